@@ -1,0 +1,119 @@
+#pragma once
+// Everything the station knows about the plant: the inverter slots with their last decoded
+// values, the plant energy totals, the recording clock, the selection and the settings.
+// One instance lives for the whole run and is passed by reference to every layer; tests
+// create their own, so each starts clean.
+
+#include <QDate>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+
+namespace qzm {
+
+// Values marked x10000 are signed 64-bit integers holding the quantity times 10000.
+using Fixed4 = std::int64_t;
+
+constexpr int kMaxInverters = 999;
+
+enum InverterState : std::int32_t { StatusOn = 0, StatusOff = 1, StatusFault = 2, StatusNull = 3 };
+
+enum Protocol : std::int32_t { ProtoSerial = 0, ProtoUdp = 1, ProtoTcpClient = 2, ProtoTcpServer = 3 };
+
+// One inverter slot. Slots are numbered 1..999; the record of slot 0 is never used.
+struct InverterSlot {
+  QString InverterID;           // 4 hex digits; empty = free slot
+  std::int32_t InverterModel = 0;   // 1..6, derived from InverterID
+  std::int32_t InverterStatus = StatusOn;
+  std::int32_t InverterCalRow = 0;  // calibration row of the last answer (survives the reset)
+  Fixed4 DcCurrent = 0;         // A x10000
+  Fixed4 DcVoltage = 0;         // V x10000
+  Fixed4 AcCurrent = 0;         // A x10000
+  Fixed4 AcVoltage = 0;         // V x10000
+  std::int32_t AcCurrentCode = 0;   // raw AC-current code of the last status answer (survives)
+  std::int32_t Temperature = 0;     // whole degrees Celsius
+  std::int32_t PowerTrack = 100;    // output power limit, percent 1..100
+  QString PowerFiveStr;         // data of the last five-minute answer, 40 hex digits
+  double PowerFive = 0;         // W: average AC power of the last recording interval
+  double KwhFive = 0;           // kWh of the last recording interval
+  double KwhDay = 0;            // kWh of the current day
+  bool PatrolFlag = true;       // include in the patrol
+};
+
+class SharedState {
+ public:
+  SharedState();
+
+  // Slots 1..999 (index 0 unused).
+  std::array<InverterSlot, kMaxInverters + 1> Inverters;
+  InverterSlot& slot(int n) { return Inverters[static_cast<std::size_t>(n)]; }
+  const InverterSlot& slot(int n) const { return Inverters[static_cast<std::size_t>(n)]; }
+
+  // Plant totals, kWh.
+  double PlantKwhDay = 0;
+  double PlantKwhMonth = 0;
+  double PlantKwhYear = 0;
+  double PlantKwhAll = 0;
+
+  // Recording clock and selection.
+  QDate LastSaveDate;
+  std::int32_t LastSaveHour = 0;
+  std::int32_t LastSaveMinute = -1;
+  bool bExactMinute = false;
+  std::int32_t CurDataYear = 0;
+  QString CurSelMIID;  // empty = plant total
+  bool bClosing = false;
+  std::int32_t GridColCount = 0;
+
+  // Settings variables (stored in the SYSTEMINFO row).
+  std::int32_t iLanguage = 0;  // 0 system, 1 English, 2 simplified, 3 traditional Chinese
+  QString CompanyName;
+  QString SysTitle;
+  bool bFirstRun = false;
+  bool bMinimizeToTray = false;
+  bool bCloseToTray = false;
+  bool bAutoPatrol = true;
+  std::int32_t iProtocol = ProtoSerial;
+  QString ModemID;
+  QString ModemPort;
+  QString HostIP;
+  std::int32_t HostPort = 0;
+  std::int32_t LocalHostPort = 0;
+  std::int32_t BaudRate = 9600;
+  std::int32_t Parity = 0;
+  std::int32_t ByteSize = 3;
+  std::int32_t StopBits = 0;
+  std::int32_t DayChartFrom = 0;  // operating window, hours 1..24
+  std::int32_t DayChartTo = 0;
+  Fixed4 SellPowerPrice = 0;  // money per kWh x10000
+  std::int32_t MaxInverterNum = 0;
+  QString SavedIDList;
+
+  // Installation paths and database access values, set once at start-up.
+  QString HomeDir;  // installation folder, with a trailing separator
+  QString CfgFileName;
+  QString ResDllFileName;
+  QString SysDBFileName;
+  QString DetailTemplateFileName;
+  QString DBUser = QStringLiteral("SYSDBA");
+  std::int32_t DBPort = 3050;
+  QString DBPassword;  // from the installation's configuration, never logged or shown
+
+  // Start-up reset of the slots and plant totals; MaxInverterNum becomes 0.
+  void ResetInverters();
+
+  // Interface text n in the current language.
+  QString LangText(int n) const;
+};
+
+// Slot of the inverter with this identity code (exact comparison), 0 if none or blank.
+int FindInverter(const SharedState& state, const QString& id);
+
+// Model code 0..7: the top three bits of the first byte of the identity code.
+std::int32_t ModelOfID(const QString& id);
+
+bool IsValidInverterID(const QString& id);
+bool IsValidModemID(const QString& id);
+
+}  // namespace qzm
