@@ -1,0 +1,42 @@
+#pragma once
+// The screen routines, logs, boxes and questions that the link and the storage call.
+// The main window implements it; the headless station prints; tests record the calls.
+// Only QtCore types cross this seam, so the lower layers never include a widget header.
+
+#include <QString>
+
+namespace qzm {
+
+enum class LogColour { Normal, Green, Red, Gray };
+enum class BoxIcon { Information, Warning, Error, Question };
+
+class StationUi {
+ public:
+  virtual ~StationUi() = default;
+
+  // The status log (connection and command outcomes).
+  virtual void AddStatusLog(const QString& line, LogColour colour = LogColour::Normal) = 0;
+
+  // A message box; returns when the operator has closed it.
+  virtual void ShowBox(const QString& caption, const QString& text, BoxIcon icon) = 0;
+  // A Yes/No question; true on "Yes". defaultYes tells which button is the default (and
+  // which answer a station without an operator takes).
+  virtual bool AskYesNo(const QString& caption, const QString& text, bool defaultYes = false) = 0;
+
+  // "Let pending messages through": keeps the window responsive inside long loops.
+  virtual void ProcessEvents() {}
+  virtual void SetBusyCursor(bool /*busy*/) {}
+
+  // Screen routines of the main window.
+  virtual void RefreshSingle(int /*slot*/) {}
+  virtual void ShowPlantSummary() {}
+  virtual void GetDetailListSelectionInfo() {}
+  virtual void SetListFault() {}
+  virtual void SetList() {}
+  virtual void SetListClear() {}
+  virtual void AddDayChartNode() {}
+  virtual void UpdateMonthChart() {}
+  virtual void UpdateDayDCVolChart() {}
+};
+
+}  // namespace qzm
