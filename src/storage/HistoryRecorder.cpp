@@ -33,17 +33,36 @@ bool Exec(QSqlQuery& q, QString* error) {
   return false;
 }
 
-// Sum of the interval energies of [from, to). A range on MIDATE uses the date index, where
-// EXTRACT(...) on the column would read every row of the year.
+bool HasDayEnergy(QSqlDatabase& con) {
+  QSqlQuery q(con);
+  return q.exec(QStringLiteral("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = "
+                               "'DAYENERGY'")) &&
+         q.next();
+}
+
+// Sum of the interval energies of the days [from, to). The year files keep the energy per
+// day beside the history rows, so a whole year costs a few hundred rows instead of tens of
+// millions. A file without that table is summed from its history through the date index
+// (a range on MIDATE; EXTRACT(...) on the column would read every row of the year).
 bool SumEnergy(QSqlDatabase& con, const QDate& from, const QDate& to, double* sum, QString* error) {
   QSqlQuery q(con);
-  if (!Prepare(q,
-               QStringLiteral("SELECT SUM(MIPOWERKWHFIVE) AS MIPOWERKWH FROM DETAILHISTORY "
-                              "WHERE MIDATE >= ? AND MIDATE < ?"),
-               error))
-    return false;
-  q.addBindValue(QDateTime(from, QTime(0, 0)));
-  q.addBindValue(QDateTime(to, QTime(0, 0)));
+  if (HasDayEnergy(con)) {
+    if (!Prepare(q,
+                 QStringLiteral("SELECT SUM(MIPOWERKWH) AS MIPOWERKWH FROM DAYENERGY "
+                                "WHERE MIDAY >= ? AND MIDAY < ?"),
+                 error))
+      return false;
+    q.addBindValue(from);
+    q.addBindValue(to);
+  } else {
+    if (!Prepare(q,
+                 QStringLiteral("SELECT SUM(MIPOWERKWHFIVE) AS MIPOWERKWH FROM DETAILHISTORY "
+                                "WHERE MIDATE >= ? AND MIDATE < ?"),
+                 error))
+      return false;
+    q.addBindValue(QDateTime(from, QTime(0, 0)));
+    q.addBindValue(QDateTime(to, QTime(0, 0)));
+  }
   if (!Exec(q, error)) return false;
   const double value = q.next() ? q.value(0).toDouble() : 0.0;
   *sum = value > 0 ? RoundTo4(value) : 0.0;

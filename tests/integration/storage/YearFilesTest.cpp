@@ -82,6 +82,30 @@ TEST_F(EnergyRows, TotalsSumDayMonthYearAndAllAcrossYearFiles) {
   EXPECT_DOUBLE_EQ(state.PlantKwhAll, 15.9378);
   // Every year from 2016 on now has its file.
   for (int year = 2016; year <= 2026; ++year) EXPECT_TRUE(QFile::exists(YearFile(year)));
+
+  // The per-day energy follows deleted and changed history rows.
+  Exec(YearFile(2026), "DELETE FROM DETAILHISTORY WHERE MIDATE = '2026-05-31 23:55'");
+  Exec(YearFile(2026),
+       "UPDATE DETAILHISTORY SET MIPOWERKWHFIVE = 0.0005, MIDATE = "
+       "'2026-06-15 10:00' WHERE MIID = '4A00' AND MIDATE < '2026-06-15'");
+  Restart();
+  ASSERT_TRUE(settings->LoadSettings());
+  EXPECT_DOUBLE_EQ(state.PlantKwhDay, 0.0008);
+  EXPECT_DOUBLE_EQ(state.PlantKwhMonth, 0.0633);
+  EXPECT_DOUBLE_EQ(state.PlantKwhYear, 4.0633);
+  EXPECT_DOUBLE_EQ(state.PlantKwhAll, 7.8133);
+
+  // Year files without the per-day table are summed from their history: same totals.
+  for (int year = 2016; year <= 2026; ++year) {
+    Exec(YearFile(year), "DROP TRIGGER DETAILHISTORY_DAYENERGY");
+    Exec(YearFile(year), "DROP TABLE DAYENERGY");
+  }
+  Restart();
+  ASSERT_TRUE(settings->LoadSettings());
+  EXPECT_DOUBLE_EQ(state.PlantKwhDay, 0.0008);
+  EXPECT_DOUBLE_EQ(state.PlantKwhMonth, 0.0633);
+  EXPECT_DOUBLE_EQ(state.PlantKwhYear, 4.0633);
+  EXPECT_DOUBLE_EQ(state.PlantKwhAll, 7.8133);
 }
 
 TEST_F(EnergyRows, InitialisationAnsweredNoChangesNothing) {
