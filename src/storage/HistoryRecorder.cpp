@@ -142,7 +142,8 @@ bool HistoryRecorder::SaveTotalPower() {
 
 bool HistoryRecorder::SwitchYearFile() {
   const int year = state_.LastSaveDate.year();
-  if (year == state_.CurDataYear) return true;
+  // A year file that could not be made at start-up is tried again here.
+  if (year == state_.CurDataYear && !dm_.DetailCon.databaseName().isEmpty()) return true;
   const QString path = dm_.OpenYearFile(year);
   // The year is taken over only with its file, so the next recording tries again instead of
   // writing the new year's rows into the old year's file.

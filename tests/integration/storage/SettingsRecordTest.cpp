@@ -2,6 +2,8 @@
 
 #include "StorageFixture.h"
 
+#include <QSettings>
+
 namespace qzm::test {
 namespace {
 
@@ -142,6 +144,35 @@ TEST_F(SettingsRecordTest, LanguageZeroFollowsTheUserLocale) {
     ASSERT_TRUE(settings->LoadSettings());
     EXPECT_EQ(state.iLanguage, c.expected);
   }
+}
+
+TEST_F(SettingsRecordTest, FailedSaveIsReportedAndKeepsTheRow) {
+  ASSERT_TRUE(settings->LoadSettings());
+  SettingsForm form;
+  form.CompanyName = QString(300, QLatin1Char('x'));  // longer than the column
+  form.SysTitle = "Roof";
+  EXPECT_FALSE(settings->SaveSettings(form));
+  EXPECT_FALSE(settings->LastError.isEmpty());
+  EXPECT_TRUE(state.bFirstRun);
+  EXPECT_EQ(Rows(state.SysDBFileName, "SELECT SYSTITLE, IFFIRST FROM SYSTEMINFO")[0],
+            (QVariantList{"Orvenna Monitoring System", 1}));
+}
+
+TEST_F(SettingsRecordTest, PasswordComesFromTheConfigurationAndLanguageGoesBackAtExit) {
+  EXPECT_EQ(state.DBPassword, "quillfern");  // the installation's default
+  {
+    QSettings cfg(state.CfgFileName, QSettings::IniFormat);
+    cfg.setValue("Database/Password", "s3cret");
+  }
+  ApplyPaths();
+  EXPECT_EQ(state.DBPassword, "s3cret");
+  Restart();
+  ASSERT_TRUE(settings->LoadSettings());  // the embedded engine ignores it
+  for (const auto& line : ui.log) EXPECT_FALSE(line.text.contains("s3cret"));
+
+  state.iLanguage = 2;
+  EXPECT_TRUE(dm->CloseDatabases());
+  EXPECT_EQ(QSettings(state.CfgFileName, QSettings::IniFormat).value("System/SystemLanguage"), 2);
 }
 
 TEST_F(SettingsRecordTest, MissingSystemDatabaseFailsTheLoad) {
