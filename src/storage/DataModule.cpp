@@ -143,6 +143,26 @@ bool ExecBound(QSqlDatabase& con, const QString& sql, const QVariantList& values
   return false;
 }
 
+bool HasTable(QSqlDatabase& con, const QString& table) {
+  QSqlQuery q(con);
+  q.prepare(QStringLiteral("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = ?"));
+  q.addBindValue(table);
+  return q.exec() && q.next();
+}
+
+bool EmptyYearFile(QSqlDatabase& con, QString* error) {
+  // The per-day energy goes first, so the history trigger finds nothing left to adjust.
+  const bool days = HasTable(con, QStringLiteral("DAYENERGY"));
+  return InTransaction(
+      con,
+      [&](QString* e) {
+        return (!days || ExecBound(con, QStringLiteral("DELETE FROM DAYENERGY"), {}, e)) &&
+               ExecBound(con, QStringLiteral("DELETE FROM DETAILHISTORY"), {}, e) &&
+               ExecBound(con, QStringLiteral("DELETE FROM TOTALPOWER"), {}, e);
+      },
+      error);
+}
+
 bool InTransaction(QSqlDatabase& con, const std::function<bool(QString*)>& work, QString* error) {
   if (!con.transaction()) {
     if (error) *error = con.lastError().text();

@@ -60,6 +60,12 @@ class TDM {
 // Runs `sql` on `con` with the values bound in order; the error text goes to *error.
 bool ExecBound(QSqlDatabase& con, const QString& sql, const QVariantList& values, QString* error);
 
+// True when the database of `con` has a table of that (upper-case) name.
+bool HasTable(QSqlDatabase& con, const QString& table);
+
+// Deletes every history, total and per-day energy row of a year file in one transaction.
+bool EmptyYearFile(QSqlDatabase& con, QString* error);
+
 // Runs `work` in one transaction on `con`: committed when it succeeds, rolled back when it
 // or the commit fails. The error text goes to *error.
 bool InTransaction(QSqlDatabase& con, const std::function<bool(QString*)>& work, QString* error);

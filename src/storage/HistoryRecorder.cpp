@@ -33,20 +33,13 @@ bool Exec(QSqlQuery& q, QString* error) {
   return false;
 }
 
-bool HasDayEnergy(QSqlDatabase& con) {
-  QSqlQuery q(con);
-  return q.exec(QStringLiteral("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = "
-                               "'DAYENERGY'")) &&
-         q.next();
-}
-
 // Sum of the interval energies of the days [from, to). The year files keep the energy per
 // day beside the history rows, so a whole year costs a few hundred rows instead of tens of
 // millions. A file without that table is summed from its history through the date index
 // (a range on MIDATE; EXTRACT(...) on the column would read every row of the year).
 bool SumEnergy(QSqlDatabase& con, const QDate& from, const QDate& to, double* sum, QString* error) {
   QSqlQuery q(con);
-  if (HasDayEnergy(con)) {
+  if (HasTable(con, QStringLiteral("DAYENERGY"))) {
     if (!Prepare(q,
                  QStringLiteral("SELECT SUM(MIPOWERKWH) AS MIPOWERKWH FROM DAYENERGY "
                                 "WHERE MIDAY >= ? AND MIDAY < ?"),

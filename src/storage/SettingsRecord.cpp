@@ -273,8 +273,7 @@ bool SettingsRecord::InitializeSystem() {
       ok = false;
       break;
     }
-    ok = ExecBound(*con, QStringLiteral("DELETE FROM DETAILHISTORY"), {}, &LastError) &&
-         ExecBound(*con, QStringLiteral("DELETE FROM TOTALPOWER"), {}, &LastError);
+    ok = EmptyYearFile(*con, &LastError);
     if (con == &dm_.MonthCon) dm_.Connect(dm_.MonthCon, false);
   }
 
@@ -328,11 +327,7 @@ bool SettingsRecord::WipeYearFile(int year) {
     LastError = dm_.LastError;
     return false;
   }
-  const auto wipe = [&](QString* error) {
-    return ExecBound(con, QStringLiteral("DELETE FROM DETAILHISTORY"), {}, error) &&
-           ExecBound(con, QStringLiteral("DELETE FROM TOTALPOWER"), {}, error);
-  };
-  const bool ok = InTransaction(con, wipe, &LastError);
+  const bool ok = EmptyYearFile(con, &LastError);
   if (!current) dm_.Connect(dm_.YearCon, false);
   return ok;
 }

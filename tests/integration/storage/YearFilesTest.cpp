@@ -140,6 +140,7 @@ TEST_F(EnergyRows, InitialisationWipesSettingsStatusListAndHistory) {
     SCOPED_TRACE(year);
     EXPECT_EQ(Count(year, "DETAILHISTORY"), 0);
     EXPECT_EQ(Count(year, "TOTALPOWER"), 0);
+    EXPECT_EQ(Count(year, "DAYENERGY"), 0);
   }
   EXPECT_EQ(Rows(state.SysDBFileName, "SELECT COUNT(*) FROM DETAILLIST")[0][0].toInt(), 0);
   const auto row = Rows(state.SysDBFileName,
