@@ -10,8 +10,8 @@
 
 #include "DataModule.h"
 #include "HistoryRecorder.h"
-#include "Language.h"
 #include "core/Clock.h"
+#include "core/Language.h"
 #include "core/SharedState.h"
 #include "core/StationUi.h"
 
@@ -81,7 +81,7 @@ bool Flag(const QVariant& v) {
 
 SettingsRecord::SettingsRecord(SharedState& state, Clock& clock, StationUi& ui, TDM& dm,
                                HistoryRecorder& recorder)
-    : UserLanguageID(SystemLanguageID),
+    : UserLanguageID(qzm::UserLanguageID),
       state_(state),
       clock_(clock),
       ui_(ui),
@@ -117,7 +117,7 @@ bool SettingsRecord::LoadSettings() {
   state_.LastSaveHour = now.time().hour();
   state_.LastSaveMinute = now.time().minute() - 1;
 
-  if (state_.iLanguage == 0) state_.iLanguage = LanguageOfLocale(UserLanguageID());
+  if (state_.iLanguage == 0) state_.iLanguage = ResolveLanguage(UserLanguageID());
 
   recorder_.LoadEnergyTotals();
   return true;

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QSettings>
 
+#include "CalibrationWriter.h"
 #include "DatabaseCreator.h"
 #include "storage/InstallationPaths.h"
 
@@ -34,10 +35,10 @@ bool CreateFromSchema(const QString& path, const QString& schema, QString* error
   return CreateDatabase(path, SplitSchema(script), error);
 }
 
-// The calibration tables of every model; their generator lives with the model code and is
-// hooked in here.
-bool WriteCalibrationFiles(const QString& /*home*/, QString* /*error*/) {
-  return true;
+// The calibration tables of every model; a set already in place is kept.
+bool WriteCalibrationFiles(const QString& home, QString* error) {
+  if (QFileInfo::exists(home + QStringLiteral("/MIArray"))) return true;
+  return WriteCalibrationSet(home, error);
 }
 
 bool WriteConfigFile(const QString& path, QString* error) {

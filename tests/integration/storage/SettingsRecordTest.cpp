@@ -28,6 +28,10 @@ TEST_F(SettingsRecordTest, FreshInstallationLoadsAsFirstRunWithResetValues) {
   EXPECT_EQ(state.LastSaveDate, QDate(2026, 6, 15));
   EXPECT_EQ(state.LastSaveHour, 10);
   EXPECT_EQ(state.LastSaveMinute, 4);
+  // The installation carries the calibration tables of every row.
+  for (int row = 0; row <= 9; ++row)
+    EXPECT_TRUE(
+        QFile::exists(state.HomeDir + QStringLiteral("MIArray/MIArray%1/MI295.cfg").arg(row)));
 }
 
 TEST_F(SettingsRecordTest, EmptySettingsTableStartsAsFirstRunAndASaveStillSticks) {
