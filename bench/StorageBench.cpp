@@ -5,7 +5,7 @@
 // LoadEnergyTotals: the start-up sums over a current-year file holding 999 inverters x
 // QZM_BENCH_DAYS days (default 30) x 170 recordings. The filled installation is kept in
 // QZM_BENCH_DIR (default: a folder beside the binary) because filling it takes minutes.
-// DaySum/Extract and DaySum/Range compare the two ways of selecting one day.
+// Sum/0..3 compare the ways of asking for a day's and a year's energy.
 
 #include <benchmark/benchmark.h>
 
@@ -173,8 +173,12 @@ void LoadEnergyTotals(benchmark::State& bm) {
 }
 BENCHMARK(LoadEnergyTotals)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-// One day's sum, selected by EXTRACT (every row read) or by a MIDATE range (index).
-void DaySum(benchmark::State& bm) {
+// The sums behind the start-up totals, each way of asking: one day by EXTRACT (reads every
+// row), one day by a MIDATE range (index), the year from the history rows (reads every row)
+// and the year from the per-day energy.
+enum SumWay { DayExtract, DayRange, YearHistory, YearDays };
+
+void Sum(benchmark::State& bm) {
   const QString home = FilledHome();
   if (home.isEmpty()) {
     bm.SkipWithError("no filled installation");
@@ -183,31 +187,49 @@ void DaySum(benchmark::State& bm) {
   Station s(home);
   s.dm->SetupDetailCon(s.dm->OpenYearFile(2026));
   s.dm->ConnectDetail(true);
-  const bool extract = bm.range(0) == 0;
+  const auto way = static_cast<SumWay>(bm.range(0));
   const QDate day = kNow.date();
+  const QDateTime dayStart(day, QTime(0, 0));
   double sum = 0;
   for (auto _ : bm) {
     QSqlQuery q(s.dm->DetailCon);
-    if (extract) {
-      q.prepare(QStringLiteral(
-          "SELECT SUM(MIPOWERKWHFIVE) FROM DETAILHISTORY WHERE EXTRACT(YEAR FROM MIDATE)=? "
-          "AND EXTRACT(MONTH FROM MIDATE)=? AND EXTRACT(DAY FROM MIDATE)=?"));
-      q.addBindValue(day.year());
-      q.addBindValue(day.month());
-      q.addBindValue(day.day());
-    } else {
-      q.prepare(QStringLiteral(
-          "SELECT SUM(MIPOWERKWHFIVE) FROM DETAILHISTORY WHERE MIDATE >= ? AND MIDATE < ?"));
-      q.addBindValue(QDateTime(day, QTime(0, 0)));
-      q.addBindValue(QDateTime(day.addDays(1), QTime(0, 0)));
+    switch (way) {
+      case DayExtract:
+        q.prepare(QStringLiteral(
+            "SELECT SUM(MIPOWERKWHFIVE) FROM DETAILHISTORY WHERE EXTRACT(YEAR FROM MIDATE)=? "
+            "AND EXTRACT(MONTH FROM MIDATE)=? AND EXTRACT(DAY FROM MIDATE)=?"));
+        q.addBindValue(day.year());
+        q.addBindValue(day.month());
+        q.addBindValue(day.day());
+        break;
+      case DayRange:
+        q.prepare(QStringLiteral(
+            "SELECT SUM(MIPOWERKWHFIVE) FROM DETAILHISTORY WHERE MIDATE >= ? AND MIDATE < ?"));
+        q.addBindValue(dayStart);
+        q.addBindValue(dayStart.addDays(1));
+        break;
+      case YearHistory:
+        q.prepare(QStringLiteral(
+            "SELECT SUM(MIPOWERKWHFIVE) FROM DETAILHISTORY WHERE MIDATE >= ? AND MIDATE < ?"));
+        q.addBindValue(QDateTime(QDate(2026, 1, 1), QTime(0, 0)));
+        q.addBindValue(QDateTime(QDate(2027, 1, 1), QTime(0, 0)));
+        break;
+      case YearDays:
+        q.prepare(
+            QStringLiteral("SELECT SUM(MIPOWERKWH) FROM DAYENERGY WHERE MIDAY >= ? AND MIDAY < ?"));
+        q.addBindValue(QDate(2026, 1, 1));
+        q.addBindValue(QDate(2027, 1, 1));
+        break;
     }
     if (!q.exec() || !q.next()) bm.SkipWithError(qPrintable(q.lastError().text()));
     sum = q.value(0).toDouble();
   }
-  bm.counters["day_kWh"] = sum;
-  bm.SetLabel(extract ? "extract" : "range");
+  bm.counters["kWh"] = sum;
+  const char* labels[] = {"day by EXTRACT", "day by MIDATE range", "year from history",
+                          "year from per-day energy"};
+  bm.SetLabel(labels[way]);
 }
-BENCHMARK(DaySum)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(Sum)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 }  // namespace
 
