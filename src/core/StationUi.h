@@ -37,6 +37,14 @@ class StationUi {
   virtual void AddDayChartNode() {}
   virtual void UpdateMonthChart() {}
   virtual void UpdateDayDCVolChart() {}
+
+  // Used by the system initialisation: drop the modem link if connected, show the option
+  // check boxes from the settings variables, reload today's day chart and this month's
+  // chart, and ask the window to close as if Exit had been chosen from a menu.
+  virtual void DisconnectModem() {}
+  virtual void ShowOptionBoxes() {}
+  virtual void ReloadCharts() {}
+  virtual void RequestClose() {}
 };
 
 }  // namespace qzm

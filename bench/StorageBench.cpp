@@ -1,0 +1,242 @@
+// Recording and start-up totals on real embedded database files.
+//
+// SaveCycle: one polling cycle of 999 inverters (SaveHistoryData + SaveTotalPower, one
+// transaction each).
+// LoadEnergyTotals: the start-up sums over a current-year file holding 999 inverters x
+// QZM_BENCH_DAYS days (default 30) x 170 recordings. The filled installation is kept in
+// QZM_BENCH_DIR (default: a folder beside the binary) because filling it takes minutes.
+// Sum/0..3 compare the ways of asking for a day's and a year's energy.
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "Installation.h"
+#include "core/Clock.h"
+#include "core/SharedState.h"
+#include "core/StationUi.h"
+#include "storage/DataModule.h"
+#include "storage/HistoryRecorder.h"
+#include "storage/InstallationPaths.h"
+#include "storage/SettingsRecord.h"
+
+namespace {
+
+using namespace qzm;
+
+class QuietUi : public StationUi {
+ public:
+  void AddStatusLog(const QString& line, LogColour colour) override {
+    if (colour == LogColour::Red) std::fprintf(stderr, "%s\n", qPrintable(line));
+  }
+  void ShowBox(const QString&, const QString& text, BoxIcon) override {
+    std::fprintf(stderr, "box: %s\n", qPrintable(text));
+  }
+  bool AskYesNo(const QString&, const QString&, bool) override { return false; }
+};
+
+const QDateTime kNow(QDate(2026, 6, 15), QTime(12, 0));
+constexpr int kRecordingsPerDay = 170;
+
+// One station over an installation folder.
+struct Station {
+  explicit Station(const QString& home) {
+    ApplyInstallationPaths(state, home);
+    clock.set(kNow);
+    dm = std::make_unique<TDM>(state, ui);
+    recorder = std::make_unique<HistoryRecorder>(state, clock, ui, *dm);
+    settings = std::make_unique<SettingsRecord>(state, clock, ui, *dm, *recorder);
+    settings->UserLanguageID = [] { return 1033; };
+  }
+  Clock clock;
+  SharedState state;
+  QuietUi ui;
+  std::unique_ptr<TDM> dm;
+  std::unique_ptr<HistoryRecorder> recorder;
+  std::unique_ptr<SettingsRecord> settings;
+};
+
+void SaveCycle(benchmark::State& bm) {
+  QTemporaryDir home;
+  QString error;
+  if (!BuildInstallation(home.path(), &error)) {
+    bm.SkipWithError(qPrintable(error));
+    return;
+  }
+  Station s(home.path());
+  s.settings->LoadSettings();
+  s.state.DayChartFrom = 0;
+  s.state.DayChartTo = 24;
+  s.state.MaxInverterNum = kMaxInverters;
+  for (int i = 1; i <= kMaxInverters; ++i) {
+    InverterSlot& slot = s.state.slot(i);
+    slot.InverterID = QStringLiteral("2%1").arg(i, 3, 10, QLatin1Char('0'));
+    slot.InverterModel = 1;
+    slot.DcCurrent = 52341;
+    slot.DcVoltage = 312345;
+    slot.AcCurrent = 7123;
+    slot.AcVoltage = 2301234;
+    slot.PowerFive = 163.8125;
+    slot.KwhFive = 0.0137;
+    slot.PowerFiveStr = QStringLiteral("0123456789ABCDEF0123456789ABCDEF01234567");
+    slot.Temperature = 41;
+  }
+  for (auto _ : bm) {
+    const QDateTime now = s.clock.now();
+    s.state.LastSaveHour = now.time().hour();
+    s.state.LastSaveMinute = now.time().minute();
+    const bool ok = s.recorder->SaveHistoryData() && s.recorder->SaveTotalPower();
+    if (!ok) bm.SkipWithError(qPrintable(s.recorder->LastError));
+    s.clock.advance(5 * 60 * 1000);
+  }
+  bm.SetItemsProcessed(bm.iterations() * kMaxInverters);
+}
+BENCHMARK(SaveCycle)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+int BenchDays() {
+  const int days = qEnvironmentVariableIntValue("QZM_BENCH_DAYS");
+  return days > 0 ? days : 30;
+}
+
+// The filled installation, made once and kept for later runs.
+QString FilledHome() {
+  QString dir = qEnvironmentVariable("QZM_BENCH_DIR");
+  if (dir.isEmpty())
+    dir = QCoreApplication::applicationDirPath() + QStringLiteral("/storage-bench-data");
+  const QString home = dir + QStringLiteral("/days%1").arg(BenchDays());
+  const QString year = home + QStringLiteral("/Data/2026.fdb");
+  if (QFileInfo::exists(home + QStringLiteral("/filled"))) return home;
+  QDir(home).removeRecursively();
+  QString error;
+  if (!BuildInstallation(home, &error)) {
+    std::fprintf(stderr, "%s\n", qPrintable(error));
+    return {};
+  }
+  Station s(home);
+  const QString file = s.dm->OpenYearFile(2026);
+  s.dm->SetupDetailCon(file);
+  if (!s.dm->ConnectDetail(true)) return {};
+  std::fprintf(stderr, "filling %d days of 999 inverters (once)...\n", BenchDays());
+  // Server-side loop: one statement per day keeps each transaction moderate.
+  for (int d = 0; d < BenchDays(); ++d) {
+    const QDateTime first(kNow.date().addDays(-d), QTime(5, 0));
+    QSqlQuery q(s.dm->DetailCon);
+    const QString block = QStringLiteral(
+                              "EXECUTE BLOCK AS DECLARE s INTEGER = 0; DECLARE i INTEGER; "
+                              "DECLARE t TIMESTAMP; BEGIN "
+                              "WHILE (s < %1) DO BEGIN "
+                              "t = DATEADD(5 * s MINUTE TO TIMESTAMP '%2'); i = 1; "
+                              "WHILE (i <= 999) DO BEGIN "
+                              "INSERT INTO DETAILHISTORY(MIID, MIMODEL, MIDATE, MISTATUS, "
+                              "MIPOWERFIVE, MIPOWERKWHFIVE) VALUES ('2' || LPAD(:i, 3, '0'), 1, "
+                              ":t, 0, 163.8125, 0.0137); i = i + 1; END "
+                              "INSERT INTO TOTALPOWER(MIDATE, MIPOWERFIVE, MIPOWERKWHFIVE) "
+                              "VALUES (:t, 163650, 13.6863); s = s + 1; END END")
+                              .arg(kRecordingsPerDay)
+                              .arg(first.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+    s.dm->DetailCon.transaction();
+    if (!q.exec(block)) {
+      std::fprintf(stderr, "%s\n", qPrintable(q.lastError().text()));
+      return {};
+    }
+    s.dm->DetailCon.commit();
+  }
+  s.dm->ConnectDetail(false);
+  QFile marker(home + QStringLiteral("/filled"));
+  marker.open(QIODevice::WriteOnly);
+  Q_UNUSED(year);
+  return home;
+}
+
+void LoadEnergyTotals(benchmark::State& bm) {
+  const QString home = FilledHome();
+  if (home.isEmpty()) {
+    bm.SkipWithError("no filled installation");
+    return;
+  }
+  Station s(home);
+  s.settings->LoadSettings();  // opens the connections and sets the year
+  for (auto _ : bm) {
+    if (!s.recorder->LoadEnergyTotals()) bm.SkipWithError(qPrintable(s.recorder->LastError));
+  }
+  bm.counters["rows"] = 999.0 * kRecordingsPerDay * BenchDays();
+  bm.counters["year_kWh"] = s.state.PlantKwhYear;
+}
+BENCHMARK(LoadEnergyTotals)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// The sums behind the start-up totals, each way of asking: one day by EXTRACT (reads every
+// row), one day by a MIDATE range (index), the year from the history rows (reads every row)
+// and the year from the per-day energy.
+enum SumWay { DayExtract, DayRange, YearHistory, YearDays };
+
+void Sum(benchmark::State& bm) {
+  const QString home = FilledHome();
+  if (home.isEmpty()) {
+    bm.SkipWithError("no filled installation");
+    return;
+  }
+  Station s(home);
+  s.dm->SetupDetailCon(s.dm->OpenYearFile(2026));
+  s.dm->ConnectDetail(true);
+  const auto way = static_cast<SumWay>(bm.range(0));
+  const QDate day = kNow.date();
+  const QDateTime dayStart(day, QTime(0, 0));
+  double sum = 0;
+  for (auto _ : bm) {
+    QSqlQuery q(s.dm->DetailCon);
+    switch (way) {
+      case DayExtract:
+        q.prepare(QStringLiteral(
+            "SELECT SUM(MIPOWERKWHFIVE) FROM DETAILHISTORY WHERE EXTRACT(YEAR FROM MIDATE)=? "
+            "AND EXTRACT(MONTH FROM MIDATE)=? AND EXTRACT(DAY FROM MIDATE)=?"));
+        q.addBindValue(day.year());
+        q.addBindValue(day.month());
+        q.addBindValue(day.day());
+        break;
+      case DayRange:
+        q.prepare(QStringLiteral(
+            "SELECT SUM(MIPOWERKWHFIVE) FROM DETAILHISTORY WHERE MIDATE >= ? AND MIDATE < ?"));
+        q.addBindValue(dayStart);
+        q.addBindValue(dayStart.addDays(1));
+        break;
+      case YearHistory:
+        q.prepare(QStringLiteral(
+            "SELECT SUM(MIPOWERKWHFIVE) FROM DETAILHISTORY WHERE MIDATE >= ? AND MIDATE < ?"));
+        q.addBindValue(QDateTime(QDate(2026, 1, 1), QTime(0, 0)));
+        q.addBindValue(QDateTime(QDate(2027, 1, 1), QTime(0, 0)));
+        break;
+      case YearDays:
+        q.prepare(
+            QStringLiteral("SELECT SUM(MIPOWERKWH) FROM DAYENERGY WHERE MIDAY >= ? AND MIDAY < ?"));
+        q.addBindValue(QDate(2026, 1, 1));
+        q.addBindValue(QDate(2027, 1, 1));
+        break;
+    }
+    if (!q.exec() || !q.next()) bm.SkipWithError(qPrintable(q.lastError().text()));
+    sum = q.value(0).toDouble();
+  }
+  bm.counters["kWh"] = sum;
+  const char* labels[] = {"day by EXTRACT", "day by MIDATE range", "year from history",
+                          "year from per-day energy"};
+  bm.SetLabel(labels[way]);
+}
+BENCHMARK(Sum)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,181 @@
+#include "DataModule.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <atomic>
+
+#include "EmbeddedEngine.h"
+#include "core/SharedState.h"
+#include "core/StationUi.h"
+#include "storage/InstallationPaths.h"
+
+namespace qzm {
+
+namespace {
+
+const QString kDriver = QStringLiteral("QIBASE");
+
+QString NextPrefix() {
+  static std::atomic<int> instances{0};
+  const int n = instances++;
+  return n == 0 ? QString() : QStringLiteral("TDM%1.").arg(n);
+}
+
+// Keeps the busy cursor for the lifetime of a scope.
+struct BusyCursor {
+  explicit BusyCursor(StationUi& ui) : ui(ui) { ui.SetBusyCursor(true); }
+  ~BusyCursor() { ui.SetBusyCursor(false); }
+  StationUi& ui;
+};
+
+}  // namespace
+
+TDM::TDM(SharedState& state, StationUi& ui) : state_(state), ui_(ui), prefix_(NextPrefix()) {
+  PrepareEmbeddedEngine();
+  SysCon = QSqlDatabase::addDatabase(kDriver, prefix_ + QStringLiteral("SysCon"));
+  DetailCon = QSqlDatabase::addDatabase(kDriver, prefix_ + QStringLiteral("DetailCon"));
+  DayCon = QSqlDatabase::addDatabase(kDriver, prefix_ + QStringLiteral("DayCon"));
+  YearCon = QSqlDatabase::addDatabase(kDriver, prefix_ + QStringLiteral("YearCon"));
+  MonthCon = QSqlDatabase::addDatabase(kDriver, prefix_ + QStringLiteral("MonthCon"));
+}
+
+TDM::~TDM() {
+  QStringList names;
+  for (QSqlDatabase* con : {&SysCon, &DetailCon, &DayCon, &YearCon, &MonthCon}) {
+    con->close();
+    names << con->connectionName();
+    *con = QSqlDatabase();
+  }
+  for (const QString& name : names) QSqlDatabase::removeDatabase(name);
+}
+
+void TDM::Setup(QSqlDatabase& con, const QString& path) {
+  BusyCursor busy(ui_);
+  if (con.isOpen()) con.close();
+  // No host name: the engine runs in-process and opens the file by its local path.
+  con.setHostName(QString());
+  con.setPort(state_.DBPort);
+  con.setUserName(state_.DBUser);
+  con.setPassword(state_.DBPassword);
+  con.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
+  con.setDatabaseName(path);
+}
+
+void TDM::SetupSysCon() {
+  Setup(SysCon, state_.SysDBFileName);
+}
+void TDM::SetupDetailCon(const QString& path) {
+  Setup(DetailCon, path);
+}
+void TDM::SetupDayCon(const QString& path) {
+  Setup(DayCon, path);
+}
+void TDM::SetupYearCon(const QString& path) {
+  Setup(YearCon, path);
+}
+void TDM::SetupMonthCon(const QString& path) {
+  Setup(MonthCon, path);
+}
+
+bool TDM::Connect(QSqlDatabase& con, bool open, bool reconnect) {
+  if (!open) {
+    if (con.isOpen()) con.close();
+    return true;
+  }
+  if (con.isOpen()) {
+    if (!reconnect) return true;
+    con.close();
+  }
+  // An empty name would make the engine look for a default database.
+  if (con.databaseName().isEmpty() || !QFileInfo::exists(con.databaseName())) {
+    LastError = QStringLiteral("database file not found: ") + con.databaseName();
+    return false;
+  }
+  if (con.open()) return true;
+  LastError = con.lastError().text();
+  return false;
+}
+
+bool TDM::ConnectSys(bool open, bool reconnect) {
+  return Connect(SysCon, open, reconnect);
+}
+bool TDM::ConnectDetail(bool open, bool reconnect) {
+  return Connect(DetailCon, open, reconnect);
+}
+
+QString TDM::OpenYearFile(int year) {
+  const QString dataDir = state_.HomeDir + kDataDir;
+  if (!QDir().mkpath(dataDir)) return {};
+  const QString path =
+      dataDir + QString::number(year).rightJustified(4, QLatin1Char('0')) + QStringLiteral(".fdb");
+  if (QFileInfo::exists(path)) return path;
+  // QFile::copy never replaces an existing file, so a file made meanwhile is kept.
+  QFile::copy(state_.DetailTemplateFileName, path);
+  if (!QFileInfo::exists(path)) return {};
+  // The copy keeps the template's read-only flags on some systems; the year file is written.
+  QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner);
+  return path;
+}
+
+bool TDM::CloseDatabases() {
+  BusyCursor busy(ui_);
+  for (QSqlDatabase* con : {&SysCon, &DetailCon, &DayCon, &YearCon, &MonthCon}) con->close();
+  QSettings cfg(state_.CfgFileName, QSettings::IniFormat);
+  cfg.setValue(QStringLiteral("System/SystemLanguage"), state_.iLanguage);
+  cfg.sync();
+  return true;
+}
+
+bool ExecBound(QSqlDatabase& con, const QString& sql, const QVariantList& values, QString* error) {
+  QSqlQuery query(con);
+  if (!query.prepare(sql)) {
+    if (error) *error = query.lastError().text();
+    return false;
+  }
+  for (const QVariant& value : values) query.addBindValue(value);
+  if (query.exec()) return true;
+  if (error) *error = query.lastError().text();
+  return false;
+}
+
+bool HasTable(QSqlDatabase& con, const QString& table) {
+  QSqlQuery q(con);
+  q.prepare(QStringLiteral("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = ?"));
+  q.addBindValue(table);
+  return q.exec() && q.next();
+}
+
+bool EmptyYearFile(QSqlDatabase& con, QString* error) {
+  // The per-day energy goes first, so the history trigger finds nothing left to adjust.
+  const bool days = HasTable(con, QStringLiteral("DAYENERGY"));
+  return InTransaction(
+      con,
+      [&](QString* e) {
+        return (!days || ExecBound(con, QStringLiteral("DELETE FROM DAYENERGY"), {}, e)) &&
+               ExecBound(con, QStringLiteral("DELETE FROM DETAILHISTORY"), {}, e) &&
+               ExecBound(con, QStringLiteral("DELETE FROM TOTALPOWER"), {}, e);
+      },
+      error);
+}
+
+bool InTransaction(QSqlDatabase& con, const std::function<bool(QString*)>& work, QString* error) {
+  if (!con.transaction()) {
+    if (error) *error = con.lastError().text();
+    return false;
+  }
+  QString failure;
+  if (work(&failure)) {
+    if (con.commit()) return true;
+    failure = con.lastError().text();
+  }
+  con.rollback();
+  if (error) *error = failure;
+  return false;
+}
+
+}  // namespace qzm

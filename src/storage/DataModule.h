@@ -1,0 +1,73 @@
+#pragma once
+// The data module: the named database connections of the station and the year files.
+// No connection is open until first used. Every connection reaches its file through the
+// embedded engine (local path, no host), so no server process is involved.
+
+#include <QSqlDatabase>
+#include <QString>
+
+#include <functional>
+
+namespace qzm {
+
+class SharedState;
+class StationUi;
+
+class TDM {
+ public:
+  TDM(SharedState& state, StationUi& ui);
+  ~TDM();
+  TDM(const TDM&) = delete;
+  TDM& operator=(const TDM&) = delete;
+
+  QSqlDatabase SysCon;     // the system database
+  QSqlDatabase DetailCon;  // the year file of CurDataYear
+  QSqlDatabase DayCon;     // past years, opened on demand by their readers
+  QSqlDatabase YearCon;
+  QSqlDatabase MonthCon;
+
+  // Point a connection at a file; each disconnects first and does not connect.
+  void SetupSysCon();
+  void SetupDetailCon(const QString& path);
+  void SetupDayCon(const QString& path);
+  void SetupYearCon(const QString& path);
+  void SetupMonthCon(const QString& path);
+
+  // open: connect (or reconnect when already connected and reconnect is set);
+  // !open: disconnect. False when the database layer reported an error (see LastError).
+  bool ConnectSys(bool open, bool reconnect = false);
+  bool ConnectDetail(bool open, bool reconnect = false);
+  bool Connect(QSqlDatabase& con, bool open, bool reconnect = false);
+
+  // Path of the year file, made from the template when missing (never overwriting);
+  // empty when the folder or the file cannot be made.
+  QString OpenYearFile(int year);
+
+  // At exit: disconnects every connection and writes the interface language.
+  bool CloseDatabases();
+
+  // Text of the last database error (never contains the password).
+  QString LastError;
+
+ private:
+  void Setup(QSqlDatabase& con, const QString& path);
+
+  SharedState& state_;
+  StationUi& ui_;
+  QString prefix_;  // keeps the connection names of several modules in one process apart
+};
+
+// Runs `sql` on `con` with the values bound in order; the error text goes to *error.
+bool ExecBound(QSqlDatabase& con, const QString& sql, const QVariantList& values, QString* error);
+
+// True when the database of `con` has a table of that (upper-case) name.
+bool HasTable(QSqlDatabase& con, const QString& table);
+
+// Deletes every history, total and per-day energy row of a year file in one transaction.
+bool EmptyYearFile(QSqlDatabase& con, QString* error);
+
+// Runs `work` in one transaction on `con`: committed when it succeeds, rolled back when it
+// or the commit fails. The error text goes to *error.
+bool InTransaction(QSqlDatabase& con, const std::function<bool(QString*)>& work, QString* error);
+
+}  // namespace qzm

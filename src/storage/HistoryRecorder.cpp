@@ -1,0 +1,283 @@
+#include "HistoryRecorder.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <cmath>
+
+#include "DataModule.h"
+#include "core/Clock.h"
+#include "core/SharedState.h"
+#include "core/StationUi.h"
+
+namespace qzm {
+
+namespace {
+
+constexpr int kFirstHistoryYear = 2016;
+
+// Fixed point with ties to even, as the plant sums are kept.
+double RoundTo4(double value) {
+  return std::nearbyint(value * 10000.0) / 10000.0;
+}
+
+bool Prepare(QSqlQuery& q, const QString& sql, QString* error) {
+  if (q.prepare(sql)) return true;
+  if (error) *error = q.lastError().text();
+  return false;
+}
+
+bool Exec(QSqlQuery& q, QString* error) {
+  if (q.exec()) return true;
+  if (error) *error = q.lastError().text();
+  return false;
+}
+
+// Sum of the interval energies of the days [from, to). The year files keep the energy per
+// day beside the history rows, so a whole year costs a few hundred rows instead of tens of
+// millions. A file without that table is summed from its history through the date index
+// (a range on MIDATE; EXTRACT(...) on the column would read every row of the year).
+bool SumEnergy(QSqlDatabase& con, const QDate& from, const QDate& to, double* sum, QString* error) {
+  QSqlQuery q(con);
+  if (HasTable(con, QStringLiteral("DAYENERGY"))) {
+    if (!Prepare(q,
+                 QStringLiteral("SELECT SUM(MIPOWERKWH) AS MIPOWERKWH FROM DAYENERGY "
+                                "WHERE MIDAY >= ? AND MIDAY < ?"),
+                 error))
+      return false;
+    q.addBindValue(from);
+    q.addBindValue(to);
+  } else {
+    if (!Prepare(q,
+                 QStringLiteral("SELECT SUM(MIPOWERKWHFIVE) AS MIPOWERKWH FROM DETAILHISTORY "
+                                "WHERE MIDATE >= ? AND MIDATE < ?"),
+                 error))
+      return false;
+    q.addBindValue(QDateTime(from, QTime(0, 0)));
+    q.addBindValue(QDateTime(to, QTime(0, 0)));
+  }
+  if (!Exec(q, error)) return false;
+  const double value = q.next() ? q.value(0).toDouble() : 0.0;
+  *sum = value > 0 ? RoundTo4(value) : 0.0;
+  return true;
+}
+
+}  // namespace
+
+HistoryRecorder::HistoryRecorder(SharedState& state, Clock& clock, StationUi& ui, TDM& dm)
+    : state_(state), clock_(clock), ui_(ui), dm_(dm) {}
+
+QDateTime HistoryRecorder::RowTimeStamp() const {
+  int minute = state_.LastSaveMinute;
+  if (minute % 5 != 0 && !state_.bExactMinute) minute = minute / 5 * 5;  // -1 gives 0
+  return QDateTime(state_.LastSaveDate, QTime(state_.LastSaveHour, std::max(minute, 0)));
+}
+
+QString HistoryRecorder::SaveTimeText() const {
+  const auto pad = [](int v) { return QString::number(v).rightJustified(2, QLatin1Char('0')); };
+  return QStringLiteral(":[") + state_.LastSaveDate.toString(QStringLiteral("yyyy-MM-dd")) +
+         QLatin1Char(' ') + pad(state_.LastSaveHour) + QLatin1Char(':') +
+         pad(state_.LastSaveMinute) + QLatin1Char(']');
+}
+
+bool HistoryRecorder::SaveMStatus() {
+  if (!dm_.ConnectSys(true)) {
+    LastError = dm_.LastError;
+    return false;
+  }
+  const QDateTime now = clock_.now();
+  const QDateTime stamp(now.date(),
+                        QTime(now.time().hour(), now.time().minute(), now.time().second()));
+  const auto write = [&](QString* error) {
+    if (!ExecBound(dm_.SysCon, QStringLiteral("DELETE FROM DETAILLIST"), {}, error)) return false;
+    QSqlQuery q(dm_.SysCon);
+    if (!Prepare(q,
+                 QStringLiteral("INSERT INTO DETAILLIST(MIID,MIMODEL,MISTATUS,MIPATROL,"
+                                "MIPOWERTRACK,MIDATE,MIPOWERKWHDAY,MIPOWERKWHMONTH,"
+                                "MIPOWERKWHYEAR,MIPOWERKWHALL) VALUES(?,?,?,?,?,?,?,?,?,?)"),
+                 error))
+      return false;
+    for (int i = 1; i <= state_.MaxInverterNum; ++i) {
+      const InverterSlot& s = state_.slot(i);
+      q.addBindValue(s.InverterID);
+      q.addBindValue(s.InverterModel);
+      q.addBindValue(s.InverterStatus);
+      q.addBindValue(s.PatrolFlag ? 1 : 0);
+      q.addBindValue(s.PowerTrack);
+      q.addBindValue(stamp);
+      q.addBindValue(s.KwhDay);
+      q.addBindValue(state_.PlantKwhMonth);
+      q.addBindValue(state_.PlantKwhYear);
+      q.addBindValue(state_.PlantKwhAll);
+      if (!Exec(q, error)) return false;
+      ui_.ProcessEvents();
+    }
+    return true;
+  };
+  const bool ok = InTransaction(dm_.SysCon, write, &LastError);
+  dm_.ConnectSys(false);
+  ui_.ProcessEvents();
+  ui_.AddStatusLog(state_.LangText(ok ? 404 : 405), ok ? LogColour::Green : LogColour::Red);
+  return ok;
+}
+
+bool HistoryRecorder::SaveHistoryData() {
+  return SaveRows(bSaveHistoryData, 132, [this](const QDateTime& stamp, QString* error) {
+    return InsertHistoryRows(stamp, error);
+  });
+}
+
+bool HistoryRecorder::SaveTotalPower() {
+  return SaveRows(bSaveTotalPower, 136, [this](const QDateTime& stamp, QString* error) {
+    return InsertTotalRow(stamp, error);
+  });
+}
+
+bool HistoryRecorder::SwitchYearFile() {
+  const int year = state_.LastSaveDate.year();
+  // A year file that could not be made at start-up is tried again here.
+  if (year == state_.CurDataYear && !dm_.DetailCon.databaseName().isEmpty()) return true;
+  const QString path = dm_.OpenYearFile(year);
+  // The year is taken over only with its file, so the next recording tries again instead of
+  // writing the new year's rows into the old year's file.
+  if (path.isEmpty()) return false;
+  state_.CurDataYear = year;
+  dm_.SetupDetailCon(path);
+  dm_.ConnectDetail(true);
+  return true;
+}
+
+bool HistoryRecorder::SaveRows(bool& busyFlag, int successText,
+                               const std::function<bool(const QDateTime&, QString*)>& rows) {
+  const QDateTime now = clock_.now();
+  const int hour = now.time().hour();
+  if (hour < state_.DayChartFrom || hour >= state_.DayChartTo) return true;
+  busyFlag = true;
+
+  if (!SwitchYearFile()) {
+    LastError = state_.LangText(131);
+    ui_.AddStatusLog(state_.LangText(131), LogColour::Red);
+    busyFlag = false;
+    ui_.ProcessEvents();
+    return false;
+  }
+
+  bool ok = dm_.ConnectDetail(true);
+  if (!ok) LastError = dm_.LastError;
+  const QDateTime stamp = RowTimeStamp();
+  if (ok)
+    ok = InTransaction(
+        dm_.DetailCon, [&](QString* e) { return rows(stamp, e); }, &LastError);
+  ui_.ProcessEvents();
+  if (ok) {
+    state_.bExactMinute = false;
+    ui_.AddStatusLog(state_.LangText(successText) + SaveTimeText(), LogColour::Green);
+  } else {
+    ui_.AddStatusLog(state_.LangText(133) + SaveTimeText(), LogColour::Red);
+  }
+
+  busyFlag = false;
+  // The clock advances on failure too: a lost interval is not written again.
+  state_.LastSaveDate = curDate = now.date();
+  state_.LastSaveHour = curHour = hour;
+  state_.LastSaveMinute = curMinute = now.time().minute();
+  return ok;
+}
+
+bool HistoryRecorder::InsertHistoryRows(const QDateTime& stamp, QString* error) {
+  QSqlQuery q(dm_.DetailCon);
+  if (!Prepare(q,
+               QStringLiteral("INSERT INTO DETAILHISTORY(MIID,MIMODEL,MIDATE,MISTATUS,"
+                              "MIPOWERADC,MIPOWERVDC,MIPOWERAAC,MIPOWERVAC,MIPOWERFIVE,"
+                              "MIPOWERKWHFIVE,MIPOWERKWHALL,MIPOWERTRACK,MIPOWERFIVESTR,"
+                              "MITEMPERATURE) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+               error))
+    return false;
+  for (int i = 1; i <= state_.MaxInverterNum; ++i) {
+    const InverterSlot& s = state_.slot(i);
+    q.addBindValue(s.InverterID);
+    q.addBindValue(s.InverterModel);
+    q.addBindValue(stamp);
+    q.addBindValue(s.InverterStatus);
+    q.addBindValue(static_cast<double>(s.DcCurrent) / 10000.0);
+    q.addBindValue(static_cast<double>(s.DcVoltage) / 10000.0);
+    q.addBindValue(static_cast<double>(s.AcCurrent) / 10000.0);
+    q.addBindValue(static_cast<double>(s.AcVoltage) / 10000.0);
+    q.addBindValue(s.PowerFive);
+    q.addBindValue(s.KwhFive);
+    q.addBindValue(state_.PlantKwhAll);
+    q.addBindValue(s.PowerTrack);
+    q.addBindValue(s.PowerFiveStr);
+    q.addBindValue(s.Temperature);
+    if (!Exec(q, error)) return false;
+    ui_.ProcessEvents();
+  }
+  return true;
+}
+
+bool HistoryRecorder::InsertTotalRow(const QDateTime& stamp, QString* error) {
+  // Running sums in fixed point x10000, rounded after each addition (ties to even).
+  double power = 0;
+  double energy = 0;
+  for (int i = 1; i <= state_.MaxInverterNum; ++i) {
+    power = std::nearbyint(power + state_.slot(i).PowerFive * 10000.0);
+    energy = std::nearbyint(energy + state_.slot(i).KwhFive * 10000.0);
+  }
+  const double all = std::nearbyint(state_.PlantKwhAll * 10000.0);
+  return ExecBound(dm_.DetailCon,
+                   QStringLiteral("INSERT INTO TOTALPOWER(MIDATE,MIPOWERFIVE,MIPOWERKWHFIVE,"
+                                  "MIPOWERKWHALL) VALUES(?,?,?,?)"),
+                   {stamp, power / 10000.0, energy / 10000.0, all / 10000.0}, error);
+}
+
+bool HistoryRecorder::LoadEnergyTotals() {
+  state_.PlantKwhDay = state_.PlantKwhMonth = state_.PlantKwhYear = state_.PlantKwhAll = 0;
+  ui_.ProcessEvents();
+  const QDate today = clock_.today();
+  bool ok = true;
+  double currentYearSum = 0;
+
+  for (int year = kFirstHistoryYear; year <= today.year(); ++year) {
+    QSqlDatabase* con = &dm_.DetailCon;
+    if (year != state_.CurDataYear) {
+      const QString path = dm_.OpenYearFile(year);
+      if (path.isEmpty()) {
+        ui_.ShowBox(state_.LangText(4), state_.LangText(149), BoxIcon::Warning);
+        return false;
+      }
+      dm_.SetupMonthCon(path);
+      con = &dm_.MonthCon;
+    }
+    double sum = 0;
+    if (!dm_.Connect(*con, true)) {
+      LastError = dm_.LastError;
+      ok = false;
+    } else if (SumEnergy(*con, QDate(year, 1, 1), QDate(year + 1, 1, 1), &sum, &LastError)) {
+      state_.PlantKwhAll += sum;
+      if (year == state_.CurDataYear) currentYearSum = sum;
+    } else {
+      ok = false;
+    }
+    if (con == &dm_.MonthCon) dm_.Connect(dm_.MonthCon, false);
+  }
+
+  if (dm_.OpenYearFile(state_.CurDataYear).isEmpty() || !dm_.ConnectDetail(true)) return false;
+  const int year = state_.CurDataYear;
+  const QDate month(year, today.month(), 1);
+  const QDate day(year, today.month(), today.day());
+  // The year's sum was read with the all-time total; reading it again would cost a second
+  // pass over the largest file.
+  state_.PlantKwhYear = currentYearSum;
+  double sum = 0;
+  if (SumEnergy(dm_.DetailCon, month, month.addMonths(1), &sum, &LastError))
+    state_.PlantKwhMonth = sum;
+  else
+    ok = false;
+  if (SumEnergy(dm_.DetailCon, day, day.addDays(1), &sum, &LastError))
+    state_.PlantKwhDay = sum;
+  else
+    ok = false;
+  return ok;
+}
+
+}  // namespace qzm

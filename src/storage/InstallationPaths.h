@@ -1,0 +1,24 @@
+#pragma once
+// File names of an installation folder and the database access values taken from it.
+
+#include <QString>
+
+namespace qzm {
+
+class SharedState;
+
+inline const QString kCfgFile = QStringLiteral("qzmsys.cfg");
+inline const QString kResFile = QStringLiteral("QZMRes.dll");
+inline const QString kSysDbFile = QStringLiteral("SysData/QZMSYSTEM.FDB");
+inline const QString kDetailTemplateFile = QStringLiteral("SysData/QZMDETAIL.FDB");
+inline const QString kDataDir = QStringLiteral("Data/");
+
+// The password used when a database is reached through a server; the embedded engine
+// ignores it. It lives in the configuration file, section "Database", key "Password".
+inline const QString kDefaultDbPassword = QStringLiteral("quillfern");
+
+// Sets HomeDir (with a trailing separator), the file paths and the database access values
+// (user, port, and the password from the configuration file or its default).
+void ApplyInstallationPaths(SharedState& state, const QString& homeDir);
+
+}  // namespace qzm

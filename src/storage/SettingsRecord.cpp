@@ -1,0 +1,335 @@
+#include "SettingsRecord.h"
+
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <algorithm>
+#include <cmath>
+
+#include "DataModule.h"
+#include "HistoryRecorder.h"
+#include "core/Clock.h"
+#include "core/Language.h"
+#include "core/SharedState.h"
+#include "core/StationUi.h"
+
+namespace qzm {
+
+namespace {
+
+const QString kDefaultCompany = QStringLiteral("Orvenna Emergy Technology Co., Ltd.");
+const QString kDefaultTitle = QStringLiteral("Orvenna Electric Power Monitoring System");
+
+constexpr int kFirstHistoryYear = 2016;
+constexpr int kWipeFrom = 2010;
+constexpr int kWipeTo = 2040;
+
+// The settings row's values written by the initialisation; the installation's row starts
+// with the same values.
+const QString kResetStatement = QStringLiteral(
+    "UPDATE SYSTEMINFO SET IFFIRST=?,COMPANYNAME=?,SYSTITLE=?,INVERTERIDLIST=?,"
+    "MAXINVERTERNUM=?,ILANGUAGE=?,CURDPOWER=?,CURMPOWER=?,CURYPOWER=?,CURPOWERDATE=?,"
+    "DAYCHARTFROM=?,DAYCHARTTO=?,AUTOPATROL=?,SHOWCLOSEDLG=?,HIDETOTRAYICON=?,PROTOCOL=?,"
+    "HOSTIP=?,HOSTPORT=?,LOCALHOSTPORT=?,MODEMPORT=?,MODEMID=?");
+
+QVariantList ResetValues() {
+  const QString blank = QStringLiteral(" ");
+  return {1,
+          QStringLiteral("Orvenna Energy Technology Co., Ltd."),
+          QStringLiteral("Orvenna Monitoring System"),
+          blank,
+          0,
+          0,
+          0,
+          0,
+          0,
+          QDateTime(QDate(2016, 1, 1), QTime(1, 1)),
+          5,
+          20,
+          1,
+          1,
+          0,
+          0,
+          blank,
+          0,
+          0,
+          blank,
+          blank};
+}
+
+// The station only ever updates the one settings row; a table that lost it gets it back,
+// so a save is never silently dropped.
+bool EnsureSettingsRow(QSqlDatabase& con, QString* error) {
+  QSqlQuery count(con);
+  if (!count.exec(QStringLiteral("SELECT COUNT(*) FROM SYSTEMINFO")) || !count.next()) {
+    if (error) *error = count.lastError().text();
+    return false;
+  }
+  if (count.value(0).toInt() > 0) return true;
+  return ExecBound(con, QStringLiteral("INSERT INTO SYSTEMINFO (IFFIRST) VALUES (?)"), {1},
+                   error) &&
+         ExecBound(con, kResetStatement, ResetValues(), error);
+}
+
+bool Flag(const QVariant& v) {
+  return v.toInt() >= 1;
+}
+
+}  // namespace
+
+SettingsRecord::SettingsRecord(SharedState& state, Clock& clock, StationUi& ui, TDM& dm,
+                               HistoryRecorder& recorder)
+    : UserLanguageID(qzm::UserLanguageID),
+      state_(state),
+      clock_(clock),
+      ui_(ui),
+      dm_(dm),
+      recorder_(recorder) {}
+
+bool SettingsRecord::LoadSettings() {
+  state_.BaudRate = 9600;
+  state_.Parity = 0;
+  state_.ByteSize = 3;
+  state_.StopBits = 0;
+  state_.CurDataYear = clock_.today().year();
+  state_.ResetInverters();
+
+  dm_.SetupSysCon();
+  const QString yearFile = dm_.OpenYearFile(state_.CurDataYear);
+  if (yearFile.isEmpty()) {
+    ui_.ShowBox(state_.LangText(4), state_.LangText(131), BoxIcon::Warning);
+    ui_.ProcessEvents();
+  }
+  dm_.SetupDetailCon(yearFile);
+
+  if (!dm_.ConnectSys(true, true)) {
+    LastError = dm_.LastError;
+    return false;
+  }
+  const bool ok = ReadSettingsRow() && ReadInverterList();
+  dm_.ConnectSys(false);
+  if (!ok) return false;
+
+  const QDateTime now = clock_.now();
+  state_.LastSaveDate = now.date();
+  state_.LastSaveHour = now.time().hour();
+  state_.LastSaveMinute = now.time().minute() - 1;
+
+  if (state_.iLanguage == 0) state_.iLanguage = ResolveLanguage(UserLanguageID());
+
+  recorder_.LoadEnergyTotals();
+  return true;
+}
+
+bool SettingsRecord::ReadSettingsRow() {
+  // Values of a missing row.
+  state_.iLanguage = 0;
+  state_.bFirstRun = true;
+  state_.CompanyName = kDefaultCompany;
+  state_.SysTitle = kDefaultTitle;
+  state_.iProtocol = 0;
+  state_.HostIP.clear();
+  state_.HostPort = 0;
+  state_.LocalHostPort = 0;
+  state_.ModemPort.clear();
+  state_.ModemID.clear();
+  state_.MaxInverterNum = 0;
+  state_.bMinimizeToTray = false;
+  state_.bCloseToTray = false;
+  state_.SellPowerPrice = 0;
+  state_.bAutoPatrol = true;
+  state_.DayChartFrom = 0;
+  state_.DayChartTo = 0;
+
+  QSqlQuery q(dm_.SysCon);
+  if (!q.exec(QStringLiteral("SELECT * FROM SYSTEMINFO"))) {
+    LastError = q.lastError().text();
+    return false;
+  }
+  if (!q.next()) return true;
+
+  const auto text = [&](const char* column) { return q.value(column).toString().trimmed(); };
+  state_.iLanguage = q.value("ILANGUAGE").toInt();
+  state_.bFirstRun = Flag(q.value("IFFIRST"));
+  state_.CompanyName = text("COMPANYNAME");
+  if (state_.CompanyName.isEmpty()) state_.CompanyName = kDefaultCompany;
+  state_.SysTitle = text("SYSTITLE");
+  if (state_.SysTitle.isEmpty()) state_.SysTitle = kDefaultTitle;
+  state_.iProtocol = q.value("PROTOCOL").toInt();
+  state_.HostIP = text("HOSTIP");
+  state_.HostPort = q.value("HOSTPORT").toInt();
+  state_.LocalHostPort = q.value("LOCALHOSTPORT").toInt();
+  state_.ModemPort = text("MODEMPORT");
+  state_.ModemID = text("MODEMID");
+  state_.MaxInverterNum = std::clamp(q.value("MAXINVERTERNUM").toInt(), 0, kMaxInverters);
+  state_.bMinimizeToTray = Flag(q.value("SHOWCLOSEDLG"));
+  state_.bCloseToTray = Flag(q.value("HIDETOTRAYICON"));
+  // Ties to even, as the fixed-point values are rounded everywhere else.
+  state_.SellPowerPrice =
+      static_cast<Fixed4>(std::nearbyint(q.value("SELLPOWERPRICE").toDouble() * 10000.0));
+  state_.bAutoPatrol = Flag(q.value("AUTOPATROL"));
+  state_.DayChartFrom = q.value("DAYCHARTFROM").toInt();
+  state_.DayChartTo = q.value("DAYCHARTTO").toInt();
+  return true;
+}
+
+bool SettingsRecord::ReadInverterList() {
+  QSqlQuery q(dm_.SysCon);
+  if (!q.exec(QStringLiteral("SELECT * FROM DETAILLIST ORDER BY MIID"))) {
+    LastError = q.lastError().text();
+    return false;
+  }
+  const QDate today = clock_.today();
+  // Rows beyond the last slot have nowhere to go; the setup page never stores more.
+  for (int k = 1; k <= kMaxInverters && q.next(); ++k) {
+    InverterSlot& s = state_.slot(k);
+    s.InverterID = q.value("MIID").toString();
+    s.InverterModel = ModelOfID(s.InverterID);
+    if (q.value("MIPATROL").toInt() == 0) s.PatrolFlag = false;
+    if (q.value("MIDATE").toDateTime().date() == today)
+      s.KwhDay = q.value("MIPOWERKWHDAY").toDouble();
+  }
+  return true;
+}
+
+bool SettingsRecord::SaveSettings(const SettingsForm& form) {
+  if (!dm_.ConnectSys(true)) {
+    LastError = dm_.LastError;
+    return false;
+  }
+  const auto write = [&](QString* error) {
+    return EnsureSettingsRow(dm_.SysCon, error) &&
+           ExecBound(
+               dm_.SysCon,
+               QStringLiteral("UPDATE SYSTEMINFO SET IFFIRST=0,COMPANYNAME=?,SYSTITLE=?,"
+                              "USEPOWERPRICE=?,SELLPOWERPRICE=?,AUTOPATROL=?,"
+                              "SHOWCLOSEDLG=?,HIDETOTRAYICON=?,ILANGUAGE=?,"
+                              "DAYCHARTFROM=?,DAYCHARTTO=?,PROTOCOL=?,MODEMPORT=?,"
+                              "HOSTIP=?,HOSTPORT=?,LOCALHOSTPORT=?"),
+               {form.CompanyName.trimmed(), form.SysTitle.trimmed(), 0.6, form.SellPowerPrice,
+                form.AutoPatrol ? 1 : 0, form.MinimizeToTray ? 1 : 0, form.CloseToTray ? 1 : 0,
+                form.Language, form.DayChartFrom, form.DayChartTo, form.Protocol,
+                form.ModemPort.trimmed(), form.HostIP.trimmed(), form.HostPort, form.LocalHostPort},
+               error);
+  };
+  if (!InTransaction(dm_.SysCon, write, &LastError)) return false;
+  state_.bFirstRun = false;
+  return true;
+}
+
+bool SettingsRecord::SaveInverterList() {
+  if (!dm_.ConnectSys(true)) {
+    LastError = dm_.LastError;
+    return false;
+  }
+  const auto write = [&](QString* error) {
+    return EnsureSettingsRow(dm_.SysCon, error) &&
+           ExecBound(
+               dm_.SysCon,
+               QStringLiteral("UPDATE SYSTEMINFO SET IFFIRST=0,MODEMID=?,MAXINVERTERNUM=?,"
+                              "INVERTERIDLIST=?"),
+               {state_.ModemID.trimmed(), state_.MaxInverterNum, state_.SavedIDList.trimmed()},
+               error);
+  };
+  if (!InTransaction(dm_.SysCon, write, &LastError)) return false;
+  state_.bFirstRun = false;
+  return true;
+}
+
+bool SettingsRecord::ResetSettingsRow() {
+  if (!dm_.ConnectSys(true)) {
+    LastError = dm_.LastError;
+    return false;
+  }
+  const auto write = [&](QString* error) {
+    return ExecBound(dm_.SysCon, kResetStatement, ResetValues(), error) &&
+           ExecBound(dm_.SysCon, QStringLiteral("DELETE FROM DETAILLIST"), {}, error);
+  };
+  const bool ok = InTransaction(dm_.SysCon, write, &LastError);
+  dm_.ConnectSys(false);
+  return ok;
+}
+
+bool SettingsRecord::InitializeSystem() {
+  if (!ui_.AskYesNo(state_.LangText(6), state_.LangText(238), false)) return false;
+  ui_.SetBusyCursor(true);
+  ui_.DisconnectModem();
+
+  bool ok = ResetSettingsRow();
+  // Every year file from the first recording year on is emptied; a missing one is made
+  // from the template first, as the totals at start-up do.
+  for (int year = kFirstHistoryYear; ok && year <= clock_.today().year(); ++year) {
+    QSqlDatabase* con = &dm_.DetailCon;
+    if (year != state_.CurDataYear) {
+      const QString path = dm_.OpenYearFile(year);
+      if (path.isEmpty()) continue;
+      dm_.SetupMonthCon(path);
+      con = &dm_.MonthCon;
+    }
+    if (!dm_.Connect(*con, true)) {
+      LastError = dm_.LastError;
+      ok = false;
+      break;
+    }
+    ok = EmptyYearFile(*con, &LastError);
+    if (con == &dm_.MonthCon) dm_.Connect(dm_.MonthCon, false);
+  }
+
+  if (ok) {
+    ui_.DisconnectModem();
+    state_.bFirstRun = true;
+    for (int n = 1; n <= kMaxInverters; ++n) {
+      InverterSlot& s = state_.slot(n);
+      s.InverterID.clear();
+      s.PowerFiveStr.clear();
+      s.InverterModel = 0;
+      s.InverterStatus = StatusOn;
+      s.AcCurrentCode = 0;
+      s.DcCurrent = s.DcVoltage = s.AcCurrent = s.AcVoltage = 0;
+      s.Temperature = 0;
+      s.PowerFive = s.KwhFive = s.KwhDay = 0;
+      s.PowerTrack = 100;
+    }
+    ui_.SetListClear();
+    state_.MaxInverterNum = 0;
+    ok = WipeHistoryFiles();
+  }
+  if (ok) {
+    ui_.ShowOptionBoxes();
+    ui_.ReloadCharts();
+    ui_.AddStatusLog(state_.LangText(341), LogColour::Green);
+  } else {
+    ui_.AddStatusLog(state_.LangText(342), LogColour::Red);
+  }
+  ui_.SetBusyCursor(false);
+  if (ok) ui_.RequestClose();
+  return ok;
+}
+
+bool SettingsRecord::WipeHistoryFiles() {
+  ui_.SetBusyCursor(true);
+  bool ok = true;
+  for (int year = kWipeFrom; year <= kWipeTo; ++year) ok = WipeYearFile(year) && ok;
+  ui_.SetBusyCursor(false);
+  return ok;
+}
+
+bool SettingsRecord::WipeYearFile(int year) {
+  const QString path = state_.HomeDir + QStringLiteral("Data/%1.fdb").arg(year);
+  if (!QFileInfo::exists(path)) return true;
+  // The open year file is emptied through its own connection; any other through YearCon.
+  const bool current = year == state_.CurDataYear && dm_.DetailCon.databaseName() == path;
+  QSqlDatabase& con = current ? dm_.DetailCon : dm_.YearCon;
+  if (!current) dm_.SetupYearCon(path);
+  if (!dm_.Connect(con, true)) {
+    LastError = dm_.LastError;
+    return false;
+  }
+  const bool ok = EmptyYearFile(con, &LastError);
+  if (!current) dm_.Connect(dm_.YearCon, false);
+  return ok;
+}
+
+}  // namespace qzm

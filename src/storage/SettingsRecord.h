@@ -1,0 +1,71 @@
+#pragma once
+// The settings row of the system database and the stored inverter list: the start-up load,
+// the saves of the settings page and the inverter list page, and the initialisation that
+// wipes settings and history.
+
+#include <QString>
+
+#include <functional>
+
+namespace qzm {
+
+class Clock;
+class HistoryRecorder;
+class SharedState;
+class StationUi;
+class TDM;
+
+// What the settings page stores, already validated by the page.
+struct SettingsForm {
+  QString CompanyName;
+  QString SysTitle;
+  double SellPowerPrice = 0;
+  bool AutoPatrol = true;
+  bool MinimizeToTray = false;
+  bool CloseToTray = false;
+  int Language = 0;
+  int DayChartFrom = 0;
+  int DayChartTo = 0;
+  int Protocol = 0;
+  QString ModemPort;
+  QString HostIP;
+  int HostPort = 0;
+  int LocalHostPort = 0;
+};
+
+class SettingsRecord {
+ public:
+  SettingsRecord(SharedState& state, Clock& clock, StationUi& ui, TDM& dm,
+                 HistoryRecorder& recorder);
+
+  // Start-up: settings row, stored inverter list, recording clock, language, energy totals.
+  // False when the system database could not be read.
+  bool LoadSettings();
+  // The settings page's save; clears bFirstRun on success. The texts are stored trimmed.
+  bool SaveSettings(const SettingsForm& form);
+  // Modem ID, number of inverters and the saved list; clears bFirstRun on success.
+  bool SaveInverterList();
+  // Asks first; on "Yes" resets the settings row and wipes the status list and all history.
+  bool InitializeSystem();
+  // Deletes every history and total row of the year files 2010..2040 that exist.
+  bool WipeHistoryFiles();
+
+  // The operating system's language identifier; replaceable for tests.
+  std::function<int()> UserLanguageID;
+
+  QString LastError;
+
+ private:
+  bool ReadSettingsRow();
+  bool ReadInverterList();
+  bool ResetSettingsRow();
+  bool WipeYearFile(int year);
+
+  SharedState& state_;
+  Clock& clock_;
+  StationUi& ui_;
+  TDM& dm_;
+  HistoryRecorder& recorder_;
+};
+
+}  // namespace qzm

@@ -1,0 +1,273 @@
+// History, total and status rows written by the recording, on real year files.
+
+#include "StorageFixture.h"
+
+#include <QFile>
+
+#include "core/RollOver.h"
+
+namespace qzm::test {
+namespace {
+
+class RecordingTest : public StorageTest {
+ protected:
+  void SetUp() override {
+    StorageTest::SetUp();
+    ASSERT_TRUE(settings->LoadSettings());
+    state.DayChartFrom = 0;
+    state.DayChartTo = 24;
+  }
+
+  void AddInverter(int slot, const QString& id, double powerFive, double kwhFive) {
+    InverterSlot& s = state.slot(slot);
+    s.InverterID = id;
+    s.InverterModel = ModelOfID(id);
+    s.PowerFive = powerFive;
+    s.KwhFive = kwhFive;
+    state.MaxInverterNum = std::max(state.MaxInverterNum, slot);
+  }
+
+  // The polling scheduler's start of a cycle: roll-over, then the cycle's start time.
+  void StartCycle() {
+    const QDateTime now = clock.now();
+    RollOverTotals(state, now.date());
+    state.LastSaveHour = now.time().hour();
+    state.LastSaveMinute = now.time().minute();
+  }
+
+  std::vector<QVariantList> HistoryTimes(int year) {
+    return Rows(YearFile(year), "SELECT MIID, MIDATE FROM DETAILHISTORY ORDER BY MIDATE, MIID");
+  }
+  std::vector<QVariantList> TotalRows(int year) {
+    return Rows(YearFile(year),
+                "SELECT MIDATE, MIPOWERFIVE, MIPOWERKWHFIVE, MIPOWERKWHALL FROM TOTALPOWER "
+                "ORDER BY MIDATE");
+  }
+  bool LogHas(LogColour colour) const {
+    for (const auto& line : ui.log)
+      if (line.colour == colour) return true;
+    return false;
+  }
+};
+
+QDateTime At(int h, int m, QDate d = QDate(2026, 6, 15)) {
+  return QDateTime(d, QTime(h, m));
+}
+
+TEST_F(RecordingTest, CycleRowsCarryTheCycleStartAndEveryValue) {
+  AddInverter(1, "2B00", 123.4567, 0.0103);
+  AddInverter(2, "4A00", 80.5, 0.0067);
+  InverterSlot& s = state.slot(1);
+  s.InverterStatus = StatusFault;
+  s.DcCurrent = 12345;
+  s.DcVoltage = 301234;
+  s.AcCurrent = -5;
+  s.AcVoltage = 2301000;
+  s.PowerTrack = 80;
+  s.PowerFiveStr = "0123456789ABCDEF0123456789ABCDEF01234567";
+  s.Temperature = -7;
+  state.PlantKwhAll = 1234.56789;
+
+  SetNow(2026, 6, 15, 10, 5);
+  StartCycle();
+  SetNow(2026, 6, 15, 10, 7);  // the cycle finishes two minutes later
+  ASSERT_TRUE(recorder->SaveHistoryData()) << recorder->LastError.toStdString();
+  ASSERT_TRUE(recorder->SaveTotalPower()) << recorder->LastError.toStdString();
+
+  const auto history = Rows(YearFile(2026),
+                            "SELECT MIID,MIMODEL,MIDATE,MISTATUS,MIPOWERADC,MIPOWERVDC,"
+                            "MIPOWERAAC,MIPOWERVAC,MIPOWERFIVE,MIPOWERKWHFIVE,MIPOWERKWHALL,"
+                            "MIPOWERTRACK,MIPOWERFIVESTR,MITEMPERATURE FROM DETAILHISTORY "
+                            "ORDER BY MIID");
+  ASSERT_EQ(history.size(), 2u);
+  const QVariantList& r = history[0];
+  EXPECT_EQ(r[0].toString(), "2B00");
+  EXPECT_EQ(r[1].toInt(), 1);
+  EXPECT_EQ(r[2].toDateTime(), At(10, 5));
+  EXPECT_EQ(r[3].toInt(), StatusFault);
+  EXPECT_DOUBLE_EQ(r[4].toDouble(), 1.2345);
+  EXPECT_DOUBLE_EQ(r[5].toDouble(), 30.1234);
+  EXPECT_DOUBLE_EQ(r[6].toDouble(), -0.0005);
+  EXPECT_DOUBLE_EQ(r[7].toDouble(), 230.1);
+  EXPECT_DOUBLE_EQ(r[8].toDouble(), 123.4567);
+  EXPECT_DOUBLE_EQ(r[9].toDouble(), 0.0103);
+  EXPECT_DOUBLE_EQ(r[10].toDouble(), 1234.5679);
+  EXPECT_EQ(r[11].toInt(), 80);
+  EXPECT_EQ(r[12].toString(), s.PowerFiveStr);
+  EXPECT_EQ(r[13].toInt(), -7);
+  EXPECT_EQ(history[1][2].toDateTime(), At(10, 5));
+
+  const auto totals = TotalRows(2026);
+  ASSERT_EQ(totals.size(), 1u);
+  EXPECT_EQ(totals[0][0].toDateTime(), At(10, 5));
+  EXPECT_DOUBLE_EQ(totals[0][1].toDouble(), 203.9567);
+  EXPECT_DOUBLE_EQ(totals[0][2].toDouble(), 0.017);
+  EXPECT_DOUBLE_EQ(totals[0][3].toDouble(), 1234.5679);
+
+  // The recording clock follows the save.
+  EXPECT_EQ(state.LastSaveMinute, 7);
+  EXPECT_EQ(recorder->curMinute, 7);
+  EXPECT_TRUE(LogHas(LogColour::Green));
+  EXPECT_FALSE(LogHas(LogColour::Red));
+}
+
+TEST_F(RecordingTest, DisconnectOffTheGridWritesTotalAtFiveAndHistoryAtTheExactMinute) {
+  AddInverter(1, "2B00", 10, 0.001);
+  state.LastSaveDate = QDate(2026, 6, 15);
+  state.LastSaveHour = 10;
+  state.LastSaveMinute = 7;
+  SetNow(2026, 6, 15, 10, 7);
+  // The disconnect sequence: total first, then history with the exact minute.
+  ASSERT_TRUE(recorder->SaveTotalPower());
+  ASSERT_EQ(state.LastSaveMinute, 7);
+  state.bExactMinute = true;
+  ASSERT_TRUE(recorder->SaveHistoryData());
+  state.bExactMinute = false;
+
+  EXPECT_EQ(TotalRows(2026).at(0)[0].toDateTime(), At(10, 5));
+  EXPECT_EQ(HistoryTimes(2026).at(0)[1].toDateTime(), At(10, 7));
+}
+
+TEST_F(RecordingTest, RowTimeStampRoundsDownUnlessExact) {
+  struct Case {
+    int minute;
+    bool exact;
+    int expected;
+  } cases[] = {{0, false, 0},  {4, false, 0}, {5, false, 5}, {59, false, 55},
+               {-1, false, 0}, {7, true, 7},  {10, true, 10}};
+  state.LastSaveDate = QDate(2026, 6, 15);
+  state.LastSaveHour = 9;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.minute);
+    state.LastSaveMinute = c.minute;
+    state.bExactMinute = c.exact;
+    EXPECT_EQ(recorder->RowTimeStamp(), At(9, c.expected));
+  }
+}
+
+TEST_F(RecordingTest, NoInvertersGiveOneZeroTotalAndNoHistory) {
+  state.MaxInverterNum = 0;
+  StartCycle();
+  ASSERT_TRUE(recorder->SaveHistoryData());
+  ASSERT_TRUE(recorder->SaveTotalPower());
+  EXPECT_TRUE(HistoryTimes(2026).empty());
+  const auto totals = TotalRows(2026);
+  ASSERT_EQ(totals.size(), 1u);
+  for (int c = 1; c <= 3; ++c) EXPECT_EQ(totals[0][c].toDouble(), 0.0);
+}
+
+TEST_F(RecordingTest, OutsideTheOperatingWindowNothingIsWritten) {
+  AddInverter(1, "2B00", 10, 0.001);
+  state.DayChartFrom = 6;
+  state.DayChartTo = 10;  // now is 10:05: the window has just closed
+  StartCycle();
+  EXPECT_TRUE(recorder->SaveHistoryData());
+  EXPECT_TRUE(recorder->SaveTotalPower());
+  EXPECT_TRUE(HistoryTimes(2026).empty());
+  EXPECT_TRUE(TotalRows(2026).empty());
+}
+
+TEST_F(RecordingTest, AFailingRowRollsBackTheWholeRecordingAndSaysSo) {
+  AddInverter(1, "2B00", 10, 0.001);
+  AddInverter(2, "2B00FF", 10, 0.001);  // too long for the column: the second insert fails
+  StartCycle();
+  SetNow(2026, 6, 15, 10, 10);
+  EXPECT_FALSE(recorder->SaveHistoryData());
+  EXPECT_TRUE(HistoryTimes(2026).empty());  // the first row went back with the second
+  EXPECT_TRUE(LogHas(LogColour::Red));
+  EXPECT_FALSE(recorder->LastError.isEmpty());
+  EXPECT_FALSE(recorder->SavingHistoryData());
+  EXPECT_EQ(state.LastSaveMinute, 10);  // a lost interval is not retried
+}
+
+TEST_F(RecordingTest, FirstRecordingAfterNewYearGoesIntoTheNewYearFile) {
+  SetNow(2026, 12, 31, 23, 55);
+  ASSERT_TRUE(settings->LoadSettings());
+  state.DayChartFrom = 0;
+  state.DayChartTo = 24;
+  AddInverter(1, "2B00", 10, 0.001);
+  state.PlantKwhYear = 42;
+  StartCycle();
+  ASSERT_TRUE(recorder->SaveHistoryData());
+  ASSERT_TRUE(recorder->SaveTotalPower());
+  ASSERT_FALSE(QFile::exists(YearFile(2027)));
+
+  clock.advance(10 * 60 * 1000);  // 2027-01-01 00:05
+  StartCycle();
+  EXPECT_EQ(state.PlantKwhYear, 0);
+  ASSERT_TRUE(recorder->SaveHistoryData()) << recorder->LastError.toStdString();
+  ASSERT_TRUE(recorder->SaveTotalPower());
+  EXPECT_EQ(state.CurDataYear, 2027);
+
+  EXPECT_EQ(HistoryTimes(2026).size(), 1u);
+  EXPECT_EQ(TotalRows(2026).size(), 1u);
+  ASSERT_EQ(HistoryTimes(2027).size(), 1u);
+  EXPECT_EQ(HistoryTimes(2027)[0][1].toDateTime(), At(0, 5, QDate(2027, 1, 1)));
+  EXPECT_EQ(TotalRows(2027).size(), 1u);
+}
+
+TEST_F(RecordingTest, UnavailableYearFileSkipsTheRecordingWithoutMovingTheClock) {
+  AddInverter(1, "2B00", 10, 0.001);
+  state.LastSaveDate = QDate(2027, 1, 1);
+  state.LastSaveHour = 0;
+  state.LastSaveMinute = 5;
+  QFile::remove(state.DetailTemplateFileName);  // no template: no new year file
+  SetNow(2027, 1, 1, 0, 7);
+  EXPECT_FALSE(recorder->SaveHistoryData());
+  EXPECT_EQ(state.LastSaveMinute, 5);
+  EXPECT_EQ(state.CurDataYear, 2026);  // retried by the next recording
+  EXPECT_TRUE(LogHas(LogColour::Red));
+}
+
+TEST_F(RecordingTest, StatusListIsRewrittenAndLoadsBack) {
+  AddInverter(1, "4A00", 0, 0);
+  AddInverter(2, "2B00", 0, 0);
+  state.slot(1).KwhDay = 1.25;
+  state.slot(2).PatrolFlag = false;
+  state.slot(2).PowerTrack = 60;
+  ASSERT_TRUE(recorder->SaveMStatus());
+  ASSERT_TRUE(recorder->SaveMStatus());  // a second save replaces, it does not append
+  EXPECT_EQ(Rows(state.SysDBFileName, "SELECT COUNT(*) FROM DETAILLIST")[0][0].toInt(), 2);
+
+  state.MaxInverterNum = 0;
+  ASSERT_TRUE(recorder->SaveMStatus());
+  EXPECT_EQ(Rows(state.SysDBFileName, "SELECT COUNT(*) FROM DETAILLIST")[0][0].toInt(), 0);
+
+  state.MaxInverterNum = 2;
+  ASSERT_TRUE(recorder->SaveMStatus());
+  Restart();
+  ASSERT_TRUE(settings->LoadSettings());
+  EXPECT_EQ(state.slot(1).InverterID, "2B00");  // ID order
+  EXPECT_FALSE(state.slot(1).PatrolFlag);
+  EXPECT_EQ(state.slot(2).InverterID, "4A00");
+  EXPECT_DOUBLE_EQ(state.slot(2).KwhDay, 1.25);
+}
+
+TEST(RollOverTotals, RestartsDayMonthAndYearTotalsByTheCalendar) {
+  struct Case {
+    QDate previous, today;
+    bool day, month, year;
+  } cases[] = {
+      {QDate(2026, 6, 15), QDate(2026, 6, 15), false, false, false},
+      {QDate(2026, 6, 15), QDate(2026, 6, 16), true, false, false},
+      {QDate(2026, 6, 30), QDate(2026, 7, 1), true, true, false},
+      {QDate(2025, 6, 15), QDate(2026, 6, 15), true, true, true},  // same month, new year
+      {QDate(2026, 12, 31), QDate(2027, 1, 1), true, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.today.toString().toStdString());
+    SharedState s;
+    s.LastSaveDate = c.previous;
+    s.slot(3).KwhDay = s.PlantKwhDay = s.PlantKwhMonth = s.PlantKwhYear = s.PlantKwhAll = 1;
+    EXPECT_EQ(RollOverTotals(s, c.today), c.day);
+    EXPECT_EQ(s.LastSaveDate, c.today);
+    EXPECT_EQ(s.slot(3).KwhDay, c.day ? 0 : 1);
+    EXPECT_EQ(s.PlantKwhDay, c.day ? 0 : 1);
+    EXPECT_EQ(s.PlantKwhMonth, c.month ? 0 : 1);
+    EXPECT_EQ(s.PlantKwhYear, c.year ? 0 : 1);
+    EXPECT_EQ(s.PlantKwhAll, 1);
+  }
+}
+
+}  // namespace
+}  // namespace qzm::test

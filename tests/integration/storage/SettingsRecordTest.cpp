@@ -1,0 +1,189 @@
+// The settings row and the stored inverter list on a real system database.
+
+#include "StorageFixture.h"
+
+#include <QSettings>
+
+namespace qzm::test {
+namespace {
+
+using SettingsRecordTest = StorageTest;
+
+TEST_F(SettingsRecordTest, FreshInstallationLoadsAsFirstRunWithResetValues) {
+  ASSERT_TRUE(settings->LoadSettings()) << settings->LastError.toStdString();
+  EXPECT_TRUE(state.bFirstRun);
+  EXPECT_EQ(state.CompanyName, "Orvenna Energy Technology Co., Ltd.");
+  EXPECT_EQ(state.SysTitle, "Orvenna Monitoring System");
+  EXPECT_EQ(state.MaxInverterNum, 0);
+  EXPECT_TRUE(state.ModemID.isEmpty());  // stored as one blank, trimmed on load
+  EXPECT_TRUE(state.HostIP.isEmpty());
+  EXPECT_EQ(state.DayChartFrom, 5);
+  EXPECT_EQ(state.DayChartTo, 20);
+  EXPECT_TRUE(state.bAutoPatrol);
+  EXPECT_TRUE(state.bMinimizeToTray);
+  EXPECT_FALSE(state.bCloseToTray);
+  EXPECT_EQ(state.iLanguage, 1);  // 0 resolved through an English locale
+  EXPECT_EQ(state.CurDataYear, 2026);
+  // The recording clock starts one minute before now.
+  EXPECT_EQ(state.LastSaveDate, QDate(2026, 6, 15));
+  EXPECT_EQ(state.LastSaveHour, 10);
+  EXPECT_EQ(state.LastSaveMinute, 4);
+  // The installation carries the calibration tables of every row.
+  for (int row = 0; row <= 9; ++row)
+    EXPECT_TRUE(
+        QFile::exists(state.HomeDir + QStringLiteral("MIArray/MIArray%1/MI295.cfg").arg(row)));
+}
+
+TEST_F(SettingsRecordTest, EmptySettingsTableStartsAsFirstRunAndASaveStillSticks) {
+  Exec(state.SysDBFileName, "DELETE FROM SYSTEMINFO");
+  state.bFirstRun = false;
+  ASSERT_TRUE(settings->LoadSettings());
+  EXPECT_TRUE(state.bFirstRun);
+  EXPECT_EQ(state.CompanyName, "Orvenna Emergy Technology Co., Ltd.");
+  EXPECT_EQ(state.SysTitle, "Orvenna Electric Power Monitoring System");
+  EXPECT_TRUE(state.bAutoPatrol);
+
+  // A save must not be lost on a table without its row: exactly one row afterwards.
+  SettingsForm form;
+  form.CompanyName = "Acme";
+  form.SysTitle = "Roof";
+  ASSERT_TRUE(settings->SaveSettings(form)) << settings->LastError.toStdString();
+  EXPECT_EQ(Rows(state.SysDBFileName, "SELECT COUNT(*) FROM SYSTEMINFO")[0][0].toInt(), 1);
+  Restart();
+  ASSERT_TRUE(settings->LoadSettings());
+  EXPECT_FALSE(state.bFirstRun);
+  EXPECT_EQ(state.CompanyName, "Acme");
+}
+
+TEST_F(SettingsRecordTest, SettingsAndInverterListRoundTripEveryColumn) {
+  ASSERT_TRUE(settings->LoadSettings());
+  SettingsForm form;
+  form.CompanyName = "  O'Brien & Söhne 太阳能 ";  // apostrophe, accents, Chinese, blanks
+  form.SysTitle = "屋頂 'North' array";
+  form.SellPowerPrice = 1.23455;
+  form.AutoPatrol = false;
+  form.MinimizeToTray = false;
+  form.CloseToTray = true;
+  form.Language = 3;
+  form.DayChartFrom = 7;
+  form.DayChartTo = 19;
+  form.Protocol = 2;
+  form.ModemPort = " /dev/ttyUSB0 ";
+  form.HostIP = "192.168.1.20";
+  form.HostPort = 9982;
+  form.LocalHostPort = 9983;
+  ASSERT_TRUE(settings->SaveSettings(form)) << settings->LastError.toStdString();
+  EXPECT_FALSE(state.bFirstRun);
+
+  state.ModemID = " 12345678 ";
+  state.MaxInverterNum = 3;
+  state.SavedIDList = "4A002B003C00";
+  ASSERT_TRUE(settings->SaveInverterList()) << settings->LastError.toStdString();
+
+  Restart();
+  state = SharedState();
+  ApplyPaths();
+  ASSERT_TRUE(settings->LoadSettings());
+  EXPECT_FALSE(state.bFirstRun);
+  EXPECT_EQ(state.CompanyName, "O'Brien & Söhne 太阳能");
+  EXPECT_EQ(state.SysTitle, "屋頂 'North' array");
+  EXPECT_EQ(state.SellPowerPrice, 12346);  // 4 stored decimals, x10000
+  EXPECT_FALSE(state.bAutoPatrol);
+  EXPECT_FALSE(state.bMinimizeToTray);
+  EXPECT_TRUE(state.bCloseToTray);
+  EXPECT_EQ(state.iLanguage, 3);
+  EXPECT_EQ(state.DayChartFrom, 7);
+  EXPECT_EQ(state.DayChartTo, 19);
+  EXPECT_EQ(state.iProtocol, 2);
+  EXPECT_EQ(state.ModemPort, "/dev/ttyUSB0");
+  EXPECT_EQ(state.HostIP, "192.168.1.20");
+  EXPECT_EQ(state.HostPort, 9982);
+  EXPECT_EQ(state.LocalHostPort, 9983);
+  EXPECT_EQ(state.ModemID, "12345678");
+  EXPECT_EQ(state.MaxInverterNum, 3);
+  const auto row =
+      Rows(state.SysDBFileName, "SELECT INVERTERIDLIST, USEPOWERPRICE, IFFIRST FROM SYSTEMINFO");
+  ASSERT_EQ(row.size(), 1u);
+  EXPECT_EQ(row[0][0].toString(), "4A002B003C00");
+  EXPECT_DOUBLE_EQ(row[0][1].toDouble(), 0.6);
+  EXPECT_EQ(row[0][2].toInt(), 0);
+}
+
+TEST_F(SettingsRecordTest, StoredListLoadsInIdOrderAndOnlyTodaysDayEnergy) {
+  const QString insert =
+      "INSERT INTO DETAILLIST(MIID,MIMODEL,MISTATUS,MIPATROL,MIPOWERTRACK,MIDATE,"
+      "MIPOWERKWHDAY) VALUES(?,0,0,?,100,?,?)";
+  const QDateTime today(QDate(2026, 6, 15), QTime(9, 0));
+  Exec(state.SysDBFileName, insert, {"4A00", 1, today, 1.5});
+  Exec(state.SysDBFileName, insert, {"2B00", 0, today.addDays(-1), 2.5});  // yesterday
+  Exec(state.SysDBFileName, insert, {"3C00", 1, today, 3.25});
+  ASSERT_TRUE(settings->LoadSettings());
+
+  const char* ids[] = {"2B00", "3C00", "4A00"};
+  const int models[] = {1, 1, 2};
+  const double kwh[] = {0.0, 3.25, 1.5};
+  const bool patrol[] = {false, true, true};
+  for (int k = 1; k <= 3; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(state.slot(k).InverterID, ids[k - 1]);
+    EXPECT_EQ(state.slot(k).InverterModel, models[k - 1]);
+    EXPECT_DOUBLE_EQ(state.slot(k).KwhDay, kwh[k - 1]);
+    EXPECT_EQ(state.slot(k).PatrolFlag, patrol[k - 1]);
+  }
+  EXPECT_TRUE(state.slot(4).InverterID.isEmpty());
+}
+
+TEST_F(SettingsRecordTest, LanguageZeroFollowsTheUserLocale) {
+  struct Case {
+    int stored;
+    int locale;
+    int expected;
+  } cases[] = {{0, 2052, 2}, {0, 4, 2},    {0, 1028, 3}, {0, 31748, 3},
+               {0, 1033, 1}, {0, 1031, 1}, {3, 2052, 3}, {1, 1028, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.stored << " " << c.locale);
+    Exec(state.SysDBFileName, "UPDATE SYSTEMINFO SET ILANGUAGE=?", {c.stored});
+    Restart();
+    settings->UserLanguageID = [&] { return c.locale; };
+    ASSERT_TRUE(settings->LoadSettings());
+    EXPECT_EQ(state.iLanguage, c.expected);
+  }
+}
+
+TEST_F(SettingsRecordTest, FailedSaveIsReportedAndKeepsTheRow) {
+  ASSERT_TRUE(settings->LoadSettings());
+  SettingsForm form;
+  form.CompanyName = QString(300, QLatin1Char('x'));  // longer than the column
+  form.SysTitle = "Roof";
+  EXPECT_FALSE(settings->SaveSettings(form));
+  EXPECT_FALSE(settings->LastError.isEmpty());
+  EXPECT_TRUE(state.bFirstRun);
+  EXPECT_EQ(Rows(state.SysDBFileName, "SELECT SYSTITLE, IFFIRST FROM SYSTEMINFO")[0],
+            (QVariantList{"Orvenna Monitoring System", 1}));
+}
+
+TEST_F(SettingsRecordTest, PasswordComesFromTheConfigurationAndLanguageGoesBackAtExit) {
+  EXPECT_EQ(state.DBPassword, "quillfern");  // the installation's default
+  {
+    QSettings cfg(state.CfgFileName, QSettings::IniFormat);
+    cfg.setValue("Database/Password", "s3cret");
+  }
+  ApplyPaths();
+  EXPECT_EQ(state.DBPassword, "s3cret");
+  Restart();
+  ASSERT_TRUE(settings->LoadSettings());  // the embedded engine ignores it
+  for (const auto& line : ui.log) EXPECT_FALSE(line.text.contains("s3cret"));
+
+  state.iLanguage = 2;
+  EXPECT_TRUE(dm->CloseDatabases());
+  EXPECT_EQ(QSettings(state.CfgFileName, QSettings::IniFormat).value("System/SystemLanguage"), 2);
+}
+
+TEST_F(SettingsRecordTest, MissingSystemDatabaseFailsTheLoad) {
+  QFile::remove(state.SysDBFileName);
+  EXPECT_FALSE(settings->LoadSettings());
+  EXPECT_FALSE(settings->LastError.isEmpty());
+}
+
+}  // namespace
+}  // namespace qzm::test

@@ -1,0 +1,82 @@
+#pragma once
+// A real installation folder per test: the databases are built once per test program (the
+// engine needs a second or two per database) and copied for every test.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <vector>
+
+#include "core/Clock.h"
+#include "core/SharedState.h"
+#include "core/StationUi.h"
+#include "storage/DataModule.h"
+#include "storage/HistoryRecorder.h"
+#include "storage/SettingsRecord.h"
+
+namespace qzm::test {
+
+// Records what the storage shows and answers questions as told.
+class RecordingUi : public StationUi {
+ public:
+  struct Line {
+    QString text;
+    LogColour colour;
+  };
+  void AddStatusLog(const QString& line, LogColour colour) override {
+    log.push_back({line, colour});
+  }
+  void ShowBox(const QString&, const QString& text, BoxIcon) override { boxes << text; }
+  bool AskYesNo(const QString&, const QString&, bool) override {
+    ++questions;
+    return answer;
+  }
+  void DisconnectModem() override { ++disconnects; }
+  void RequestClose() override { ++closeRequests; }
+
+  std::vector<Line> log;
+  QStringList boxes;
+  bool answer = true;
+  int questions = 0;
+  int disconnects = 0;
+  int closeRequests = 0;
+};
+
+class StorageTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite();
+  static void TearDownTestSuite();
+  void SetUp() override;
+  void TearDown() override;
+
+  // A fresh storage stack over the same installation, as after a restart.
+  void Restart();
+
+  // Rows of a query run on a database file through a connection of the test's own.
+  std::vector<QVariantList> Rows(const QString& file, const QString& sql,
+                                 const QVariantList& values = {});
+  void Exec(const QString& file, const QString& sql, const QVariantList& values = {});
+
+  QString YearFile(int year) const;
+  void ApplyPaths();
+  void SetNow(int y, int mo, int d, int h, int mi) {
+    clock.set(QDateTime(QDate(y, mo, d), QTime(h, mi)));
+  }
+
+  static QTemporaryDir* templateDir_;
+  std::unique_ptr<QTemporaryDir> home_;
+  Clock clock;
+  SharedState state;
+  RecordingUi ui;
+  std::unique_ptr<TDM> dm;
+  std::unique_ptr<HistoryRecorder> recorder;
+  std::unique_ptr<SettingsRecord> settings;
+};
+
+}  // namespace qzm::test

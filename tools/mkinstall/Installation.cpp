@@ -1,0 +1,71 @@
+#include "Installation.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+
+#include "CalibrationWriter.h"
+#include "DatabaseCreator.h"
+#include "storage/InstallationPaths.h"
+
+// The schema scripts are compiled into this static library; registering them cannot happen
+// inside a namespace.
+static void InitSchemaResource() {
+  Q_INIT_RESOURCE(schema);
+}
+
+namespace qzm {
+
+namespace {
+
+QString ReadSchema(const QString& name) {
+  QFile file(QStringLiteral(":/schema/") + name);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return QString::fromUtf8(file.readAll());
+}
+
+bool CreateFromSchema(const QString& path, const QString& schema, QString* error) {
+  if (QFileInfo::exists(path)) return true;  // never overwrite an installed database
+  const QString script = ReadSchema(schema);
+  if (script.isEmpty()) {
+    if (error) *error = QStringLiteral("schema %1 is missing from the build").arg(schema);
+    return false;
+  }
+  return CreateDatabase(path, SplitSchema(script), error);
+}
+
+// The calibration tables of every model; a set already in place is kept.
+bool WriteCalibrationFiles(const QString& home, QString* error) {
+  if (QFileInfo::exists(home + QStringLiteral("/MIArray"))) return true;
+  return WriteCalibrationSet(home, error);
+}
+
+bool WriteConfigFile(const QString& path, QString* error) {
+  if (QFileInfo::exists(path)) return true;
+  QSettings cfg(path, QSettings::IniFormat);
+  cfg.setValue(QStringLiteral("System/SystemLanguage"), 0);
+  cfg.setValue(QStringLiteral("Database/Password"), kDefaultDbPassword);
+  cfg.sync();
+  if (cfg.status() == QSettings::NoError) return true;
+  if (error) *error = QStringLiteral("cannot write %1").arg(path);
+  return false;
+}
+
+}  // namespace
+
+bool BuildInstallation(const QString& homeDir, QString* error) {
+  InitSchemaResource();
+  const QDir home(homeDir);
+  if (!home.mkpath(QStringLiteral("SysData"))) {
+    if (error) *error = QStringLiteral("cannot create %1").arg(home.filePath("SysData"));
+    return false;
+  }
+  return CreateFromSchema(home.filePath(kSysDbFile), QStringLiteral("system.sql"), error) &&
+         CreateFromSchema(home.filePath(kDetailTemplateFile), QStringLiteral("history.sql"),
+                          error) &&
+         WriteCalibrationFiles(home.absolutePath(), error) &&
+         WriteConfigFile(home.filePath(kCfgFile), error);
+}
+
+}  // namespace qzm
