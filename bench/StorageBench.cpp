@@ -113,7 +113,6 @@ QString FilledHome() {
   if (dir.isEmpty())
     dir = QCoreApplication::applicationDirPath() + QStringLiteral("/storage-bench-data");
   const QString home = dir + QStringLiteral("/days%1").arg(BenchDays());
-  const QString year = home + QStringLiteral("/Data/2026.fdb");
   if (QFileInfo::exists(home + QStringLiteral("/filled"))) return home;
   QDir(home).removeRecursively();
   QString error;
@@ -153,7 +152,6 @@ QString FilledHome() {
   s.dm->ConnectDetail(false);
   QFile marker(home + QStringLiteral("/filled"));
   marker.open(QIODevice::WriteOnly);
-  Q_UNUSED(year);
   return home;
 }
 

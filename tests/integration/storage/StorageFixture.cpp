@@ -32,7 +32,8 @@ void StorageTest::SetUpTestSuite() {
   static char* argv[] = {name, nullptr};
   if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
   if (templateDir_) return;
-  templateDir_ = new QTemporaryDir;
+  static QTemporaryDir built;  // shared by every suite, removed at exit
+  templateDir_ = &built;
   QString error;
   ASSERT_TRUE(BuildInstallation(templateDir_->path(), &error)) << error.toStdString();
 }
