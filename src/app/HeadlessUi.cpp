@@ -9,20 +9,29 @@ void HeadlessUi::print(const char* level, const QString& text) {
 
 void HeadlessUi::AddStatusLog(const QString& line, LogColour colour) {
   switch (colour) {
-    case LogColour::Green: print("OK   ", line); break;
-    case LogColour::Red: print("ERROR", line); break;
-    default: print("INFO ", line); break;
+    case LogColour::Green:
+      print("OK   ", line);
+      break;
+    case LogColour::Red:
+      print("ERROR", line);
+      break;
+    default:
+      print("INFO ", line);
+      break;
   }
 }
 
 void HeadlessUi::ShowBox(const QString& caption, const QString& text, BoxIcon icon) {
-  const char* level = icon == BoxIcon::Error ? "ERROR" : icon == BoxIcon::Warning ? "WARN " : "INFO ";
+  const char* level = icon == BoxIcon::Error     ? "ERROR"
+                      : icon == BoxIcon::Warning ? "WARN "
+                                                 : "INFO ";
   print(level, QStringLiteral("[%1] %2").arg(caption, text));
 }
 
 bool HeadlessUi::AskYesNo(const QString& caption, const QString& text, bool defaultYes) {
-  print("ASK  ", QStringLiteral("[%1] %2 -> %3")
-                     .arg(caption, text, defaultYes ? QStringLiteral("Yes") : QStringLiteral("No")));
+  print("ASK  ",
+        QStringLiteral("[%1] %2 -> %3")
+            .arg(caption, text, defaultYes ? QStringLiteral("Yes") : QStringLiteral("No")));
   return defaultYes;
 }
 

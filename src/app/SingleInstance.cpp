@@ -9,6 +9,8 @@ SingleInstance::SingleInstance(const QString& name)
   lock_->setStaleLockTime(0);  // stale only when its process is gone
 }
 
-bool SingleInstance::acquire() { return lock_->tryLock(0); }
+bool SingleInstance::acquire() {
+  return lock_->tryLock(0);
+}
 
 }  // namespace qzm

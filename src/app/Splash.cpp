@@ -27,7 +27,9 @@ TSplashForm::TSplashForm(const QString& resourceFile, QWidget* parent)
     move(screen->geometry().center() - rect().center());
 }
 
-TSplashForm::~TSplashForm() { QApplication::restoreOverrideCursor(); }
+TSplashForm::~TSplashForm() {
+  QApplication::restoreOverrideCursor();
+}
 
 void TSplashForm::paintEvent(QPaintEvent*) {
   QPainter p(this);

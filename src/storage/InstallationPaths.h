@@ -8,7 +8,7 @@ namespace qzm {
 class SharedState;
 
 inline const QString kCfgFile = QStringLiteral("qzmsys.cfg");
-inline const QString kResFile = QStringLiteral("QZMRes.dll");
+inline const QString kResFile = QStringLiteral("QZMRes.rcc");
 inline const QString kSysDbFile = QStringLiteral("SysData/QZMSYSTEM.FDB");
 inline const QString kDetailTemplateFile = QStringLiteral("SysData/QZMDETAIL.FDB");
 inline const QString kDataDir = QStringLiteral("Data/");

@@ -52,6 +52,15 @@ bool WriteConfigFile(const QString& path, QString* error) {
   return false;
 }
 
+// The pictures of the splash and about windows, packed by the build beside the programs.
+bool CopyResourceFile(const QString& path, QString* error) {
+  const QString built = QStringLiteral(QZM_RES_FILE);
+  if (QFileInfo::exists(path) || !QFileInfo::exists(built)) return true;
+  if (QFile::copy(built, path)) return true;
+  if (error) *error = QStringLiteral("cannot write %1").arg(path);
+  return false;
+}
+
 }  // namespace
 
 bool BuildInstallation(const QString& homeDir, QString* error) {
@@ -65,7 +74,8 @@ bool BuildInstallation(const QString& homeDir, QString* error) {
          CreateFromSchema(home.filePath(kDetailTemplateFile), QStringLiteral("history.sql"),
                           error) &&
          WriteCalibrationFiles(home.absolutePath(), error) &&
-         WriteConfigFile(home.filePath(kCfgFile), error);
+         WriteConfigFile(home.filePath(kCfgFile), error) &&
+         CopyResourceFile(home.filePath(kResFile), error);
 }
 
 }  // namespace qzm

@@ -1,20 +1,71 @@
-// qzm-mkinstall <homeDir>: builds an installation folder for the station.
+// qzm-mkinstall <homeDir> [plant options]: builds an installation folder for the station and,
+// when a modem ID is given, fills it with a configured plant (as after a finished first run).
 
+#include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFile>
 #include <QTextStream>
 
 #include "Installation.h"
+#include "PlantConfig.h"
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   QTextStream err(stderr);
-  const QStringList args = app.arguments();
-  if (args.size() != 2) {
-    err << "usage: qzm-mkinstall <installation folder>\n";
-    return 2;
-  }
+  QCommandLineParser parser;
+  parser.setApplicationDescription(QStringLiteral("Builds a station installation folder."));
+  parser.addHelpOption();
+  parser.addPositionalArgument(QStringLiteral("folder"), QStringLiteral("installation folder"));
+  const QCommandLineOption modem(QStringLiteral("modem-id"), QStringLiteral("modem ID"), "hex8");
+  const QCommandLineOption protocol(QStringLiteral("protocol"),
+                                    QStringLiteral("serial, udp, tcp-client or tcp-server"), "p");
+  const QCommandLineOption port(QStringLiteral("modem-port"), QStringLiteral("serial port"),
+                                "name");
+  const QCommandLineOption hostIp(QStringLiteral("host-ip"), QStringLiteral("modem address"), "ip");
+  const QCommandLineOption hostPort(QStringLiteral("host-port"), QStringLiteral("modem port"), "n");
+  const QCommandLineOption localPort(QStringLiteral("local-port"), QStringLiteral("local port"),
+                                     "n");
+  const QCommandLineOption hours(QStringLiteral("hours"),
+                                 QStringLiteral("operating hours, e.g. 6-20"), "from-to");
+  const QCommandLineOption inverters(QStringLiteral("inverters"),
+                                     QStringLiteral("comma-separated inverter IDs"), "ids");
+  const QCommandLineOption noPatrol(QStringLiteral("no-patrol"),
+                                    QStringLiteral("do not patrol after connecting"));
+  const QCommandLineOption language(
+      QStringLiteral("language"), QStringLiteral("1 English, 2 simplified, 3 traditional Chinese"),
+      "n");
+  parser.addOptions(
+      {modem, protocol, port, hostIp, hostPort, localPort, hours, inverters, noPatrol, language});
+  parser.process(app);
+  if (parser.positionalArguments().size() != 1) parser.showHelp(2);
+  const QString home = parser.positionalArguments().first();
+
   QString error;
-  if (!qzm::BuildInstallation(args[1], &error)) {
+  if (!qzm::BuildInstallation(home, &error)) {
+    err << "qzm-mkinstall: " << error << '\n';
+    return 1;
+  }
+  if (!parser.isSet(modem)) return 0;
+
+  qzm::PlantConfig plant;
+  plant.ModemID = parser.value(modem);
+  const QStringList protocols = {"serial", "udp", "tcp-client", "tcp-server"};
+  plant.Protocol = static_cast<int>(protocols.indexOf(
+      parser.value(protocol).isEmpty() ? QStringLiteral("udp") : parser.value(protocol)));
+  if (plant.Protocol < 0) parser.showHelp(2);
+  plant.ModemPort = parser.value(port);
+  plant.HostIP = parser.value(hostIp);
+  plant.HostPort = parser.value(hostPort).toInt();
+  plant.LocalHostPort = parser.value(localPort).toInt();
+  if (parser.isSet(hours)) {
+    const QStringList range = parser.value(hours).split(QLatin1Char('-'));
+    plant.DayChartFrom = range.value(0).toInt();
+    plant.DayChartTo = range.value(1).toInt();
+  }
+  plant.AutoPatrol = !parser.isSet(noPatrol);
+  if (parser.isSet(language)) plant.Language = parser.value(language).toInt();
+  plant.InverterIDs = parser.value(inverters).split(QLatin1Char(','), Qt::SkipEmptyParts);
+  if (!qzm::ConfigurePlant(home, plant, &error)) {
     err << "qzm-mkinstall: " << error << '\n';
     return 1;
   }

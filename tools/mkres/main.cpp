@@ -109,8 +109,9 @@ int main(int argc, char** argv) {
   }
   const QDir dir(QString::fromLocal8Bit(argv[1]));
   QDir().mkpath(dir.path());
-  const bool ok = splash(QStringLiteral("Power Monitoring System")).save(dir.filePath("splash_n.png")) &&
-                  splash(QStringLiteral("Orvenna Monitoring System")).save(dir.filePath("splash.png")) &&
-                  icon().save(dir.filePath("mymicon.png")) && okIcon().save(dir.filePath("okicon.png"));
+  const bool ok =
+      splash(QStringLiteral("Power Monitoring System")).save(dir.filePath("splash_n.png")) &&
+      splash(QStringLiteral("Orvenna Monitoring System")).save(dir.filePath("splash.png")) &&
+      icon().save(dir.filePath("mymicon.png")) && okIcon().save(dir.filePath("okicon.png"));
   return ok ? 0 : 1;
 }

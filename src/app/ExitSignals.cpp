@@ -1,0 +1,44 @@
+#include "ExitSignals.h"
+
+#include <QSocketNotifier>
+
+#ifdef Q_OS_UNIX
+#include <sys/socket.h>
+#include <unistd.h>
+#include <csignal>
+#endif
+
+namespace qzm {
+
+#ifdef Q_OS_UNIX
+namespace {
+int signalPipe[2] = {-1, -1};
+
+void onSignal(int) {
+  const char byte = 1;
+  [[maybe_unused]] const auto n = ::write(signalPipe[1], &byte, 1);  // async-signal-safe
+}
+}  // namespace
+
+void OnExitSignal(std::function<void()> handler) {
+  if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0) return;
+  auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read);
+  QObject::connect(notifier, &QSocketNotifier::activated, notifier,
+                   [notifier, handler = std::move(handler)] {
+                     char byte;
+                     [[maybe_unused]] const auto n = ::read(signalPipe[0], &byte, 1);
+                     notifier->setEnabled(false);  // the first request ends the station
+                     handler();
+                   });
+  struct sigaction action {};
+  action.sa_handler = onSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  ::sigaction(SIGINT, &action, nullptr);
+  ::sigaction(SIGTERM, &action, nullptr);
+}
+#else
+void OnExitSignal(std::function<void()>) {}
+#endif
+
+}  // namespace qzm

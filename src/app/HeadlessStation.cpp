@@ -1,0 +1,29 @@
+#include "HeadlessStation.h"
+
+#include "core/StartupRules.h"
+
+namespace qzm {
+
+HeadlessStation::HeadlessStation(SharedState& state, StationServices& services, HeadlessUi& ui)
+    : state_(state), services_(services), ui_(ui) {}
+
+void HeadlessStation::Start() {
+  services_.loadSettings();
+  RepairOperatingWindow(state_);
+  if (state_.bFirstRun) {
+    ui_.AddStatusLog(state_.LangText(433), LogColour::Normal);
+    return;
+  }
+  ui_.AddStatusLog(state_.LangText(12), LogColour::Normal);
+  if (const int missing = MissingConnectionSettings(state_)) {
+    ui_.AddStatusLog(state_.LangText(missing), LogColour::Normal);
+    return;
+  }
+  services_.connectAndTest();
+}
+
+void HeadlessStation::Exit() {
+  services_.ExitSaves();
+}
+
+}  // namespace qzm

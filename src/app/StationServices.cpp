@@ -1,0 +1,85 @@
+#include "StationServices.h"
+
+#include "core/Conversions.h"
+
+namespace qzm {
+
+StationServices::StationServices(SharedState& state, Clock& clock, const Calibration& calibration)
+    : state_(state), clock_(clock), calibration_(calibration) {}
+
+StationServices::~StationServices() = default;
+
+void StationServices::Build(StationUi& ui) {
+  dm_ = std::make_unique<TDM>(state_, ui);
+  recorder_ = std::make_unique<HistoryRecorder>(state_, clock_, ui, *dm_);
+  settings_ = std::make_unique<SettingsRecord>(state_, clock_, ui, *dm_, *recorder_);
+  link_ = std::make_unique<DeviceLink>(state_, clock_, calibration_, ui, *recorder_);
+}
+
+bool StationServices::isConnected() const {
+  return link_->Connected();
+}
+void StationServices::connectAndTest() {
+  link_->ConnectAndTest();
+}
+void StationServices::disconnect() {
+  link_->DisConnect();
+}
+
+void StationServices::enqueueManual(const QString& command) {
+  link_->EnqueueCommand(QueueId::Manual, command);
+}
+
+bool StationServices::stopRequested() const {
+  return link_->Queues().stopRequested;
+}
+void StationServices::setStopRequested(bool on) {
+  link_->Context().queues.stopRequested = on;
+}
+
+bool StationServices::patrolHighlight(int* col, int* row) const {
+  if (!link_->PatrolRunning() || !link_->HighlightOn()) return false;
+  *col = link_->HighlightCol();
+  *row = link_->HighlightRow();
+  return true;
+}
+
+bool StationServices::saveSettings(const SettingsFields& f) {
+  SettingsForm form;
+  form.CompanyName = f.CompanyName;
+  form.SysTitle = f.SysTitle;
+  form.SellPowerPrice = f.SellPriceText.toDouble();
+  form.AutoPatrol = f.bAutoPatrol;
+  form.MinimizeToTray = f.bMinimizeToTray;
+  form.CloseToTray = f.bCloseToTray;
+  form.Language = f.iLanguage;
+  form.DayChartFrom = f.DayChartFrom;
+  form.DayChartTo = f.DayChartTo;
+  form.Protocol = f.iProtocol;
+  form.ModemPort = f.ModemPort;
+  form.HostIP = f.HostIP;
+  form.HostPort = f.HostPortText.toInt();
+  form.LocalHostPort = f.LocalHostPortText.toInt();
+  return settings_->SaveSettings(form);
+}
+
+bool StationServices::saveInverterList() {
+  return settings_->SaveInverterList();
+}
+bool StationServices::saveMStatus() {
+  return recorder_->SaveMStatus();
+}
+void StationServices::loadSettings() {
+  settings_->LoadSettings();
+}
+bool StationServices::closeDatabases() {
+  return dm_->CloseDatabases();
+}
+
+void StationServices::ExitSaves() {
+  state_.bClosing = true;
+  saveMStatus();
+  if (closeDatabases()) disconnect();
+}
+
+}  // namespace qzm

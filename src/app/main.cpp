@@ -1,0 +1,149 @@
+// qzmstation: the monitoring station. Creates the shared state, the calibration, the data
+// module, the link and the window (or the headless output), wires them and runs.
+//
+//   qzmstation [--home DIR] [--headless]
+//
+// --home DIR   installation folder (default: the folder of the executable)
+// --headless   no windows: log lines and boxes go to standard output, questions take their
+//              default answer; SIGINT/SIGTERM end the station with its exit saves.
+
+#include "ExitSignals.h"
+#include "HeadlessStation.h"
+#include "HeadlessUi.h"
+#include "SingleInstance.h"
+#include "Splash.h"
+#include "StationServices.h"
+#include "core/Calibration.h"
+#include "storage/EmbeddedEngine.h"
+#include "storage/InstallationPaths.h"
+#include "ui/main/CalibratedPower.h"
+#include "ui/main/TMainForm.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QMessageBox>
+#include <QScreen>
+#include <QTextStream>
+
+#include <cstdio>
+#include <memory>
+
+using namespace qzm;
+
+namespace {
+
+#ifdef QZM_BRANDED
+const char* const kTitle = "Orvenna Monitoring System";
+#else
+const char* const kTitle = "Power Monitoring System";
+#endif
+
+const QString kFailedToRun = QStringLiteral("Error,Failed to run system\uFF01");
+
+struct Options {
+  bool headless = false;
+  QString home;
+};
+
+Options parseOptions(const QStringList& arguments) {
+  QCommandLineParser parser;
+  parser.setApplicationDescription(QString::fromLatin1(kTitle));
+  parser.addHelpOption();
+  const QCommandLineOption headless(QStringLiteral("headless"),
+                                    QStringLiteral("Run without windows."));
+  const QCommandLineOption home(
+      QStringLiteral("home"), QStringLiteral("Installation folder (default: beside the program)."),
+      QStringLiteral("dir"));
+  parser.addOption(headless);
+  parser.addOption(home);
+  parser.process(arguments);
+  Options o;
+  o.headless = parser.isSet(headless);
+  o.home = parser.isSet(home) ? parser.value(home) : QCoreApplication::applicationDirPath();
+  return o;
+}
+
+bool headlessRequested(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i)
+    if (qstrcmp(argv[i], "--headless") == 0) return true;
+  return false;
+}
+
+// Main window creation: process-wide formats, currency, work-area placement.
+void prepareWindow(TMainForm& window) {
+  // Numbers and dates the station writes are fixed-format whatever the user's region.
+  QLocale::setDefault(QLocale::c());
+  if (const QScreen* screen = QGuiApplication::primaryScreen())
+    window.setGeometry(screen->availableGeometry());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const bool headless = headlessRequested(argc, argv);
+  std::unique_ptr<QCoreApplication> app;
+  if (headless)
+    app = std::make_unique<QCoreApplication>(argc, argv);
+  else
+    app = std::make_unique<QApplication>(argc, argv);
+  QCoreApplication::setApplicationName(QString::fromLatin1(kTitle));
+  const Options options = parseOptions(QCoreApplication::arguments());
+
+  QTextStream out(stdout);
+  SharedState state;
+  Clock clock;
+  HeadlessUi headlessUi(clock, out);
+  PrepareEmbeddedEngine();
+  ApplyInstallationPaths(state, options.home);
+  state.CurrencySymbol = QLocale::system().currencySymbol();
+
+  std::unique_ptr<TSplashForm> splash;
+  if (!headless) {
+    splash = std::make_unique<TSplashForm>(state.ResDllFileName);
+    splash->show();
+    splash->repaint();
+  }
+
+  Calibration calibration;
+  QString calibrationError;
+  if (!calibration.LoadCalibration(state.HomeDir, &calibrationError)) {
+    std::fprintf(stderr, "%s\n", qPrintable(calibrationError));
+    splash.reset();
+    if (headless)
+      headlessUi.ShowBox(QStringLiteral("Error"), kFailedToRun, BoxIcon::Error);
+    else
+      QMessageBox::critical(nullptr, QStringLiteral("Error"), kFailedToRun);
+    return 1;
+  }
+  QCoreApplication::processEvents();
+
+  StationServices services(state, clock, calibration);
+
+  SingleInstance instance;
+  if (!instance.acquire()) return 0;  // a station already runs: end silently
+
+  if (headless) {
+    services.Build(headlessUi);
+    HeadlessStation station(state, services, headlessUi);
+    OnExitSignal([&] {
+      station.Exit();
+      QCoreApplication::quit();
+    });
+    station.Start();
+    return app->exec();
+  }
+
+  splash->show();
+  splash->repaint();
+  state.bFirstRun = false;
+  TMainForm window(state, services, clock, CalibratedPower(calibration));
+  services.Build(window);
+  window.SetSplash(splash.get());
+  prepareWindow(window);
+  OnExitSignal([&] {
+    services.ExitSaves();
+    QCoreApplication::quit();
+  });
+  window.show();
+  return app->exec();
+}

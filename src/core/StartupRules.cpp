@@ -1,0 +1,27 @@
+#include "StartupRules.h"
+
+namespace qzm {
+
+void RepairOperatingWindow(SharedState& state) {
+  if (state.DayChartFrom == 0) state.DayChartFrom = 6;
+  if (state.DayChartTo == 0) state.DayChartTo = 20;
+  if (state.DayChartFrom >= state.DayChartTo) {
+    if (state.DayChartFrom == 24) {
+      state.DayChartFrom = 6;
+      state.DayChartTo = 20;
+    } else {
+      state.DayChartTo = state.DayChartFrom + 1;
+    }
+  }
+}
+
+int MissingConnectionSettings(const SharedState& state) {
+  if (state.iProtocol == ProtoSerial)
+    return !state.ModemID.isEmpty() && !state.ModemPort.isEmpty() ? 0 : 419;
+  return !state.ModemID.isEmpty() && !state.HostIP.isEmpty() && state.HostPort != 0 &&
+                 state.LocalHostPort != 0
+             ? 0
+             : 420;
+}
+
+}  // namespace qzm

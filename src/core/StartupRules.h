@@ -1,0 +1,17 @@
+#pragma once
+// Start-up decisions shared by the window and the headless station.
+
+#include "SharedState.h"
+
+namespace qzm {
+
+// Repairs the stored operating window: 0 means 6 (start) or 20 (end); a start not before
+// the end becomes 6..20 when it is 24, else the end moves to one hour after the start.
+void RepairOperatingWindow(SharedState& state);
+
+// 0 when the settings name everything the chosen transport needs for the automatic
+// connection; otherwise the number of the text that tells the operator what is missing
+// (419 for the serial line, 420 for the network transports).
+int MissingConnectionSettings(const SharedState& state);
+
+}  // namespace qzm

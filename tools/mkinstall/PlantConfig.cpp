@@ -1,0 +1,82 @@
+#include "PlantConfig.h"
+
+#include "core/Clock.h"
+#include "core/SharedState.h"
+#include "core/StationUi.h"
+#include "storage/DataModule.h"
+#include "storage/HistoryRecorder.h"
+#include "storage/InstallationPaths.h"
+#include "storage/SettingsRecord.h"
+
+#include <QTextStream>
+
+namespace qzm {
+
+namespace {
+
+// Log lines of the saves go to standard error; there is nobody to answer questions.
+class ToolUi : public StationUi {
+ public:
+  void AddStatusLog(const QString& line, LogColour) override { err_ << line << Qt::endl; }
+  void ShowBox(const QString& caption, const QString& text, BoxIcon) override {
+    err_ << caption << ": " << text << Qt::endl;
+  }
+  bool AskYesNo(const QString&, const QString&, bool defaultYes) override { return defaultYes; }
+
+ private:
+  QTextStream err_{stderr};
+};
+
+bool fail(QString* error, const QString& why) {
+  if (error) *error = why;
+  return false;
+}
+
+}  // namespace
+
+bool ConfigurePlant(const QString& homeDir, const PlantConfig& plant, QString* error) {
+  if (!IsValidModemID(plant.ModemID)) return fail(error, "invalid modem ID " + plant.ModemID);
+  if (plant.InverterIDs.size() > kMaxInverters) return fail(error, "more than 999 inverters");
+  for (const QString& id : plant.InverterIDs)
+    if (!IsValidInverterID(id)) return fail(error, "invalid inverter ID " + id);
+  if (plant.DayChartFrom < 1 || plant.DayChartTo > 24 || plant.DayChartFrom >= plant.DayChartTo)
+    return fail(error, "invalid operating hours");
+
+  SharedState state;
+  Clock clock;
+  ToolUi ui;
+  ApplyInstallationPaths(state, homeDir);
+  TDM dm(state, ui);
+  HistoryRecorder recorder(state, clock, ui, dm);
+  SettingsRecord settings(state, clock, ui, dm, recorder);
+  dm.SetupSysCon();
+
+  SettingsForm form;
+  form.CompanyName = QStringLiteral("Solar Energy System For ZEL");
+  form.SysTitle = QStringLiteral("Power Monitoring System");
+  form.AutoPatrol = plant.AutoPatrol;
+  form.Language = plant.Language;
+  form.DayChartFrom = plant.DayChartFrom;
+  form.DayChartTo = plant.DayChartTo;
+  form.Protocol = plant.Protocol;
+  form.ModemPort = plant.ModemPort;
+  form.HostIP = plant.HostIP;
+  form.HostPort = plant.HostPort;
+  form.LocalHostPort = plant.LocalHostPort;
+  if (!settings.SaveSettings(form)) return fail(error, "settings: " + settings.LastError);
+
+  state.ModemID = plant.ModemID;
+  state.MaxInverterNum = static_cast<int>(plant.InverterIDs.size());
+  state.SavedIDList = plant.InverterIDs.join(QLatin1Char('\n'));
+  for (int i = 0; i < state.MaxInverterNum; ++i) {
+    InverterSlot& slot = state.slot(i + 1);
+    slot.InverterID = plant.InverterIDs[i].toUpper();
+    slot.InverterModel = ModelOfID(slot.InverterID);
+  }
+  if (!settings.SaveInverterList()) return fail(error, "inverter list: " + settings.LastError);
+  if (!recorder.SaveMStatus()) return fail(error, "status list: " + recorder.LastError);
+  dm.CloseDatabases();
+  return true;
+}
+
+}  // namespace qzm
