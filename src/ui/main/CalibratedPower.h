@@ -1,0 +1,15 @@
+#pragma once
+// The present output power of an inverter through the model's calibration tables.
+
+#include "StationActions.h"
+
+namespace qzm {
+
+class Calibration;
+
+// Raw power = AC current x AC voltage (both x10000), rounded to the nearest integer and
+// scaled back to x10000, then corrected by the model's power table.
+Fixed4 RawPower(const InverterSlot& s);
+PowerOf CalibratedPower(const Calibration& calibration);
+
+}  // namespace qzm
