@@ -2,14 +2,7 @@
 
 #include "core/Calibration.h"
 
-#include <cmath>
-
 namespace qzm {
-
-Fixed4 RawPower(const InverterSlot& s) {
-  return std::llround(static_cast<double>(s.AcCurrent) * static_cast<double>(s.AcVoltage) /
-                      10000.0);
-}
 
 PowerOf CalibratedPower(const Calibration& calibration) {
   return [&calibration](const InverterSlot& s) {

@@ -31,8 +31,8 @@ FaultListPanel::FaultListPanel(SharedState& state, QWidget* parent)
 }
 
 void FaultListPanel::SetHeaderTexts() {
-  FaultList->setHorizontalHeaderLabels({QStringLiteral("No."), QStringLiteral("Model"),
-                                        QStringLiteral("ID")});
+  FaultList->setHorizontalHeaderLabels(
+      {QStringLiteral("No."), QStringLiteral("Model"), QStringLiteral("ID")});
 }
 
 void FaultListPanel::SetListFault() {

@@ -48,12 +48,13 @@ QString InverterGrid::IdentityText(int col, int row) const {
   return s.InverterStatus == StatusNull ? QString() : s.InverterID;
 }
 
-int InverterGrid::topRow() const { return verticalScrollBar()->value() + 1; }
+int InverterGrid::topRow() const {
+  return verticalScrollBar()->value() + 1;
+}
 
 QRect InverterGrid::CellRect(int col, int row) const {
   return QRect(fixedColWidth_ + (col - 1) * GridCellWidth,
-               kFixedRowHeight + (row - topRow()) * GridCellHeight, GridCellWidth,
-               GridCellHeight);
+               kFixedRowHeight + (row - topRow()) * GridCellHeight, GridCellWidth, GridCellHeight);
 }
 
 bool InverterGrid::CellAt(const QPoint& pos, int* col, int* row) const {
@@ -142,7 +143,9 @@ void InverterGrid::updateScrollRange() {
   verticalScrollBar()->setRange(0, std::max(0, rowCount_ - visible));
 }
 
-void InverterGrid::scrollContentsBy(int, int) { viewport()->update(); }
+void InverterGrid::scrollContentsBy(int, int) {
+  viewport()->update();
+}
 
 void InverterGrid::paintEvent(QPaintEvent* event) {
   QPainter p(viewport());
@@ -153,8 +156,8 @@ void InverterGrid::paintEvent(QPaintEvent* event) {
   const bool highlight = actions_.patrolHighlight(&hlCol, &hlRow);
   const bool connected = actions_.isConnected();
   const int first = std::max(1, topRow() + (dirty.top() - kFixedRowHeight) / GridCellHeight);
-  const int last = std::min(rowCount_, topRow() + (dirty.bottom() - kFixedRowHeight) /
-                                                      GridCellHeight);
+  const int last =
+      std::min(rowCount_, topRow() + (dirty.bottom() - kFixedRowHeight) / GridCellHeight);
   for (int row = first; row <= last; ++row) {
     for (int col = 1; col <= colCount_; ++col) {
       const QRect cell = CellRect(col, row);
@@ -222,8 +225,8 @@ void InverterGrid::mouseReleaseEvent(QMouseEvent* event) {
   emit chartSubjectChanged();
   // Ask the clicked inverter for its status at once.
   if (inOperatingHours() && actions_.isConnected())
-    actions_.enqueueManual(QStringLiteral("F2 ") + SpacedHex(state_.ModemID) +
-                           QLatin1Char(' ') + SpacedHex(id) + QStringLiteral(" 65"));
+    actions_.enqueueManual(QStringLiteral("F2 ") + SpacedHex(state_.ModemID) + QLatin1Char(' ') +
+                           SpacedHex(id) + QStringLiteral(" 65"));
 }
 
 void InverterGrid::mouseDoubleClickEvent(QMouseEvent* event) {

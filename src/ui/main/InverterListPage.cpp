@@ -171,8 +171,7 @@ void InverterListPage::setCellText(int row, int col, const QString& text) {
 
 void InverterListPage::SetHeaderTexts() {
   InverterIDList->setHorizontalHeaderLabels({QStringLiteral("No."), QStringLiteral("Model"),
-                                             QStringLiteral("Patrolling?"),
-                                             QStringLiteral("ID")});
+                                             QStringLiteral("Patrolling?"), QStringLiteral("ID")});
 }
 
 void InverterListPage::validateID(int row) {
@@ -196,9 +195,9 @@ void InverterListPage::TogglePatrol(int row) {
     setCellText(row, kColPatrol, QString());
     return;
   }
-  setCellText(row, kColPatrol, cellText(row, kColPatrol) == QLatin1String("Yes")
-                                   ? QStringLiteral("No")
-                                   : QStringLiteral("Yes"));
+  setCellText(row, kColPatrol,
+              cellText(row, kColPatrol) == QLatin1String("Yes") ? QStringLiteral("No")
+                                                                : QStringLiteral("Yes"));
 }
 
 void InverterListPage::DeleteRow() {

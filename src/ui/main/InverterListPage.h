@@ -52,8 +52,8 @@ class InverterListPage : public QWidget {
   void btnSaveConnectClick();
   void btnCancel1Click();
   void btnDisconnectClick();
-  void DeleteRow();      // AdvGlowButton1
-  void ClearList();      // AdvGlowButton2
+  void DeleteRow();            // AdvGlowButton1
+  void ClearList();            // AdvGlowButton2
   void SetAllPatrol(bool on);  // AdvGlowButton8 (on) / AdvGlowButton7 (off)
   void TogglePatrol(int row);  // double-click on the patrol column, row 1..999
 

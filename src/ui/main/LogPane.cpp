@@ -9,10 +9,11 @@
 
 namespace qzm {
 
-const LogPane::Look LogPane::kStatusLog{"MemoStatus", "MemoPopupMenu", "C1", "C2",
-                                        QColor(192, 192, 192), QColor(42, 42, 42), 11, 0};
-const LogPane::Look LogPane::kGroupLog{"redtGroup", "LogPopupMenu", "MenuItem36", "MenuItem37",
-                                       QColor(238, 238, 238), QColor(68, 68, 68), 13, 1000};
+const LogPane::Look LogPane::kStatusLog{"MemoStatus",          "MemoPopupMenu",    "C1", "C2",
+                                        QColor(192, 192, 192), QColor(42, 42, 42), 11,   0};
+const LogPane::Look LogPane::kGroupLog{
+    "redtGroup",           "LogPopupMenu",     "MenuItem36", "MenuItem37",
+    QColor(238, 238, 238), QColor(68, 68, 68), 13,           1000};
 
 LogPane::LogPane(const SharedState& state, const Look& look, QWidget* parent)
     : QTextEdit(parent), state_(state), look_(look) {
@@ -77,7 +78,9 @@ void LogPane::ClearLog() {
   lines_ = 0;
 }
 
-void LogPane::contextMenuEvent(QContextMenuEvent* event) { menu_->popup(event->globalPos()); }
+void LogPane::contextMenuEvent(QContextMenuEvent* event) {
+  menu_->popup(event->globalPos());
+}
 
 void LogPane::ShowNotConnected(bool show) {
   if (!notice_) {

@@ -15,8 +15,6 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include <cmath>
-
 namespace qzm {
 
 namespace {
@@ -90,8 +88,8 @@ SettingsPage::SettingsPage(SharedState& state, StationActions& actions, StationU
   captions_.add(CheckBox2, 413);
   captions_.add(chkAutoPatrol, 310);
   cmbProtocol = list(page, "cmbProtocol");
-  cmbProtocol->addItems(
-      {QStringLiteral("Serial Port(串口)"), QStringLiteral("UDP"), QStringLiteral("TCP/IP Client")});
+  cmbProtocol->addItems({QStringLiteral("Serial Port(串口)"), QStringLiteral("UDP"),
+                         QStringLiteral("TCP/IP Client")});
   cmbProtocol->setCurrentIndex(-1);
 
   pnlComPort = group(page, "pnlComPort");
@@ -198,10 +196,10 @@ void SettingsPage::SetMainForm() {
   edtSystemTitle->setText(state_.SysTitle.trimmed());
   edtSellPrice->setText(Written(static_cast<double>(state_.SellPowerPrice) / 10000));
   cmbProtocol->clear();
-  cmbProtocol->addItems(
-      {QStringLiteral("Serial Port(串口)"), QStringLiteral("UDP"), QStringLiteral("TCP/IP Client")});
+  cmbProtocol->addItems({QStringLiteral("Serial Port(串口)"), QStringLiteral("UDP"),
+                         QStringLiteral("TCP/IP Client")});
   cmbProtocol->setCurrentIndex(state_.iProtocol >= 0 && state_.iProtocol < 3 ? state_.iProtocol
-                                                                              : -1);
+                                                                             : -1);
   edtHostIP->setText(state_.HostIP);
   edtHostPort->setText(QString::number(state_.HostPort));
   edtLocalHostPort->setText(QString::number(state_.LocalHostPort));
@@ -286,13 +284,12 @@ void SettingsPage::btnSaveTitleClick() {
   const QString localPort = edtLocalHostPort->text().trimmed();
   const QString modemPort = cmbPortList->currentText().trimmed();
   const bool linkChanged = protocol != state_.iProtocol || hostIP != state_.HostIP ||
-                           hostPort.toInt() != state_.HostPort ||
-                           modemPort != state_.ModemPort ||
+                           hostPort.toInt() != state_.HostPort || modemPort != state_.ModemPort ||
                            localPort.toInt() != state_.LocalHostPort;
 
   state_.DayChartFrom = cmbAM->currentIndex() + 1;
   state_.DayChartTo = cmbPM->currentIndex() + 1;
-  state_.SellPowerPrice = static_cast<Fixed4>(std::nearbyint(price.toDouble() * 10000));
+  state_.SellPowerPrice = DecTextToFixed4(price);
   state_.iLanguage = cmbLanguage->currentIndex();
 
   SettingsFields f;

@@ -48,7 +48,7 @@ class StationActions {
 
   // Storage. Each write is one transaction; false after a rollback.
   virtual bool saveSettings(const SettingsFields& fields) = 0;  // clears bFirstRun on success
-  virtual bool saveInverterList() = 0;                           // clears bFirstRun on success
+  virtual bool saveInverterList() = 0;                          // clears bFirstRun on success
   virtual bool saveMStatus() = 0;
   // Start-up and exit: the settings row and inverter list (with the energy totals) are read
   // when the window is first shown; the databases are closed on a confirmed exit.

@@ -18,7 +18,8 @@ const char* kPanelStyle =
     "QLabel[value=\"true\"] { color: white; }"
     "QLabel[heading=\"true\"] { color: rgb(255,139,23); font-weight: bold; }";
 
-QWidget* group(QWidget* parent, QLabel* heading, const std::vector<std::pair<QLabel*, QLabel*>>& rows) {
+QWidget* group(QWidget* parent, QLabel* heading,
+               const std::vector<std::pair<QLabel*, QLabel*>>& rows) {
   auto* w = new QWidget(parent);
   auto* g = new QGridLayout(w);
   g->setContentsMargins(4, 2, 4, 2);
@@ -290,9 +291,9 @@ void StatusPanels::GetDetailListSelectionInfo() {
     RzPageControl1->setFixedHeight(kHeightTotals);
     pnlTotalPower->show();
     for (QLabel* l : {lblInverterDCCurrent, lblInverterDCVoltage, lblInverterDCPower,
-                      lblInverterACCurrent, lblInverterACVoltage, lblInverterACPower,
-                      lblInverterID, lblInverterStatus, lblInverterPowerTrack,
-                      lblInverterTemperature, lblInverterKWH, lblInverterModel, lblPatroling})
+                      lblInverterACCurrent, lblInverterACVoltage, lblInverterACPower, lblInverterID,
+                      lblInverterStatus, lblInverterPowerTrack, lblInverterTemperature,
+                      lblInverterKWH, lblInverterModel, lblPatroling})
       l->clear();
     bPowerBarPreset = true;
     if (!bPowerKeyAdjust) emit powerBarsMoved(100);

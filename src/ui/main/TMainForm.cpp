@@ -8,6 +8,7 @@
 #include "StatusPanels.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -33,8 +34,8 @@ const QString kGenericTitle = QStringLiteral("Power Monitoring System");
 
 }  // namespace
 
-TMainForm::TMainForm(SharedState& state, StationActions& actions, const Clock& clock,
-                     PowerOf power, QWidget* parent)
+TMainForm::TMainForm(SharedState& state, StationActions& actions, const Clock& clock, PowerOf power,
+                     QWidget* parent)
     : QWidget(parent), state_(state), actions_(actions), clock_(clock) {
   setObjectName(QStringLiteral("MainForm"));
   setMinimumSize(1000, 600);
@@ -95,8 +96,7 @@ TMainForm::TMainForm(SharedState& state, StationActions& actions, const Clock& c
   connect(DetailList, &InverterGrid::selectionInfoNeeded, this,
           &TMainForm::GetDetailListSelectionInfo);
   connect(DetailList, &InverterGrid::chartSubjectChanged, this, &TMainForm::chartSubjectChanged);
-  connect(DetailList, &InverterGrid::chartWindowRequested, this,
-          &TMainForm::chartWindowRequested);
+  connect(DetailList, &InverterGrid::chartWindowRequested, this, &TMainForm::chartWindowRequested);
   connect(settings, &SettingsPage::settingsApplied, this, [this] {
     IniUILanguage();
     ShowPlantSummary();
@@ -132,9 +132,13 @@ void TMainForm::AddGroupLog(const QString& line, LogColour colour) {
   redtGroup->AddLine(line, colour);
 }
 
-void TMainForm::ClearGroupLog() { redtGroup->ClearLog(); }
+void TMainForm::ClearGroupLog() {
+  redtGroup->ClearLog();
+}
 
-void TMainForm::ShowGroupConnected(bool connected) { redtGroup->ShowNotConnected(!connected); }
+void TMainForm::ShowGroupConnected(bool connected) {
+  redtGroup->ShowNotConnected(!connected);
+}
 
 void TMainForm::ShowBox(const QString& caption, const QString& text, BoxIcon icon) {
   const QMessageBox::Icon icons[] = {QMessageBox::Information, QMessageBox::Warning,
@@ -144,13 +148,14 @@ void TMainForm::ShowBox(const QString& caption, const QString& text, BoxIcon ico
 }
 
 bool TMainForm::AskYesNo(const QString& caption, const QString& text, bool defaultYes) {
-  QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No,
-                  this);
+  QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No, this);
   box.setDefaultButton(defaultYes ? QMessageBox::Yes : QMessageBox::No);
   return box.exec() == QMessageBox::Yes;
 }
 
-void TMainForm::ProcessEvents() { QApplication::processEvents(); }
+void TMainForm::ProcessEvents() {
+  QApplication::processEvents();
+}
 
 void TMainForm::SetBusyCursor(bool busy) {
   if (busy)
@@ -167,11 +172,21 @@ void TMainForm::RefreshSingle(int slot) {
   GetDetailListSelectionInfo();
 }
 
-void TMainForm::ShowPlantSummary() { panels->ShowPlantSummary(); }
-void TMainForm::GetDetailListSelectionInfo() { panels->GetDetailListSelectionInfo(); }
-void TMainForm::SetListFault() { faults->SetListFault(); }
-void TMainForm::SetList() { DetailList->SetList(); }
-void TMainForm::SetListClear() { DetailList->SetListClear(state_.MaxInverterNum); }
+void TMainForm::ShowPlantSummary() {
+  panels->ShowPlantSummary();
+}
+void TMainForm::GetDetailListSelectionInfo() {
+  panels->GetDetailListSelectionInfo();
+}
+void TMainForm::SetListFault() {
+  faults->SetListFault();
+}
+void TMainForm::SetList() {
+  DetailList->SetList();
+}
+void TMainForm::SetListClear() {
+  DetailList->SetListClear(state_.MaxInverterNum);
+}
 
 // --- first show ---
 
@@ -185,8 +200,7 @@ void TMainForm::FormFirstShow() {
   bFirstShow = false;
 
   QStringList ports;
-  for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
-    ports << info.portName();
+  for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) ports << info.portName();
   settings->SetPortList(ports);
   DetailList->GridCellWidth = 75;
   DetailList->GridCellHeight = 125;
@@ -284,9 +298,9 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     return;
   }
   const QString question =
-      state_.LangText(37) +
-      (kBranded ? QStringLiteral("[") + state_.LangText(8) + QStringLiteral("]?")
-                : QStringLiteral("[Power Monitoring System]?"));
+      state_.LangText(37) + (kBranded
+                                 ? QStringLiteral("[") + state_.LangText(8) + QStringLiteral("]?")
+                                 : QStringLiteral("[Power Monitoring System]?"));
   if (!AskYesNo(state_.LangText(6) + QStringLiteral("?"), question, false)) {
     event->ignore();
     return;

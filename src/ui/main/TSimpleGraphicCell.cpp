@@ -91,10 +91,8 @@ void TSimpleGraphicCell::Draw(QPainter& p, const QRect& cell, const InverterSlot
   fill(p, L - 5, T - 5, R + 10, T + 2, kGridGray);
   fill(p, L - 5, B + 7, R + 10, B + 15, kGridGray);
 
-  centredText(p, M, B - 19, QStringLiteral("PV:") + Written(s.DcVoltage / 10000.0) + "V", 8,
-              false);
-  centredText(p, M, B - 8, Written(RoundTo(2, static_cast<double>(power) / 10000)) + "W", 8,
-              false);
+  centredText(p, M, B - 19, QStringLiteral("PV:") + Written(s.DcVoltage / 10000.0) + "V", 8, false);
+  centredText(p, M, B - 8, Written(RoundTo(2, static_cast<double>(power) / 10000)) + "W", 8, false);
   centredText(p, M, T, s.InverterID, 10, true);
   centredText(p, M, B - 44, QStringLiteral(" ADJ   PWR"), 7, false);
   centredText(p, M, B - 34, TileModelName(s.InverterModel), 9, false);

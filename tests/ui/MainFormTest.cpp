@@ -1,0 +1,171 @@
+// The main window's first show (first run, incomplete link settings, automatic connection)
+// and its exit question.
+#include "UiFakes.h"
+#include "ui/main/InverterGrid.h"
+#include "ui/main/LogPane.h"
+#include "ui/main/TMainForm.h"
+
+#include <QLabel>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+namespace qzm::test {
+namespace {
+
+// The window with its boxes and questions answered by the test.
+struct TestMainForm : TMainForm {
+  using TMainForm::TMainForm;
+  bool answer = false;
+  QStringList questions;
+  std::vector<Box> boxes;
+  void ShowBox(const QString& caption, const QString& text, BoxIcon) override {
+    boxes.push_back({caption, text});
+  }
+  bool AskYesNo(const QString& caption, const QString& text, bool) override {
+    questions << caption + "|" + text;
+    return answer;
+  }
+};
+
+class MainFormTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    actions.state = &state;
+    actions.onLoad = [this] {
+      state.iLanguage = 1;
+      state.ModemID = QStringLiteral("12345678");
+      state.iProtocol = ProtoSerial;
+      state.ModemPort = QStringLiteral("ttyS0");
+      for (int k = 1; k <= 30; ++k)
+        SetInverter(state, k, QString::number(0x2000 + k, 16).toUpper(), StatusOn);
+    };
+    form.resize(1200, 700);
+  }
+  QStringList StatusLines() const {
+    return form.MemoStatus->toPlainText().split(QLatin1Char('\n'));
+  }
+  QString T(int n) const { return state.LangText(n); }
+
+  SharedState state;
+  FakeActions actions;
+  Clock clock;
+  TestMainForm form{state, actions, clock, PlainPower()};
+};
+
+TEST_F(MainFormTest, FirstRunHintsAndDoesNotConnect) {
+  actions.onLoad = [this] { state.bFirstRun = true; };
+  form.FormFirstShow();
+  EXPECT_EQ(StatusLines().last(), T(433));
+  EXPECT_EQ(form.MainPageFrame->currentIndex(), 0);
+  EXPECT_FALSE(actions.calls.contains("connectAndTest"));
+  EXPECT_EQ(form.DetailList->colCount(), 0);
+}
+
+TEST_F(MainFormTest, CompleteSettingsBuildTheGridAndConnect) {
+  form.FormFirstShow();
+  EXPECT_EQ(actions.calls, (QStringList{"loadSettings", "connectAndTest"}));
+  EXPECT_EQ(StatusLines(), QStringList{T(12)});
+  EXPECT_GT(form.DetailList->colCount(), 0);
+  EXPECT_TRUE(state.CurSelMIID.isEmpty());  // the panels open on the plant total
+  EXPECT_EQ(state.DayChartFrom, 6);
+  EXPECT_EQ(state.DayChartTo, 20);
+}
+
+TEST_F(MainFormTest, IncompleteLinkSettingsShowTheSetupPage) {
+  struct Case {
+    const char* name;
+    int protocol;
+    QString port, host;
+    int hostPort;
+    int text;
+  } cases[] = {
+      {"serial without port", ProtoSerial, QString(), QString(), 0, 419},
+      {"udp with host port 0", ProtoUdp, QString(), QStringLiteral("127.0.0.1"), 0, 420},
+  };
+  for (const Case& c : cases) {
+    SharedState s;
+    FakeActions a;
+    a.onLoad = [&] {
+      s.iLanguage = 1;
+      s.ModemID = QStringLiteral("12345678");
+      s.iProtocol = c.protocol;
+      s.ModemPort = c.port;
+      s.HostIP = c.host;
+      s.HostPort = c.hostPort;
+      s.LocalHostPort = 9982;
+    };
+    TestMainForm f(s, a, clock, PlainPower());
+    f.FormFirstShow();
+    EXPECT_EQ(f.MainPageFrame->currentIndex(), 1) << c.name;
+    EXPECT_EQ(f.MemoStatus->toPlainText().split('\n').last(), s.LangText(c.text)) << c.name;
+    EXPECT_FALSE(a.calls.contains("connectAndTest")) << c.name;
+  }
+}
+
+TEST_F(MainFormTest, OperatingWindowIsRepaired) {
+  struct Case {
+    int from, to, wantFrom, wantTo;
+  } cases[] = {{24, 10, 6, 20}, {8, 8, 8, 9}, {0, 0, 6, 20}};
+  for (const Case& c : cases) {
+    SharedState s;
+    FakeActions a;
+    a.onLoad = [&] {
+      s.bFirstRun = true;
+      s.DayChartFrom = c.from;
+      s.DayChartTo = c.to;
+    };
+    TestMainForm f(s, a, clock, PlainPower());
+    f.FormFirstShow();
+    EXPECT_EQ(s.DayChartFrom, c.wantFrom) << c.from << "-" << c.to;
+    EXPECT_EQ(s.DayChartTo, c.wantTo) << c.from << "-" << c.to;
+  }
+}
+
+TEST_F(MainFormTest, ExitAsksAndClosesOnlyWhenTheDatabasesClose) {
+  form.FormFirstShow();
+  form.show();
+  form.answer = false;
+  EXPECT_FALSE(form.close());
+  ASSERT_EQ(form.questions.size(), 1);
+  EXPECT_EQ(form.questions[0], T(6) + "?|" + T(37) + "[Power Monitoring System]?");
+  EXPECT_FALSE(actions.calls.contains("saveMStatus"));
+
+  form.answer = true;
+  actions.closeOk = false;
+  EXPECT_FALSE(form.close());
+  EXPECT_TRUE(state.bClosing);
+  EXPECT_TRUE(actions.calls.contains("saveMStatus"));
+  EXPECT_FALSE(actions.calls.contains("disconnect"));
+
+  actions.closeOk = true;
+  EXPECT_TRUE(form.close());
+  EXPECT_TRUE(actions.calls.contains("disconnect"));
+}
+
+TEST_F(MainFormTest, CloseToTrayHidesWithoutAskingUnlessFromTheMenu) {
+  form.FormFirstShow();
+  state.bCloseToTray = true;
+  form.show();
+  form.close();
+  EXPECT_TRUE(form.questions.isEmpty());
+  EXPECT_TRUE(form.isHidden());
+  form.show();
+  form.bExitSys = true;
+  form.close();
+  EXPECT_EQ(form.questions.size(), 1);
+}
+
+TEST_F(MainFormTest, GroupLogShowsTheNoticeUntilConnected) {
+  EXPECT_FALSE(form.redtGroup->NotConnectedPanel()->isHidden());
+  form.ShowGroupConnected(true);
+  form.AddGroupLog(QStringLiteral("Modem:12345678@ttyS0...Connected!"), LogColour::Green);
+  EXPECT_TRUE(form.redtGroup->NotConnectedPanel()->isHidden());
+  form.ClearGroupLog();
+  form.ShowGroupConnected(false);
+  EXPECT_TRUE(form.redtGroup->toPlainText().isEmpty());
+  EXPECT_FALSE(form.redtGroup->NotConnectedPanel()->isHidden());
+}
+
+}  // namespace
+}  // namespace qzm::test
