@@ -40,7 +40,9 @@ void centredText(QPainter& p, int M, int top, const QString& text, int pointSize
   p.setFont(font);
   const QFontMetrics fm(font);
   p.setPen(Qt::white);
-  p.drawText(M - fm.horizontalAdvance(text) / 2, top + fm.ascent(), text);
+  // "top" is the top of the text cell of a face with internal leading above its capitals;
+  // placing the capitals one pixel below it keeps the bottom line inside the tile.
+  p.drawText(M - fm.horizontalAdvance(text) / 2, top + fm.capHeight() + 1, text);
 }
 
 }  // namespace
