@@ -1,8 +1,105 @@
 #include "TextTable.h"
 
+#include <QFile>
+#include <QtDebug>
+#include <array>
+
+#include "TextTableFile.h"
+
+// The resource lives in this static library; registering it here keeps every
+// program that asks for a text independent of link order.
+static void InitTextResource() {
+  Q_INIT_RESOURCE(qzm_texts);
+}
+
 namespace qzm::TextTable {
 
-// Placeholder until the table data lands.
-QString text(int, int) { return {}; }
+namespace {
+
+QString ParseError(int line, const QString& what) {
+  return QStringLiteral("line %1: %2").arg(line).arg(what);
+}
+
+// One field must be a double-quoted wording without tab.
+bool Unquote(const QString& field, QString& wording) {
+  if (field.size() < 2 || !field.startsWith(u'"') || !field.endsWith(u'"')) return false;
+  wording = field.mid(1, field.size() - 2);
+  return true;
+}
+
+using Table = std::array<std::array<QString, 3>, kLastText + 1>;
+
+Table BuildTable() {
+  Table table;
+  const TextFile file = ParseTextFile(BuiltInTextFile());
+  for (const QString& error : file.errors) qWarning("interface texts: %s", qPrintable(error));
+  for (const TextRow& row : file.rows)
+    if (row.number >= kFirstText && row.number <= kLastText) table[row.number] = row.wording;
+  return table;
+}
+
+const Table& Texts() {
+  static const Table table = BuildTable();  // parsed once, on first use
+  return table;
+}
+
+}  // namespace
+
+TextFile ParseTextFile(const QByteArray& content) {
+  TextFile file;
+  const QStringList lines = QString::fromUtf8(content).split(u'\n');
+  for (int i = 0; i < lines.size(); ++i) {
+    const int lineNo = i + 1;
+    const QString& line = lines[i];
+    if (line.isEmpty() || line.startsWith(u'#')) continue;
+    const QStringList fields = line.split(u'\t');
+    if (fields.size() != 4) {
+      file.errors << ParseError(
+          lineNo, QStringLiteral("expected 4 tab-separated fields, found %1").arg(fields.size()));
+      continue;
+    }
+    TextRow row;
+    row.line = lineNo;
+    bool numberOk = false;
+    row.number = fields[0].toInt(&numberOk);
+    if (!numberOk) {
+      file.errors << ParseError(lineNo, QStringLiteral("bad number \"%1\"").arg(fields[0]));
+      continue;
+    }
+    bool quotedOk = true;
+    for (int k = 0; k < 3; ++k) quotedOk = Unquote(fields[k + 1], row.wording[k]) && quotedOk;
+    if (!quotedOk) {
+      file.errors << ParseError(lineNo, QStringLiteral("wording not in double quotes"));
+      continue;
+    }
+    file.rows << row;
+  }
+  return file;
+}
+
+QByteArray BuiltInTextFile() {
+  InitTextResource();
+  QFile file(QStringLiteral(":/qzm/texts/texts.tsv"));
+  if (!file.open(QIODevice::ReadOnly)) {
+    qWarning("interface texts: resource missing");
+    return {};
+  }
+  return file.readAll();
+}
+
+QString text(int n, int language) {
+  if (n < kFirstText || n > kLastText) return {};
+  switch (language) {
+    case 0:
+    case 1:
+      return Texts()[n][0];
+    case 2:
+      return Texts()[n][1];
+    case 3:
+      return Texts()[n][2];
+    default:
+      return {};
+  }
+}
 
 }  // namespace qzm::TextTable

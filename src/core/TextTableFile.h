@@ -1,0 +1,35 @@
+#pragma once
+// Reading of the interface text file (texts/texts.tsv): one line per number,
+// "n<TAB>\"English\"<TAB>\"simplified\"<TAB>\"traditional\"", '#' lines are comments.
+// Each wording is everything between its field's first and last double quote, so
+// leading and trailing blanks survive editors and nothing needs escaping.
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <array>
+
+namespace qzm::TextTable {
+
+inline constexpr int kFirstText = 1;
+inline constexpr int kLastText = 444;
+
+struct TextRow {
+  int number = 0;
+  int line = 0;                    // 1-based line in the file, for messages
+  std::array<QString, 3> wording;  // English, simplified Chinese, traditional Chinese
+};
+
+struct TextFile {
+  QList<TextRow> rows;  // in file order; malformed lines are left out
+  QStringList errors;   // one message per malformed line
+};
+
+// Splits the UTF-8 file content into rows. Never throws; problems go to errors.
+TextFile ParseTextFile(const QByteArray& content);
+
+// The text file compiled into the program.
+QByteArray BuiltInTextFile();
+
+}  // namespace qzm::TextTable
