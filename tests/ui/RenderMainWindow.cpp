@@ -65,6 +65,10 @@ int main(int argc, char** argv) {
   form.DetailList->SetListSelect(2);
   QApplication::processEvents();
   form.grab().save(QDir(out).filePath(QStringLiteral("main-selected.png")));
+  form.DetailList->viewport()
+      ->grab(QRect(0, 0, 330, 270))
+      .scaled(990, 810)
+      .save(QDir(out).filePath(QStringLiteral("tiles-x3.png")));
   form.DetailList->SetListSelect(0);
   QApplication::processEvents();
   form.grab().save(QDir(out).filePath(QStringLiteral("main-total.png")));

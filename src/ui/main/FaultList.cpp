@@ -3,6 +3,7 @@
 #include "core/Calibration.h"
 
 #include <QHeaderView>
+#include <QTabBar>
 #include <QTableWidget>
 
 namespace qzm {
@@ -28,6 +29,9 @@ FaultListPanel::FaultListPanel(SharedState& state, QWidget* parent)
       "QTableWidget::item { border-bottom: 1px solid rgb(80,80,80); }"
       "QHeaderView::section { background: rgb(64,64,64); color: silver; border: none; }"));
   addTab(FaultList, QString());
+  // The caption carries the count: show it whole.
+  tabBar()->setElideMode(Qt::ElideNone);
+  setUsesScrollButtons(false);
 }
 
 void FaultListPanel::SetHeaderTexts() {

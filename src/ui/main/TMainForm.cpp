@@ -55,8 +55,8 @@ TMainForm::TMainForm(SharedState& state, StationActions& actions, const Clock& c
   MemoStatus = new LogPane(state_, LogPane::kStatusLog);
   RzPageControl4->addTab(MemoStatus, QString());
   auto* lower = new QHBoxLayout;
-  lower->addWidget(faults, 1);
-  lower->addWidget(RzPageControl4, 2);
+  lower->addWidget(faults, 0);
+  lower->addWidget(RzPageControl4, 1);
   auto* right = new QVBoxLayout;
   right->setContentsMargins(0, 0, 0, 0);
   right->addWidget(panels);
