@@ -3,6 +3,7 @@
 #include "UiFakes.h"
 #include "ui/main/InverterListPage.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
@@ -41,6 +42,28 @@ TEST_F(InverterListTest, ValidIdIsUpperCasedWithModelAndPatrol) {
   Type(2, QStringLiteral("E001"));  // model 7: kept as typed, the save refuses it
   EXPECT_EQ(Id(2), QStringLiteral("E001"));
   EXPECT_TRUE(page.cellText(2, InverterListPage::kColModel).isEmpty());
+}
+
+TEST_F(InverterListTest, TypedIdsAreCheckedAndEnterMovesDown) {
+  page.show();
+  page.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+  InverterIDTable* table = page.InverterIDList;
+  table->setFocus();
+  table->setCurrentCell(0, InverterListPage::kColID);
+  for (const char* id : {"2a00", "c4ff"}) {
+    QTest::keyClick(table, id[0]);  // the first key opens the editor
+    QWidget* editor = QApplication::focusWidget();
+    ASSERT_NE(editor, table);
+    QTest::keyClicks(editor, QString::fromLatin1(id + 1));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+  }
+  EXPECT_EQ(Id(1), QStringLiteral("2A00"));
+  EXPECT_EQ(Id(2), QStringLiteral("C4FF"));
+  EXPECT_EQ(page.cellText(2, InverterListPage::kColModel), QStringLiteral("ZEL-1200"));
+  EXPECT_EQ(table->currentRow(), 2);
+  EXPECT_EQ(table->currentColumn(), InverterListPage::kColID);
 }
 
 TEST_F(InverterListTest, DuplicateIdClearsTheRowAndLogs) {

@@ -3,7 +3,14 @@
 #include "UiFakes.h"
 #include "ui/main/InverterGrid.h"
 #include "ui/main/LogPane.h"
+#include "ui/main/SettingsPage.h"
+#include "ui/main/StatusPanels.h"
 #include "ui/main/TMainForm.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 
 #include <QLabel>
 #include <QTabWidget>
@@ -37,6 +44,9 @@ class MainFormTest : public ::testing::Test {
       state.ModemID = QStringLiteral("12345678");
       state.iProtocol = ProtoSerial;
       state.ModemPort = QStringLiteral("ttyS0");
+      state.CompanyName = QStringLiteral("Sun Farm");
+      state.SysTitle = QStringLiteral("Roof");
+      state.HostPort = state.LocalHostPort = 9982;
       for (int k = 1; k <= 30; ++k)
         SetInverter(state, k, QString::number(0x2000 + k, 16).toUpper(), StatusOn);
     };
@@ -165,6 +175,45 @@ TEST_F(MainFormTest, GroupLogShowsTheNoticeUntilConnected) {
   form.ShowGroupConnected(false);
   EXPECT_TRUE(form.redtGroup->toPlainText().isEmpty());
   EXPECT_FALSE(form.redtGroup->NotConnectedPanel()->isHidden());
+}
+
+TEST_F(MainFormTest, TileClicksDriveThePanels) {
+  form.FormFirstShow();
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  InverterGrid* grid = form.DetailList;
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(2, 1).center());
+  EXPECT_EQ(form.panels->lblInverterID->text(), QStringLiteral("2002"));
+  EXPECT_EQ(form.panels->lblChartType->text(), QStringLiteral("ID:2002"));
+
+  // A status answer: the link changes the record and asks for the tile.
+  state.slot(2).InverterStatus = StatusFault;
+  form.RefreshSingle(2);
+  EXPECT_EQ(form.panels->lblInverterStatus->text(), QStringLiteral("Fault "));
+
+  // Below the last tile row: the selection goes, the panels show the plant.
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                    QPoint(grid->CellRect(1, 1).center().x(), grid->viewport()->height() - 2));
+  EXPECT_TRUE(state.CurSelMIID.isEmpty());
+  EXPECT_EQ(form.panels->lblChartType->text(), QStringLiteral("Total"));
+  EXPECT_TRUE(form.panels->pnlInverterStatus->isHidden());
+}
+
+TEST_F(MainFormTest, SavingAnotherLanguageRecaptionsAtOnce) {
+  form.FormFirstShow();
+  EXPECT_EQ(form.MainPageFrame->tabText(0), QStringLiteral("Main Page"));
+  EXPECT_EQ(form.settings->btnSaveTitle->text(), QStringLiteral("Save(&S):"));
+  form.settings->SetPortList({QStringLiteral("ttyS0")});
+  form.settings->cmbPortList->setCurrentIndex(0);
+  form.settings->cmbLanguage->setCurrentIndex(2);
+  form.settings->btnSaveTitleClick();
+  EXPECT_EQ(state.iLanguage, 2);
+  EXPECT_EQ(form.MainPageFrame->tabText(0), QStringLiteral("主页"));
+  EXPECT_EQ(form.MainPageFrame->tabText(1), QStringLiteral("设置"));
+  // Lines already written stay in their language; the new one is Chinese.
+  EXPECT_EQ(StatusLines().first(), QStringLiteral("System ready, please connect to ZEL-Modem."));
+  EXPECT_EQ(StatusLines().last(), state.LangText(338));
+  EXPECT_NE(StatusLines().last(), QStringLiteral("System settings save successfully!"));
 }
 
 }  // namespace

@@ -22,18 +22,14 @@ void InverterIDTable::moveDown() {
     setCurrentCell(currentRow() + 1, InverterListPage::kColID);
 }
 
+// Enter reaches the view also while a cell is being edited (the editor ignores it); moving the
+// current cell then commits the edit.
 void InverterIDTable::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
     moveDown();
     return;
   }
   QTableWidget::keyPressEvent(event);
-}
-
-void InverterIDTable::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
-  QTableWidget::closeEditor(editor, hint);
-  // Enter inside the editor commits the cell; the cursor then goes one row down.
-  if (hint == QAbstractItemDelegate::SubmitModelCache) moveDown();
 }
 
 namespace {

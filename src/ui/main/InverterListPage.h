@@ -26,7 +26,6 @@ class InverterIDTable : public QTableWidget {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
-  void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
  private:
   void moveDown();
