@@ -21,6 +21,9 @@ class StationUi {
   // empties itself when it holds 1000 lines before a line is added.
   virtual void AddGroupLog(const QString& /*line*/, LogColour /*colour*/ = LogColour::Normal) {}
   virtual void ClearGroupLog() {}
+  // Removes the newest line: a pending "...?" line before its outcome, a retry counter line.
+  virtual void DeleteLastGroupLogLine() {}
+  virtual void DeleteLastStatusLogLine() {}
   virtual void ShowGroupConnected(bool /*connected*/) {}
 
   // A message box; returns when the operator has closed it.

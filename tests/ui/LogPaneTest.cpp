@@ -47,6 +47,24 @@ TEST(LogPane, GroupLogEmptiesAtAThousandLinesStatusLogDoesNot) {
   EXPECT_EQ(status.LineCount(), 1001);
 }
 
+TEST(LogPane, PendingLineIsReplacedByItsOutcome) {
+  SharedState state;
+  LogPane group(state, LogPane::kGroupLog);
+  group.AddLine(QStringLiteral("12345678/2000...Successed!"), LogColour::Green);
+  group.AddLine(QStringLiteral("12345678/2001...?"), LogColour::Green);
+  group.DeleteLastLine();
+  group.AddLine(QStringLiteral("12345678/2001...Failed!"), LogColour::Red);
+  EXPECT_EQ(group.toPlainText(),
+            QStringLiteral("12345678/2000...Successed!\n12345678/2001...Failed!"));
+  EXPECT_EQ(group.LineCount(), 2);
+  EXPECT_EQ(LineColour(group, 1), QColor(255, 0, 0));
+  group.DeleteLastLine();
+  group.DeleteLastLine();
+  group.DeleteLastLine();  // nothing left: no effect
+  EXPECT_TRUE(group.toPlainText().isEmpty());
+  EXPECT_EQ(group.LineCount(), 0);
+}
+
 TEST(LogPane, MenuClearsAndCopies) {
   SharedState state;
   state.iLanguage = 1;

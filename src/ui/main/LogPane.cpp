@@ -78,6 +78,19 @@ void LogPane::ClearLog() {
   lines_ = 0;
 }
 
+void LogPane::DeleteLastLine() {
+  if (lines_ == 0) return;
+  if (lines_ == 1) return ClearLog();
+  QTextCursor cursor(document());
+  cursor.movePosition(QTextCursor::End);
+  cursor.movePosition(QTextCursor::StartOfBlock, QTextCursor::KeepAnchor);
+  cursor.removeSelectedText();
+  cursor.deletePreviousChar();  // the line break before it
+  --lines_;
+  setTextCursor(cursor);
+  ensureCursorVisible();
+}
+
 void LogPane::contextMenuEvent(QContextMenuEvent* event) {
   menu_->popup(event->globalPos());
 }

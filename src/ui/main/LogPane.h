@@ -34,6 +34,7 @@ class LogPane : public QTextEdit {
 
   void AddLine(const QString& line, LogColour colour = LogColour::Normal);
   void ClearLog();
+  void DeleteLastLine();
   int LineCount() const { return lines_; }
   void IniUILanguage();
   QMenu* PopupMenu() const { return menu_; }

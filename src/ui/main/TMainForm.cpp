@@ -132,6 +132,9 @@ void TMainForm::AddGroupLog(const QString& line, LogColour colour) {
   redtGroup->AddLine(line, colour);
 }
 
+void TMainForm::DeleteLastGroupLogLine() { redtGroup->DeleteLastLine(); }
+void TMainForm::DeleteLastStatusLogLine() { MemoStatus->DeleteLastLine(); }
+
 void TMainForm::ClearGroupLog() {
   redtGroup->ClearLog();
 }
@@ -236,12 +239,7 @@ void TMainForm::FormFirstShow() {
     MainPageFrame->setCurrentIndex(0);
   } else {
     MainPageFrame->setCurrentIndex(0);
-    ShowPlantSummary();
-    GetDetailListSelectionInfo();
-    settings->SetMainForm();
-    inverterList->edtModemID->setText(state_.ModemID);
-    inverterList->FillFromInverterTable();
-    setWindowTitle(kBranded ? state_.SysTitle : QStringLiteral("Solar System For ZEL"));
+    SetMainForm();
     SetList();
     SetListFault();
     MemoStatus->ClearLog();
@@ -256,6 +254,15 @@ void TMainForm::FormFirstShow() {
   panels->pnlInverterStatus->hide();
   panels->RzPageControl1->setFixedHeight(StatusPanels::kHeightFirstShow);
   panels->pnlTotalPower->show();
+}
+
+void TMainForm::SetMainForm() {
+  ShowPlantSummary();
+  GetDetailListSelectionInfo();
+  setWindowTitle(kBranded ? state_.SysTitle : QStringLiteral("Solar System For ZEL"));
+  settings->SetMainForm();
+  inverterList->edtModemID->setText(state_.ModemID);
+  inverterList->FillFromInverterTable();
 }
 
 void TMainForm::autoConnect() {

@@ -33,6 +33,8 @@ class TMainForm : public QWidget, public StationUi {
   void AddStatusLog(const QString& line, LogColour colour = LogColour::Normal) override;
   void AddGroupLog(const QString& line, LogColour colour = LogColour::Normal) override;
   void ClearGroupLog() override;
+  void DeleteLastGroupLogLine() override;
+  void DeleteLastStatusLogLine() override;
   void ShowGroupConnected(bool connected) override;
   void ShowBox(const QString& caption, const QString& text, BoxIcon icon) override;
   bool AskYesNo(const QString& caption, const QString& text, bool defaultYes = false) override;
@@ -45,6 +47,8 @@ class TMainForm : public QWidget, public StationUi {
   void SetList() override;
   void SetListClear() override;
 
+  // Shows the settings in the setup page's fields and the inverter list.
+  void SetMainForm();
   // Runs once, when the window is first shown (also callable directly).
   void FormFirstShow();
   // The captions of the fixed controls in the current language.
