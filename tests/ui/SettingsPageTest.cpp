@@ -193,6 +193,15 @@ TEST_F(SettingsTest, UdpPortFieldsMirrorEachOther) {
   EXPECT_EQ(page.edtHostPort->text(), QStringLiteral("5000"));
 }
 
+TEST_F(SettingsTest, PortListFollowsTheSystemKeepingTheRestInPlace) {
+  page.cmbPortList->setCurrentIndex(1);  // ttyUSB0
+  page.SetPortList({QStringLiteral("ttyUSB0"), QStringLiteral("ttyACM0")});
+  QStringList items;
+  for (int i = 0; i < page.cmbPortList->count(); ++i) items << page.cmbPortList->itemText(i);
+  EXPECT_EQ(items, (QStringList{"ttyUSB0", "ttyACM0"}));
+  EXPECT_EQ(page.cmbPortList->currentText(), QStringLiteral("ttyUSB0"));
+}
+
 TEST_F(SettingsTest, SetMainFormShowsTheGroupsOfTheTransport) {
   struct Case {
     int protocol;

@@ -173,10 +173,11 @@ QString SettingsPage::LocalIP() {
 }
 
 void SettingsPage::SetPortList(const QStringList& ports) {
-  const QString current = cmbPortList->currentText();
-  cmbPortList->clear();
-  cmbPortList->addItems(ports);
-  cmbPortList->setCurrentIndex(cmbPortList->findText(current));
+  // Ports that went away leave the list, new ones are appended; the rest keep their place.
+  for (int i = cmbPortList->count() - 1; i >= 0; --i)
+    if (!ports.contains(cmbPortList->itemText(i))) cmbPortList->removeItem(i);
+  for (const QString& port : ports)
+    if (cmbPortList->findText(port) < 0) cmbPortList->addItem(port);
 }
 
 void SettingsPage::ShowProtocolGroups(int protocol) {

@@ -30,7 +30,7 @@ class SettingsPage : public QWidget {
   void SetMainForm();
   void btnSaveTitleClick();
   void btnCancelClick();
-  // The serial ports of the computer.
+  // The serial ports of the computer, as last read from the system.
   void SetPortList(const QStringList& ports);
   // Shows the groups of a transport and fills their empty fields.
   void ShowProtocolGroups(int protocol);

@@ -105,6 +105,9 @@ TMainForm::TMainForm(SharedState& state, StationActions& actions, const Clock& c
   connect(settings, &SettingsPage::saveAndConnectRequested, inverterList,
           &InverterListPage::btnSaveConnectClick);
   connect(inverterList, &InverterListPage::listSaved, this, &TMainForm::SetList);
+  // Serial adapters come and go: the port list follows every 5 seconds.
+  portTimer_.setInterval(5000);
+  connect(&portTimer_, &QTimer::timeout, this, &TMainForm::ListSerialPorts);
   IniUILanguage();
 }
 
@@ -132,8 +135,12 @@ void TMainForm::AddGroupLog(const QString& line, LogColour colour) {
   redtGroup->AddLine(line, colour);
 }
 
-void TMainForm::DeleteLastGroupLogLine() { redtGroup->DeleteLastLine(); }
-void TMainForm::DeleteLastStatusLogLine() { MemoStatus->DeleteLastLine(); }
+void TMainForm::DeleteLastGroupLogLine() {
+  redtGroup->DeleteLastLine();
+}
+void TMainForm::DeleteLastStatusLogLine() {
+  MemoStatus->DeleteLastLine();
+}
 
 void TMainForm::ClearGroupLog() {
   redtGroup->ClearLog();
@@ -202,9 +209,8 @@ void TMainForm::FormFirstShow() {
   if (!bFirstShow) return;
   bFirstShow = false;
 
-  QStringList ports;
-  for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) ports << info.portName();
-  settings->SetPortList(ports);
+  ListSerialPorts();
+  portTimer_.start();
   DetailList->GridCellWidth = 75;
   DetailList->GridCellHeight = 125;
   faults->SetHeaderTexts();
@@ -254,6 +260,13 @@ void TMainForm::FormFirstShow() {
   panels->pnlInverterStatus->hide();
   panels->RzPageControl1->setFixedHeight(StatusPanels::kHeightFirstShow);
   panels->pnlTotalPower->show();
+}
+
+void TMainForm::ListSerialPorts() {
+  QStringList ports;
+  for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) ports << info.portName();
+  ports.sort();
+  settings->SetPortList(ports);
 }
 
 void TMainForm::SetMainForm() {

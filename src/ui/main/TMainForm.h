@@ -8,6 +8,7 @@
 #include "core/Clock.h"
 #include "core/StationUi.h"
 
+#include <QTimer>
 #include <QWidget>
 
 class QTabWidget;
@@ -79,11 +80,13 @@ class TMainForm : public QWidget, public StationUi {
 
  private:
   void autoConnect();
+  void ListSerialPorts();
   void applyEditionTitles();
 
   SharedState& state_;
   StationActions& actions_;
   const Clock& clock_;
+  QTimer portTimer_;
 };
 
 }  // namespace qzm
