@@ -48,8 +48,10 @@ QWidget* group(QWidget* parent, const char* name) {
 
 }  // namespace
 
-QLabel* SettingsPage::caption(const char* name, int n, const QString& suffix) {
+QLabel* SettingsPage::caption(const char* name, int n, const QString& suffix, QWidget* buddy) {
   auto* l = new QLabel(this);
+  // The wording's "&" marks the accelerator of the field beside it.
+  if (buddy) l->setBuddy(buddy);
   l->setObjectName(QString::fromLatin1(name));
   captions_.add(l, n, suffix);
   return l;
@@ -94,17 +96,19 @@ SettingsPage::SettingsPage(SharedState& state, StationActions& actions, StationU
 
   pnlComPort = group(page, "pnlComPort");
   cmbPortList = list(pnlComPort, "cmbPortList");
-  static_cast<QFormLayout*>(pnlComPort->layout())->addRow(caption("Label4", 317), cmbPortList);
+  static_cast<QFormLayout*>(pnlComPort->layout())
+      ->addRow(caption("Label4", 317, {}, cmbPortList), cmbPortList);
   pnlModemHost = group(page, "pnlModemHost");
   edtHostIP = edit(pnlModemHost, "edtHostIP");
   edtHostPort = edit(pnlModemHost, "edtHostPort");
-  static_cast<QFormLayout*>(pnlModemHost->layout())->addRow(caption("lblHostIP", 385), edtHostIP);
   static_cast<QFormLayout*>(pnlModemHost->layout())
-      ->addRow(caption("lblHostPort", 386), edtHostPort);
+      ->addRow(caption("lblHostIP", 385, {}, edtHostIP), edtHostIP);
+  static_cast<QFormLayout*>(pnlModemHost->layout())
+      ->addRow(caption("lblHostPort", 386, {}, edtHostPort), edtHostPort);
   pnlLocalHost = group(page, "pnlLocalHost");
   edtLocalHostPort = edit(pnlLocalHost, "edtLocalHostPort");
   static_cast<QFormLayout*>(pnlLocalHost->layout())
-      ->addRow(caption("lblLocalHostPort", 387), edtLocalHostPort);
+      ->addRow(caption("lblLocalHostPort", 387, {}, edtLocalHostPort), edtLocalHostPort);
   for (QWidget* g : {pnlComPort, pnlModemHost, pnlLocalHost}) g->hide();
 
   pnlButtons = new QWidget(page);
@@ -129,15 +133,15 @@ SettingsPage::SettingsPage(SharedState& state, StationActions& actions, StationU
   hours->addStretch(1);
 
   auto* form = new QFormLayout;
-  form->addRow(caption("Label20", 306), edtCompanyName);
-  form->addRow(caption("Label21", 307), edtSystemTitle);
-  form->addRow(caption("Label13", 309), edtSellPrice);
-  form->addRow(caption("Label8", 369), hours);
-  form->addRow(caption("lblLanguage", 273, QStringLiteral(":")), cmbLanguage);
+  form->addRow(caption("Label20", 306, {}, edtCompanyName), edtCompanyName);
+  form->addRow(caption("Label21", 307, {}, edtSystemTitle), edtSystemTitle);
+  form->addRow(caption("Label13", 309, {}, edtSellPrice), edtSellPrice);
+  form->addRow(caption("Label8", 369, {}, cmbAM), hours);
+  form->addRow(caption("lblLanguage", 273, QStringLiteral(":"), cmbLanguage), cmbLanguage);
   form->addRow(CheckBox1);
   form->addRow(CheckBox2);
   form->addRow(chkAutoPatrol);
-  form->addRow(caption("lblProtocol", 384), cmbProtocol);
+  form->addRow(caption("lblProtocol", 384, {}, cmbProtocol), cmbProtocol);
 
   // Groups stack 10 pixels apart; hidden ones take no room.
   auto* column = new QVBoxLayout(page);

@@ -54,7 +54,7 @@ class SettingsPage : public QWidget {
 
  private:
   bool warn(int captionText, int text, QWidget* focus);
-  QLabel* caption(const char* name, int n, const QString& suffix = {});
+  QLabel* caption(const char* name, int n, const QString& suffix = {}, QWidget* buddy = nullptr);
 
   SharedState& state_;
   StationActions& actions_;
