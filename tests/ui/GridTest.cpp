@@ -143,6 +143,22 @@ TEST_F(GridTest, ClickOnNullTileOrPastTheListClearsSelection) {
   EXPECT_EQ(grid.selectedCol(), 0);
 }
 
+TEST_F(GridTest, ArrowKeysSelectOnlyTilesThatShowAnInverter) {
+  Build(12);
+  state.slot(3).InverterStatus = StatusNull;
+  QTest::keyClick(&grid, Qt::Key_Right);
+  EXPECT_EQ(state.CurSelMIID, QStringLiteral("2002"));
+  EXPECT_EQ(grid.selectedCol(), 2);
+  QTest::keyClick(&grid, Qt::Key_Right);  // a Null tile: refused
+  EXPECT_TRUE(state.CurSelMIID.isEmpty());
+  EXPECT_EQ(grid.selectedCol(), 2);
+  QTest::keyClick(&grid, Qt::Key_Down);  // slot 12
+  EXPECT_EQ(state.CurSelMIID, QStringLiteral("200C"));
+  QTest::keyClick(&grid, Qt::Key_Down);  // past the last row: nothing
+  EXPECT_EQ(state.CurSelMIID, QStringLiteral("200C"));
+  EXPECT_TRUE(actions.manual.isEmpty());  // keys never ask the inverters
+}
+
 TEST_F(GridTest, DoubleClickRequestsTheChartWindow) {
   Build(12);
   int requests = 0;

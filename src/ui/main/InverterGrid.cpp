@@ -3,6 +3,7 @@
 #include "TSimpleGraphicCell.h"
 #include "core/Conversions.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -21,6 +22,7 @@ InverterGrid::InverterGrid(SharedState& state, StationActions& actions, const Cl
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   viewport()->setMouseTracking(true);
+  setFocusPolicy(Qt::StrongFocus);
   viewport()->setAutoFillBackground(false);
   verticalScrollBar()->setSingleStep(1);
 }
@@ -182,6 +184,41 @@ void InverterGrid::resizeEvent(QResizeEvent* event) {
   if (!bShown) ClearSelection();
   emit selectionInfoNeeded();
   emit chartSubjectChanged();
+}
+
+void InverterGrid::keyPressEvent(QKeyEvent* event) {
+  // The arrow keys move the selected cell; as with the mouse, only a cell that shows an
+  // inverter can be selected, and a refused move leaves no selected inverter.
+  int col = selCol_, row = selRow_;
+  switch (event->key()) {
+    case Qt::Key_Left:
+      --col;
+      break;
+    case Qt::Key_Right:
+      ++col;
+      break;
+    case Qt::Key_Up:
+      --row;
+      break;
+    case Qt::Key_Down:
+      ++row;
+      break;
+    default:
+      return QAbstractScrollArea::keyPressEvent(event);
+  }
+  if (colCount_ <= 0 || col < 1 || row < 1 || col > colCount_ || row > rowCount_) return;
+  const QString id = IdentityText(col, row);
+  if (id.isEmpty()) {
+    state_.CurSelMIID.clear();
+    return;
+  }
+  state_.CurSelMIID = id;
+  selectCell(col, row);
+  const int visible = verticalScrollBar()->pageStep();
+  if (row < topRow())
+    verticalScrollBar()->setValue(row - 1);
+  else if (row >= topRow() + visible)
+    verticalScrollBar()->setValue(row - visible);
 }
 
 void InverterGrid::mouseMoveEvent(QMouseEvent* event) {
