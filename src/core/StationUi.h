@@ -17,6 +17,15 @@ class StationUi {
   // The status log (connection and command outcomes).
   virtual void AddStatusLog(const QString& line, LogColour colour = LogColour::Normal) = 0;
 
+  // The group log (one line per status read) and its not-connected notice. The pane
+  // empties itself when it holds 1000 lines before a line is added.
+  virtual void AddGroupLog(const QString& /*line*/, LogColour /*colour*/ = LogColour::Normal) {}
+  virtual void ClearGroupLog() {}
+  // Removes the newest line: a pending "...?" line before its outcome, a retry counter line.
+  virtual void DeleteLastGroupLogLine() {}
+  virtual void DeleteLastStatusLogLine() {}
+  virtual void ShowGroupConnected(bool /*connected*/) {}
+
   // A message box; returns when the operator has closed it.
   virtual void ShowBox(const QString& caption, const QString& text, BoxIcon icon) = 0;
   // A Yes/No question; true on "Yes". defaultYes tells which button is the default (and

@@ -1,0 +1,68 @@
+#include "FaultList.h"
+
+#include "core/Calibration.h"
+
+#include <QHeaderView>
+#include <QTabBar>
+#include <QTableWidget>
+
+namespace qzm {
+
+FaultListPanel::FaultListPanel(SharedState& state, QWidget* parent)
+    : QTabWidget(parent), state_(state) {
+  setObjectName(QStringLiteral("RzPageControlFault"));
+  FaultList = new QTableWidget(0, 3);
+  FaultList->setObjectName(QStringLiteral("FaultList"));
+  FaultList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  FaultList->setSelectionMode(QAbstractItemView::NoSelection);
+  FaultList->verticalHeader()->hide();
+  FaultList->verticalHeader()->setDefaultSectionSize(20);
+  FaultList->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  FaultList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  FaultList->setShowGrid(false);
+  FaultList->setColumnWidth(0, 91);
+  FaultList->setColumnWidth(1, 91);
+  FaultList->setColumnWidth(2, 82);
+  // Horizontal lines only, silver on dark.
+  FaultList->setStyleSheet(QStringLiteral(
+      "QTableWidget { background: rgb(42,42,42); color: silver; }"
+      "QTableWidget::item { border-bottom: 1px solid rgb(80,80,80); }"
+      "QHeaderView::section { background: rgb(64,64,64); color: silver; border: none; }"));
+  addTab(FaultList, QString());
+  // The caption carries the count: show it whole.
+  tabBar()->setElideMode(Qt::ElideNone);
+  setUsesScrollButtons(false);
+}
+
+void FaultListPanel::SetHeaderTexts() {
+  FaultList->setHorizontalHeaderLabels(
+      {QStringLiteral("No."), QStringLiteral("Model"), QStringLiteral("ID")});
+}
+
+void FaultListPanel::SetListFault() {
+  if (state_.bFirstRun) {
+    setTabText(0, state_.LangText(345));
+    return;
+  }
+  if (bInCreatDetailFaultList) return;
+  bInCreatDetailFaultList = true;
+  FaultList->setRowCount(0);
+  int c = 0;
+  for (int k = 1; k <= state_.MaxInverterNum; ++k) {
+    const InverterSlot& s = state_.slot(k);
+    if (s.InverterStatus != StatusFault) continue;
+    FaultList->insertRow(c);
+    const QString cells[3] = {QString::number(k), ModelName(s.InverterModel), s.InverterID};
+    for (int col = 0; col < 3; ++col) {
+      auto* item = new QTableWidgetItem(cells[col]);
+      item->setTextAlignment(Qt::AlignCenter);
+      FaultList->setItem(c, col, item);
+    }
+    ++c;
+  }
+  setTabText(0, c == 0 ? state_.LangText(345)
+                       : state_.LangText(330) + QString::number(c) + state_.LangText(331));
+  bInCreatDetailFaultList = false;
+}
+
+}  // namespace qzm

@@ -1,0 +1,96 @@
+#pragma once
+// The home page's grid of inverter tiles (DetailList): one equally sized cell per configured
+// inverter in slot order, a fixed margin column and a 10-pixel fixed row, vertical scrolling
+// by whole rows. Only the visible cells are painted, and a status answer repaints one cell.
+
+#include "StationActions.h"
+#include "core/Clock.h"
+
+#include <QAbstractScrollArea>
+
+namespace qzm {
+
+class InverterGrid : public QAbstractScrollArea {
+  Q_OBJECT
+
+ public:
+  InverterGrid(SharedState& state, StationActions& actions, const Clock& clock, PowerOf power,
+               QWidget* parent = nullptr);
+
+  int GridCellWidth = 75;
+  int GridCellHeight = 125;
+  static constexpr int kFixedRowHeight = 10;
+
+  // Rebuilds the layout for MaxInverterNum and the current width, then selects slot 1.
+  void SetList();
+  // Empties the grid to one fixed cell.
+  void SetListClear(int MN);
+  // Makes slot iid the selected tile and scrolls its row to the top; 0 clears the selection.
+  void SetListSelect(int iid);
+  // Repaints the tile of one slot (the caller refreshes the panels).
+  void RefreshSingle(int iid);
+  // Clears the selected cell and CurSelMIID.
+  void ClearSelection();
+
+  // Geometry (columns and rows count from 1; 0 is the fixed margin).
+  int colCount() const { return colCount_; }
+  int rowCount() const { return rowCount_; }
+  int fixedColWidth() const { return fixedColWidth_; }
+  int topRow() const;
+  int selectedCol() const { return selCol_; }
+  int selectedRow() const { return selRow_; }
+  static void SlotToCell(int slot, int C, int* col, int* row);
+  int CellToSlot(int col, int row) const { return col + (row - 1) * colCount_; }
+  static int RowCount(int maxInverterNum, int C);
+  // The identity code shown by a cell; empty for fixed cells, cells past the last inverter and
+  // Null slots.
+  QString IdentityText(int col, int row) const;
+  // Cell rectangle in viewport coordinates for the current scroll position.
+  QRect CellRect(int col, int row) const;
+  // Cell under a viewport point; false over the fixed margin and outside the tiles.
+  bool CellAt(const QPoint& pos, int* col, int* row) const;
+
+  bool bFirstCreateList = false;
+  bool bInCreatDetailList = false;
+  int PreMaxInverterNum = 0;
+  int curMouseCol = 0;
+  int curMouseRow = 0;
+  // Set by the window once it has been shown the first time (resize rules differ before).
+  bool bShown = false;
+
+ signals:
+  // The selected inverter changed: the panels want GetDetailListSelectionInfo.
+  void selectionInfoNeeded();
+  // A click selected a tile or cleared the selection: charts follow the selection.
+  void chartSubjectChanged();
+  // A double-click on a listed tile: the chart window should come up for it.
+  void chartWindowRequested();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void scrollContentsBy(int dx, int dy) override;
+
+ private:
+  void updateScrollRange();
+  void selectCell(int col, int row);
+  bool inOperatingHours() const;
+
+  SharedState& state_;
+  StationActions& actions_;
+  const Clock& clock_;
+  PowerOf power_;
+  int colCount_ = 0;  // C; 0 while the grid is empty
+  int rowCount_ = 0;  // R
+  int fixedColWidth_ = 10;
+  int selCol_ = 0;
+  int selRow_ = 0;
+  bool pressed_ = false;
+};
+
+}  // namespace qzm

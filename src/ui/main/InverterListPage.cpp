@@ -1,0 +1,337 @@
+#include "InverterListPage.h"
+
+#include "core/Calibration.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <vector>
+
+namespace qzm {
+
+void InverterIDTable::moveDown() {
+  if (currentColumn() == InverterListPage::kColID && currentRow() < rowCount() - 1)
+    setCurrentCell(currentRow() + 1, InverterListPage::kColID);
+}
+
+// Enter reaches the view also while a cell is being edited (the editor ignores it); moving the
+// current cell then commits the edit.
+void InverterIDTable::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    moveDown();
+    return;
+  }
+  QTableWidget::keyPressEvent(event);
+}
+
+namespace {
+
+QToolButton* toolButton(QWidget* parent, const char* name, const char* text, const char* hint) {
+  auto* b = new QToolButton(parent);
+  b->setObjectName(QString::fromLatin1(name));
+  b->setText(QString::fromLatin1(text));
+  b->setToolTip(QString::fromLatin1(hint));
+  return b;
+}
+
+QPushButton* button(QWidget* parent, const char* name) {
+  auto* b = new QPushButton(parent);
+  b->setObjectName(QString::fromLatin1(name));
+  return b;
+}
+
+}  // namespace
+
+InverterListPage::InverterListPage(SharedState& state, StationActions& actions, StationUi& ui,
+                                   QWidget* parent)
+    : QWidget(parent), state_(state), actions_(actions), ui_(ui) {
+  RzPageControl6 = new QTabWidget(this);
+  RzPageControl6->setObjectName(QStringLiteral("RzPageControl6"));
+  auto* page = new QWidget;
+  RzPageControl6->addTab(page, QString());
+  captions_.addTab(RzPageControl6, 0, 311);
+
+  auto* lblHint = new QLabel(page);
+  lblHint->setObjectName(QStringLiteral("Label2"));
+  lblHint->setWordWrap(true);
+  captions_.add(lblHint, 315);
+  auto* lblModemID = new QLabel(page);
+  lblModemID->setObjectName(QStringLiteral("Label6"));
+  captions_.add(lblModemID, 316);
+  edtModemID = new QLineEdit(page);
+  edtModemID->setObjectName(QStringLiteral("edtModemID"));
+  edtModemID->setMaxLength(8);
+  // The field is typed in upper case.
+  connect(edtModemID, &QLineEdit::textEdited, this, [this](const QString& text) {
+    const int pos = edtModemID->cursorPosition();
+    edtModemID->setText(text.toUpper());
+    edtModemID->setCursorPosition(pos);
+  });
+  auto* lblList = new QLabel(page);
+  lblList->setObjectName(QStringLiteral("Label22"));
+  captions_.add(lblList, 318);
+
+  InverterIDList = new InverterIDTable(kRows, 4, page);
+  InverterIDList->setObjectName(QStringLiteral("InverterIDList"));
+  InverterIDList->verticalHeader()->hide();
+  InverterIDList->setSelectionMode(QAbstractItemView::SingleSelection);
+  InverterIDList->setEditTriggers(QAbstractItemView::DoubleClicked |
+                                  QAbstractItemView::EditKeyPressed |
+                                  QAbstractItemView::AnyKeyPressed);
+  const int widths[4] = {91, 91, 94, 122};
+  for (int c = 0; c < 4; ++c) InverterIDList->setColumnWidth(c, widths[c]);
+  InverterIDList->verticalHeader()->setDefaultSectionSize(20);
+  filling_ = true;
+  for (int r = 0; r < kRows; ++r) {
+    for (int c = 0; c < 4; ++c) {
+      auto* item = new QTableWidgetItem;
+      item->setTextAlignment(Qt::AlignCenter);
+      if (c != kColID) item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+      if (c == kColNo) item->setBackground(QColor(224, 224, 224));
+      InverterIDList->setItem(r, c, item);
+    }
+    InverterIDList->item(r, kColNo)->setText(QString::number(r + 1));
+  }
+  filling_ = false;
+  connect(InverterIDList, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
+    if (!filling_ && item->column() == kColID) validateID(item->row() + 1);
+  });
+  connect(InverterIDList, &QTableWidget::cellDoubleClicked, this, [this](int row, int col) {
+    if (col == kColPatrol) TogglePatrol(row + 1);
+  });
+
+  AdvGlowButton1 = toolButton(page, "AdvGlowButton1", "X", "Delete");
+  AdvGlowButton2 = toolButton(page, "AdvGlowButton2", "C", "Clear");
+  AdvGlowButton7 = toolButton(page, "AdvGlowButton7", "UA", "Unselect All");
+  AdvGlowButton8 = toolButton(page, "AdvGlowButton8", "SA", "Select All");
+  connect(AdvGlowButton1, &QToolButton::clicked, this, &InverterListPage::DeleteRow);
+  connect(AdvGlowButton2, &QToolButton::clicked, this, &InverterListPage::ClearList);
+  connect(AdvGlowButton7, &QToolButton::clicked, this, [this] { SetAllPatrol(false); });
+  connect(AdvGlowButton8, &QToolButton::clicked, this, [this] { SetAllPatrol(true); });
+
+  btnSaveConnect = button(page, "btnSaveConnect");
+  btnDisconnect = button(page, "btnDisconnect");
+  btnCancel1 = button(page, "btnCancel1");
+  captions_.add(btnSaveConnect, 324, QStringLiteral("(&A)"));
+  captions_.add(btnDisconnect, 322, QStringLiteral("(&T):"));
+  captions_.add(btnCancel1, 277, QStringLiteral("(&O):"));
+  connect(btnSaveConnect, &QPushButton::clicked, this, &InverterListPage::btnSaveConnectClick);
+  connect(btnDisconnect, &QPushButton::clicked, this, &InverterListPage::btnDisconnectClick);
+  connect(btnCancel1, &QPushButton::clicked, this, &InverterListPage::btnCancel1Click);
+
+  auto* modemRow = new QHBoxLayout;
+  modemRow->addWidget(lblModemID);
+  modemRow->addWidget(edtModemID);
+  modemRow->addStretch(1);
+  auto* tools = new QHBoxLayout;
+  tools->addWidget(lblList, 1);
+  for (QToolButton* b : {AdvGlowButton1, AdvGlowButton2, AdvGlowButton7, AdvGlowButton8})
+    tools->addWidget(b);
+  auto* actionsRow = new QHBoxLayout;
+  actionsRow->addWidget(btnSaveConnect);
+  actionsRow->addWidget(btnDisconnect);
+  actionsRow->addWidget(btnCancel1);
+  actionsRow->addStretch(1);
+  auto* column = new QVBoxLayout(page);
+  column->addWidget(lblHint);
+  column->addLayout(modemRow);
+  column->addLayout(tools);
+  column->addWidget(InverterIDList, 1);
+  column->addLayout(actionsRow);
+
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->addWidget(RzPageControl6);
+  captions_.apply(state_);
+}
+
+QString InverterListPage::cellText(int row, int col) const {
+  const QTableWidgetItem* item = InverterIDList->item(row - 1, col);
+  return item ? item->text() : QString();
+}
+
+void InverterListPage::setCellText(int row, int col, const QString& text) {
+  const bool was = filling_;
+  filling_ = true;
+  InverterIDList->item(row - 1, col)->setText(text);
+  filling_ = was;
+}
+
+void InverterListPage::SetHeaderTexts() {
+  InverterIDList->setHorizontalHeaderLabels({QStringLiteral("No."), QStringLiteral("Model"),
+                                             QStringLiteral("Patrolling?"), QStringLiteral("ID")});
+}
+
+void InverterListPage::validateID(int row) {
+  const QString text = cellText(row, kColID).trimmed().toUpper();
+  for (int i = 1; i <= kRows; ++i) {
+    if (i != row && cellText(i, kColID).trimmed().toUpper() == text) {
+      ui_.AddStatusLog(state_.LangText(329));
+      for (int c = kColModel; c <= kColID; ++c) setCellText(row, c, QString());
+      return;
+    }
+  }
+  if (IsValidInverterID(text)) {
+    setCellText(row, kColID, text);
+    setCellText(row, kColModel, ModelName(ModelOfID(text)));
+    setCellText(row, kColPatrol, QStringLiteral("Yes"));
+  }
+}
+
+void InverterListPage::TogglePatrol(int row) {
+  if (cellText(row, kColID).isEmpty()) {
+    setCellText(row, kColPatrol, QString());
+    return;
+  }
+  setCellText(row, kColPatrol,
+              cellText(row, kColPatrol) == QLatin1String("Yes") ? QStringLiteral("No")
+                                                                : QStringLiteral("Yes"));
+}
+
+void InverterListPage::DeleteRow() {
+  const int current = InverterIDList->currentRow();
+  if (InverterIDList->rowCount() <= 1 || current < 0) return;
+  filling_ = true;
+  InverterIDList->removeRow(current);
+  InverterIDList->insertRow(kRows - 1);
+  for (int c = 0; c < 4; ++c) {
+    auto* item = new QTableWidgetItem;
+    item->setTextAlignment(Qt::AlignCenter);
+    if (c != kColID) item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+    if (c == kColNo) item->setBackground(QColor(224, 224, 224));
+    InverterIDList->setItem(kRows - 1, c, item);
+  }
+  for (int r = 1; r <= kRows; ++r) setCellText(r, kColNo, QString::number(r));
+  filling_ = false;
+}
+
+void InverterListPage::ClearList() {
+  for (int r = 1; r <= kRows; ++r)
+    for (int c = kColModel; c <= kColID; ++c) setCellText(r, c, QString());
+}
+
+void InverterListPage::SetAllPatrol(bool on) {
+  for (int r = 1; r <= kRows; ++r)
+    if (!cellText(r, kColID).isEmpty())
+      setCellText(r, kColPatrol, on ? QStringLiteral("Yes") : QStringLiteral("No"));
+}
+
+void InverterListPage::FillFromInverterTable() {
+  ClearList();
+  for (int i = 1; i <= state_.MaxInverterNum; ++i) {
+    const InverterSlot& s = state_.slot(i);
+    setCellText(i, kColModel, ModelName(ModelOfID(s.InverterID)));
+    setCellText(i, kColPatrol, s.PatrolFlag ? QStringLiteral("Yes") : QStringLiteral("No"));
+    setCellText(i, kColID, s.InverterID);
+  }
+}
+
+void InverterListPage::btnCancel1Click() {
+  edtModemID->setText(state_.ModemID);
+  if (portList_) portList_->setCurrentIndex(portList_->findText(state_.ModemPort));
+  FillFromInverterTable();
+}
+
+void InverterListPage::btnDisconnectClick() {
+  if (actions_.isConnected()) actions_.disconnect();
+}
+
+bool InverterListPage::fail(int captionText, const QString& text, QWidget* focus) {
+  ui_.ShowBox(state_.LangText(captionText), text, BoxIcon::Warning);
+  if (focus) focus->setFocus();
+  return false;
+}
+
+void InverterListPage::btnSaveConnectClick() {
+  const int kError = 415;
+  if (actions_.isConnected()) actions_.disconnect();
+
+  const QString modemID = edtModemID->text().trimmed();
+  if (modemID.isEmpty() || !IsValidModemID(modemID))
+    return void(fail(kError, state_.LangText(429), edtModemID));
+  edtModemID->setText(modemID.toUpper());
+
+  state_.SavedIDList.clear();
+  bool any = false;
+  for (int r = 1; r <= kRows && !any; ++r) any = !cellText(r, kColID).isEmpty();
+  if (!any) return void(fail(kError, state_.LangText(430), InverterIDList));
+
+  struct Entry {
+    QString id;
+    bool patrol;
+  };
+  std::vector<Entry> entries;
+  for (int r = 1; r <= kRows; ++r) {
+    const QString id = cellText(r, kColID).trimmed();
+    if (id.isEmpty()) continue;
+    if (!IsValidInverterID(id)) {
+      InverterIDList->scrollToItem(InverterIDList->item(r - 1, kColNo),
+                                   QAbstractItemView::PositionAtTop);
+      return void(fail(kError, state_.LangText(431) + QString::number(r + 1), InverterIDList));
+    }
+    entries.push_back({id.toUpper(), cellText(r, kColPatrol).trimmed() != QLatin1String("No")});
+  }
+
+  // Inverters kept across the save keep their status, limit and energy of today.
+  struct Carried {
+    std::int32_t status = StatusOn;
+    std::int32_t track = 100;
+    double kwhDay = 0;
+  };
+  std::vector<Carried> carried(entries.size());
+  for (std::size_t k = 0; k < entries.size(); ++k) {
+    for (int old = 1; old <= kMaxInverters; ++old) {
+      const InverterSlot& s = state_.slot(old);
+      if (s.InverterID == entries[k].id) {
+        carried[k] = {s.InverterStatus, s.PowerTrack, s.KwhDay};
+        break;
+      }
+    }
+  }
+
+  const double kwhDay = state_.PlantKwhDay, kwhMonth = state_.PlantKwhMonth,
+               kwhYear = state_.PlantKwhYear, kwhAll = state_.PlantKwhAll;
+  state_.ResetInverters();
+  // Rebuilding the list does not touch the plant totals.
+  state_.PlantKwhDay = kwhDay;
+  state_.PlantKwhMonth = kwhMonth;
+  state_.PlantKwhYear = kwhYear;
+  state_.PlantKwhAll = kwhAll;
+  for (int n = 1; n <= kMaxInverters; ++n) state_.slot(n).AcCurrentCode = 0;
+
+  QString saved;
+  for (std::size_t k = 0; k < entries.size(); ++k) {
+    InverterSlot& s = state_.slot(static_cast<int>(k) + 1);
+    s.InverterID = entries[k].id;
+    s.InverterModel = ModelOfID(entries[k].id);
+    s.InverterStatus = carried[k].status;
+    s.PowerTrack = carried[k].track;
+    s.KwhDay = carried[k].kwhDay;
+    s.PatrolFlag = entries[k].patrol;
+    saved += entries[k].id;
+  }
+  state_.MaxInverterNum = static_cast<int>(entries.size());
+  state_.SavedIDList = saved;
+  state_.ModemID = modemID.toUpper();
+
+  actions_.saveInverterList();
+  actions_.saveMStatus();
+  if (state_.bFirstRun) {
+    ui_.ShowBox(state_.LangText(5), state_.LangText(153), BoxIcon::Warning);
+    return;
+  }
+  if (!actions_.isConnected()) {
+    emit listSaved();
+    actions_.connectAndTest();
+  }
+}
+
+}  // namespace qzm

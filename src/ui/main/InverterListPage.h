@@ -1,0 +1,85 @@
+#pragma once
+// The inverter list editor of the setup page: the modem identity code, a 999-row grid of
+// inverter identity codes with their model and patrol mark, the tool buttons, and the save
+// that rebuilds the inverter table and connects.
+
+#include "Captions.h"
+#include "StationActions.h"
+#include "core/StationUi.h"
+
+#include <QTableWidget>
+#include <QWidget>
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+class QToolButton;
+
+namespace qzm {
+
+// The grid: Enter in the ID column moves one row down.
+class InverterIDTable : public QTableWidget {
+  Q_OBJECT
+ public:
+  using QTableWidget::QTableWidget;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  void moveDown();
+};
+
+class InverterListPage : public QWidget {
+  Q_OBJECT
+
+ public:
+  static constexpr int kRows = 999;
+  static constexpr int kColNo = 0, kColModel = 1, kColPatrol = 2, kColID = 3;
+
+  InverterListPage(SharedState& state, StationActions& actions, StationUi& ui,
+                   QWidget* parent = nullptr);
+
+  // The serial port list of the settings page, which the cancel puts back.
+  void setPortList(QComboBox* portList) { portList_ = portList; }
+  void SetHeaderTexts();
+  // Refills the grid from the inverter table (rows 1..MaxInverterNum).
+  void FillFromInverterTable();
+  void IniUILanguage() { captions_.apply(state_); }
+
+  void btnSaveConnectClick();
+  void btnCancel1Click();
+  void btnDisconnectClick();
+  void DeleteRow();            // AdvGlowButton1
+  void ClearList();            // AdvGlowButton2
+  void SetAllPatrol(bool on);  // AdvGlowButton8 (on) / AdvGlowButton7 (off)
+  void TogglePatrol(int row);  // double-click on the patrol column, row 1..999
+
+  // Text of a cell; row 1..999.
+  QString cellText(int row, int col) const;
+  void setCellText(int row, int col, const QString& text);
+
+  QTabWidget* RzPageControl6 = nullptr;
+  QLineEdit* edtModemID = nullptr;
+  InverterIDTable* InverterIDList = nullptr;
+  QToolButton *AdvGlowButton1, *AdvGlowButton2, *AdvGlowButton7, *AdvGlowButton8;
+  QPushButton *btnSaveConnect, *btnDisconnect, *btnCancel1;
+
+ signals:
+  // The home page's grid must be rebuilt for the new inverter table.
+  void listSaved();
+
+ private:
+  void validateID(int row);
+  bool fail(int captionText, const QString& text, QWidget* focus);
+
+  SharedState& state_;
+  StationActions& actions_;
+  StationUi& ui_;
+  Captions captions_;
+  QComboBox* portList_ = nullptr;
+  bool filling_ = false;
+};
+
+}  // namespace qzm

@@ -1,0 +1,127 @@
+#include "LogPane.h"
+
+#include <QContextMenuEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+
+namespace qzm {
+
+const LogPane::Look LogPane::kStatusLog{"MemoStatus",          "MemoPopupMenu",    "C1", "C2",
+                                        QColor(192, 192, 192), QColor(42, 42, 42), 11,   0};
+const LogPane::Look LogPane::kGroupLog{
+    "redtGroup",           "LogPopupMenu",     "MenuItem36", "MenuItem37",
+    QColor(238, 238, 238), QColor(68, 68, 68), 13,           1000};
+
+LogPane::LogPane(const SharedState& state, const Look& look, QWidget* parent)
+    : QTextEdit(parent), state_(state), look_(look) {
+  setObjectName(QString::fromLatin1(look.name));
+  setReadOnly(true);
+  setLineWrapMode(QTextEdit::NoWrap);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  QFont f(QStringLiteral("Tahoma"));
+  f.setPixelSize(look.pixelSize);
+  setFont(f);
+  QPalette pal = palette();
+  pal.setColor(QPalette::Base, look.background);
+  pal.setColor(QPalette::Text, look.text);
+  setPalette(pal);
+
+  menu_ = new QMenu(this);
+  menu_->setObjectName(QString::fromLatin1(look.menuName));
+  clear_ = menu_->addAction(QString());
+  clear_->setObjectName(QString::fromLatin1(look.clearName));
+  copy_ = menu_->addAction(QString());
+  copy_->setObjectName(QString::fromLatin1(look.copyName));
+  connect(clear_, &QAction::triggered, this, &LogPane::ClearLog);
+  connect(copy_, &QAction::triggered, this, &QTextEdit::copy);
+  IniUILanguage();
+}
+
+void LogPane::IniUILanguage() {
+  clear_->setText(state_.LangText(407));
+  copy_->setText(state_.LangText(408));
+  if (notice_) notice_->setText(state_.LangText(314));
+}
+
+void LogPane::AddLine(const QString& line, LogColour colour) {
+  if (look_.lineLimit > 0 && lines_ >= look_.lineLimit) ClearLog();
+  QTextCharFormat format;
+  switch (colour) {
+    case LogColour::Green:
+      format.setForeground(QColor(0, 192, 0));
+      break;
+    case LogColour::Red:
+      format.setForeground(QColor(255, 0, 0));
+      break;
+    case LogColour::Gray:
+      format.setForeground(QColor(128, 128, 128));
+      break;
+    case LogColour::Normal:
+      format.setForeground(look_.text);
+      break;
+  }
+  QTextCursor cursor(document());
+  cursor.movePosition(QTextCursor::End);
+  if (lines_ > 0) cursor.insertBlock();
+  cursor.insertText(line, format);
+  ++lines_;
+  // Keep the newest line in view.
+  setTextCursor(cursor);
+  ensureCursorVisible();
+}
+
+void LogPane::ClearLog() {
+  clear();
+  lines_ = 0;
+}
+
+void LogPane::DeleteLastLine() {
+  if (lines_ == 0) return;
+  if (lines_ == 1) return ClearLog();
+  QTextCursor cursor(document());
+  cursor.movePosition(QTextCursor::End);
+  cursor.movePosition(QTextCursor::StartOfBlock, QTextCursor::KeepAnchor);
+  cursor.removeSelectedText();
+  cursor.deletePreviousChar();  // the line break before it
+  --lines_;
+  setTextCursor(cursor);
+  ensureCursorVisible();
+}
+
+void LogPane::contextMenuEvent(QContextMenuEvent* event) {
+  menu_->popup(event->globalPos());
+}
+
+void LogPane::ShowNotConnected(bool show) {
+  if (!notice_) {
+    if (!show) return;
+    notice_ = new QLabel(this);
+    notice_->setObjectName(QStringLiteral("pnlGroupNoConnect"));
+    QFont f(QStringLiteral("Tahoma"));
+    f.setPixelSize(24);
+    notice_->setFont(f);
+    notice_->setStyleSheet(QStringLiteral("color: rgb(128,128,128); background: transparent;"));
+    notice_->setAlignment(Qt::AlignCenter);
+    notice_->setText(state_.LangText(314));
+  }
+  notice_->setVisible(show);
+  centreNotice();
+}
+
+void LogPane::resizeEvent(QResizeEvent* event) {
+  QTextEdit::resizeEvent(event);
+  centreNotice();
+}
+
+void LogPane::centreNotice() {
+  if (!notice_) return;
+  notice_->adjustSize();
+  const int w = notice_->width();
+  const int h = notice_->height();
+  notice_->move(w < width() ? (width() - w) / 2 : 0, h < height() ? (height() - h) / 2 : 0);
+}
+
+}  // namespace qzm

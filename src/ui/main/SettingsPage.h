@@ -1,0 +1,65 @@
+#pragma once
+// The settings fields of the setup page: company and title, selling price, operating
+// window, language, tray options, patrol after connecting, and the transport with its port
+// or addresses. SetMainForm shows the settings; btnSaveTitleClick validates, stores and
+// applies them.
+
+#include "Captions.h"
+#include "StationActions.h"
+#include "core/StationUi.h"
+
+#include <QWidget>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+
+namespace qzm {
+
+class SettingsPage : public QWidget {
+  Q_OBJECT
+
+ public:
+  SettingsPage(SharedState& state, StationActions& actions, StationUi& ui,
+               QWidget* parent = nullptr);
+
+  // Shows the settings variables in the fields (step 1's panel refresh is the window's).
+  void SetMainForm();
+  void btnSaveTitleClick();
+  void btnCancelClick();
+  // The serial ports of the computer, as last read from the system.
+  void SetPortList(const QStringList& ports);
+  // Shows the groups of a transport and fills their empty fields.
+  void ShowProtocolGroups(int protocol);
+  void IniUILanguage() { captions_.apply(state_); }
+  // This computer's IPv4 address (empty when there is none besides the loopback).
+  static QString LocalIP();
+
+  QTabWidget* RzPageControl5 = nullptr;
+  QLineEdit *edtCompanyName, *edtSystemTitle, *edtSellPrice;
+  QComboBox *cmbAM, *cmbPM, *cmbLanguage, *cmbProtocol, *cmbPortList;
+  QCheckBox *CheckBox1, *CheckBox2, *chkAutoPatrol;
+  QWidget *pnlComPort, *pnlModemHost, *pnlLocalHost, *pnlButtons;
+  QLineEdit *edtHostIP, *edtHostPort, *edtLocalHostPort;
+  QPushButton *btnSaveTitle, *btnCancel;
+
+ signals:
+  // A save went through: the window re-applies the language and refreshes its panels.
+  void settingsApplied();
+  // The link settings changed while connected: save the inverter list and connect again.
+  void saveAndConnectRequested();
+
+ private:
+  bool warn(int captionText, int text, QWidget* focus);
+  QLabel* caption(const char* name, int n, const QString& suffix = {}, QWidget* buddy = nullptr);
+
+  SharedState& state_;
+  StationActions& actions_;
+  StationUi& ui_;
+  Captions captions_;
+};
+
+}  // namespace qzm

@@ -1,0 +1,309 @@
+#include "StatusPanels.h"
+
+#include "NumberText.h"
+#include "core/Calibration.h"
+#include "core/Conversions.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace qzm {
+
+namespace {
+
+const char* kPanelStyle =
+    "QWidget { background: rgb(42,42,42); } QLabel { color: silver; font-size: 12px; }"
+    "QLabel[value=\"true\"] { color: white; }"
+    "QLabel[heading=\"true\"] { color: rgb(255,139,23); font-weight: bold; }";
+
+QWidget* group(QWidget* parent, QLabel* heading,
+               const std::vector<std::pair<QLabel*, QLabel*>>& rows) {
+  auto* w = new QWidget(parent);
+  auto* g = new QGridLayout(w);
+  g->setContentsMargins(4, 2, 4, 2);
+  g->setVerticalSpacing(1);
+  heading->setProperty("heading", true);
+  g->addWidget(heading, 0, 0, 1, 2);
+  int r = 1;
+  for (const auto& [cap, val] : rows) {
+    g->addWidget(cap, r, 0);
+    g->addWidget(val, r, 1);
+    ++r;
+  }
+  g->setColumnStretch(1, 1);
+  g->setRowStretch(r, 1);
+  return w;
+}
+
+}  // namespace
+
+QLabel* StatusPanels::value(const char* name) {
+  auto* l = new QLabel(this);
+  l->setObjectName(QString::fromLatin1(name));
+  l->setProperty("value", true);
+  return l;
+}
+
+QLabel* StatusPanels::caption(const char* name, int n, const QString& suffix) {
+  auto* l = new QLabel(this);
+  l->setObjectName(QString::fromLatin1(name));
+  captions_.add(l, n, suffix);
+  return l;
+}
+
+StatusPanels::StatusPanels(SharedState& state, PowerOf power, QWidget* parent)
+    : QWidget(parent), state_(state), power_(std::move(power)) {
+  const QString colon = QStringLiteral(":");
+
+  lblTotalKWHDay = value("lblTotalKWHDay");
+  lblTotalKWHMonth = value("lblTotalKWHMonth");
+  lblTotalKWH = value("lblTotalKWH");
+  lblTotalPower = value("lblTotalPower");
+  lblSaveC = value("lblSaveC");
+  lblSaveCO2 = value("lblSaveCO2");
+  lblSaveSO2 = value("lblSaveSO2");
+  lblSaveNO2 = value("lblSaveNO2");
+  lblTotalKWHDay1 = value("lblTotalKWHDay1");
+  lblTotalPower1 = value("lblTotalPower1");
+  lblInverterDCCurrent = value("lblInverterDCCurrent");
+  lblInverterDCVoltage = value("lblInverterDCVoltage");
+  lblInverterDCPower = value("lblInverterDCPower");
+  lblInverterACCurrent = value("lblInverterACCurrent");
+  lblInverterACVoltage = value("lblInverterACVoltage");
+  lblInverterACPower = value("lblInverterACPower");
+  lblInverterID = value("lblInverterID");
+  lblInverterStatus = value("lblInverterStatus");
+  lblInverterPowerTrack = value("lblInverterPowerTrack");
+  lblInverterTemperature = value("lblInverterTemperature");
+  lblInverterKWH = value("lblInverterKWH");
+  lblInverterModel = value("lblInverterModel");
+  lblPatroling = value("lblPatroling");
+  lblSellDay = value("lblSellDay");
+  lblSellMonth = value("lblSellMonth");
+  lblSellYear = value("lblSellYear");
+  lblSellAll = value("lblSellAll");
+
+  // Plant panel.
+  RzPageControl1 = new QTabWidget(this);
+  RzPageControl1->setObjectName(QStringLiteral("RzPageControl1"));
+  pnlStatus = new QWidget;
+  pnlStatus->setObjectName(QStringLiteral("pnlStatus"));
+  pnlStatus->setStyleSheet(QString::fromLatin1(kPanelStyle));
+  RzPageControl1->addTab(pnlStatus, QString());
+  captions_.addTab(RzPageControl1, 0, 16);
+  auto* plant = new QGridLayout(pnlStatus);
+  plant->setContentsMargins(2, 2, 2, 2);
+  plant->setSpacing(0);
+  plant->addWidget(group(pnlStatus, caption("Label17", 282),
+                         {{caption("Label5", 292, colon), lblTotalKWHDay},
+                          {caption("Label3", 293, colon), lblTotalKWHMonth},
+                          {caption("Label15", 294, colon), lblTotalKWH},
+                          {caption("Label10", 348, colon), lblTotalPower}}),
+                   0, 0);
+  plant->addWidget(group(pnlStatus, caption("Label18", 283),
+                         {{caption("Label19", 295, colon), lblSaveC},
+                          {caption("Label25", 296, colon), lblSaveCO2},
+                          {caption("Label26", 297, colon), lblSaveSO2},
+                          {caption("Label24", 298, colon), lblSaveNO2}}),
+                   0, 1);
+
+  pnlTotalPower = new QWidget(pnlStatus);
+  pnlTotalPower->setObjectName(QStringLiteral("pnlTotalPower"));
+  auto* totals = new QVBoxLayout(pnlTotalPower);
+  totals->setContentsMargins(6, 2, 6, 2);
+  lblTotalKWHDay1->setStyleSheet(QStringLiteral("font-size: 16px; color: rgb(53,197,213);"));
+  lblTotalPower1->setStyleSheet(QStringLiteral("font-size: 16px; color: rgb(53,197,213);"));
+  totals->addWidget(lblTotalKWHDay1);
+  totals->addWidget(lblTotalPower1);
+  plant->addWidget(pnlTotalPower, 1, 0, 1, 2);
+
+  pnlInverterStatus = new QWidget(pnlStatus);
+  pnlInverterStatus->setObjectName(QStringLiteral("pnlInverterStatus"));
+  auto* inv = new QHBoxLayout(pnlInverterStatus);
+  inv->setContentsMargins(0, 0, 0, 0);
+  inv->setSpacing(0);
+  inv->addWidget(group(pnlInverterStatus, caption("Label27", 285),
+                       {{caption("Label36", 349, colon), lblInverterDCCurrent},
+                        {caption("Label37", 350, colon), lblInverterDCVoltage},
+                        {caption("Label38", 351, colon), lblInverterDCPower}}));
+  inv->addWidget(group(pnlInverterStatus, caption("Label28", 284),
+                       {{caption("Label39", 346, colon), lblInverterACCurrent},
+                        {caption("Label40", 347, colon), lblInverterACVoltage},
+                        {caption("Label41", 348, colon), lblInverterACPower}}));
+  inv->addWidget(group(pnlInverterStatus, caption("Label30", 286),
+                       {{caption("Label33", 287, colon), lblInverterID},
+                        {caption("Label34", 286, colon), lblInverterStatus},
+                        {caption("Label11", 288, colon), lblInverterPowerTrack},
+                        {caption("Label35", 18, colon), lblInverterTemperature},
+                        {caption("Label12", 292, colon), lblInverterKWH},
+                        {caption("Label9", 290, colon), lblInverterModel},
+                        {caption("Label32", 388), lblPatroling}}));
+  plant->addWidget(pnlInverterStatus, 1, 0, 1, 2);
+  plant->setRowStretch(1, 1);
+  pnlInverterStatus->hide();
+  RzPageControl1->setFixedHeight(kHeightFirstShow);
+
+  // Income panel.
+  RzPageControl2 = new QTabWidget(this);
+  RzPageControl2->setObjectName(QStringLiteral("RzPageControl2"));
+  pnlMoney = new QWidget;
+  pnlMoney->setObjectName(QStringLiteral("pnlMoney"));
+  pnlMoney->setStyleSheet(QString::fromLatin1(kPanelStyle));
+  RzPageControl2->addTab(pnlMoney, QString());
+  captions_.addTab(RzPageControl2, 0, 300);
+  auto* money = new QGridLayout(pnlMoney);
+  money->setContentsMargins(6, 2, 6, 2);
+  money->addWidget(caption("Label29", 301, colon), 0, 0);
+  money->addWidget(lblSellDay, 0, 1);
+  money->addWidget(caption("Label45", 302, colon), 0, 2);
+  money->addWidget(lblSellMonth, 0, 3);
+  money->addWidget(caption("Label46", 303, colon), 1, 0);
+  money->addWidget(lblSellYear, 1, 1);
+  money->addWidget(caption("Label48", 304, colon), 1, 2);
+  money->addWidget(lblSellAll, 1, 3);
+  money->setColumnStretch(1, 1);
+  money->setColumnStretch(3, 1);
+  RzPageControl2->setFixedHeight(80);
+
+  // Badge naming the chart subject (the charts sit below it).
+  pnlChartType = new QWidget(this);
+  pnlChartType->setObjectName(QStringLiteral("pnlChartType"));
+  auto* badgeLayout = new QHBoxLayout(pnlChartType);
+  badgeLayout->setContentsMargins(0, 0, 0, 0);
+  lblChartType = new QLabel(pnlChartType);
+  lblChartType->setObjectName(QStringLiteral("lblChartType"));
+  lblChartType->setAlignment(Qt::AlignCenter);
+  lblChartType->setAutoFillBackground(true);
+  lblChartType->setFixedHeight(22);
+  badgeLayout->addWidget(lblChartType);
+
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(4);
+  column->addWidget(RzPageControl1);
+  column->addWidget(RzPageControl2);
+  column->addWidget(pnlChartType);
+  column->addStretch(1);
+  captions_.apply(state_);
+}
+
+double StatusPanels::plantPower() const {
+  double sum = 0;
+  for (int k = 1; k <= state_.MaxInverterNum; ++k)
+    sum += static_cast<double>(power_(state_.slot(k))) / 10000;
+  return sum;
+}
+
+void StatusPanels::ShowInitialTotals() {
+  lblTotalKWHDay1->setText(state_.LangText(392) + " 0 " + state_.LangText(326));
+  lblTotalPower1->setText(state_.LangText(393) + " 0 W");
+}
+
+void StatusPanels::ShowPlantSummary() {
+  const double P = plantPower();
+  const QString kwh = QLatin1Char(' ') + state_.LangText(326);
+  lblTotalKWHDay->setText(Written(RoundTo(4, state_.PlantKwhDay)) + kwh);
+  lblTotalKWHMonth->setText(Written(RoundTo(4, state_.PlantKwhMonth)) + kwh);
+  lblTotalKWH->setText(Written(RoundTo(4, state_.PlantKwhAll)) + kwh);
+  const QString power = Written(RoundTo(2, ScalePower(P))) + QLatin1Char(' ') + PowerUnit(P);
+  lblTotalPower->setText(power);
+
+  const double E = state_.PlantKwhAll;
+  const QString ton = QLatin1Char(' ') + state_.LangText(325);
+  lblSaveC->setText(Written(RoundTo(4, E * 0.36 / 1000)) + ton);
+  lblSaveCO2->setText(Written(RoundTo(4, E * 0.997 / 1000)) + ton);
+  lblSaveSO2->setText(Written(RoundTo(4, E * 0.03 / 1000)) + ton);
+  lblSaveNO2->setText(Written(RoundTo(4, E * 0.015 / 1000)) + ton);
+
+  lblTotalKWHDay1->setText(state_.LangText(392) + QLatin1Char(' ') +
+                           Written(RoundTo(4, state_.PlantKwhDay)) + kwh);
+  lblTotalPower1->setText(state_.LangText(393) + QLatin1Char(' ') + power);
+
+  const double price = static_cast<double>(state_.SellPowerPrice);
+  const auto income = [&](double kwhValue) {
+    return QLatin1Char(' ') + CurrencySymbol + Written(RoundTo(2, kwhValue * price / 10000));
+  };
+  lblSellDay->setText(income(state_.PlantKwhDay));
+  lblSellMonth->setText(income(state_.PlantKwhMonth));
+  lblSellYear->setText(income(state_.PlantKwhYear));
+  lblSellAll->setText(income(state_.PlantKwhAll));
+}
+
+void StatusPanels::GetDetailListSelectionInfo() {
+  const int n = FindInverter(state_, state_.CurSelMIID);
+  if (n > 0) {
+    const InverterSlot& s = state_.slot(n);
+    pnlTotalPower->hide();
+    RzPageControl1->setFixedHeight(kHeightSelected);
+    pnlInverterStatus->show();
+    CurSelNum = QString::number(n);
+    emit selectionCaption(state_.LangText(333) + CurSelNum);
+    if (!bPowerBarHeld && !bPowerKeyAdjust) emit powerBarsMoved(s.PowerTrack);
+
+    lblInverterID->setText(s.InverterID);
+    lblPatroling->setText(state_.LangText(s.PatrolFlag ? 389 : 390));
+    const QString t = Written(s.Temperature);
+    lblInverterTemperature->setText(s.Temperature <= 100
+                                        ? t + QStringLiteral(" ℃")
+                                        : t + QStringLiteral(" ℃ (") + state_.LangText(226) + ")");
+    lblInverterModel->setText(ModelName(s.InverterModel));
+    lblInverterPowerTrack->setText(QString::number(s.PowerTrack) + "%");
+
+    if (s.InverterStatus == StatusFault) {
+      lblInverterStatus->setText(state_.LangText(230));
+      lblInverterKWH->setText(Written(s.KwhDay) + QLatin1Char(' ') + state_.LangText(326));
+      for (QLabel* l : {lblInverterDCCurrent, lblInverterDCVoltage, lblInverterDCPower,
+                        lblInverterACCurrent, lblInverterACVoltage, lblInverterACPower})
+        l->clear();
+    } else {
+      const int text = s.InverterStatus == StatusOn    ? 228
+                       : s.InverterStatus == StatusOff ? 229
+                                                       : 231;
+      lblInverterStatus->setText(state_.LangText(text));
+      lblInverterKWH->setText(Written(RoundTo(4, s.KwhDay)) + QStringLiteral(" kWh"));
+      lblInverterDCCurrent->setText(Written(RoundTo(2, s.DcCurrent / 10000.0)) + " Amp");
+
+      const QString under = QStringLiteral(" (") + state_.LangText(224) + ")";
+      const QString over = QStringLiteral(" (") + state_.LangText(225) + ")";
+      const QString dcv = Written(RoundTo(2, s.DcVoltage / 10000.0)) + " Vdc";
+      lblInverterDCVoltage->setText(s.DcVoltage < 200000    ? dcv + under
+                                    : s.DcVoltage > 1000000 ? dcv + over
+                                                            : dcv);
+      const double p = static_cast<double>(s.DcCurrent) * static_cast<double>(s.DcVoltage) / 1e8;
+      lblInverterDCPower->setText(Written(ScalePower(RoundTo(2, p))) + QLatin1Char(' ') +
+                                  PowerUnit(p));
+
+      lblInverterACCurrent->setText(Written(RoundTo(2, s.AcCurrent / 10000.0)) + " Amp");
+      const Fixed4 a = s.AcVoltage;
+      const QString acv = Written(RoundTo(2, a / 10000.0)) + " Vac";
+      const bool acUnder = a < 800000 || (a > 1620000 && a < 1800000);
+      lblInverterACVoltage->setText(acUnder ? acv + under : a > 2620000 ? acv + over : acv);
+      const double q = static_cast<double>(power_(s)) / 10000;
+      lblInverterACPower->setText(Written(RoundTo(2, ScalePower(q))) + QLatin1Char(' ') +
+                                  PowerUnit(q));
+    }
+    lblChartType->setText(QStringLiteral("ID:") + state_.CurSelMIID);
+    lblChartType->setStyleSheet(QStringLiteral("background: rgb(0,148,219); color: white;"));
+  } else {
+    pnlInverterStatus->hide();
+    RzPageControl1->setFixedHeight(kHeightTotals);
+    pnlTotalPower->show();
+    for (QLabel* l : {lblInverterDCCurrent, lblInverterDCVoltage, lblInverterDCPower,
+                      lblInverterACCurrent, lblInverterACVoltage, lblInverterACPower, lblInverterID,
+                      lblInverterStatus, lblInverterPowerTrack, lblInverterTemperature,
+                      lblInverterKWH, lblInverterModel, lblPatroling})
+      l->clear();
+    bPowerBarPreset = true;
+    if (!bPowerKeyAdjust) emit powerBarsMoved(100);
+    CurSelNum.clear();
+    emit selectionCaption(state_.LangText(333));
+    lblChartType->setText(QStringLiteral("Total"));
+    lblChartType->setStyleSheet(QStringLiteral("background: rgb(0,64,128); color: white;"));
+  }
+  lblChartType->raise();
+  ShowPlantSummary();
+}
+
+}  // namespace qzm

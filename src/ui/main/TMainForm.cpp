@@ -1,0 +1,338 @@
+#include "TMainForm.h"
+
+#include "FaultList.h"
+#include "InverterGrid.h"
+#include "InverterListPage.h"
+#include "LogPane.h"
+#include "SettingsPage.h"
+#include "StatusPanels.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMessageBox>
+#include <QSerialPortInfo>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace qzm {
+
+namespace {
+
+#ifdef QZM_BRANDED
+constexpr bool kBranded = true;
+#else
+constexpr bool kBranded = false;
+#endif
+
+const QString kGenericTitle = QStringLiteral("Power Monitoring System");
+
+}  // namespace
+
+TMainForm::TMainForm(SharedState& state, StationActions& actions, const Clock& clock, PowerOf power,
+                     QWidget* parent)
+    : QWidget(parent), state_(state), actions_(actions), clock_(clock) {
+  setObjectName(QStringLiteral("MainForm"));
+  setMinimumSize(1000, 600);
+
+  MainPageFrame = new QTabWidget(this);
+  MainPageFrame->setObjectName(QStringLiteral("MainPageFrame"));
+
+  // Home page: tiles on the left, panels, faults and the status log on the right.
+  auto* home = new QWidget;
+  home->setStyleSheet(QStringLiteral("background: rgb(128,128,128);"));
+  DetailList = new InverterGrid(state_, actions_, clock_, power, home);
+  panels = new StatusPanels(state_, power, home);
+  panels->CurrencySymbol = QLocale::system().currencySymbol();
+  faults = new FaultListPanel(state_, home);
+  RzPageControl4 = new QTabWidget(home);
+  RzPageControl4->setObjectName(QStringLiteral("RzPageControl4"));
+  MemoStatus = new LogPane(state_, LogPane::kStatusLog);
+  RzPageControl4->addTab(MemoStatus, QString());
+  auto* lower = new QHBoxLayout;
+  lower->addWidget(faults, 0);
+  lower->addWidget(RzPageControl4, 1);
+  auto* right = new QVBoxLayout;
+  right->setContentsMargins(0, 0, 0, 0);
+  right->addWidget(panels);
+  right->addLayout(lower, 1);
+  auto* rightBox = new QWidget(home);
+  rightBox->setStyleSheet(QStringLiteral("background: rgb(42,42,42);"));
+  rightBox->setLayout(right);
+  auto* homeLayout = new QHBoxLayout(home);
+  homeLayout->setContentsMargins(0, 0, 0, 0);
+  homeLayout->setSpacing(0);
+  homeLayout->addWidget(DetailList, 1);
+  homeLayout->addWidget(rightBox, 1);
+  MainPageFrame->addTab(home, QString());
+
+  // Setup page: settings and inverter list side by side, the group log below.
+  auto* setup = new QWidget;
+  settings = new SettingsPage(state_, actions_, *this, setup);
+  inverterList = new InverterListPage(state_, actions_, *this, setup);
+  inverterList->setPortList(settings->cmbPortList);
+  RzPageControl7 = new QTabWidget(setup);
+  RzPageControl7->setObjectName(QStringLiteral("RzPageControl7"));
+  redtGroup = new LogPane(state_, LogPane::kGroupLog);
+  RzPageControl7->addTab(redtGroup, QString());
+  redtGroup->ShowNotConnected(true);
+  auto* top = new QHBoxLayout;
+  top->addWidget(settings, 1);
+  top->addWidget(inverterList, 1);
+  auto* setupLayout = new QVBoxLayout(setup);
+  setupLayout->addLayout(top, 3);
+  setupLayout->addWidget(RzPageControl7, 1);
+  MainPageFrame->addTab(setup, QString());
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(MainPageFrame);
+
+  connect(DetailList, &InverterGrid::selectionInfoNeeded, this,
+          &TMainForm::GetDetailListSelectionInfo);
+  connect(DetailList, &InverterGrid::chartSubjectChanged, this, &TMainForm::chartSubjectChanged);
+  connect(DetailList, &InverterGrid::chartWindowRequested, this, &TMainForm::chartWindowRequested);
+  connect(settings, &SettingsPage::settingsApplied, this, [this] {
+    IniUILanguage();
+    ShowPlantSummary();
+    SetListFault();
+  });
+  connect(settings, &SettingsPage::saveAndConnectRequested, inverterList,
+          &InverterListPage::btnSaveConnectClick);
+  connect(inverterList, &InverterListPage::listSaved, this, &TMainForm::SetList);
+  // Serial adapters come and go: the port list follows every 5 seconds.
+  portTimer_.setInterval(5000);
+  connect(&portTimer_, &QTimer::timeout, this, &TMainForm::ListSerialPorts);
+  IniUILanguage();
+}
+
+TMainForm::~TMainForm() = default;
+
+void TMainForm::IniUILanguage() {
+  MainPageFrame->setTabText(0, state_.LangText(275));
+  MainPageFrame->setTabText(1, state_.LangText(276));
+  RzPageControl4->setTabText(0, state_.LangText(312));
+  RzPageControl7->setTabText(0, state_.LangText(313));
+  panels->IniUILanguage();
+  settings->IniUILanguage();
+  inverterList->IniUILanguage();
+  MemoStatus->IniUILanguage();
+  redtGroup->IniUILanguage();
+}
+
+// --- logs, boxes and questions ---
+
+void TMainForm::AddStatusLog(const QString& line, LogColour colour) {
+  MemoStatus->AddLine(line, colour);
+}
+
+void TMainForm::AddGroupLog(const QString& line, LogColour colour) {
+  redtGroup->AddLine(line, colour);
+}
+
+void TMainForm::DeleteLastGroupLogLine() {
+  redtGroup->DeleteLastLine();
+}
+void TMainForm::DeleteLastStatusLogLine() {
+  MemoStatus->DeleteLastLine();
+}
+
+void TMainForm::ClearGroupLog() {
+  redtGroup->ClearLog();
+}
+
+void TMainForm::ShowGroupConnected(bool connected) {
+  redtGroup->ShowNotConnected(!connected);
+}
+
+void TMainForm::ShowBox(const QString& caption, const QString& text, BoxIcon icon) {
+  const QMessageBox::Icon icons[] = {QMessageBox::Information, QMessageBox::Warning,
+                                     QMessageBox::Critical, QMessageBox::Question};
+  QMessageBox box(icons[static_cast<int>(icon)], caption, text, QMessageBox::Ok, this);
+  box.exec();
+}
+
+bool TMainForm::AskYesNo(const QString& caption, const QString& text, bool defaultYes) {
+  QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No, this);
+  box.setDefaultButton(defaultYes ? QMessageBox::Yes : QMessageBox::No);
+  return box.exec() == QMessageBox::Yes;
+}
+
+void TMainForm::ProcessEvents() {
+  QApplication::processEvents();
+}
+
+void TMainForm::SetBusyCursor(bool busy) {
+  if (busy)
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+  else
+    QApplication::restoreOverrideCursor();
+}
+
+// --- screen routines ---
+
+void TMainForm::RefreshSingle(int slot) {
+  if (slot > state_.MaxInverterNum) return;
+  DetailList->RefreshSingle(slot);
+  GetDetailListSelectionInfo();
+}
+
+void TMainForm::ShowPlantSummary() {
+  panels->ShowPlantSummary();
+}
+void TMainForm::GetDetailListSelectionInfo() {
+  panels->GetDetailListSelectionInfo();
+}
+void TMainForm::SetListFault() {
+  faults->SetListFault();
+}
+void TMainForm::SetList() {
+  DetailList->SetList();
+}
+void TMainForm::SetListClear() {
+  DetailList->SetListClear(state_.MaxInverterNum);
+}
+
+// --- first show ---
+
+void TMainForm::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  FormFirstShow();
+}
+
+void TMainForm::FormFirstShow() {
+  if (!bFirstShow) return;
+  bFirstShow = false;
+
+  ListSerialPorts();
+  portTimer_.start();
+  DetailList->GridCellWidth = 75;
+  DetailList->GridCellHeight = 125;
+  faults->SetHeaderTexts();
+  inverterList->SetHeaderTexts();
+
+  actions_.loadSettings();
+  panels->ShowInitialTotals();
+
+  // Operating window: fall back to 6..20 and keep the end after the start.
+  if (state_.DayChartFrom == 0) state_.DayChartFrom = 6;
+  if (state_.DayChartTo == 0) state_.DayChartTo = 20;
+  if (state_.DayChartFrom >= state_.DayChartTo) {
+    if (state_.DayChartFrom == 24) {
+      state_.DayChartFrom = 6;
+      state_.DayChartTo = 20;
+    } else {
+      state_.DayChartTo = state_.DayChartFrom + 1;
+    }
+  }
+  settings->cmbAM->setCurrentIndex(state_.DayChartFrom - 1);
+  settings->cmbPM->setCurrentIndex(state_.DayChartTo - 1);
+
+  settings->chkAutoPatrol->setChecked(state_.bAutoPatrol);
+  settings->CheckBox1->setChecked(state_.bMinimizeToTray);
+  settings->CheckBox2->setChecked(state_.bCloseToTray);
+  settings->cmbLanguage->setCurrentIndex(state_.iLanguage);
+  IniUILanguage();
+  SetListFault();
+
+  if (state_.bFirstRun) {
+    AddStatusLog(state_.LangText(433));
+    MainPageFrame->setCurrentIndex(0);
+  } else {
+    MainPageFrame->setCurrentIndex(0);
+    SetMainForm();
+    SetList();
+    SetListFault();
+    MemoStatus->ClearLog();
+    AddStatusLog(state_.LangText(12));
+    autoConnect();
+    DetailList->ClearSelection();
+    GetDetailListSelectionInfo();
+    emit chartSubjectChanged();
+  }
+  applyEditionTitles();
+  DetailList->bShown = true;
+  panels->pnlInverterStatus->hide();
+  panels->RzPageControl1->setFixedHeight(StatusPanels::kHeightFirstShow);
+  panels->pnlTotalPower->show();
+}
+
+void TMainForm::ListSerialPorts() {
+  QStringList ports;
+  for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) ports << info.portName();
+  ports.sort();
+  settings->SetPortList(ports);
+}
+
+void TMainForm::SetMainForm() {
+  ShowPlantSummary();
+  GetDetailListSelectionInfo();
+  setWindowTitle(kBranded ? state_.SysTitle : QStringLiteral("Solar System For ZEL"));
+  settings->SetMainForm();
+  inverterList->edtModemID->setText(state_.ModemID);
+  inverterList->FillFromInverterTable();
+}
+
+void TMainForm::autoConnect() {
+  if (state_.iProtocol == ProtoSerial) {
+    if (!state_.ModemID.isEmpty() && !state_.ModemPort.isEmpty()) {
+      actions_.connectAndTest();
+    } else {
+      AddStatusLog(state_.LangText(419));
+      MainPageFrame->setCurrentIndex(1);
+    }
+    return;
+  }
+  if (!state_.ModemID.isEmpty() && !state_.HostIP.isEmpty() && state_.HostPort != 0 &&
+      state_.LocalHostPort != 0) {
+    actions_.connectAndTest();
+  } else {
+    AddStatusLog(state_.LangText(420));
+    MainPageFrame->setCurrentIndex(1);
+  }
+}
+
+void TMainForm::applyEditionTitles() {
+  if (kBranded) return;
+  if (settings->edtSystemTitle->text().trimmed().toUpper() ==
+      QStringLiteral("Orvenna Monitoring System").toUpper()) {
+    setWindowTitle(kGenericTitle);
+    settings->edtSystemTitle->setText(kGenericTitle);
+  }
+  if (settings->edtCompanyName->text().trimmed().toUpper() ==
+      QStringLiteral("ORVENNA ENERGY TECHNOLOGY CO., LTD."))
+    settings->edtCompanyName->setText(QStringLiteral("Solar Energy System For ZEL"));
+}
+
+// --- exit ---
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+  if (!bExitSys && state_.bCloseToTray) {
+    event->ignore();
+    hide();
+    return;
+  }
+  const QString question =
+      state_.LangText(37) + (kBranded
+                                 ? QStringLiteral("[") + state_.LangText(8) + QStringLiteral("]?")
+                                 : QStringLiteral("[Power Monitoring System]?"));
+  if (!AskYesNo(state_.LangText(6) + QStringLiteral("?"), question, false)) {
+    event->ignore();
+    return;
+  }
+  state_.bClosing = true;
+  actions_.saveMStatus();
+  if (!actions_.closeDatabases()) {
+    event->ignore();
+    return;
+  }
+  actions_.disconnect();
+  event->accept();
+}
+
+}  // namespace qzm

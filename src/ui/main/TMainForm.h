@@ -1,0 +1,92 @@
+#pragma once
+// The main window: a page control with the home page (inverter grid, status panels, fault
+// list, status log) and the setup page (settings, inverter list, group log). It composes the
+// sub-widgets, runs the first show and the exit, and is the screen the link and the storage
+// talk to.
+
+#include "StationActions.h"
+#include "core/Clock.h"
+#include "core/StationUi.h"
+
+#include <QTimer>
+#include <QWidget>
+
+class QTabWidget;
+
+namespace qzm {
+
+class FaultListPanel;
+class InverterGrid;
+class InverterListPage;
+class LogPane;
+class SettingsPage;
+class StatusPanels;
+
+class TMainForm : public QWidget, public StationUi {
+  Q_OBJECT
+
+ public:
+  TMainForm(SharedState& state, StationActions& actions, const Clock& clock, PowerOf power,
+            QWidget* parent = nullptr);
+  ~TMainForm() override;
+
+  // StationUi.
+  void AddStatusLog(const QString& line, LogColour colour = LogColour::Normal) override;
+  void AddGroupLog(const QString& line, LogColour colour = LogColour::Normal) override;
+  void ClearGroupLog() override;
+  void DeleteLastGroupLogLine() override;
+  void DeleteLastStatusLogLine() override;
+  void ShowGroupConnected(bool connected) override;
+  void ShowBox(const QString& caption, const QString& text, BoxIcon icon) override;
+  bool AskYesNo(const QString& caption, const QString& text, bool defaultYes = false) override;
+  void ProcessEvents() override;
+  void SetBusyCursor(bool busy) override;
+  void RefreshSingle(int slot) override;
+  void ShowPlantSummary() override;
+  void GetDetailListSelectionInfo() override;
+  void SetListFault() override;
+  void SetList() override;
+  void SetListClear() override;
+
+  // Shows the settings in the setup page's fields and the inverter list.
+  void SetMainForm();
+  // Runs once, when the window is first shown (also callable directly).
+  void FormFirstShow();
+  // The captions of the fixed controls in the current language.
+  void IniUILanguage();
+  // Exit by a menu entry (true) or by the close button (false).
+  bool bExitSys = false;
+  bool bFirstShow = true;
+
+  QTabWidget* MainPageFrame = nullptr;
+  InverterGrid* DetailList = nullptr;
+  StatusPanels* panels = nullptr;
+  FaultListPanel* faults = nullptr;
+  QTabWidget* RzPageControl4 = nullptr;  // status log tab
+  LogPane* MemoStatus = nullptr;
+  SettingsPage* settings = nullptr;
+  InverterListPage* inverterList = nullptr;
+  QTabWidget* RzPageControl7 = nullptr;  // group log tab
+  LogPane* redtGroup = nullptr;
+
+ signals:
+  // The chart subject (plant or selected inverter) changed: the charts reload for today.
+  void chartSubjectChanged();
+  void chartWindowRequested();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void autoConnect();
+  void ListSerialPorts();
+  void applyEditionTitles();
+
+  SharedState& state_;
+  StationActions& actions_;
+  const Clock& clock_;
+  QTimer portTimer_;
+};
+
+}  // namespace qzm

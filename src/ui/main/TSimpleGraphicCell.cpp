@@ -1,0 +1,104 @@
+#include "TSimpleGraphicCell.h"
+
+#include "NumberText.h"
+#include "core/Calibration.h"
+#include "core/Conversions.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QPainter>
+
+#include <cmath>
+
+namespace qzm {
+
+namespace {
+
+// Corner coordinates as the tile layout gives them: the right and bottom edges are exclusive.
+void fill(QPainter& p, int x1, int y1, int x2, int y2, const QColor& c) {
+  if (x2 > x1 && y2 > y1) p.fillRect(QRect(x1, y1, x2 - x1, y2 - y1), c);
+}
+
+void gaugeFrame(QPainter& p, int x1, int y1, int x2, int y2) {
+  fill(p, x1, y1, x2, y2, Qt::black);
+  if (x2 - x1 < 2 || y2 - y1 < 2) return;
+  p.setPen(TSimpleGraphicCell::kSilver);
+  p.setBrush(Qt::NoBrush);
+  p.drawRect(QRect(x1, y1, x2 - x1 - 1, y2 - y1 - 1));
+}
+
+// Black bars 4 pixels apart over the whole gauge, so a filled part shows as gray lines.
+void segmentBars(QPainter& p, int x1, int x2, int T, int B) {
+  for (int j = 0; T + 25 + 4 * j < B - 44 && j < (B - T - 44) / 5; ++j)
+    fill(p, x1, T + 23 + 4 * j, x2, T + 26 + 4 * j, Qt::black);
+}
+
+void centredText(QPainter& p, int M, int top, const QString& text, int pointSize, bool bold) {
+  QFont font(QStringLiteral("Tahoma"));
+  font.setPointSize(pointSize);
+  font.setBold(bold);
+  p.setFont(font);
+  const QFontMetrics fm(font);
+  p.setPen(Qt::white);
+  // "top" is the top of the text cell of a face with internal leading above its capitals;
+  // placing the capitals one pixel below it keeps the bottom line inside the tile.
+  p.drawText(M - fm.horizontalAdvance(text) / 2, top + fm.capHeight() + 1, text);
+}
+
+}  // namespace
+
+void TSimpleGraphicCell::Draw(QPainter& p, const QRect& cell, const InverterSlot& s,
+                              const TileLook& look, Fixed4 power) {
+  p.save();
+  p.setClipRect(cell);
+  const int L = cell.left() + 1;
+  const int T = cell.top() + 1;
+  const int R = cell.left() + cell.width() - 1;
+  const int B = cell.top() + cell.height() - 1;
+  const int M = L + (R - L) / 2;
+  const int H = (B - 44) - (T + 20);
+
+  // Body by state.
+  if (!look.connected)
+    fill(p, L, T + 15, R, B - 18, Qt::black);
+  else if (look.patrolHighlight && s.PatrolFlag)
+    fill(p, L, T + 15, R, B - 18, kPatrol);
+  else if (s.InverterStatus == StatusOn)
+    fill(p, L, T + 15, R, B - 18, kOn);
+  else if (s.InverterStatus == StatusOff)
+    fill(p, L, T + 15, R, B - 18, Qt::black);
+  else if (s.InverterStatus == StatusFault)
+    fill(p, L, T + 15, R, B - 18, kFault);
+
+  // Left gauge: the output power limit.
+  gaugeFrame(p, L + 6, T + 20, M - 2, B - 44);
+  if (s.PowerTrack != 0) {
+    const int h = static_cast<int>(std::trunc((100 - s.PowerTrack) * static_cast<double>(H) / 100));
+    fill(p, L + 7, T + 21 + h, M - 2, B - 44, kGaugeFill);
+    segmentBars(p, L + 7, M - 2, T, B);
+  }
+
+  // Right gauge: the output power against the model's rating.
+  gaugeFrame(p, M + 2, T + 20, R - 6, B - 44);
+  if (s.InverterStatus == StatusOn && s.AcCurrent * s.AcVoltage > 0) {
+    const double rated = ModelRatedPower(s.InverterModel);
+    const int h = static_cast<double>(power) > rated * 10000
+                      ? 1
+                      : static_cast<int>(std::trunc((rated * 10000 - static_cast<double>(power)) /
+                                                    rated * H / 10000));
+    fill(p, M + 3, T + 21 + h, R - 6, B - 44, kOn);
+    segmentBars(p, M + 3, R - 6, T, B);
+  }
+
+  fill(p, L - 5, T - 5, R + 10, T + 2, kGridGray);
+  fill(p, L - 5, B + 7, R + 10, B + 15, kGridGray);
+
+  centredText(p, M, B - 19, QStringLiteral("PV:") + Written(s.DcVoltage / 10000.0) + "V", 8, false);
+  centredText(p, M, B - 8, Written(RoundTo(2, static_cast<double>(power) / 10000)) + "W", 8, false);
+  centredText(p, M, T, s.InverterID, 10, true);
+  centredText(p, M, B - 44, QStringLiteral(" ADJ   PWR"), 7, false);
+  centredText(p, M, B - 34, TileModelName(s.InverterModel), 9, false);
+  p.restore();
+}
+
+}  // namespace qzm

@@ -1,0 +1,40 @@
+#pragma once
+// Draws one inverter tile from the slot's shared record into a cell of the inverter grid.
+// It keeps no data of its own: everything comes from the record at paint time.
+
+#include "core/SharedState.h"
+
+#include <QColor>
+#include <QRect>
+
+class QPainter;
+
+namespace qzm {
+
+struct TileLook {
+  bool connected = false;
+  bool patrolHighlight = false;  // the patrol is polling this tile right now
+};
+
+class TSimpleGraphicCell {
+ public:
+  static inline const QColor kGridGray{128, 128, 128};
+  static inline const QColor kSelection{255, 139, 23};
+  static inline const QColor kOn{53, 197, 213};
+  static inline const QColor kFault{227, 0, 0};
+  static inline const QColor kPatrol{0, 255, 0};
+  static inline const QColor kGaugeFill{165, 165, 165};
+  static inline const QColor kSilver{192, 192, 192};
+
+  // cell: the grid cell's rectangle (the tile is drawn 1 pixel inside it); power: the
+  // inverter's present output power, watts x10000.
+  static void Draw(QPainter& painter, const QRect& cell, const InverterSlot& s,
+                   const TileLook& look, Fixed4 power);
+
+  // The tile asks for no size of its own and is the cell's background.
+  static int CellWidth() { return 0; }
+  static int CellHeight() { return 0; }
+  static bool IsBackground() { return true; }
+};
+
+}  // namespace qzm

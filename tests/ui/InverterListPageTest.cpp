@@ -1,0 +1,214 @@
+// The inverter list editor: cell validation, the tool buttons and the save that rebuilds the
+// inverter table.
+#include "UiFakes.h"
+#include "ui/main/InverterListPage.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace qzm::test {
+namespace {
+
+class InverterListTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    state.iLanguage = 1;
+    actions.state = &state;
+    page.edtModemID->setText(QStringLiteral("12345678"));
+  }
+  // As the operator leaves an edited ID cell.
+  void Type(int row, const QString& text) {
+    page.InverterIDList->item(row - 1, InverterListPage::kColID)->setText(text);
+  }
+  QString Id(int row) const { return page.cellText(row, InverterListPage::kColID); }
+  QString T(int n) const { return state.LangText(n); }
+
+  SharedState state;
+  FakeActions actions;
+  RecordingUi ui;
+  InverterListPage page{state, actions, ui};
+};
+
+TEST_F(InverterListTest, ValidIdIsUpperCasedWithModelAndPatrol) {
+  Type(1, QStringLiteral(" 4a07 "));
+  EXPECT_EQ(Id(1), QStringLiteral("4A07"));
+  EXPECT_EQ(page.cellText(1, InverterListPage::kColModel), QStringLiteral("ZEL-300"));
+  EXPECT_EQ(page.cellText(1, InverterListPage::kColPatrol), QStringLiteral("Yes"));
+
+  Type(2, QStringLiteral("E001"));  // model 7: kept as typed, the save refuses it
+  EXPECT_EQ(Id(2), QStringLiteral("E001"));
+  EXPECT_TRUE(page.cellText(2, InverterListPage::kColModel).isEmpty());
+}
+
+TEST_F(InverterListTest, TypedIdsAreCheckedAndEnterMovesDown) {
+  page.show();
+  page.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+  InverterIDTable* table = page.InverterIDList;
+  table->setFocus();
+  table->setCurrentCell(0, InverterListPage::kColID);
+  for (const char* id : {"2a00", "c4ff"}) {
+    QTest::keyClick(table, id[0]);  // the first key opens the editor
+    QWidget* editor = QApplication::focusWidget();
+    ASSERT_NE(editor, table);
+    QTest::keyClicks(editor, QString::fromLatin1(id + 1));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+  }
+  EXPECT_EQ(Id(1), QStringLiteral("2A00"));
+  EXPECT_EQ(Id(2), QStringLiteral("C4FF"));
+  EXPECT_EQ(page.cellText(2, InverterListPage::kColModel), QStringLiteral("ZEL-1200"));
+  EXPECT_EQ(table->currentRow(), 2);
+  EXPECT_EQ(table->currentColumn(), InverterListPage::kColID);
+}
+
+TEST_F(InverterListTest, DuplicateIdClearsTheRowAndLogs) {
+  Type(1, QStringLiteral("2000"));
+  Type(4, QStringLiteral("2000 "));
+  EXPECT_EQ(ui.statusLog, QStringList{T(329)});
+  EXPECT_TRUE(Id(4).isEmpty());
+  EXPECT_TRUE(page.cellText(4, InverterListPage::kColPatrol).isEmpty());
+  EXPECT_EQ(Id(1), QStringLiteral("2000"));
+
+  // Clearing a filled cell equals every other empty row: the row is cleared and logged.
+  Type(1, QString());
+  EXPECT_EQ(ui.statusLog.size(), 2);
+  EXPECT_TRUE(page.cellText(1, InverterListPage::kColModel).isEmpty());
+}
+
+TEST_F(InverterListTest, SaveBuildsSlotsFromTheFilledRows) {
+  Type(1, QStringLiteral("2000"));
+  Type(3, QStringLiteral("2001"));
+  page.TogglePatrol(3);
+  page.btnSaveConnectClick();
+  EXPECT_TRUE(ui.boxes.empty());
+  EXPECT_EQ(state.MaxInverterNum, 2);
+  EXPECT_EQ(state.slot(1).InverterID, QStringLiteral("2000"));
+  EXPECT_EQ(state.slot(2).InverterID, QStringLiteral("2001"));
+  EXPECT_EQ(state.slot(2).InverterModel, 1);
+  EXPECT_TRUE(state.slot(1).PatrolFlag);
+  EXPECT_FALSE(state.slot(2).PatrolFlag);
+  EXPECT_TRUE(state.slot(3).InverterID.isEmpty());
+  EXPECT_EQ(state.SavedIDList, QStringLiteral("20002001"));
+  EXPECT_EQ(state.ModemID, QStringLiteral("12345678"));
+  EXPECT_EQ(actions.calls, (QStringList{"saveInverterList", "saveMStatus", "connectAndTest"}));
+}
+
+TEST_F(InverterListTest, KeptInvertersCarryStatusLimitAndEnergy) {
+  SetInverter(state, 1, QStringLiteral("2000"), StatusFault);
+  state.slot(1).PowerTrack = 40;
+  state.slot(1).KwhDay = 1.5;
+  SetInverter(state, 2, QStringLiteral("2001"), StatusOff);
+  state.PlantKwhAll = 77;
+  Type(1, QStringLiteral("3000"));
+  Type(2, QStringLiteral("2000"));
+  page.btnSaveConnectClick();
+  EXPECT_EQ(state.MaxInverterNum, 2);
+  EXPECT_EQ(state.slot(1).InverterStatus, StatusOn);  // new: On, 100 %, 0 kWh
+  EXPECT_EQ(state.slot(1).PowerTrack, 100);
+  EXPECT_EQ(state.slot(1).KwhDay, 0);
+  EXPECT_EQ(state.slot(2).InverterStatus, StatusFault);
+  EXPECT_EQ(state.slot(2).PowerTrack, 40);
+  EXPECT_EQ(state.slot(2).KwhDay, 1.5);
+  EXPECT_EQ(state.PlantKwhAll, 77);
+}
+
+TEST_F(InverterListTest, RefusedSavesChangeNothing) {
+  SetInverter(state, 1, QStringLiteral("2000"), StatusOn);
+  state.ModemID = QStringLiteral("12345678");
+  struct Case {
+    const char* name;
+    QString modem;
+    int badRow;  // 0: list left empty
+    QString text;
+  } cases[] = {
+      {"invalid modem", QStringLiteral("1200ABCD"), 1, T(429)},
+      {"empty list", QStringLiteral("12345678"), 0, T(430)},
+      {"invalid id in row 5 names line 6", QStringLiteral("12345678"), 5, T(431) + "6"},
+  };
+  for (const Case& c : cases) {
+    page.ClearList();
+    ui.boxes.clear();
+    page.edtModemID->setText(c.modem);
+    if (c.badRow) {
+      Type(1, QStringLiteral("2000"));
+      Type(c.badRow, QStringLiteral("12G4"));
+    }
+    page.btnSaveConnectClick();
+    ASSERT_EQ(ui.boxes.size(), 1u) << c.name;
+    EXPECT_EQ(ui.boxes[0].caption, T(415)) << c.name;
+    EXPECT_EQ(ui.boxes[0].text, c.text) << c.name;
+    EXPECT_EQ(state.MaxInverterNum, 1) << c.name;
+    EXPECT_EQ(state.slot(1).InverterID, QStringLiteral("2000")) << c.name;
+    EXPECT_FALSE(actions.calls.contains("saveInverterList")) << c.name;
+  }
+}
+
+TEST_F(InverterListTest, FirstRunWithoutSettingsRowWarnsAndDoesNotConnect) {
+  state.bFirstRun = true;
+  actions.saveOk = false;  // the settings row could not be written
+  Type(1, QStringLiteral("2000"));
+  page.btnSaveConnectClick();
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_EQ(ui.boxes[0].text, T(153));
+  EXPECT_EQ(state.MaxInverterNum, 1);
+  EXPECT_FALSE(actions.calls.contains("connectAndTest"));
+}
+
+TEST_F(InverterListTest, SaveWhileConnectedDisconnectsFirst) {
+  actions.connected = true;
+  Type(1, QStringLiteral("2000"));
+  page.btnSaveConnectClick();
+  EXPECT_EQ(actions.calls.first(), QStringLiteral("disconnect"));
+  EXPECT_TRUE(actions.calls.contains("connectAndTest"));
+}
+
+TEST_F(InverterListTest, DeleteRowTenOfTwelveMovesTheRestUp) {
+  for (int r = 1; r <= 12; ++r) Type(r, QString::number(0x2000 + r, 16).toUpper());
+  page.InverterIDList->setCurrentCell(9, InverterListPage::kColID);
+  QTest::mouseClick(page.AdvGlowButton1, Qt::LeftButton);
+  EXPECT_EQ(page.InverterIDList->rowCount(), InverterListPage::kRows);
+  EXPECT_EQ(Id(9), QStringLiteral("2009"));
+  EXPECT_EQ(Id(10), QStringLiteral("200B"));
+  EXPECT_EQ(Id(11), QStringLiteral("200C"));
+  EXPECT_TRUE(Id(12).isEmpty());
+  for (int r : {1, 10, 12, 999}) EXPECT_EQ(page.cellText(r, 0), QString::number(r));
+}
+
+TEST_F(InverterListTest, PatrolButtonsAndToggleSkipEmptyRows) {
+  Type(1, QStringLiteral("2000"));
+  Type(2, QStringLiteral("2001"));
+  QTest::mouseClick(page.AdvGlowButton7, Qt::LeftButton);
+  EXPECT_EQ(page.cellText(1, 2), QStringLiteral("No"));
+  EXPECT_EQ(page.cellText(2, 2), QStringLiteral("No"));
+  EXPECT_TRUE(page.cellText(3, 2).isEmpty());
+  QTest::mouseClick(page.AdvGlowButton8, Qt::LeftButton);
+  EXPECT_EQ(page.cellText(2, 2), QStringLiteral("Yes"));
+  page.TogglePatrol(2);
+  EXPECT_EQ(page.cellText(2, 2), QStringLiteral("No"));
+  page.setCellText(3, 2, QStringLiteral("Yes"));
+  page.TogglePatrol(3);  // no ID: the mark goes
+  EXPECT_TRUE(page.cellText(3, 2).isEmpty());
+  QTest::mouseClick(page.AdvGlowButton2, Qt::LeftButton);
+  EXPECT_TRUE(Id(1).isEmpty());
+}
+
+TEST_F(InverterListTest, CancelRefillsFromTheInverterTable) {
+  SetInverter(state, 1, QStringLiteral("2000"), StatusOn);
+  state.slot(1).PatrolFlag = false;
+  state.ModemID = QStringLiteral("1234ABCD");
+  Type(2, QStringLiteral("2001"));
+  page.edtModemID->clear();
+  page.btnCancel1Click();
+  EXPECT_EQ(page.edtModemID->text(), QStringLiteral("1234ABCD"));
+  EXPECT_EQ(Id(1), QStringLiteral("2000"));
+  EXPECT_EQ(page.cellText(1, 2), QStringLiteral("No"));
+  EXPECT_TRUE(Id(2).isEmpty());
+}
+
+}  // namespace
+}  // namespace qzm::test

@@ -1,0 +1,108 @@
+// The two log panes: coloured lines, the group log's line limit, the context menu entries and
+// the not-connected notice.
+#include "UiFakes.h"
+#include "ui/main/LogPane.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QMenu>
+#include <QTextBlock>
+
+#include <gtest/gtest.h>
+
+namespace qzm::test {
+namespace {
+
+QColor LineColour(const LogPane& pane, int line) {
+  const QTextBlock block = pane.document()->findBlockByNumber(line);
+  return block.begin().fragment().charFormat().foreground().color();
+}
+
+TEST(LogPane, LinesKeepTheirColours) {
+  SharedState state;
+  LogPane pane(state, LogPane::kStatusLog);
+  pane.AddLine(QStringLiteral("passed"), LogColour::Green);
+  pane.AddLine(QStringLiteral("failed"), LogColour::Red);
+  pane.AddLine(QStringLiteral("plain"));
+  EXPECT_EQ(pane.toPlainText(), QStringLiteral("passed\nfailed\nplain"));
+  EXPECT_EQ(LineColour(pane, 0), QColor(0, 192, 0));
+  EXPECT_EQ(LineColour(pane, 1), QColor(255, 0, 0));
+  EXPECT_EQ(LineColour(pane, 2), QColor(192, 192, 192));
+}
+
+TEST(LogPane, GroupLogEmptiesAtAThousandLinesStatusLogDoesNot) {
+  SharedState state;
+  LogPane group(state, LogPane::kGroupLog);
+  LogPane status(state, LogPane::kStatusLog);
+  for (int i = 0; i < 1000; ++i) {
+    group.AddLine(QString::number(i));
+    status.AddLine(QString::number(i));
+  }
+  EXPECT_EQ(group.LineCount(), 1000);
+  group.AddLine(QStringLiteral("next"));
+  status.AddLine(QStringLiteral("next"));
+  EXPECT_EQ(group.toPlainText(), QStringLiteral("next"));
+  EXPECT_EQ(status.LineCount(), 1001);
+}
+
+TEST(LogPane, PendingLineIsReplacedByItsOutcome) {
+  SharedState state;
+  LogPane group(state, LogPane::kGroupLog);
+  group.AddLine(QStringLiteral("12345678/2000...Successed!"), LogColour::Green);
+  group.AddLine(QStringLiteral("12345678/2001...?"), LogColour::Green);
+  group.DeleteLastLine();
+  group.AddLine(QStringLiteral("12345678/2001...Failed!"), LogColour::Red);
+  EXPECT_EQ(group.toPlainText(),
+            QStringLiteral("12345678/2000...Successed!\n12345678/2001...Failed!"));
+  EXPECT_EQ(group.LineCount(), 2);
+  EXPECT_EQ(LineColour(group, 1), QColor(255, 0, 0));
+  group.DeleteLastLine();
+  group.DeleteLastLine();
+  group.DeleteLastLine();  // nothing left: no effect
+  EXPECT_TRUE(group.toPlainText().isEmpty());
+  EXPECT_EQ(group.LineCount(), 0);
+}
+
+TEST(LogPane, MenuClearsAndCopies) {
+  SharedState state;
+  state.iLanguage = 1;
+  LogPane pane(state, LogPane::kStatusLog);
+  auto* clear = pane.PopupMenu()->findChild<QAction*>(QStringLiteral("C1"));
+  auto* copy = pane.PopupMenu()->findChild<QAction*>(QStringLiteral("C2"));
+  ASSERT_TRUE(clear && copy);
+  EXPECT_EQ(clear->text(), state.LangText(407));
+  EXPECT_EQ(copy->text(), state.LangText(408));
+
+  pane.AddLine(QStringLiteral("first line"));
+  pane.AddLine(QStringLiteral("second line"));
+  QTextCursor c = pane.textCursor();
+  c.setPosition(0);
+  c.setPosition(5, QTextCursor::KeepAnchor);
+  pane.setTextCursor(c);
+  copy->trigger();
+  EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("first"));
+  clear->trigger();
+  EXPECT_TRUE(pane.toPlainText().isEmpty());
+  EXPECT_EQ(pane.LineCount(), 0);
+}
+
+TEST(LogPane, NotConnectedNoticeIsCentred) {
+  SharedState state;
+  LogPane group(state, LogPane::kGroupLog);
+  group.resize(600, 300);
+  group.ShowNotConnected(true);
+  group.show();
+  QLabel* notice = group.NotConnectedPanel();
+  ASSERT_NE(notice, nullptr);
+  EXPECT_EQ(notice->objectName(), QStringLiteral("pnlGroupNoConnect"));
+  EXPECT_TRUE(notice->isVisible());
+  EXPECT_EQ(notice->x(), (600 - notice->width()) / 2);
+  EXPECT_EQ(notice->y(), (300 - notice->height()) / 2);
+  group.ShowNotConnected(false);
+  EXPECT_FALSE(notice->isVisible());
+}
+
+}  // namespace
+}  // namespace qzm::test

@@ -1,0 +1,220 @@
+// The main window's first show (first run, incomplete link settings, automatic connection)
+// and its exit question.
+#include "UiFakes.h"
+#include "ui/main/InverterGrid.h"
+#include "ui/main/LogPane.h"
+#include "ui/main/SettingsPage.h"
+#include "ui/main/StatusPanels.h"
+#include "ui/main/TMainForm.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <QLabel>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+namespace qzm::test {
+namespace {
+
+// The window with its boxes and questions answered by the test.
+struct TestMainForm : TMainForm {
+  using TMainForm::TMainForm;
+  bool answer = false;
+  QStringList questions;
+  std::vector<Box> boxes;
+  void ShowBox(const QString& caption, const QString& text, BoxIcon) override {
+    boxes.push_back({caption, text});
+  }
+  bool AskYesNo(const QString& caption, const QString& text, bool) override {
+    questions << caption + "|" + text;
+    return answer;
+  }
+};
+
+class MainFormTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    actions.state = &state;
+    actions.onLoad = [this] {
+      state.iLanguage = 1;
+      state.ModemID = QStringLiteral("12345678");
+      state.iProtocol = ProtoSerial;
+      state.ModemPort = QStringLiteral("ttyS0");
+      state.CompanyName = QStringLiteral("Sun Farm");
+      state.SysTitle = QStringLiteral("Roof");
+      state.HostPort = state.LocalHostPort = 9982;
+      for (int k = 1; k <= 30; ++k)
+        SetInverter(state, k, QString::number(0x2000 + k, 16).toUpper(), StatusOn);
+    };
+    form.resize(1200, 700);
+  }
+  QStringList StatusLines() const {
+    return form.MemoStatus->toPlainText().split(QLatin1Char('\n'));
+  }
+  QString T(int n) const { return state.LangText(n); }
+
+  SharedState state;
+  FakeActions actions;
+  Clock clock;
+  TestMainForm form{state, actions, clock, PlainPower()};
+};
+
+TEST_F(MainFormTest, FirstRunHintsAndDoesNotConnect) {
+  actions.onLoad = [this] { state.bFirstRun = true; };
+  form.FormFirstShow();
+  EXPECT_EQ(StatusLines().last(), T(433));
+  EXPECT_EQ(form.MainPageFrame->currentIndex(), 0);
+  EXPECT_FALSE(actions.calls.contains("connectAndTest"));
+  EXPECT_EQ(form.DetailList->colCount(), 0);
+}
+
+TEST_F(MainFormTest, CompleteSettingsBuildTheGridAndConnect) {
+  form.FormFirstShow();
+  EXPECT_EQ(actions.calls, (QStringList{"loadSettings", "connectAndTest"}));
+  EXPECT_EQ(StatusLines(), QStringList{T(12)});
+  EXPECT_GT(form.DetailList->colCount(), 0);
+  EXPECT_TRUE(state.CurSelMIID.isEmpty());  // the panels open on the plant total
+  EXPECT_EQ(state.DayChartFrom, 6);
+  EXPECT_EQ(state.DayChartTo, 20);
+}
+
+TEST_F(MainFormTest, IncompleteLinkSettingsShowTheSetupPage) {
+  struct Case {
+    const char* name;
+    int protocol;
+    QString port, host;
+    int hostPort;
+    int text;
+  } cases[] = {
+      {"serial without port", ProtoSerial, QString(), QString(), 0, 419},
+      {"udp with host port 0", ProtoUdp, QString(), QStringLiteral("127.0.0.1"), 0, 420},
+  };
+  for (const Case& c : cases) {
+    SharedState s;
+    FakeActions a;
+    a.onLoad = [&] {
+      s.iLanguage = 1;
+      s.ModemID = QStringLiteral("12345678");
+      s.iProtocol = c.protocol;
+      s.ModemPort = c.port;
+      s.HostIP = c.host;
+      s.HostPort = c.hostPort;
+      s.LocalHostPort = 9982;
+    };
+    TestMainForm f(s, a, clock, PlainPower());
+    f.FormFirstShow();
+    EXPECT_EQ(f.MainPageFrame->currentIndex(), 1) << c.name;
+    EXPECT_EQ(f.MemoStatus->toPlainText().split('\n').last(), s.LangText(c.text)) << c.name;
+    EXPECT_FALSE(a.calls.contains("connectAndTest")) << c.name;
+  }
+}
+
+TEST_F(MainFormTest, OperatingWindowIsRepaired) {
+  struct Case {
+    int from, to, wantFrom, wantTo;
+  } cases[] = {{24, 10, 6, 20}, {8, 8, 8, 9}, {0, 0, 6, 20}};
+  for (const Case& c : cases) {
+    SharedState s;
+    FakeActions a;
+    a.onLoad = [&] {
+      s.bFirstRun = true;
+      s.DayChartFrom = c.from;
+      s.DayChartTo = c.to;
+    };
+    TestMainForm f(s, a, clock, PlainPower());
+    f.FormFirstShow();
+    EXPECT_EQ(s.DayChartFrom, c.wantFrom) << c.from << "-" << c.to;
+    EXPECT_EQ(s.DayChartTo, c.wantTo) << c.from << "-" << c.to;
+  }
+}
+
+TEST_F(MainFormTest, ExitAsksAndClosesOnlyWhenTheDatabasesClose) {
+  form.FormFirstShow();
+  form.show();
+  form.answer = false;
+  EXPECT_FALSE(form.close());
+  ASSERT_EQ(form.questions.size(), 1);
+  EXPECT_EQ(form.questions[0], T(6) + "?|" + T(37) + "[Power Monitoring System]?");
+  EXPECT_FALSE(actions.calls.contains("saveMStatus"));
+
+  form.answer = true;
+  actions.closeOk = false;
+  EXPECT_FALSE(form.close());
+  EXPECT_TRUE(state.bClosing);
+  EXPECT_TRUE(actions.calls.contains("saveMStatus"));
+  EXPECT_FALSE(actions.calls.contains("disconnect"));
+
+  actions.closeOk = true;
+  EXPECT_TRUE(form.close());
+  EXPECT_TRUE(actions.calls.contains("disconnect"));
+}
+
+TEST_F(MainFormTest, CloseToTrayHidesWithoutAskingUnlessFromTheMenu) {
+  form.FormFirstShow();
+  state.bCloseToTray = true;
+  form.show();
+  form.close();
+  EXPECT_TRUE(form.questions.isEmpty());
+  EXPECT_TRUE(form.isHidden());
+  form.show();
+  form.bExitSys = true;
+  form.close();
+  EXPECT_EQ(form.questions.size(), 1);
+}
+
+TEST_F(MainFormTest, GroupLogShowsTheNoticeUntilConnected) {
+  EXPECT_FALSE(form.redtGroup->NotConnectedPanel()->isHidden());
+  form.ShowGroupConnected(true);
+  form.AddGroupLog(QStringLiteral("Modem:12345678@ttyS0...Connected!"), LogColour::Green);
+  EXPECT_TRUE(form.redtGroup->NotConnectedPanel()->isHidden());
+  form.ClearGroupLog();
+  form.ShowGroupConnected(false);
+  EXPECT_TRUE(form.redtGroup->toPlainText().isEmpty());
+  EXPECT_FALSE(form.redtGroup->NotConnectedPanel()->isHidden());
+}
+
+TEST_F(MainFormTest, TileClicksDriveThePanels) {
+  form.FormFirstShow();
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  InverterGrid* grid = form.DetailList;
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(2, 1).center());
+  EXPECT_EQ(form.panels->lblInverterID->text(), QStringLiteral("2002"));
+  EXPECT_EQ(form.panels->lblChartType->text(), QStringLiteral("ID:2002"));
+
+  // A status answer: the link changes the record and asks for the tile.
+  state.slot(2).InverterStatus = StatusFault;
+  form.RefreshSingle(2);
+  EXPECT_EQ(form.panels->lblInverterStatus->text(), QStringLiteral("Fault "));
+
+  // Below the last tile row: the selection goes, the panels show the plant.
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                    QPoint(grid->CellRect(1, 1).center().x(), grid->viewport()->height() - 2));
+  EXPECT_TRUE(state.CurSelMIID.isEmpty());
+  EXPECT_EQ(form.panels->lblChartType->text(), QStringLiteral("Total"));
+  EXPECT_TRUE(form.panels->pnlInverterStatus->isHidden());
+}
+
+TEST_F(MainFormTest, SavingAnotherLanguageRecaptionsAtOnce) {
+  form.FormFirstShow();
+  EXPECT_EQ(form.MainPageFrame->tabText(0), QStringLiteral("Main Page"));
+  EXPECT_EQ(form.settings->btnSaveTitle->text(), QStringLiteral("Save(&S):"));
+  form.settings->SetPortList({QStringLiteral("ttyS0")});
+  form.settings->cmbPortList->setCurrentIndex(0);
+  form.settings->cmbLanguage->setCurrentIndex(2);
+  form.settings->btnSaveTitleClick();
+  EXPECT_EQ(state.iLanguage, 2);
+  EXPECT_EQ(form.MainPageFrame->tabText(0), QStringLiteral("主页"));
+  EXPECT_EQ(form.MainPageFrame->tabText(1), QStringLiteral("设置"));
+  // Lines already written stay in their language; the new one is Chinese.
+  EXPECT_EQ(StatusLines().first(), QStringLiteral("System ready, please connect to ZEL-Modem."));
+  EXPECT_EQ(StatusLines().last(), state.LangText(338));
+  EXPECT_NE(StatusLines().last(), QStringLiteral("System settings save successfully!"));
+}
+
+}  // namespace
+}  // namespace qzm::test

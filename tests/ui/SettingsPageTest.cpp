@@ -1,0 +1,232 @@
+// The settings save: each validation failure with its box, caption and focus, nothing
+// stored; the fields filled in on the way; the reconnection when the link settings change.
+#include "UiFakes.h"
+#include "ui/main/SettingsPage.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace qzm::test {
+namespace {
+
+class SettingsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    state.iLanguage = 1;
+    actions.state = &state;
+    page.SetPortList({QStringLiteral("ttyS0"), QStringLiteral("ttyUSB0")});
+    page.show();
+    page.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+    // A valid TCP-client form.
+    page.edtCompanyName->setText(QStringLiteral("Sun Farm"));
+    page.edtSystemTitle->setText(QStringLiteral("Roof"));
+    page.edtSellPrice->setText(QStringLiteral("0.5"));
+    page.cmbAM->setCurrentIndex(7);   // 08
+    page.cmbPM->setCurrentIndex(19);  // 20
+    page.cmbLanguage->setCurrentIndex(1);
+    Protocol(ProtoTcpClient);
+    page.edtHostIP->setText(QStringLiteral("127.0.0.1"));
+    page.edtHostPort->setText(QStringLiteral("9982"));
+    page.edtLocalHostPort->setText(QStringLiteral("9982"));
+  }
+  void Protocol(int p) {
+    page.cmbProtocol->setCurrentIndex(p);
+    page.ShowProtocolGroups(p);
+  }
+  QString T(int n) const { return state.LangText(n); }
+
+  SharedState state;
+  FakeActions actions;
+  RecordingUi ui;
+  SettingsPage page{state, actions, ui};
+};
+
+TEST_F(SettingsTest, InvalidFieldsAreRefusedWithTheirMessage) {
+  struct Case {
+    const char* name;
+    std::function<void(SettingsPage&)> edit;
+    int caption;
+    int text;
+    const char* focus;
+  } cases[] = {
+      {"company", [](SettingsPage& p) { p.edtCompanyName->setText("  "); }, 5, 240,
+       "edtCompanyName"},
+      {"title", [](SettingsPage& p) { p.edtSystemTitle->clear(); }, 5, 248, "edtSystemTitle"},
+      {"no price", [](SettingsPage& p) { p.edtSellPrice->clear(); }, 5, 335, "edtSellPrice"},
+      {"comma price", [](SettingsPage& p) { p.edtSellPrice->setText("1,5"); }, 5, 337,
+       "edtSellPrice"},
+      {"no start hour", [](SettingsPage& p) { p.cmbAM->setCurrentIndex(-1); }, 5, 372, "cmbAM"},
+      {"start 08 to end 08", [](SettingsPage& p) { p.cmbPM->setCurrentIndex(7); }, 5, 374, "cmbAM"},
+      {"no transport", [](SettingsPage& p) { p.cmbProtocol->setCurrentIndex(-1); }, 415, 424,
+       "cmbProtocol"},
+      {"serial without port",
+       [](SettingsPage& p) {
+         p.cmbProtocol->setCurrentIndex(ProtoSerial);
+         p.cmbPortList->setCurrentIndex(-1);
+       },
+       415, 425, "cmbPortList"},
+      {"tcp without host", [](SettingsPage& p) { p.edtHostIP->clear(); }, 415, 426, "edtHostIP"},
+      {"host port 1024", [](SettingsPage& p) { p.edtHostPort->setText("1024"); }, 5, 422,
+       "edtHostPort"},
+      {"host port not a number", [](SettingsPage& p) { p.edtHostPort->setText("99x"); }, 5, 422,
+       "edtHostPort"},
+      {"local port 65536", [](SettingsPage& p) { p.edtLocalHostPort->setText("65536"); }, 5, 423,
+       "edtLocalHostPort"},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    ui.boxes.clear();
+    c.edit(page);
+    page.btnSaveTitleClick();
+    ASSERT_EQ(ui.boxes.size(), 1u) << c.name;
+    EXPECT_EQ(ui.boxes[0].caption, T(c.caption)) << c.name;
+    EXPECT_EQ(ui.boxes[0].text, T(c.text)) << c.name;
+    ASSERT_NE(QApplication::focusWidget(), nullptr) << c.name;
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), c.focus) << c.name;
+    EXPECT_TRUE(actions.savedSettings.empty()) << c.name;
+    EXPECT_TRUE(ui.statusLog.isEmpty()) << c.name;
+  }
+}
+
+TEST_F(SettingsTest, PortBoundsAreInclusive) {
+  for (const char* port : {"1025", "65535"}) {
+    actions.savedSettings.clear();
+    page.edtHostPort->setText(QString::fromLatin1(port));
+    page.btnSaveTitleClick();
+    ASSERT_EQ(actions.savedSettings.size(), 1u) << port;
+    EXPECT_EQ(state.HostPort, QString::fromLatin1(port).toInt());
+  }
+}
+
+TEST_F(SettingsTest, UdpWithEmptyHostPortFillsItAndSavesTheSecondTime) {
+  Protocol(ProtoUdp);
+  page.edtHostPort->clear();
+  page.btnSaveTitleClick();
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_EQ(ui.boxes[0].text, T(427));
+  EXPECT_EQ(page.edtHostPort->text(), QStringLiteral("9982"));
+  EXPECT_TRUE(actions.savedSettings.empty());
+
+  page.btnSaveTitleClick();
+  ASSERT_EQ(actions.savedSettings.size(), 1u);
+  EXPECT_EQ(state.iProtocol, ProtoUdp);
+  EXPECT_EQ(state.HostPort, 9982);
+}
+
+TEST_F(SettingsTest, SerialSaveFillsBothPortsAndTakesOverTheFields) {
+  Protocol(ProtoSerial);
+  page.cmbPortList->setCurrentIndex(1);
+  page.edtHostPort->clear();
+  page.edtLocalHostPort->clear();
+  page.edtSellPrice->setText(QStringLiteral(" 0.00015 "));
+  page.CheckBox2->setChecked(true);
+  state.bFirstRun = true;
+  page.btnSaveTitleClick();
+  ASSERT_EQ(actions.savedSettings.size(), 1u);
+  const SettingsFields& f = actions.savedSettings[0];
+  EXPECT_EQ(f.HostPortText, QStringLiteral("9981"));
+  EXPECT_EQ(f.LocalHostPortText, QStringLiteral("9982"));
+  EXPECT_EQ(f.SellPriceText, QStringLiteral("0.00015"));
+  EXPECT_EQ(f.ModemPort, QStringLiteral("ttyUSB0"));
+  EXPECT_EQ(state.SellPowerPrice, 2);  // ties to even
+  EXPECT_EQ(state.DayChartFrom, 8);
+  EXPECT_EQ(state.DayChartTo, 20);
+  EXPECT_EQ(state.ModemPort, QStringLiteral("ttyUSB0"));
+  EXPECT_EQ(state.CompanyName, QStringLiteral("Sun Farm"));
+  EXPECT_TRUE(state.bCloseToTray);
+  EXPECT_FALSE(state.bFirstRun);
+  EXPECT_EQ(ui.statusLog, QStringList{T(338)});
+  ASSERT_EQ(ui.boxes.size(), 1u);  // not reconnecting: the success box shows too
+  EXPECT_EQ(ui.boxes[0].text, T(338));
+}
+
+TEST_F(SettingsTest, FailedWriteTakesNothingOver) {
+  actions.saveOk = false;
+  state.CompanyName = QStringLiteral("Old");
+  page.btnSaveTitleClick();
+  EXPECT_EQ(state.CompanyName, QStringLiteral("Old"));
+  EXPECT_EQ(state.DayChartFrom, 8);  // already taken before the write
+  EXPECT_TRUE(ui.statusLog.isEmpty());
+  EXPECT_TRUE(ui.boxes.empty());
+}
+
+TEST_F(SettingsTest, ChangedLinkWhileConnectedReconnectsWithoutTheBox) {
+  page.btnSaveTitleClick();  // store the TCP client settings
+  ui.boxes.clear();
+  int reconnects = 0;
+  QObject::connect(&page, &SettingsPage::saveAndConnectRequested, [&] { ++reconnects; });
+
+  actions.connected = true;
+  page.btnSaveTitleClick();  // same link settings: no reconnection, the box shows
+  EXPECT_EQ(reconnects, 0);
+  EXPECT_FALSE(actions.calls.contains("disconnect"));
+  EXPECT_EQ(ui.boxes.size(), 1u);
+
+  ui.boxes.clear();
+  page.edtHostIP->setText(QStringLiteral("127.0.0.2"));
+  page.btnSaveTitleClick();
+  EXPECT_EQ(reconnects, 1);
+  EXPECT_TRUE(actions.calls.contains("disconnect"));
+  EXPECT_TRUE(ui.boxes.empty());
+  EXPECT_FALSE(actions.stop);
+  EXPECT_EQ(state.HostIP, QStringLiteral("127.0.0.2"));
+}
+
+TEST_F(SettingsTest, UdpPortFieldsMirrorEachOther) {
+  Protocol(ProtoUdp);
+  page.edtHostPort->clear();
+  page.edtHostPort->setFocus();
+  QTest::keyClicks(page.edtHostPort, QStringLiteral("5000"));
+  page.edtLocalHostPort->setFocus();  // leaving the host port copies it
+  EXPECT_EQ(page.edtLocalHostPort->text(), QStringLiteral("5000"));
+  Protocol(ProtoTcpClient);
+  QTest::keyClicks(page.edtLocalHostPort, QStringLiteral("6"));
+  page.edtHostPort->setFocus();
+  EXPECT_EQ(page.edtHostPort->text(), QStringLiteral("5000"));
+}
+
+TEST_F(SettingsTest, PortListFollowsTheSystemKeepingTheRestInPlace) {
+  page.cmbPortList->setCurrentIndex(1);  // ttyUSB0
+  page.SetPortList({QStringLiteral("ttyUSB0"), QStringLiteral("ttyACM0")});
+  QStringList items;
+  for (int i = 0; i < page.cmbPortList->count(); ++i) items << page.cmbPortList->itemText(i);
+  EXPECT_EQ(items, (QStringList{"ttyUSB0", "ttyACM0"}));
+  EXPECT_EQ(page.cmbPortList->currentText(), QStringLiteral("ttyUSB0"));
+}
+
+TEST_F(SettingsTest, SetMainFormShowsTheGroupsOfTheTransport) {
+  struct Case {
+    int protocol;
+    bool com, host, local;
+  } cases[] = {{ProtoSerial, true, false, false},
+               {ProtoUdp, false, true, true},
+               {ProtoTcpClient, false, true, false},
+               {ProtoTcpServer, false, false, true}};
+  for (const Case& c : cases) {
+    state.iProtocol = c.protocol;
+    state.ModemPort = QStringLiteral("ttyUSB0");
+    state.HostIP.clear();
+    state.HostPort = 0;
+    state.SellPowerPrice = 12345;
+    page.SetMainForm();
+    EXPECT_EQ(page.pnlComPort->isVisible(), c.com) << c.protocol;
+    EXPECT_EQ(page.pnlModemHost->isVisible(), c.host) << c.protocol;
+    EXPECT_EQ(page.pnlLocalHost->isVisible(), c.local) << c.protocol;
+    EXPECT_EQ(page.cmbProtocol->currentIndex(), c.protocol == ProtoTcpServer ? -1 : c.protocol);
+    EXPECT_EQ(page.edtSellPrice->text(), QStringLiteral("1.2345"));
+  }
+  state.iProtocol = ProtoSerial;
+  page.SetMainForm();
+  EXPECT_EQ(page.cmbPortList->currentText(), QStringLiteral("ttyUSB0"));
+}
+
+}  // namespace
+}  // namespace qzm::test

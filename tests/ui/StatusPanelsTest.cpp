@@ -1,0 +1,153 @@
+// The plant and selected-inverter texts: rounding, units, threshold marks and income.
+#include "UiFakes.h"
+#include "ui/main/StatusPanels.h"
+
+#include <QLabel>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+namespace qzm::test {
+namespace {
+
+class PanelsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    state.iLanguage = 1;
+    panels.CurrencySymbol = QStringLiteral("$");
+  }
+  QString T(int n) const { return state.LangText(n); }
+  void Select(int slot) {
+    state.CurSelMIID = state.slot(slot).InverterID;
+    panels.GetDetailListSelectionInfo();
+  }
+
+  SharedState state;
+  StatusPanels panels{state, PlainPower()};
+};
+
+TEST_F(PanelsTest, SelectedInverterMarksOutOfRangeValues) {
+  SetInverter(state, 1, QStringLiteral("2000"), StatusOn);
+  const auto under = [this] { return QStringLiteral(" (") + T(224) + ")"; };
+  const auto over = [this] { return QStringLiteral(" (") + T(225) + ")"; };
+  struct Row {
+    const char* name;
+    Fixed4 dcVolts, acVolts;
+    int temperature;
+    QString dc, ac, temp;
+  } rows[] = {
+      {"normal limits", 200000, 800000, 100, "20 Vdc", "80 Vac", "100 ℃"},
+      {"upper limits", 1000000, 1620000, 0, "100 Vdc", "162 Vac", "0 ℃"},
+      {"second window", 1000000, 1800000, 0, "100 Vdc", "180 Vac", "0 ℃"},
+      {"top of second window", 1000000, 2620000, 0, "100 Vdc", "262 Vac", "0 ℃"},
+      {"just under", 199999, 799900, 101, "20 Vdc" + under(), "79.99 Vac" + under(),
+       "101 ℃ (" + T(226) + ")"},
+      {"just over", 1000001, 2620100, 0, "100 Vdc" + over(), "262.01 Vac" + over(), "0 ℃"},
+      {"between the windows", 600000, 1700000, 0, "60 Vdc", "170 Vac" + under(), "0 ℃"},
+  };
+  for (const Row& r : rows) {
+    InverterSlot& s = state.slot(1);
+    s.DcVoltage = r.dcVolts;
+    s.AcVoltage = r.acVolts;
+    s.Temperature = r.temperature;
+    Select(1);
+    EXPECT_EQ(panels.lblInverterDCVoltage->text(), r.dc) << r.name;
+    EXPECT_EQ(panels.lblInverterACVoltage->text(), r.ac) << r.name;
+    EXPECT_EQ(panels.lblInverterTemperature->text(), r.temp) << r.name;
+  }
+}
+
+TEST_F(PanelsTest, SelectedInverterValues) {
+  SetInverter(state, 1, QStringLiteral("2000"), StatusOn, 1.23456, 230);
+  InverterSlot& s = state.slot(1);
+  s.DcCurrent = 81234;   // 8.1234 A
+  s.DcVoltage = 315000;  // 31.5 V -> 255.8871 W
+  s.KwhDay = 1.234567;
+  s.PowerTrack = 80;
+  s.PatrolFlag = false;
+  Select(1);
+  EXPECT_FALSE(panels.pnlInverterStatus->isHidden());
+  EXPECT_TRUE(panels.pnlTotalPower->isHidden());
+  EXPECT_EQ(panels.RzPageControl1->maximumHeight(), StatusPanels::kHeightSelected);
+  EXPECT_EQ(panels.CurSelNum, QStringLiteral("1"));
+  EXPECT_EQ(panels.lblInverterID->text(), QStringLiteral("2000"));
+  EXPECT_EQ(panels.lblInverterStatus->text(), T(228));
+  EXPECT_EQ(panels.lblInverterDCCurrent->text(), QStringLiteral("8.12 Amp"));
+  EXPECT_EQ(panels.lblInverterDCPower->text(), QStringLiteral("255.89 W"));
+  EXPECT_EQ(panels.lblInverterACCurrent->text(), QStringLiteral("1.23 Amp"));
+  EXPECT_EQ(panels.lblInverterACPower->text(), QStringLiteral("283.96 W"));  // 1.2346 A x 230 V
+  EXPECT_EQ(panels.lblInverterKWH->text(), QStringLiteral("1.2346 kWh"));
+  EXPECT_EQ(panels.lblInverterPowerTrack->text(), QStringLiteral("80%"));
+  EXPECT_EQ(panels.lblInverterModel->text(), QStringLiteral("ZEL-295"));
+  EXPECT_EQ(panels.lblPatroling->text(), T(390));
+  EXPECT_EQ(panels.lblChartType->text(), QStringLiteral("ID:2000"));
+
+  // A fault shows the unrounded energy and no measurements.
+  s.InverterStatus = StatusFault;
+  Select(1);
+  EXPECT_EQ(panels.lblInverterStatus->text(), T(230));
+  EXPECT_EQ(panels.lblInverterKWH->text(), "1.234567 " + T(326));
+  EXPECT_TRUE(panels.lblInverterDCVoltage->text().isEmpty());
+  EXPECT_TRUE(panels.lblInverterACPower->text().isEmpty());
+  EXPECT_EQ(panels.lblInverterPowerTrack->text(), QStringLiteral("80%"));
+
+  // An ID no longer in the list counts as no selection.
+  state.CurSelMIID = QStringLiteral("2FFF");
+  panels.GetDetailListSelectionInfo();
+  EXPECT_TRUE(panels.pnlInverterStatus->isHidden());
+  EXPECT_EQ(panels.RzPageControl1->maximumHeight(), StatusPanels::kHeightTotals);
+  EXPECT_TRUE(panels.lblInverterID->text().isEmpty());
+  EXPECT_TRUE(panels.CurSelNum.isEmpty());
+  EXPECT_EQ(panels.lblChartType->text(), QStringLiteral("Total"));
+}
+
+TEST_F(PanelsTest, PlantPowerUnitAndIncome) {
+  struct Case {
+    double watts;
+    QString power;
+  } cases[] = {{999.99, "999.99 W"}, {1000, "1 KW"}, {1234567, "1.23 MW"}, {0, "0 W"}};
+  for (const Case& c : cases) {
+    state.MaxInverterNum = 0;
+    // Two inverters sharing the power, one in state Fault: the plant sums them all.
+    SetInverter(state, 1, QStringLiteral("2000"), StatusOn, 1, c.watts / 2);
+    SetInverter(state, 2, QStringLiteral("2001"), StatusFault, 1, c.watts / 2);
+    panels.ShowPlantSummary();
+    EXPECT_EQ(panels.lblTotalPower->text(), c.power);
+    EXPECT_EQ(panels.lblTotalPower1->text(), T(393) + " " + c.power);
+  }
+
+  state.SellPowerPrice = 5000;  // 0.5 per kWh
+  state.PlantKwhDay = 12.3456;
+  state.PlantKwhMonth = 100.00004;
+  state.PlantKwhAll = 1000;
+  panels.ShowPlantSummary();
+  EXPECT_EQ(panels.lblSellDay->text(), QStringLiteral(" $6.17"));
+  EXPECT_EQ(panels.lblSellAll->text(), QStringLiteral(" $500"));
+  EXPECT_EQ(panels.lblTotalKWHDay->text(), "12.3456 " + T(326));
+  EXPECT_EQ(panels.lblTotalKWHMonth->text(), "100 " + T(326));
+  EXPECT_EQ(panels.lblTotalKWH->text(), "1000 " + T(326));
+  EXPECT_EQ(panels.lblSaveC->text(), "0.36 " + T(325));
+  EXPECT_EQ(panels.lblSaveCO2->text(), "0.997 " + T(325));
+  EXPECT_EQ(panels.lblSaveSO2->text(), "0.03 " + T(325));
+  EXPECT_EQ(panels.lblSaveNO2->text(), "0.015 " + T(325));
+  EXPECT_EQ(panels.lblTotalKWHDay1->text(), T(392) + " 12.3456 " + T(326));
+}
+
+TEST_F(PanelsTest, PowerBarsFollowSelectionUnlessOperatorHoldsThem) {
+  SetInverter(state, 1, QStringLiteral("2000"), StatusOn);
+  state.slot(1).PowerTrack = 40;
+  std::vector<int> moves;
+  QObject::connect(&panels, &StatusPanels::powerBarsMoved, [&](int p) { moves.push_back(p); });
+  Select(1);
+  panels.bPowerKeyAdjust = true;
+  Select(1);
+  state.CurSelMIID.clear();
+  panels.GetDetailListSelectionInfo();  // a pending keyboard adjustment keeps the bars
+  panels.bPowerKeyAdjust = false;
+  panels.GetDetailListSelectionInfo();
+  EXPECT_EQ(moves, (std::vector<int>{40, 100}));
+  EXPECT_TRUE(panels.bPowerBarPreset);
+}
+
+}  // namespace
+}  // namespace qzm::test
