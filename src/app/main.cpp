@@ -95,7 +95,6 @@ int main(int argc, char** argv) {
   HeadlessUi headlessUi(clock, out);
   PrepareEmbeddedEngine();
   ApplyInstallationPaths(state, options.home);
-  state.CurrencySymbol = QLocale::system().currencySymbol();
 
   std::unique_ptr<TSplashForm> splash;
   if (!headless) {
@@ -138,7 +137,7 @@ int main(int argc, char** argv) {
   state.bFirstRun = false;
   TMainForm window(state, services, clock, CalibratedPower(calibration));
   services.Build(window);
-  window.SetSplash(splash.get());
+  window.SetSplash(std::move(splash));
   prepareWindow(window);
   OnExitSignal([&] {
     services.ExitSaves();

@@ -1,5 +1,7 @@
 #include "TMainForm.h"
 
+#include "core/StartupRules.h"
+
 #include "FaultList.h"
 #include "InverterGrid.h"
 #include "InverterListPage.h"
@@ -219,17 +221,7 @@ void TMainForm::FormFirstShow() {
   actions_.loadSettings();
   panels->ShowInitialTotals();
 
-  // Operating window: fall back to 6..20 and keep the end after the start.
-  if (state_.DayChartFrom == 0) state_.DayChartFrom = 6;
-  if (state_.DayChartTo == 0) state_.DayChartTo = 20;
-  if (state_.DayChartFrom >= state_.DayChartTo) {
-    if (state_.DayChartFrom == 24) {
-      state_.DayChartFrom = 6;
-      state_.DayChartTo = 20;
-    } else {
-      state_.DayChartTo = state_.DayChartFrom + 1;
-    }
-  }
+  RepairOperatingWindow(state_);
   settings->cmbAM->setCurrentIndex(state_.DayChartFrom - 1);
   settings->cmbPM->setCurrentIndex(state_.DayChartTo - 1);
 
@@ -240,14 +232,23 @@ void TMainForm::FormFirstShow() {
   IniUILanguage();
   SetListFault();
 
+  if (state_.bFirstRun && splash_) {
+    splash_->hide();  // stays hidden for the whole first run
+    QApplication::restoreOverrideCursor();
+  }
   if (state_.bFirstRun) {
     AddStatusLog(state_.LangText(433));
     MainPageFrame->setCurrentIndex(0);
   } else {
     MainPageFrame->setCurrentIndex(0);
+    if (splash_) splash_->show();
     SetMainForm();
     SetList();
     SetListFault();
+    if (splash_) {
+      splash_->hide();
+      splash_.reset();  // restores the normal cursor
+    }
     MemoStatus->ClearLog();
     AddStatusLog(state_.LangText(12));
     autoConnect();
@@ -279,22 +280,12 @@ void TMainForm::SetMainForm() {
 }
 
 void TMainForm::autoConnect() {
-  if (state_.iProtocol == ProtoSerial) {
-    if (!state_.ModemID.isEmpty() && !state_.ModemPort.isEmpty()) {
-      actions_.connectAndTest();
-    } else {
-      AddStatusLog(state_.LangText(419));
-      MainPageFrame->setCurrentIndex(1);
-    }
+  if (const int missing = MissingConnectionSettings(state_)) {
+    AddStatusLog(state_.LangText(missing));
+    MainPageFrame->setCurrentIndex(1);
     return;
   }
-  if (!state_.ModemID.isEmpty() && !state_.HostIP.isEmpty() && state_.HostPort != 0 &&
-      state_.LocalHostPort != 0) {
-    actions_.connectAndTest();
-  } else {
-    AddStatusLog(state_.LangText(420));
-    MainPageFrame->setCurrentIndex(1);
-  }
+  actions_.connectAndTest();
 }
 
 void TMainForm::applyEditionTitles() {

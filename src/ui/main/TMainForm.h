@@ -11,6 +11,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <memory>
+
 class QTabWidget;
 
 namespace qzm {
@@ -50,6 +52,9 @@ class TMainForm : public QWidget, public StationUi {
 
   // Shows the settings in the setup page's fields and the inverter list.
   void SetMainForm();
+  // The start-up picture: the first show hides it, and destroys it once the plant is shown.
+  void SetSplash(std::unique_ptr<QWidget> splash) { splash_ = std::move(splash); }
+
   // Runs once, when the window is first shown (also callable directly).
   void FormFirstShow();
   // The captions of the fixed controls in the current language.
@@ -83,6 +88,7 @@ class TMainForm : public QWidget, public StationUi {
   void ListSerialPorts();
   void applyEditionTitles();
 
+  std::unique_ptr<QWidget> splash_;
   SharedState& state_;
   StationActions& actions_;
   const Clock& clock_;
