@@ -37,6 +37,36 @@ class StationUi {
   virtual void AddDayChartNode() {}
   virtual void UpdateMonthChart() {}
   virtual void UpdateDayDCVolChart() {}
+
+  // Link additions. The group log: append a line (cleared first when it holds more than 999
+  // lines); with replaceLast the last line is deleted before the limit check.
+  virtual void AddGroupLog(const QString& /*line*/, LogColour /*colour*/,
+                           bool /*replaceLast*/ = false) {}
+  virtual void ClearGroupLog() {}
+  // The group log's not-connected notice panel.
+  virtual void ShowGroupConnected(bool /*connected*/) {}
+  // Replace the last status-log line (the reconnect retry counter keeps one line).
+  virtual void ReplaceLastStatusLog(const QString& line, LogColour colour) {
+    AddStatusLog(line, colour);
+  }
+  // Communication display: newLine adds a line, otherwise the text is appended to the end.
+  virtual void AddDebugLog(const QString& /*text*/, bool /*newLine*/) {}
+  // Task labels: busy moves the running-task label to its busy place and runs the animation.
+  virtual void SetTaskStatus(bool /*busy*/, const QString& /*running*/,
+                             const QString& /*waiting*/) {}
+  virtual void SetPatrolButton(const QString& /*caption*/) {}
+  virtual void ShowConnectingPanel(bool /*show*/) {}
+  // Lamp colour and the other connection indications follow this.
+  virtual void SetConnected(bool /*connected*/) {}
+  virtual void ClearGridSelection() {}
+  virtual void ShowFirstPage() {}
+  // Reload today's day chart / this month's chart (the chart window follows when open).
+  virtual void GetDayChart() {}
+  virtual void GetMonthChart() {}
+  // Control panel: info line, inverter-ID field, and the modem-ID fields (settings and panel).
+  virtual void SetControlInfo(const QString& /*text*/) {}
+  virtual void SetControlInverterId(const QString& /*id*/) {}
+  virtual void SetModemIdFields(const QString& /*id*/) {}
 };
 
 }  // namespace qzm
