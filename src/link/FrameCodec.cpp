@@ -1,7 +1,5 @@
 #include "FrameCodec.h"
 
-#include <cmath>
-
 namespace qzm {
 
 namespace {
@@ -19,33 +17,6 @@ QString twoDigits(int value) {
 }
 
 }  // namespace
-
-QString HexDigitsOnly(const QString& text) {
-  QString out;
-  out.reserve(text.size());
-  for (QChar c : text)
-    if (hexValue(c) >= 0) out.append(c.toUpper());
-  return out;
-}
-
-QString SpacedHex(const QString& text) {
-  const QString u = text.toUpper();
-  QString out;
-  out.reserve(u.size() * 3 / 2 + 1);
-  for (qsizetype i = 0; i < u.size(); ++i) {
-    out.append(u[i]);
-    if (i % 2 == 1 && i + 1 < u.size()) out.append(QLatin1Char(' '));
-  }
-  return out;
-}
-
-double RoundTo(int decimals, double x) {
-  if (x == 0 || !std::isfinite(x)) return 0;
-  const double scale = std::pow(10.0, decimals);
-  const double scaled = std::trunc(x * scale + (x < 0 ? -0.5 : 0.5));
-  const double r = scaled / scale;
-  return std::isfinite(r) ? r : 0;
-}
 
 QByteArray HexTextToBytes(const QString& text) {
   QByteArray out;
@@ -80,9 +51,9 @@ QString StrToHexStr(const QByteArray& bytes) {
 }
 
 bool IsValidAnswer(const QString& text) {
-  static const char* const rejected[] = {"00",         "88",           "FF",   "0000",
-                                         "00000000",   "0000000000",   "000000000000",
-                                         "FFFF",       "FFFFFF",       "FFFFFFFF"};
+  static const char* const rejected[] = {"00",       "88",         "FF",           "0000",
+                                         "00000000", "0000000000", "000000000000", "FFFF",
+                                         "FFFFFF",   "FFFFFFFF"};
   const QString digits = HexDigitsOnly(text);
   for (const char* r : rejected)
     if (digits == QLatin1String(r)) return false;

@@ -2,6 +2,8 @@
 // Device frames as command texts: upper-case two-digit hex bytes separated by single blanks,
 // e.g. "F2 12 34 56 78 1A 2B 65". Frames are built, queued, logged and compared in this form.
 
+#include "core/Conversions.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -28,11 +30,6 @@ inline constexpr int kCodeSetModemId = 0xF9;
 inline constexpr int kCodeGetModemId = 0xFA;
 inline constexpr int kCodeUnlock = 0xE4;
 
-// Text conversions used on command texts.
-QString HexDigitsOnly(const QString& text);  // upper-cased, only 0-9 and A-F kept
-QString SpacedHex(const QString& text);      // "1a2b3c4d" -> "1A 2B 3C 4D"
-double RoundTo(int decimals, double x);      // half away from zero
-
 QByteArray HexTextToBytes(const QString& text);
 QString StrToHexStr(const QByteArray& bytes);
 
@@ -51,7 +48,9 @@ int CalibrationRowOfByte(int code, int byte8);
 // code + modem ID + inverter ID + trailer, e.g. BuildRequest(0xF2, "12345678", "1A2B", 0x65).
 QString BuildRequest(int code, const QString& modemId, const QString& inverterId, int trailer);
 // Trailer constant of the codes F2..FA (code - 0x8D).
-inline int TrailerOf(int code) { return code - 0x8D; }
+inline int TrailerOf(int code) {
+  return code - 0x8D;
+}
 inline QString StatusRequest(const QString& modemId, const QString& inverterId) {
   return BuildRequest(kCodeStatus, modemId, inverterId, TrailerOf(kCodeStatus));
 }
@@ -64,8 +63,14 @@ QString UnlockRequest(const QString& modemId, int unlockByte);
 inline constexpr char kGetModemIdRequest[] = "FA FF FF FF FF FF FF 6D";
 
 // Fields of a command text (1-based character ranges 4-14, 16-20 and 22-23).
-inline QString ModemField(const QString& command) { return HexDigitsOnly(command.mid(3, 11)); }
-inline QString InverterField(const QString& command) { return HexDigitsOnly(command.mid(15, 5)); }
-inline QString TrailerField(const QString& command) { return command.mid(21, 2); }
+inline QString ModemField(const QString& command) {
+  return HexDigitsOnly(command.mid(3, 11));
+}
+inline QString InverterField(const QString& command) {
+  return HexDigitsOnly(command.mid(15, 5));
+}
+inline QString TrailerField(const QString& command) {
+  return command.mid(21, 2);
+}
 
 }  // namespace qzm

@@ -14,7 +14,9 @@ void LinkIo::SendCommand(const QString& commandText) {
     for (const QString& line : lines) ctx_.ui.AddDebugLog(line, true);
 }
 
-void LinkIo::OnReceived(const QByteArray& bytes) { accept(StrToHexStr(bytes), false); }
+void LinkIo::OnReceived(const QByteArray& bytes) {
+  accept(StrToHexStr(bytes), false);
+}
 
 void LinkIo::FetchTcpAnswer() {
   if (ctx_.shared.iProtocol != ProtoTcpClient || !ctx_.transport) return;

@@ -43,8 +43,8 @@ struct LinkState {
   int prevCol = 0, prevRow = 0;
 
   // Debug display and maintenance.
-  bool showCom = false;   // communication display on
-  bool showText = true;   // not paused
+  bool showCom = false;  // communication display on
+  bool showText = true;  // not paused
   bool passWriteID = false;
 };
 

@@ -12,7 +12,8 @@ namespace {
 constexpr int kCharsHead = 24;  // the 8-byte head with its trailing blank
 
 int byteAt(const QString& text, int index) {  // byte `index` (0-based) of a command text
-  return HexTextToBytes(text.mid(index * 3, 2)).value(0, 0) & 0xFF;
+  const QByteArray b = HexTextToBytes(text.mid(index * 3, 2));
+  return b.isEmpty() ? 0 : static_cast<unsigned char>(b[0]);
 }
 
 int le16(const QByteArray& d, int at) {
@@ -183,9 +184,9 @@ bool ResponseHandler::parseStatus(const QString& command, QString answer, int sl
     ctx_.ui.RefreshSingle(slot);
     if (ctx_.shared.CurSelMIID == inverterId) ctx_.ui.UpdateDayDCVolChart();
   }
-  ctx_.ui.AddGroupLog(ModemField(command) + QLatin1Char('/') + inverterId +
-                          QStringLiteral("...Successed!"),
-                      LogColour::Green, true);
+  ctx_.ui.AddGroupLog(
+      ModemField(command) + QLatin1Char('/') + inverterId + QStringLiteral("...Successed!"),
+      LogColour::Green, true);
   return true;
 }
 
@@ -229,8 +230,8 @@ bool ResponseHandler::parseChartData(const QString& command, QString answer, int
       s.PowerFive = static_cast<double>(powerSum) / count / 10000.0;
       s.KwhFive = static_cast<double>(energy) / 10000.0;
       SharedState& p = ctx_.shared;
-      for (double* total : {&s.KwhDay, &p.PlantKwhDay, &p.PlantKwhMonth, &p.PlantKwhYear,
-                            &p.PlantKwhAll})
+      for (double* total :
+           {&s.KwhDay, &p.PlantKwhDay, &p.PlantKwhMonth, &p.PlantKwhYear, &p.PlantKwhAll})
         *total = (*total * 10000.0 + static_cast<double>(energy)) / 10000.0;
     } else {
       s.PowerFive = 0;
@@ -272,8 +273,7 @@ void ResponseHandler::ApplyCommandFailure(const QString& command) {
     case kCodeStatus:
       ctx_.ui.AddGroupLog(who + QStringLiteral("...Failed!"), LogColour::Red, true);
       if (slot > 0 && ctx_.st.queueInProgress == QueueId::Patrol) patrol_.Patrolled(slot);
-      if (!inverter.isEmpty() && ctx_.shared.CurSelMIID == inverter)
-        ctx_.ui.UpdateDayDCVolChart();
+      if (!inverter.isEmpty() && ctx_.shared.CurSelMIID == inverter) ctx_.ui.UpdateDayDCVolChart();
       break;
     case kCodeOn:
       red(61, 202);
@@ -292,9 +292,8 @@ void ResponseHandler::ApplyCommandFailure(const QString& command) {
       endOfCycleIfLast(inverter);
       break;
     case kCodeSetInverterId:
-      ctx_.ui.SetControlInfo(codeText +
-                             QStringLiteral(" 逆变器编码写入......失败,要写入的编码为：") +
-                             inverter);
+      ctx_.ui.SetControlInfo(
+          codeText + QStringLiteral(" 逆变器编码写入......失败,要写入的编码为：") + inverter);
       break;
     case kCodeGetInverterId:
       ctx_.ui.SetControlInfo(codeText + QStringLiteral(" 逆变器编码读取......失败"));

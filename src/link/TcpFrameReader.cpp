@@ -1,0 +1,52 @@
+#include "TcpFrameReader.h"
+
+#include <QMutexLocker>
+
+namespace qzm {
+
+TcpFrameReader::TcpFrameReader(LengthSource expectedLength)
+    : expectedLength_(std::move(expectedLength)) {
+  readLength_ = std::max(1, expectedLength_());
+}
+
+bool TcpFrameReader::HasPrintable(const QByteArray& bytes) {
+  for (char c : bytes)
+    if (static_cast<unsigned char>(c) > 0x20) return true;
+  return false;
+}
+
+bool TcpFrameReader::Feed(const QByteArray& bytes) {
+  if (ended_) return false;
+  partial_.append(bytes);
+  bool handed = false;
+  while (partial_.size() >= readLength_) {
+    const QByteArray frame = partial_.left(readLength_);
+    partial_.remove(0, readLength_);
+    if (!HasPrintable(frame)) {
+      ended_ = true;
+      partial_.clear();
+      return handed;
+    }
+    {
+      QMutexLocker locker(&lock_);
+      handOver_ = frame;
+    }
+    handed = true;
+    // The next read starts now, with the length of the command sent last.
+    readLength_ = std::max(1, expectedLength_());
+  }
+  return handed;
+}
+
+std::optional<QByteArray> TcpFrameReader::Take() {
+  QByteArray frame;
+  {
+    QMutexLocker locker(&lock_);
+    if (!HasPrintable(handOver_)) return std::nullopt;
+    frame.swap(handOver_);
+  }
+  partial_.clear();
+  return frame;
+}
+
+}  // namespace qzm
