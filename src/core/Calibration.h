@@ -14,20 +14,36 @@ QString ModelName(int model, const QString& unchanged = QString());      // by e
 QString TileModelName(int model, const QString& unchanged = QString());  // always generic
 int ModelRatedPower(int model);
 
+constexpr int kCalibrationRows = 10;     // rows 0..9, reported by each inverter
+constexpr int kCalibrationCodes = 1024;  // codes 0..1023 come from the files
+
+// Calibration file of a model (1..6) and row, relative to the installation folder, with
+// forward slashes: "MIArray/MIArray3/MI600.cfg". Empty for a model outside 1..6.
+QString CalibrationFileName(int model, int row);
+
 class Calibration {
  public:
   Calibration();
   ~Calibration();
 
-  // Reads "MIArray/MIArray<row>/MI*.cfg" below homeDir. Missing files or keys give zeros;
-  // a value that is not a decimal number fails the load, naming file and key in *error.
+  // Reads "MIArray/MIArray<row>/MI*.cfg" below homeDir, each file parsed once. Missing files
+  // or keys give zeros (every table is cleared first); a value that is not a decimal number
+  // fails the load, naming file and key in *error. Temperatures that are not integers read 0.
   bool LoadCalibration(const QString& homeDir, QString* error = nullptr);
+
+  // Look-ups, x10000 unless said otherwise. Model outside 1..6, row outside 0..9 or a
+  // negative code give 0; a code above 1024 gives 108.2 + 0.4 per code above 1024 without
+  // touching the tables; code 1024 reads the never-loaded entry, 0. Negative entries read 0.
 
   Fixed4 CalDcCurrent(int model, int code, int row) const;
   Fixed4 CalDcVoltage(int model, int code, int row) const;
   Fixed4 CalAcVoltage(int model, int code, int row) const;
+  // Table AACB from 170.0 V (1 700 000) on, else AACA.
   Fixed4 CalAcCurrent(int model, int code, int row, Fixed4 acVoltage) const;
+  // rawPower x PRTB% above 170.0 V, x PRTA% up to 170.0 V, x 99% for codes from 1024 on or a
+  // model outside 1..6; rounded to the nearest integer, ties to even. No clamping.
   Fixed4 CalPower(int model, int code, int row, Fixed4 acVoltage, Fixed4 rawPower) const;
+  // Whole degrees from the MI295 files: code above 255 gives 0, below 0 gives 80.
   int CalTemperature(int code, int row) const;
 
  private:
