@@ -62,7 +62,9 @@ SimProcess::SimProcess(const QStringList& args, int readyTimeoutMs, const QStrin
   }
 }
 
-SimProcess::~SimProcess() { Stop(); }
+SimProcess::~SimProcess() {
+  Stop();
+}
 
 void SimProcess::Stop() {
   if (process_.state() == QProcess::NotRunning) return;
@@ -73,8 +75,12 @@ void SimProcess::Stop() {
   }
 }
 
-QStringList SimProcess::FrameLog() const { return ReadLines(frameLogPath_); }
-QStringList SimProcess::ValuesLog() const { return ReadLines(valuesLogPath_); }
+QStringList SimProcess::FrameLog() const {
+  return ReadLines(frameLogPath_);
+}
+QStringList SimProcess::ValuesLog() const {
+  return ReadLines(valuesLogPath_);
+}
 
 bool SimProcess::WaitForFrames(int n, int timeoutMs) const {
   const QDeadlineTimer deadline(timeoutMs);

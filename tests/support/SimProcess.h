@@ -20,7 +20,7 @@ class SimProcess {
   SimProcess& operator=(const SimProcess&) = delete;
 
   bool IsReady() const { return ready_; }
-  QString Error() const { return error_; }  // why it did not become ready (with its stderr)
+  QString Error() const { return error_; }      // why it did not become ready (with its stderr)
   QString PtyPath() const { return ptyPath_; }  // serial transport only
 
   QString FrameLogPath() const { return frameLogPath_; }
