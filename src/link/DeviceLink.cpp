@@ -40,8 +40,10 @@ DeviceLink::DeviceLink(SharedState& shared, Clock& clock, const Calibration& cal
                                                         tcpServer_.get()})
     connect(t, &Transport::received, this,
             [this](const QByteArray& bytes) { io_->OnReceived(bytes); });
-  connect(tcpClient_.get(), &Transport::connectionLost, this,
-          [this] { lifecycle_->OnConnectionLost(); });
+  // Queued: the reconnect reuses the socket, which must first finish reporting its loss.
+  connect(
+      tcpClient_.get(), &Transport::connectionLost, this,
+      [this] { lifecycle_->OnConnectionLost(); }, Qt::QueuedConnection);
 }
 
 DeviceLink::~DeviceLink() {

@@ -13,6 +13,12 @@ TcpClientTransport::TcpClientTransport(QObject* parent) : Transport(parent) {
   });
 }
 
+TcpClientTransport::~TcpClientTransport() {
+  // The socket reports its close while it is destroyed; nobody is left to hear it.
+  socket_.disconnect(this);
+  Close();
+}
+
 bool TcpClientTransport::Open(const SharedState& settings) {
   return Connect(settings.HostIP, settings.HostPort, kConnectTimeoutMs);
 }

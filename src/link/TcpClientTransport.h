@@ -19,6 +19,7 @@ class TcpClientTransport : public Transport {
   static constexpr int kConnectTimeoutMs = 1500;
 
   explicit TcpClientTransport(QObject* parent = nullptr);
+  ~TcpClientTransport() override;
   bool Open(const SharedState& settings) override;
   // Connects with the given time-out; used by Open and by the reconnect procedure.
   bool Connect(const QString& host, int port, int timeoutMs);
