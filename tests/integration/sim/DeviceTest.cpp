@@ -216,6 +216,8 @@ TEST_F(DeviceTest, FaultsAndWrongAddressesSilenceOrSpoilAnswers) {
        Case::Echo},
       {"wrong echo", [](DeviceConfig& c) { c.faults.wrongEcho = {0x2000}; }, "F4123456782000 67",
        Case::OneByteWrong},
+      {"wrong modem echo", [](DeviceConfig& c) { c.faults.wrongEchoModem = true; },
+       "F812345678FFFF 6B", Case::OneByteWrong},
       {"garbage", [](DeviceConfig& c) { c.faults.garbage = {0x2000}; }, "F4123456782000 67",
        Case::Garbage},
   };
