@@ -7,6 +7,7 @@
 #include "core/Frame.h"
 #include "core/InstallationTables.h"
 #include "core/SimOptions.h"
+#include "core/WifiModule.h"
 
 #include <gtest/gtest.h>
 
@@ -307,6 +308,28 @@ TEST(SimOptionsTest, RefusesBadValues) {
     EXPECT_FALSE(ParseSimOptions(args, &error).has_value()) << args.join(' ').toStdString();
     EXPECT_FALSE(error.isEmpty());
   }
+}
+
+}  // namespace
+}  // namespace zelsim
+
+namespace zelsim {
+namespace {
+
+TEST(WifiModuleTest, AnswersTheDiscoveryAndTheNetworkSettingInCommandMode) {
+  WifiModule m("127.0.0.1", "TCP,Server,9982");
+  const std::pair<QByteArray, QList<QByteArray>> exchange[] = {
+      {"HF-A11ASSISTHREAD", {"127.0.0.1,ACCF23A11000,HF-A11"}},
+      {"AT+NETP\r", {}},  // not in command mode yet
+      {"+ok", {"+ok"}},
+      {"AT+W", {"+ok\r\n\r\n"}},
+      {"AT+NETP\r", {"+ok=TCP,Server,9982\r\n\r\n"}},
+      {"AT+WHAT\r", {"+ERR=-2\r\n\r\n"}},
+      {"AT+Q\r", {"+ok\r\n\r\n"}},
+      {"AT+NETP\r", {}},
+      {"something else", {}},
+  };
+  for (const auto& [in, out] : exchange) EXPECT_EQ(m.Answer(in), out) << in.toStdString();
 }
 
 }  // namespace

@@ -121,6 +121,25 @@ TEST(ZelsimTransportTest, TcpClientConnectsToTheStationAndAnswers) {
   EXPECT_EQ(sim.FrameLog(), QStringList{"51 5A 00 " + kF8Text});
 }
 
+TEST(ZelsimTransportTest, WifiModuleAnswersDiscoveryOnItsPort) {
+  QUdpSocket station;
+  ASSERT_TRUE(station.bind(QHostAddress::LocalHost, 0));
+  const quint16 wifi = qzm::SimProcess::FreeUdpPort();
+  const quint16 listen = qzm::SimProcess::FreeTcpPort();
+  qzm::SimProcess sim(kBase + QStringList{"--transport", "tcp-server", "--listen-port",
+                                          QString::number(listen), "--wifi-port",
+                                          QString::number(wifi)});
+  ASSERT_TRUE(sim.IsReady()) << sim.Error().toStdString();
+
+  auto ask = [&](const QByteArray& text) {
+    station.writeDatagram(text, QHostAddress::LocalHost, wifi);
+    return station.waitForReadyRead(3000) ? station.receiveDatagram().data() : QByteArray();
+  };
+  EXPECT_TRUE(ask("HF-A11ASSISTHREAD").startsWith("127.0.0.1,"));
+  EXPECT_EQ(ask("+ok"), "+ok");
+  EXPECT_EQ(ask("AT+NETP\r"), "+ok=TCP,Server," + QByteArray::number(listen) + "\r\n\r\n");
+}
+
 TEST(ZelsimTransportTest, RefusesBadOptionsWithAReason) {
   qzm::SimProcess sim({"--transport", "udp"}, 3000);
   EXPECT_FALSE(sim.IsReady());

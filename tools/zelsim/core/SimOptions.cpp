@@ -94,6 +94,7 @@ std::optional<SimOptions> ParseSimOptions(const QStringList& args, QString* erro
   value("split-first", "write only the first N answers in two chunks");
   value("delay-ms", "delay before each answer");
   value("drop-after", "tcp: close the connection after N frames");
+  value("wifi-port", "answer the Wi-Fi module's discovery and AT commands on this UDP port");
 
   const QCommandLineOption help = p.addHelpOption();
   if (!p.parse(QStringList{QStringLiteral("zelsim")} + args)) {
@@ -143,6 +144,9 @@ std::optional<SimOptions> ParseSimOptions(const QStringList& args, QString* erro
     return std::nullopt;
   }
   if (p.isSet("reply-port") && !ParsePort(p.value("reply-port"), &o.replyPort, error)) {
+    return std::nullopt;
+  }
+  if (p.isSet("wifi-port") && !ParsePort(p.value("wifi-port"), &o.wifiPort, error)) {
     return std::nullopt;
   }
   if (p.isSet("connect-port") && !ParsePort(p.value("connect-port"), &o.connectPort, error)) {
