@@ -25,6 +25,8 @@ class QtEnvironment : public ::testing::Environment {
     static char* argv[] = {name, nullptr};
     app_ = std::make_unique<QCoreApplication>(argc, argv);
   }
+  // Before static destruction, while Qt's own globals still live.
+  void TearDown() override { app_.reset(); }
   std::unique_ptr<QCoreApplication> app_;
 };
 [[maybe_unused]] ::testing::Environment* const kQt =
