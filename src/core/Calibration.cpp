@@ -53,13 +53,15 @@ struct Calibration::Tables {
   std::vector<Fixed4> values = std::vector<Fixed4>(kModels * kQuantities * kRows * kEntries);
   std::vector<std::int32_t> tmp = std::vector<std::int32_t>(kRows * kEntries);
 
+  static std::size_t index(int model, Quantity q, int row, int code) {
+    return static_cast<std::size_t>((((model - 1) * kQuantities + q) * kRows + row) * kEntries +
+                                    code);
+  }
   Fixed4& at(int model, Quantity q, int row, int code) {
-    return values[static_cast<std::size_t>(((model - 1) * kQuantities + q) * kRows + row) *
-                      kEntries +
-                  static_cast<std::size_t>(code)];
+    return values[index(model, q, row, code)];
   }
   Fixed4 at(int model, Quantity q, int row, int code) const {
-    return const_cast<Tables*>(this)->at(model, q, row, code);
+    return values[index(model, q, row, code)];
   }
 
   // The rule shared by the measurement look-ups.

@@ -181,7 +181,8 @@ bool IsNumber(int kind, const QString& text) {
   if (kind == 1) {
     const char* first = bytes.constData();
     const char* last = first + bytes.size();
-    if (first != last && *first == '+') ++first;  // from_chars takes '-' only
+    if (first != last && *first == '+' && last - first > 1 && isDigit(first[1]))
+      ++first;  // from_chars takes '-' only
     if (first == last || !(isDigit(*first) || (*first == '-' && first + 1 != last))) return false;
     std::int32_t value = 0;
     const auto [end, ec] = std::from_chars(first, last, value);

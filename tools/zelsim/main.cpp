@@ -5,6 +5,7 @@
 #include "TcpClientTransport.h"
 #include "TcpServerTransport.h"
 #include "UdpTransport.h"
+#include "WifiResponder.h"
 #include "core/InstallationTables.h"
 #include "core/SimOptions.h"
 
@@ -39,6 +40,23 @@ void QuitOnSignals(QCoreApplication& app) {
 void Say(const QString& line) {
   std::fputs(qPrintable(line + '\n'), stdout);
   std::fflush(stdout);
+}
+
+// The module's network setting as the station must read it: its own role, seen from the module.
+zelsim::WifiModule WifiModuleFor(const zelsim::SimOptions& o) {
+  QString netp;
+  switch (o.transport) {
+    case zelsim::TransportKind::Udp:
+      netp = QStringLiteral("UDP,Server,%1").arg(o.listenPort);
+      break;
+    case zelsim::TransportKind::TcpClient:
+      netp = QStringLiteral("TCP,Client,%1").arg(o.connectPort);
+      break;
+    default:
+      netp = QStringLiteral("TCP,Server,%1").arg(o.listenPort ? o.listenPort : 8899);
+      break;
+  }
+  return zelsim::WifiModule(QStringLiteral("127.0.0.1"), netp);
 }
 
 }  // namespace
@@ -84,6 +102,14 @@ int main(int argc, char* argv[]) {
   if (!sim.OpenLogs(&error) || !transport->Open(&error)) {
     std::fprintf(stderr, "zelsim: %s\n", qPrintable(error));
     return 1;
+  }
+  std::unique_ptr<zelsim::WifiResponder> wifi;
+  if (options->wifiPort) {
+    wifi = std::make_unique<zelsim::WifiResponder>(options->wifiPort, WifiModuleFor(*options));
+    if (!wifi->Open(&error)) {
+      std::fprintf(stderr, "zelsim: %s\n", qPrintable(error));
+      return 1;
+    }
   }
   if (pty) Say(QStringLiteral("PTY ") + pty->SlavePath());
   Say(QStringLiteral("READY"));

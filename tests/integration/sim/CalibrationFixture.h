@@ -38,7 +38,7 @@ class CalibrationHome {
  public:
   CalibrationHome() {
     const char* files[] = {"MI295", "MI300", "MI350", "MI600", "MI800", "MI1200"};
-    for (int row : {0, 3}) {
+    for (int row : {0, 3, 9}) {
       for (const char* f : files) {
         WriteCalibrationFile(dir_.filePath(
             QStringLiteral("MIArray/MIArray%1/%2.cfg").arg(row).arg(QLatin1String(f))));

@@ -2,11 +2,13 @@
 // through the station's look-ups to the values it meant, its state, and its faults.
 
 #include "CalibrationFixture.h"
+#include "CalibrationWriter.h"
 #include "core/CodeInverter.h"
 #include "core/Device.h"
 #include "core/Frame.h"
 #include "core/InstallationTables.h"
 #include "core/SimOptions.h"
+#include "core/WifiModule.h"
 
 #include <gtest/gtest.h>
 
@@ -40,8 +42,15 @@ class DeviceTest : public ::testing::Test {
     tables_ = new CalibrationTables;
     QString error;
     ASSERT_TRUE(tables_->Load(home_->Path(), &error)) << error.toStdString();
+    // And the tables every installation is built with.
+    installationHome_ = new QTemporaryDir;
+    ASSERT_TRUE(qzm::WriteCalibrationSet(installationHome_->path(), &error)) << error.toStdString();
+    installation_ = new CalibrationTables;
+    ASSERT_TRUE(installation_->Load(installationHome_->path(), &error)) << error.toStdString();
   }
   static void TearDownTestSuite() {
+    delete installation_;
+    delete installationHome_;
     delete tables_;
     delete home_;
   }
@@ -53,14 +62,20 @@ class DeviceTest : public ::testing::Test {
     c.network = network;
     return c;
   }
-  static Device Make(const DeviceConfig& c) { return Device(c, *tables_, SunCurve(230)); }
+  static Device Make(const DeviceConfig& c, const CodeTables* tables = tables_) {
+    return Device(c, *tables, SunCurve(230));
+  }
 
-  static test::CalibrationHome* home_;
+  static test::CalibrationHome* home_;  // uneven steps
   static CalibrationTables* tables_;
+  static QTemporaryDir* installationHome_;
+  static CalibrationTables* installation_;
 };
 
 test::CalibrationHome* DeviceTest::home_ = nullptr;
 CalibrationTables* DeviceTest::tables_ = nullptr;
+QTemporaryDir* DeviceTest::installationHome_ = nullptr;
+CalibrationTables* DeviceTest::installation_ = nullptr;
 
 TEST_F(DeviceTest, AnswersEveryCommandWithItsHeadAndLength) {
   struct Case {
@@ -111,48 +126,56 @@ TEST_F(DeviceTest, NetworkDataFollowsTheNineExtraBytes) {
 }
 
 TEST_F(DeviceTest, StatusCodesDecodeToTheIntendedValuesWithinOneCode) {
-  for (double minute : {8 * 60.0, kNoon, 17 * 60 + 30.0}) {
-    for (const InverterSpec& inv : Config().inverters) {
-      SCOPED_TRACE(QStringLiteral("%1 at minute %2").arg(inv.id, 0, 16).arg(minute).toStdString());
-      Device device = Make(Config());
-      QByteArray request = Bytes("F212345678000065");
-      request[5] = char(inv.id >> 8);
-      request[6] = char(inv.id);
-      const std::optional<Answer> a = device.Handle(request, minute);
-      ASSERT_TRUE(a.has_value());
-      const QByteArray& b = a->bytes;
-      const int model = ModelOf(inv.id);
-      const int row = (std::uint8_t(b[7]) >> 4) - 6;
-      ASSERT_EQ(row, inv.row);
-      const Reading want = SunCurve(230).At(inv.id, true, 100, minute);
+  DeviceConfig config = Config();
+  config.inverters << InverterSpec{0xD0FF, 9};  // model 6, rated 1200 W
+  for (const CalibrationTables* tables : {tables_, installation_}) {
+    for (double minute : {8 * 60.0, kNoon, 17 * 60 + 30.0}) {
+      for (const InverterSpec& inv : config.inverters) {
+        SCOPED_TRACE(QStringLiteral("%1 at minute %2 %3")
+                         .arg(inv.id, 0, 16)
+                         .arg(minute)
+                         .arg(tables == installation_ ? "installation tables" : "uneven tables")
+                         .toStdString());
+        Device device = Make(config, tables);
+        QByteArray request = Bytes("F212345678000065");
+        request[5] = char(inv.id >> 8);
+        request[6] = char(inv.id);
+        const std::optional<Answer> a = device.Handle(request, minute);
+        ASSERT_TRUE(a.has_value());
+        const QByteArray& b = a->bytes;
+        const int model = ModelOf(inv.id);
+        const int row = (std::uint8_t(b[7]) >> 4) - 6;
+        ASSERT_EQ(row, inv.row);
+        const Reading want = SunCurve(230).At(inv.id, true, 100, minute);
 
-      // Decode the way the station does, AC voltage first.
-      const int dcI = Le16(b, 8), dcV = Le16(b, 10), acI = Le16(b, 12), acV = Le16(b, 14);
-      const Fixed4 volts = tables_->AcVoltage(model, acV, row);
-      auto expectNearest = [](auto lookUp, int code, double target, const char* what) {
-        const Fixed4 t = std::llround(target * 10000);
-        const Fixed4 err = std::llabs(lookUp(code) - t);
-        if (code > 0) {
-          EXPECT_LE(err, std::llabs(lookUp(code - 1) - t)) << what;
-        }
-        EXPECT_LE(err, std::llabs(lookUp(code + 1) - t)) << what;
-      };
-      expectNearest([&](int c) { return tables_->AcVoltage(model, c, row); }, acV, want.acVoltage,
-                    "AC voltage");
-      EXPECT_GT(acV, 1024) << "mains voltage travels beyond the table";
-      expectNearest([&](int c) { return tables_->DcCurrent(model, c, row); }, dcI, want.dcCurrent,
-                    "DC current");
-      expectNearest([&](int c) { return tables_->DcVoltage(model, c, row); }, dcV, want.dcVoltage,
-                    "DC voltage");
-      expectNearest([&](int c) { return tables_->AcCurrent(model, c, row, volts); }, acI,
-                    want.acCurrent, "AC current");
-      EXPECT_LE(std::abs(tables_->Temperature(std::uint8_t(b[16]), row) - want.temperature), 1);
+        // Decode the way the station does, AC voltage first.
+        const int dcI = Le16(b, 8), dcV = Le16(b, 10), acI = Le16(b, 12), acV = Le16(b, 14);
+        const Fixed4 volts = tables->AcVoltage(model, acV, row);
+        auto expectNearest = [](auto lookUp, int code, double target, const char* what) {
+          const Fixed4 t = std::llround(target * 10000);
+          const Fixed4 err = std::llabs(lookUp(code) - t);
+          if (code > 0) {
+            EXPECT_LE(err, std::llabs(lookUp(code - 1) - t)) << what;
+          }
+          EXPECT_LE(err, std::llabs(lookUp(code + 1) - t)) << what;
+        };
+        expectNearest([&](int c) { return tables->AcVoltage(model, c, row); }, acV, want.acVoltage,
+                      "AC voltage");
+        EXPECT_GT(acV, 1024) << "mains voltage travels beyond the table";
+        expectNearest([&](int c) { return tables->DcCurrent(model, c, row); }, dcI, want.dcCurrent,
+                      "DC current");
+        expectNearest([&](int c) { return tables->DcVoltage(model, c, row); }, dcV, want.dcVoltage,
+                      "DC voltage");
+        expectNearest([&](int c) { return tables->AcCurrent(model, c, row, volts); }, acI,
+                      want.acCurrent, "AC current");
+        EXPECT_LE(std::abs(tables->Temperature(std::uint8_t(b[16]), row) - want.temperature), 1);
 
-      // The values log carries exactly what the station will decode.
-      EXPECT_DOUBLE_EQ(Field(a->valuesLine, "ACV"), volts / 10000.0);
-      EXPECT_DOUBLE_EQ(Field(a->valuesLine, "DCI"), tables_->DcCurrent(model, dcI, row) / 10000.0);
-      EXPECT_DOUBLE_EQ(Field(a->valuesLine, "ACI"),
-                       tables_->AcCurrent(model, acI, row, volts) / 10000.0);
+        // The values log carries exactly what the station will decode.
+        EXPECT_DOUBLE_EQ(Field(a->valuesLine, "ACV"), volts / 10000.0);
+        EXPECT_DOUBLE_EQ(Field(a->valuesLine, "DCI"), tables->DcCurrent(model, dcI, row) / 10000.0);
+        EXPECT_DOUBLE_EQ(Field(a->valuesLine, "ACI"),
+                         tables->AcCurrent(model, acI, row, volts) / 10000.0);
+      }
     }
   }
 }
@@ -216,6 +239,8 @@ TEST_F(DeviceTest, FaultsAndWrongAddressesSilenceOrSpoilAnswers) {
        Case::Echo},
       {"wrong echo", [](DeviceConfig& c) { c.faults.wrongEcho = {0x2000}; }, "F4123456782000 67",
        Case::OneByteWrong},
+      {"wrong modem echo", [](DeviceConfig& c) { c.faults.wrongEchoModem = true; },
+       "F812345678FFFF 6B", Case::OneByteWrong},
       {"garbage", [](DeviceConfig& c) { c.faults.garbage = {0x2000}; }, "F4123456782000 67",
        Case::Garbage},
   };
@@ -305,6 +330,28 @@ TEST(SimOptionsTest, RefusesBadValues) {
     EXPECT_FALSE(ParseSimOptions(args, &error).has_value()) << args.join(' ').toStdString();
     EXPECT_FALSE(error.isEmpty());
   }
+}
+
+}  // namespace
+}  // namespace zelsim
+
+namespace zelsim {
+namespace {
+
+TEST(WifiModuleTest, AnswersTheDiscoveryAndTheNetworkSettingInCommandMode) {
+  WifiModule m("127.0.0.1", "TCP,Server,9982");
+  const std::pair<QByteArray, QList<QByteArray>> exchange[] = {
+      {"HF-A11ASSISTHREAD", {"127.0.0.1,ACCF23A11000,HF-A11"}},
+      {"AT+NETP\r", {}},  // not in command mode yet
+      {"+ok", {"+ok"}},
+      {"AT+W", {"+ok\r\n\r\n"}},
+      {"AT+NETP\r", {"+ok=TCP,Server,9982\r\n\r\n"}},
+      {"AT+WHAT\r", {"+ERR=-2\r\n\r\n"}},
+      {"AT+Q\r", {"+ok\r\n\r\n"}},
+      {"AT+NETP\r", {}},
+      {"something else", {}},
+  };
+  for (const auto& [in, out] : exchange) EXPECT_EQ(m.Answer(in), out) << in.toStdString();
 }
 
 }  // namespace

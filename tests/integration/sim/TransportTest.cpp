@@ -1,6 +1,8 @@
 // The real zelsim binary on each transport: a connection test frame goes in, the modem's
 // answer comes back byte for byte, and the frame log shows what arrived.
 
+#include "CalibrationWriter.h"
+#include "core/Calibration.h"
 #include "core/Frame.h"
 #include "support/SimProcess.h"
 
@@ -25,6 +27,8 @@ class QtEnvironment : public ::testing::Environment {
     static char* argv[] = {name, nullptr};
     app_ = std::make_unique<QCoreApplication>(argc, argv);
   }
+  // Before static destruction, while Qt's own globals still live.
+  void TearDown() override { app_.reset(); }
   std::unique_ptr<QCoreApplication> app_;
 };
 [[maybe_unused]] ::testing::Environment* const kQt =
@@ -119,6 +123,64 @@ TEST(ZelsimTransportTest, TcpClientConnectsToTheStationAndAnswers) {
   EXPECT_EQ(CommandText(answer.left(11)), "51 5A 00 " + kF8Text);
   ASSERT_TRUE(sim.WaitForFrames(1));
   EXPECT_EQ(sim.FrameLog(), QStringList{"51 5A 00 " + kF8Text});
+}
+
+// With an installation folder the codes decode through the station's own look-ups to the
+// values the values log reports.
+TEST(ZelsimTransportTest, StatusCodesDecodeToTheLoggedValuesWithTheInstallationTables) {
+  QTemporaryDir home;
+  QString error;
+  ASSERT_TRUE(qzm::WriteCalibrationSet(home.path(), &error)) << error.toStdString();
+  qzm::Calibration cal;
+  ASSERT_TRUE(cal.LoadCalibration(home.path(), &error)) << error.toStdString();
+
+  QUdpSocket station;
+  ASSERT_TRUE(station.bind(QHostAddress::LocalHost, 0));
+  const quint16 listen = qzm::SimProcess::FreeUdpPort();
+  qzm::SimProcess sim(kBase + QStringList{"--home", home.path(), "--sun-time", "11:00",
+                                          "--transport", "udp", "--listen-port",
+                                          QString::number(listen), "--reply-port",
+                                          QString::number(station.localPort())});
+  ASSERT_TRUE(sim.IsReady()) << sim.Error().toStdString();
+
+  station.writeDatagram(kNetPrefix + QByteArray::fromHex("F2123456784A0765"),
+                        QHostAddress::LocalHost, listen);
+  ASSERT_TRUE(station.waitForReadyRead(3000));
+  const QByteArray answer = station.receiveDatagram().data();
+  ASSERT_EQ(answer.size(), 29);
+  EXPECT_EQ(quint8(answer[10]), 0x95) << "calibration row 3";
+  const QByteArray data = answer.mid(3 + 8 + 9);
+  auto code = [&data](int at) { return quint8(data[at]) | (quint8(data[at + 1]) << 8); };
+  const int model = 0x4A07 >> 13, row = 3;
+  const qzm::Fixed4 acV = cal.CalAcVoltage(model, code(6), row);
+  auto shown = [](qzm::Fixed4 v) { return QString::number(v / 10000.0, 'f', 4); };
+  const QString expected = QStringLiteral("F2 4A07 ROW=3 DCI=%1 DCV=%2 ACI=%3 ACV=%4 TEMP=%5")
+                               .arg(shown(cal.CalDcCurrent(model, code(0), row)),
+                                    shown(cal.CalDcVoltage(model, code(2), row)),
+                                    shown(cal.CalAcCurrent(model, code(4), row, acV)), shown(acV))
+                               .arg(cal.CalTemperature(quint8(data[8]), row));
+  EXPECT_EQ(sim.ValuesLog(), QStringList{expected});
+  EXPECT_NEAR(acV / 10000.0, 230, 0.2);
+  EXPECT_GT(cal.CalDcVoltage(model, code(2), row), 30 * 10000);
+}
+
+TEST(ZelsimTransportTest, WifiModuleAnswersDiscoveryOnItsPort) {
+  QUdpSocket station;
+  ASSERT_TRUE(station.bind(QHostAddress::LocalHost, 0));
+  const quint16 wifi = qzm::SimProcess::FreeUdpPort();
+  const quint16 listen = qzm::SimProcess::FreeTcpPort();
+  qzm::SimProcess sim(kBase + QStringList{"--transport", "tcp-server", "--listen-port",
+                                          QString::number(listen), "--wifi-port",
+                                          QString::number(wifi)});
+  ASSERT_TRUE(sim.IsReady()) << sim.Error().toStdString();
+
+  auto ask = [&](const QByteArray& text) {
+    station.writeDatagram(text, QHostAddress::LocalHost, wifi);
+    return station.waitForReadyRead(3000) ? station.receiveDatagram().data() : QByteArray();
+  };
+  EXPECT_TRUE(ask("HF-A11ASSISTHREAD").startsWith("127.0.0.1,"));
+  EXPECT_EQ(ask("+ok"), "+ok");
+  EXPECT_EQ(ask("AT+NETP\r"), "+ok=TCP,Server," + QByteArray::number(listen) + "\r\n\r\n");
 }
 
 TEST(ZelsimTransportTest, RefusesBadOptionsWithAReason) {

@@ -95,11 +95,12 @@ TEST(Conversions, IsNumberAndBooleans) {
     const char* text;
     bool result;
   } cases[] = {
-      {1, "9982", true},        {1, "-5", true},    {1, "+5", true}, {1, "2147483647", true},
-      {1, "2147483648", false}, {1, "1.5", false},  {1, "", false},  {1, "-", false},
-      {1, "12a", false},        {2, "0.55", true},  {2, "-3", true}, {2, ".5", true},
-      {2, "1e3", true},         {2, "0,55", false}, {2, "", false},  {2, "1e400", false},
-      {2, "abc", false},        {2, "inf", false},  {3, "1", false}, {0, "1", false},
+      {1, "9982", true},        {1, "-5", true},   {1, "+5", true},    {1, "2147483647", true},
+      {1, "2147483648", false}, {1, "1.5", false}, {1, "", false},     {1, "-", false},
+      {1, "12a", false},        {1, "+-5", false}, {2, "0.55", true},  {2, "-3", true},
+      {2, ".5", true},          {2, "1e3", true},  {2, "0,55", false}, {2, "", false},
+      {2, "1e400", false},      {2, "abc", false}, {2, "inf", false},  {3, "1", false},
+      {0, "1", false},
   };
   for (const auto& c : cases) EXPECT_EQ(IsNumber(c.kind, c.text), c.result) << c.kind << c.text;
 

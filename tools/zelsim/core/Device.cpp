@@ -68,7 +68,7 @@ std::optional<Answer> Device::Handle(const QByteArray& frame, double minuteOfDay
   if (addressed && f.garbage.contains(head.inverter)) {
     for (char& c : answer->bytes) c = char(random_.bounded(256));
     answer->valuesLine.clear();
-  } else if (addressed && f.wrongEcho.contains(head.inverter)) {
+  } else if (addressed ? f.wrongEcho.contains(head.inverter) : f.wrongEchoModem) {
     const int at = (cfg_.network ? kNetPrefix.size() : 0) + 6;  // low byte of the inverter ID
     answer->bytes[at] = char(answer->bytes[at] ^ 0x01);
   }

@@ -27,6 +27,7 @@ struct Faults {
   bool silentModem = false;
   QSet<std::uint16_t> silent;     // never answer
   QSet<std::uint16_t> wrongEcho;  // answer head with one byte changed
+  bool wrongEchoModem = false;    // the same for the modem's own answers (F6..FA, E4, FE)
   QSet<std::uint16_t> garbage;    // answer with random bytes
   bool f8AnswerFf00 = false;      // answer the connection test with FF 00 instead of FF FF
 };

@@ -87,15 +87,22 @@ std::optional<SimOptions> ParseSimOptions(const QStringList& args, QString* erro
   value("silent", "inverter IDs that never answer");
   flag("silent-modem", "nothing answers");
   value("wrong-echo", "inverter IDs whose answers carry a wrong byte");
+  flag("wrong-echo-modem", "the modem's own answers carry a wrong byte");
   value("garbage", "inverter IDs that answer with random bytes");
   flag("f8-ff00", "answer the connection test with FF 00 in the inverter field");
   flag("split", "write every answer in two chunks");
   value("split-first", "write only the first N answers in two chunks");
   value("delay-ms", "delay before each answer");
   value("drop-after", "tcp: close the connection after N frames");
+  value("wifi-port", "answer the Wi-Fi module's discovery and AT commands on this UDP port");
 
+  const QCommandLineOption help = p.addHelpOption();
   if (!p.parse(QStringList{QStringLiteral("zelsim")} + args)) {
     *error = p.errorText();
+    return std::nullopt;
+  }
+  if (p.isSet(help)) {
+    *error = p.helpText();
     return std::nullopt;
   }
   if (!p.positionalArguments().isEmpty()) {
@@ -139,6 +146,9 @@ std::optional<SimOptions> ParseSimOptions(const QStringList& args, QString* erro
   if (p.isSet("reply-port") && !ParsePort(p.value("reply-port"), &o.replyPort, error)) {
     return std::nullopt;
   }
+  if (p.isSet("wifi-port") && !ParsePort(p.value("wifi-port"), &o.wifiPort, error)) {
+    return std::nullopt;
+  }
   if (p.isSet("connect-port") && !ParsePort(p.value("connect-port"), &o.connectPort, error)) {
     return std::nullopt;
   }
@@ -180,6 +190,7 @@ std::optional<SimOptions> ParseSimOptions(const QStringList& args, QString* erro
   Faults& f = o.device.faults;
   f.silentModem = p.isSet("silent-modem");
   f.f8AnswerFf00 = p.isSet("f8-ff00");
+  f.wrongEchoModem = p.isSet("wrong-echo-modem");
   if (!ParseIdList(p.value("silent"), &f.silent, error) ||
       !ParseIdList(p.value("wrong-echo"), &f.wrongEcho, error) ||
       !ParseIdList(p.value("garbage"), &f.garbage, error)) {

@@ -25,7 +25,8 @@ struct SimOptions {
   double mainsVolts = 230.0;
   int splitFirst = 0;  // answers written in two chunks; -1 every answer
   int delayMs = 0;
-  int dropAfter = 0;  // 0: never drop
+  int dropAfter = 0;     // 0: never drop
+  quint16 wifiPort = 0;  // 0: no Wi-Fi module answers
   DeviceConfig device;
 };
 
