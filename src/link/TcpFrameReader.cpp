@@ -4,9 +4,9 @@
 
 namespace qzm {
 
-TcpFrameReader::TcpFrameReader(LengthSource expectedLength)
-    : expectedLength_(std::move(expectedLength)) {
-  readLength_ = std::max(1, expectedLength_());
+TcpFrameReader::TcpFrameReader(LengthSource expectedLength, Start start)
+    : expectedLength_(std::move(expectedLength)), start_(start) {
+  if (start_ == Start::Eager) readLength_ = nextLength();
 }
 
 bool TcpFrameReader::HasPrintable(const QByteArray& bytes) {
@@ -19,7 +19,8 @@ bool TcpFrameReader::Feed(const QByteArray& bytes) {
   if (ended_) return false;
   partial_.append(bytes);
   bool handed = false;
-  while (partial_.size() >= readLength_) {
+  if (readLength_ == 0 && !partial_.isEmpty()) readLength_ = nextLength();
+  while (readLength_ > 0 && partial_.size() >= readLength_) {
     const QByteArray frame = partial_.left(readLength_);
     partial_.remove(0, readLength_);
     if (!HasPrintable(frame)) {
@@ -32,8 +33,9 @@ bool TcpFrameReader::Feed(const QByteArray& bytes) {
       handOver_ = frame;
     }
     handed = true;
-    // The next read starts now, with the length of the command sent last.
-    readLength_ = std::max(1, expectedLength_());
+    // The next read starts now (or with its first byte), with the length of the command
+    // sent last.
+    readLength_ = start_ == Start::Eager || !partial_.isEmpty() ? nextLength() : 0;
   }
   return handed;
 }
@@ -46,6 +48,7 @@ std::optional<QByteArray> TcpFrameReader::Take() {
     frame.swap(handOver_);
   }
   partial_.clear();
+  if (start_ == Start::Lazy) readLength_ = 0;
   return frame;
 }
 

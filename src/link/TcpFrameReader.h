@@ -15,7 +15,10 @@ namespace qzm {
 class TcpFrameReader {
  public:
   using LengthSource = std::function<int()>;
-  explicit TcpFrameReader(LengthSource expectedLength);
+  // Eager: the next read starts (and takes its length) as soon as the previous one ended, as
+  // a blocking reader does. Lazy: a read takes its length when its first byte arrives.
+  enum class Start { Eager, Lazy };
+  explicit TcpFrameReader(LengthSource expectedLength, Start start = Start::Eager);
 
   // Bytes read from the connection. Returns true when at least one frame was handed over.
   bool Feed(const QByteArray& bytes);
@@ -29,8 +32,10 @@ class TcpFrameReader {
   static bool HasPrintable(const QByteArray& bytes);
 
  private:
+  int nextLength() const { return std::max(1, expectedLength_()); }
   LengthSource expectedLength_;
-  int readLength_ = 0;  // length of the read in progress
+  Start start_;
+  int readLength_ = 0;  // length of the read in progress; 0: none started (lazy)
   QByteArray partial_;
   bool ended_ = false;
   QMutex lock_;

@@ -22,6 +22,18 @@ using namespace qzm::test;
 
 namespace {
 
+// "F2 4A07 ROW=3 DCI=5.2800 ..." as key -> value.
+QMap<QString, QString> ValuesOf(const QString& line) {
+  QMap<QString, QString> out;
+  for (const QString& field : line.split(' ', Qt::SkipEmptyParts))
+    if (field.contains('=')) out.insert(field.section('=', 0, 0), field.section('=', 1));
+  return out;
+}
+
+QString Shown(Fixed4 v) {
+  return QString::number(v / 10000.0, 'f', 4);
+}
+
 enum class Medium { Serial, Udp, SimTcpServer, SimTcpClient };
 
 struct MediumCase {
@@ -191,6 +203,25 @@ TEST_F(LinkSim, EveryTransportConnectsPatrolsAndRunsAFiveMinuteCycle) {
       EXPECT_GT(s.KwhFive, 0);
       EXPECT_LE(s.PowerFive, ModelRatedPower(s.InverterModel) + 100);
     }
+    // The station decodes exactly the values the simulator built its raw codes from.
+    for (const QString& line : sim->ValuesLog()) {
+      const QMap<QString, QString> v = ValuesOf(line);
+      const InverterSlot& s = shared.slot(FindInverter(shared, line.section(' ', 1, 1)));
+      if (line.startsWith("F2")) {
+        EXPECT_EQ(Shown(s.DcCurrent), v["DCI"]) << line;
+        EXPECT_EQ(Shown(s.DcVoltage), v["DCV"]) << line;
+        EXPECT_EQ(Shown(s.AcCurrent), v["ACI"]) << line;
+        EXPECT_EQ(Shown(s.AcVoltage), v["ACV"]) << line;
+        EXPECT_EQ(QString::number(s.Temperature), v["TEMP"]) << line;
+      } else {
+        EXPECT_EQ(QString::number(s.PowerFive, 'f', 4), v["POWER"]) << line;
+        EXPECT_EQ(QString::number(s.KwhFive, 'f', 4), v["KWH"]) << line;
+      }
+      EXPECT_EQ(QString::number(s.InverterCalRow), v["ROW"]) << line;
+    }
+    // The TCP client reads at the length current when its read starts, so every change of the
+    // answer length (F2 29 bytes, F5 40) cuts one answer and the command is sent again.
+    EXPECT_EQ(sim->ValuesLog().size(), c.medium == Medium::SimTcpServer ? 12 : 6);
     EXPECT_EQ(shared.slot(1).InverterCalRow, 3);
     EXPECT_EQ(shared.slot(3).InverterCalRow, 9);
     EXPECT_EQ(station.groupTexts().filter("...Successed!").size(), 3);

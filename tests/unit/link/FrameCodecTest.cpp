@@ -94,6 +94,19 @@ TEST(TcpFrameReader, ExactLengthFromReadStart) {
   EXPECT_FALSE(reader.Take().has_value());
 }
 
+// The TCP server's client handlers start a read with the first byte of an answer, so an answer
+// to a command of another length is not cut.
+TEST(TcpFrameReader, LazyStartTakesTheLengthOfTheFirstByte) {
+  int expected = 18;
+  TcpFrameReader reader([&] { return expected; }, TcpFrameReader::Start::Lazy);
+  EXPECT_TRUE(reader.Feed(QByteArray(18, 'a')));
+  EXPECT_EQ(reader.Take()->size(), 18);
+  expected = 29;
+  EXPECT_FALSE(reader.Feed(QByteArray(20, 'b')));
+  EXPECT_TRUE(reader.Feed(QByteArray(9, 'b')));
+  EXPECT_EQ(reader.Take()->size(), 29);
+}
+
 // Random and truncated input never crashes the codec or the reader, and every frame handed
 // over has the length of a read: the one started before the bytes came, or the current one.
 TEST(FrameCodec, FuzzRandomAndTruncatedFrames) {
