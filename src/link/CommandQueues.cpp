@@ -5,7 +5,7 @@ namespace qzm {
 bool CommandQueues::Enqueue(QueueId q, const QString& text) {
   if (q == QueueId::None || text.trimmed().isEmpty()) return false;
   auto& d = queue(q);
-  if (static_cast<int>(d.size()) >= kCapacity) return false;
+  if (static_cast<int>(d.size()) >= Capacity(q)) return false;
   d.push_back(text);
   return true;
 }

@@ -1,6 +1,8 @@
 #pragma once
-// The three command queues: manual (1, highest priority), poll (2) and patrol (3). Each holds
-// at most 1000 command texts, contiguous from its head; a full queue drops further commands.
+// The three command queues: manual (1, highest priority), poll (2) and patrol (3), each kept
+// contiguous from its head; a full queue drops further commands. The manual and patrol queues
+// hold 1000 commands; the poll queue holds 2000, room for a status and a chart-data read of
+// each of the 999 inverters, so the cycle always reaches the last inverter and its recording.
 
 #include <QString>
 
@@ -14,6 +16,8 @@ enum class QueueId { None = 0, Manual = 1, Poll = 2, Patrol = 3 };
 class CommandQueues {
  public:
   static constexpr int kCapacity = 1000;
+  static constexpr int kPollCapacity = 2000;
+  static int Capacity(QueueId q) { return q == QueueId::Poll ? kPollCapacity : kCapacity; }
 
   // False (and the text is dropped) when the queue is full. A blank text is never stored:
   // a blank slot ends a queue.

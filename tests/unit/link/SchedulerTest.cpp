@@ -29,6 +29,18 @@ TEST_F(Scheduler, FiveMinuteCycleAtTheBoundaryOnly) {
   EXPECT_EQ(poll().size(), 6);
 }
 
+// A full plant without the patrol puts 1998 commands into the poll queue; all must fit, or
+// the last inverter is never read and the cycle never records.
+TEST_F(Scheduler, FullPlantCycleFitsThePollQueue) {
+  for (int n = 1; n <= kMaxInverters; ++n)
+    shared.slot(n).InverterID = QStringLiteral("%1").arg(0x2000 + n, 4, 16, QLatin1Char('0'));
+  shared.MaxInverterNum = kMaxInverters;
+  clock.set(QDateTime(QDate(2026, 6, 15), QTime(12, 5, 0)));
+  link.FiveMinuteTick();
+  EXPECT_EQ(poll().size(), 2 * kMaxInverters);
+  EXPECT_EQ(poll().last(), "F5 12 34 56 78 23 E7 68");
+}
+
 TEST_F(Scheduler, FiveMinuteCycleVariants) {
   const struct {
     const char* what;
