@@ -155,8 +155,10 @@ TEST_F(LinkSim, EveryTransportConnectsPatrolsAndRunsAFiveMinuteCycle) {
   for (const MediumCase& c : kMedia) {
     SCOPED_TRACE(c.name);
     link.DisConnect();
+    link.SetShowCom(true);
     station.calls.clear();
     station.group.clear();
+    station.debug.clear();
     for (int n = 1; n <= 3; ++n) shared.slot(n).InverterStatus = StatusOn;
     clock.set(QDateTime(QDate(2026, 6, 15), QTime(12, 4, 0)));
     shared.LastSaveMinute = 3;
@@ -179,6 +181,16 @@ TEST_F(LinkSim, EveryTransportConnectsPatrolsAndRunsAFiveMinuteCycle) {
     }
     ASSERT_TRUE(sim->WaitForFrames(1));
     EXPECT_EQ(sim->FrameLog().first(), prefix(c.medium) + "F8 12 34 56 78 FF FF 6B");
+    // The communication display shows each send on its own line and appends what came back.
+    const QString tag = c.medium == Medium::Serial         ? shared.ModemPort
+                        : c.medium == Medium::Udp          ? QStringLiteral("UDP")
+                        : c.medium == Medium::SimTcpServer ? QStringLiteral("TCPC")
+                                                           : QStringLiteral("TCPS");
+    ASSERT_FALSE(station.debug.isEmpty());
+    const QString sendLine = "[" + tag + "][" + prefix(c.medium) + "F8 12 34 56 78 FF FF 6B]  ";
+    EXPECT_EQ(station.debug.first().left(sendLine.size()), sendLine);
+    // The answer follows a send line (on the TCP client the first read may wait for a resend).
+    EXPECT_GE(station.debug.join('\n').count(prefix(c.medium) + "F8 12 34 56 78 FF FF 6B"), 2);
 
     // The five-minute boundary: a status and a chart-data read for every inverter in order.
     clock.set(QDateTime(QDate(2026, 6, 15), QTime(12, 5, 0)));
@@ -303,6 +315,7 @@ TEST_F(LinkSim, ConnectionTestFailsAgainstASilentModem) {
   }
   EXPECT_FALSE(link.Connected());
   EXPECT_FALSE(link.Testing());
+  sim->WaitForFrames(3);
   EXPECT_EQ(sim->FrameLog().count("51 5A 00 F8 12 34 56 78 FF FF 6B"), 3);
   EXPECT_EQ(station.boxes.size(), 1);
 }
