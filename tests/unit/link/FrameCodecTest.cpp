@@ -1,5 +1,6 @@
 #include "LinkTestSupport.h"
 #include "link/FrameCodec.h"
+#include "link/LinkSettings.h"
 #include "link/TcpFrameReader.h"
 
 #include <gtest/gtest.h>
@@ -66,6 +67,30 @@ TEST(FrameCodec, RequestsLengthsAndRows) {
               {0xF2, 0x55, -1}, {0xF2, 0x05, -1}, {0xF3, 0x66, -1}};
   for (const auto& c : rows)
     EXPECT_EQ(CalibrationRowOfByte(c.code, c.byte8), c.row) << c.code << " " << c.byte8;
+}
+
+TEST(LinkSettings, UnlockByteFromTheInstallationConfig) {
+  QTemporaryDir dir;
+  const struct {
+    const char* content;
+    int value;
+  } cases[] = {
+      {"[Link]\nUnlockByte=5A\n", 0x5A},
+      {"[Link]\nUnlockByte=0f\n", 0x0F},
+      {"[Link]\nUnlockByte=1FF\n", kDefaultUnlockByte},
+      {"[Link]\nUnlockByte=ZZ\n", kDefaultUnlockByte},
+      {"[Main]\nLanguage=1\n", kDefaultUnlockByte},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    const QString path = dir.filePath(QStringLiteral("qzmsys%1.cfg").arg(++n));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(c.content);
+    f.close();
+    EXPECT_EQ(ReadUnlockByte(path), c.value) << c.content;
+  }
+  EXPECT_EQ(ReadUnlockByte(dir.filePath("missing.cfg")), kDefaultUnlockByte);
 }
 
 // The TCP reader reads exactly the length current when each read starts.
