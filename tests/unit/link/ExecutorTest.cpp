@@ -71,6 +71,35 @@ TEST_F(ExecutorTest, WrongAnswersResendAtOnceThenFail) {
   EXPECT_TRUE(link.Queues().AllEmpty());
 }
 
+// What the transports put into the answer slot decides the next step: a bare network prefix is
+// "valid" but leaves nothing to judge, so the command goes out again as a first send.
+TEST_F(ExecutorTest, ReceivedBytesDecideTheNextStep) {
+  shared.iProtocol = ProtoUdp;
+  LinkIo io(ctx());
+  link.EnqueueCommand(QueueId::Poll, f2);
+  link.ExecutorTick();
+  link.ExecutorTick();
+  io.OnReceived(QByteArray::fromHex("FFFFFFFF"));  // rejected: keeps waiting
+  EXPECT_TRUE(st().answer.isEmpty());
+  EXPECT_TRUE(st().waiting);
+  io.OnReceived(QByteArray::fromHex("515A00"));
+  EXPECT_TRUE(st().answer.isEmpty());
+  EXPECT_FALSE(st().waiting);
+  st().ticks = 123;
+  link.ExecutorTick();
+  EXPECT_EQ(st().tries, 1);
+  EXPECT_EQ(st().ticks, 0);
+  EXPECT_TRUE(st().waiting);
+
+  // A network status answer: prefix removed, nine extra bytes skipped by the decoding.
+  io.OnReceived(HexTextToBytes(QString(kNetPrefixText) +
+                               StatusAnswer("4A07", 1, {100, 300, 100, 920, 60}, true)));
+  EXPECT_TRUE(st().answer.startsWith("F2 12 34 56 78 4A 07 75"));
+  link.ExecutorTick();
+  EXPECT_EQ(shared.slot(1).InverterCalRow, 1);
+  EXPECT_TRUE(link.Queues().AllEmpty());
+}
+
 TEST_F(ExecutorTest, ManualCommandGoesBeforeRemainingPolls) {
   for (int n = 1; n <= 3; ++n)
     link.EnqueueCommand(QueueId::Poll, StatusRequest("12345678", shared.slot(n).InverterID));
