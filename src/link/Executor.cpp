@@ -68,6 +68,14 @@ void Executor::DropHeadCommand(QueueId q) {
 
 void Executor::ClearCommandQueues() {
   ctx_.queues.Clear();
+  // The command in flight was the head of a queue that is gone; finishing it later would drop
+  // the head of whatever is queued by then.
+  LinkState& st = ctx_.st;
+  st.inProgress.clear();
+  st.queueInProgress = QueueId::None;
+  st.answer.clear();
+  st.waiting = st.retryDue = st.failed = false;
+  st.tries = st.ticks = st.resendHold = 0;
   if (ctx_.st.patrolRunning) patrol_.SetPatrol(false);
   ShowTaskStatus(QString());
   ctx_.executorTimer.stop();
@@ -133,6 +141,7 @@ void Executor::step() {
       st.inProgress = NextCommand();
       if (st.inProgress.isEmpty()) {
         st.ticks = 0;
+        ctx_.executorTimer.stop();  // idle until something is queued again
         return;
       }
     } else {

@@ -123,6 +123,28 @@ TEST_F(ExecutorTest, NothingHappensWhileDisconnectedOrWithoutModem) {
   EXPECT_EQ(link.Queues().Count(QueueId::Poll), 2);  // kept
 }
 
+// Clearing the queues abandons the command in flight, so it cannot later drop the head of a
+// command queued after the clearing.
+TEST_F(ExecutorTest, ClearedQueuesLeaveNoCommandInFlight) {
+  link.EnqueueCommand(QueueId::Poll, f2);
+  link.ExecutorTick();
+  link.ClearCommandQueues();
+  const QString next = ChartDataRequest("12345678", "2000");
+  link.EnqueueCommand(QueueId::Poll, next);
+  st().answer = good;  // a late answer to the abandoned command
+  link.ExecutorTick();
+  link.ExecutorTick();
+  EXPECT_EQ(st().inProgress, next);
+  EXPECT_EQ(link.Queues().Head(QueueId::Poll), next);
+}
+
+TEST_F(ExecutorTest, IdleExecutorStopsItsTimer) {
+  link.EnqueueCommand(QueueId::Manual, "   ");  // nothing stored, but the timer starts
+  EXPECT_TRUE(ctx().executorTimer.isActive());
+  link.ExecutorTick();
+  EXPECT_FALSE(ctx().executorTimer.isActive());
+}
+
 TEST_F(ExecutorTest, QueueCapacityAndTaskLabels) {
   for (int i = 0; i < CommandQueues::kCapacity; ++i)
     ASSERT_TRUE(link.EnqueueCommand(QueueId::Patrol, f2));
