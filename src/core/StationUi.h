@@ -17,13 +17,17 @@ class StationUi {
   // The status log (connection and command outcomes).
   virtual void AddStatusLog(const QString& line, LogColour colour = LogColour::Normal) = 0;
 
-  // The group log (one line per status read) and its not-connected notice. The pane
-  // empties itself when it holds 1000 lines before a line is added.
-  virtual void AddGroupLog(const QString& /*line*/, LogColour /*colour*/ = LogColour::Normal) {}
+  // Replaces the newest status-log line (the reconnect retry counter keeps one line).
+  virtual void ReplaceLastStatusLog(const QString& line, LogColour colour) {
+    AddStatusLog(line, colour);
+  }
+
+  // The group log (one line per status read) and its not-connected notice. The pane empties
+  // itself when it holds 1000 lines before a line is added; with replaceLast the newest line
+  // (a pending "...?") is deleted first.
+  virtual void AddGroupLog(const QString& /*line*/, LogColour /*colour*/ = LogColour::Normal,
+                           bool /*replaceLast*/ = false) {}
   virtual void ClearGroupLog() {}
-  // Removes the newest line: a pending "...?" line before its outcome, a retry counter line.
-  virtual void DeleteLastGroupLogLine() {}
-  virtual void DeleteLastStatusLogLine() {}
   virtual void ShowGroupConnected(bool /*connected*/) {}
 
   // A message box; returns when the operator has closed it.
@@ -54,6 +58,25 @@ class StationUi {
   virtual void ShowOptionBoxes() {}
   virtual void ReloadCharts() {}
   virtual void RequestClose() {}
+
+  // Communication display: newLine adds a line, otherwise the text is appended to the end.
+  virtual void AddDebugLog(const QString& /*text*/, bool /*newLine*/) {}
+  // Task labels: busy moves the running-task label to its busy place and runs the animation.
+  virtual void SetTaskStatus(bool /*busy*/, const QString& /*running*/,
+                             const QString& /*waiting*/) {}
+  virtual void SetPatrolButton(const QString& /*caption*/) {}
+  virtual void ShowConnectingPanel(bool /*show*/) {}
+  // Lamp colour and the other connection indications follow this.
+  virtual void SetConnected(bool /*connected*/) {}
+  virtual void ClearGridSelection() {}
+  virtual void ShowFirstPage() {}
+  // Reload today's day chart / this month's chart (the chart window follows when open).
+  virtual void GetDayChart() {}
+  virtual void GetMonthChart() {}
+  // Control panel: info line, inverter-ID field, and the modem-ID fields (settings and panel).
+  virtual void SetControlInfo(const QString& /*text*/) {}
+  virtual void SetControlInverterId(const QString& /*id*/) {}
+  virtual void SetModemIdFields(const QString& /*id*/) {}
 };
 
 }  // namespace qzm

@@ -1,0 +1,407 @@
+#include "ConnectionLifecycle.h"
+
+#include "Executor.h"
+#include "FrameCodec.h"
+#include "LinkIo.h"
+#include "ModuleFinder.h"
+#include "Patrol.h"
+#include "TcpClientTransport.h"
+#include "Transport.h"
+
+namespace qzm {
+
+ConnectionLifecycle::ConnectionLifecycle(LinkContext& ctx, LinkIo& io, Executor& executor,
+                                         Patrol& patrol, std::array<Transport*, 4> transports,
+                                         ModuleFinder* finder)
+    : ctx_(ctx),
+      io_(io),
+      executor_(executor),
+      patrol_(patrol),
+      transports_(transports),
+      finder_(finder) {
+  settleTimer_.setSingleShot(true);
+  connect(&settleTimer_, &QTimer::timeout, this, &ConnectionLifecycle::beginTest);
+  reconnectTimer_.setSingleShot(true);
+  connect(&reconnectTimer_, &QTimer::timeout, this, &ConnectionLifecycle::ReconnectStep);
+  searchTimer_.setSingleShot(true);
+  connect(&searchTimer_, &QTimer::timeout, this, [this] {
+    if (searchStarted_)
+      searchResult();
+    else
+      searchRound();
+  });
+}
+
+QString ConnectionLifecycle::dateTime() const {
+  return ctx_.clock.now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+}
+
+void ConnectionLifecycle::resetInFlight() {
+  LinkState& st = ctx_.st;
+  st.answer.clear();
+  st.tries = 0;
+  st.retryDue = st.failed = st.waiting = false;
+  st.ticks = 0;
+  st.resendHold = 0;
+}
+
+void ConnectionLifecycle::ConnectAndTest() {
+  LinkState& st = ctx_.st;
+  const SharedState& s = ctx_.shared;
+  st.stopRequested = false;
+  ctx_.ui.ShowConnectingPanel(true);
+  st.linkLost = false;
+  st.patrolPos = 0;
+  st.tries = 0;
+  if (st.connected) {
+    ctx_.ui.ShowConnectingPanel(false);
+    return;
+  }
+
+  const int protocol = std::clamp(s.iProtocol, 0, 3);
+  Transport* t = transports_[static_cast<std::size_t>(protocol)];
+  ctx_.transport = t;
+  static constexpr int kOpenFailureText[4] = {418, 417, 416, 414};
+  if (!t || !t->Open(s)) {
+    ctx_.ui.ShowConnectingPanel(false);
+    if (t) t->Close();
+    const QString text = ctx_.Text(kOpenFailureText[protocol]);
+    ctx_.ui.AddStatusLog(text, LogColour::Red);
+    // The automatic connect at start-up fails quietly; the operator sees later failures.
+    if (!st.firstOpenFailure) ctx_.ui.ShowBox(ctx_.Text(415), text, BoxIcon::Warning);
+    st.firstOpenFailure = false;
+    return;
+  }
+  if (protocol == ProtoTcpServer) {
+    // Give the modem host time to connect before the test frame goes out.
+    settleTimer_.start(serverSettleMs);
+    return;
+  }
+  beginTest();
+}
+
+void ConnectionLifecycle::beginTest() {
+  ctx_.ui.AddStatusLog(ctx_.Text(159));
+  resetInFlight();
+  ctx_.st.testBusy = false;
+  ctx_.st.testRunning = true;
+  ctx_.testTimer.start();
+}
+
+void ConnectionLifecycle::TestTick() {
+  LinkState& st = ctx_.st;
+  if (st.linkLost || st.testBusy) return;
+  st.testBusy = true;
+  io_.FetchTcpAnswer();
+  const SharedState& s = ctx_.shared;
+  const QString request = TestRequest(s.ModemID);
+  const bool serial = s.iProtocol == ProtoSerial;
+  const bool udp = s.iProtocol == ProtoUdp;
+
+  if (!st.testRunning) {
+    ctx_.testTimer.stop();
+  } else if (st.failed) {
+    resetInFlight();
+    const QString where = serial ? QLatin1Char('@') + s.ModemPort
+                          : udp  ? QStringLiteral("@UDP(") + s.HostIP + QStringLiteral(") ")
+                                 : QStringLiteral("@TCP(") + s.HostIP + QStringLiteral(") ");
+    ctx_.ui.AddStatusLog(ctx_.Text(79) + s.ModemID + where + ctx_.Text(210), LogColour::Red);
+    ctx_.testTimer.stop();
+    st.testRunning = false;
+    ConnectAndTestFailed();
+    QStringList lines;
+    for (int n = 80; n <= 85; ++n) lines << ctx_.Text(n);
+    ctx_.ui.ShowBox(ctx_.Text(5), lines.join(QLatin1Char('\r')), BoxIcon::Error);
+  } else if (st.retryDue) {
+    st.answer.clear();
+    io_.SendCommand(request);
+    ++st.tries;
+    st.waiting = true;
+    st.ticks = 0;
+    st.retryDue = false;
+  } else if (!st.answer.isEmpty()) {
+    const QString head = st.answer.left(23);
+    const QString alternative =
+        QStringLiteral("F8 ") + SpacedHex(s.ModemID) + QStringLiteral(" FF 00 6B");
+    if (head == request || head == alternative) {
+      resetInFlight();
+      const QString where = serial ? QLatin1Char('@') + s.ModemPort
+                            : udp  ? QStringLiteral("@UDP ")
+                                   : QStringLiteral("@TCP ");
+      ctx_.ui.AddStatusLog(ctx_.Text(100) + s.ModemID + where + ctx_.Text(227), LogColour::Green);
+      ctx_.testTimer.stop();
+      st.testRunning = false;
+      st.connected = true;
+      ctx_.ui.SetConnected(true);
+      ctx_.ui.SetList();
+      executor_.ShowTaskStatus(QString());
+      st.connectStart = true;
+      ctx_.ui.ClearGridSelection();
+      ctx_.shared.CurSelMIID.clear();
+      ctx_.ui.ShowPlantSummary();
+      ctx_.ui.GetDetailListSelectionInfo();
+      const QString group =
+          serial ? QLatin1Char('@') + s.ModemPort + QStringLiteral("...Connected!")
+          : udp  ? QStringLiteral("@UDP(") + s.HostIP + QStringLiteral(")...Connected!")
+                 : QStringLiteral("@TCP(") + s.HostIP + QStringLiteral(")...Connected!");
+      ctx_.ui.AddGroupLog(QStringLiteral("Modem:") + s.ModemID + group, LogColour::Green);
+      ctx_.ui.ShowGroupConnected(true);
+      ctx_.fiveMinuteTimer.start();
+      patrol_.SetPatrol(s.bAutoPatrol);
+      ctx_.ui.ShowConnectingPanel(false);
+      st.linkLost = false;
+      ctx_.ui.ShowFirstPage();
+    } else if (st.tries < kTestTries) {
+      st.answer.clear();
+      io_.SendCommand(request);
+      ++st.tries;
+      st.waiting = true;
+      st.ticks = 0;
+    } else {
+      st.answer.clear();
+      st.failed = true;
+      st.retryDue = st.waiting = false;
+      st.tries = 0;
+      st.ticks = 0;
+    }
+  } else if (st.waiting) {
+    if (st.ticks < kTestTimeoutTicks) ++st.ticks;
+    if (st.ticks >= kTestTimeoutTicks) {
+      if (st.tries < kTestTries)
+        st.retryDue = true;
+      else
+        st.failed = true;
+      st.waiting = false;
+      st.ticks = 0;
+    }
+  } else {
+    io_.SendCommand(request);
+    st.tries = 1;
+    st.waiting = true;
+    st.ticks = 0;
+  }
+  st.testBusy = false;
+}
+
+void ConnectionLifecycle::closeAllTransports() {
+  for (Transport* t : transports_)
+    if (t) t->Close();
+}
+
+void ConnectionLifecycle::zeroLiveValues(int lastSlot) {
+  for (int n = 1; n <= lastSlot; ++n) {
+    InverterSlot& s = ctx_.shared.slot(n);
+    s.DcCurrent = s.AcCurrentCode = s.DcVoltage = s.AcCurrent = s.AcVoltage = 0;
+    s.Temperature = 0;
+    s.PowerFiveStr.clear();
+    s.PowerFive = 0;
+  }
+}
+
+void ConnectionLifecycle::ConnectAndTestFailed() {
+  LinkState& st = ctx_.st;
+  st.testRunning = false;
+  ctx_.testTimer.stop();
+  ctx_.fiveMinuteTimer.stop();
+  executor_.ClearCommandQueues();
+  st.connected = false;
+  ctx_.ui.SetConnected(false);
+  ctx_.ui.SetList();
+  ctx_.ui.ClearGridSelection();
+  ctx_.shared.CurSelMIID.clear();
+  ctx_.ui.ShowPlantSummary();
+  ctx_.ui.GetDetailListSelectionInfo();
+  ctx_.ui.GetDayChart();
+  ctx_.ui.GetMonthChart();
+  closeAllTransports();
+  zeroLiveValues(kMaxInverters);
+  ctx_.ui.AddStatusLog(ctx_.Text(160), LogColour::Green);
+  ctx_.ui.ShowConnectingPanel(false);
+}
+
+void ConnectionLifecycle::DisConnect() {
+  LinkState& st = ctx_.st;
+  SharedState& s = ctx_.shared;
+  st.stopRequested = true;
+  if (!ctx_.queues.AllEmpty()) {
+    ctx_.queues.Clear();
+    ctx_.executorTimer.stop();
+  }
+  if (Transport* tcp = transports_[ProtoTcpClient]) tcp->Close();
+  patrol_.SetPatrol(false);
+  ctx_.executorTimer.stop();
+  ctx_.patrolTimer.stop();
+  ctx_.testTimer.stop();
+  ctx_.fiveMinuteTimer.stop();
+  settleTimer_.stop();
+  st.testRunning = false;
+  st.testBusy = false;
+  st.inProgress.clear();
+  st.answer.clear();
+  st.tries = 0;
+  executor_.ShowTaskStatus(QString());
+
+  // A cycle cut short keeps what it has: save the slot that was not saved yet.
+  if (!ctx_.recording.SavingTotalPower() && s.LastSaveMinute % 5 != 0)
+    ctx_.recording.SaveTotalPower();
+  if (!ctx_.recording.SavingHistoryData() && s.LastSaveMinute % 5 != 0) {
+    s.bExactMinute = true;
+    ctx_.recording.SaveHistoryData();
+    s.bExactMinute = false;
+  }
+
+  ctx_.ui.ClearGroupLog();
+  ctx_.ui.ShowGroupConnected(false);
+  st.connected = false;
+  ctx_.ui.SetConnected(false);
+  closeAllTransports();
+  ctx_.ui.SetList();
+  ctx_.ui.ClearGridSelection();
+  s.CurSelMIID.clear();
+  ctx_.ui.ShowPlantSummary();
+  ctx_.ui.GetDetailListSelectionInfo();
+  zeroLiveValues(s.MaxInverterNum);
+  st.linkLost = false;
+  ctx_.ui.AddStatusLog(ctx_.Text(166), LogColour::Green);
+}
+
+void ConnectionLifecycle::OnConnectionLost() {
+  LinkState& st = ctx_.st;
+  if (!st.connected || ctx_.shared.iProtocol != ProtoTcpClient || st.linkLost) return;
+  st.linkLost = true;
+  if (Transport* tcp = transports_[ProtoTcpClient]) tcp->Close();
+  ctx_.ui.AddStatusLog(ctx_.Text(394) + QStringLiteral(" - ") + dateTime());
+  st.stopRequested = false;
+  reconnects_ = 0;
+  exhausted_ = false;
+  ReconnectStep();
+}
+
+void ConnectionLifecycle::ReconnectStep() {
+  LinkState& st = ctx_.st;
+  const SharedState& s = ctx_.shared;
+  if (st.stopRequested || s.iProtocol != ProtoTcpClient) {
+    finishReconnect();
+    return;
+  }
+  if (st.patrolRunning) {
+    ctx_.executorTimer.stop();
+    ctx_.patrolTimer.stop();
+    ctx_.fiveMinuteTimer.stop();
+  }
+  auto* tcp = static_cast<TcpClientTransport*>(transports_[ProtoTcpClient]);
+  if (tcp && tcp->Connect(s.HostIP, s.HostPort, 2000)) {
+    st.linkLost = false;
+    st.stopRequested = true;
+    if (st.patrolRunning) {
+      st.busy = false;
+      ctx_.executorTimer.start();
+      ctx_.patrolTimer.start();
+      ctx_.fiveMinuteTimer.start();
+    }
+    ctx_.ui.AddStatusLog(ctx_.Text(395) + QStringLiteral(" - ") + dateTime(), LogColour::Green);
+    finishReconnect();
+    return;
+  }
+  ++reconnects_;
+  const QString line = ctx_.Text(396) + QStringLiteral(" - r") + QString::number(reconnects_) +
+                       QStringLiteral(" - ") +
+                       ctx_.clock.now().toString(QStringLiteral("hh:mm:ss"));
+  if (reconnects_ == 1)
+    ctx_.ui.AddStatusLog(line, LogColour::Red);
+  else
+    ctx_.ui.ReplaceLastStatusLog(line, LogColour::Red);
+  if (reconnects_ > kMaxReconnects) {
+    st.stopRequested = true;
+    ctx_.ui.AddStatusLog(ctx_.Text(398) + QStringLiteral(" - ") + dateTime(), LogColour::Red);
+    exhausted_ = true;
+    finishReconnect();
+    return;
+  }
+  reconnectTimer_.start(reconnectIntervalMs);
+}
+
+void ConnectionLifecycle::finishReconnect() {
+  reconnectTimer_.stop();
+  if (exhausted_) {
+    exhausted_ = false;
+    DisConnect();
+    ctx_.st.stopRequested = true;
+    previousHostIp_ = ctx_.shared.HostIP;
+    previousHostPort_ = ctx_.shared.HostPort;
+    if (finder_) {
+      finder_->ClearHostFields();
+      searchRound_ = 0;
+      searchStarted_ = false;
+      searchTimer_.start(searchStartMs);
+      return;  // the search rounds end the procedure
+    }
+  }
+  ctx_.st.stopRequested = false;
+}
+
+void ConnectionLifecycle::searchRound() {
+  ++searchRound_;
+  searchStarted_ = true;
+  finder_->StartModuleSearch();
+  searchTimer_.start(searchWaitMs);
+}
+
+void ConnectionLifecycle::searchResult() {
+  searchStarted_ = false;
+  QString ip;
+  if (finder_->FoundModule(&ip)) {
+    ctx_.ui.AddStatusLog(
+        ctx_.Text(400) + QLatin1Char('(') + ip + QStringLiteral(") - ") + dateTime(),
+        LogColour::Green);
+    finder_->SaveSettings();
+    ctx_.ui.AddStatusLog(ctx_.Text(401) + QLatin1Char('(') + ip + QStringLiteral(") - ") +
+                         dateTime());
+    ctx_.st.stopRequested = false;
+    ConnectAndTest();
+    return;
+  }
+  const QString tag = QStringLiteral(" r") + QString::number(searchRound_);
+  if (searchRound_ < 3) {
+    ctx_.ui.AddStatusLog(ctx_.Text(399) + tag + QStringLiteral(" - ") + dateTime(), LogColour::Red);
+    searchTimer_.start(searchStartMs);
+    return;
+  }
+  finder_->RestoreHostFields(previousHostIp_, previousHostPort_);
+  ctx_.ui.AddStatusLog(ctx_.Text(399) + tag + QStringLiteral(" - ") + dateTime(), LogColour::Red);
+  ctx_.ui.AddStatusLog(ctx_.Text(402) + QStringLiteral(" - ") + dateTime(), LogColour::Red);
+  ctx_.st.stopRequested = false;
+}
+
+void ConnectionLifecycle::LampDoubleClick() {
+  if (!ctx_.st.connected) {
+    ConnectAndTest();
+    return;
+  }
+  if (!ctx_.ui.AskYesNo(ctx_.Text(6) + QLatin1Char('?'), ctx_.Text(46))) return;
+  ctx_.st.stopRequested = true;
+  if (ctx_.st.connected)
+    DisConnect();
+  else
+    ctx_.ui.AddStatusLog(ctx_.Text(48), LogColour::Green);
+}
+
+void ConnectionLifecycle::MenuConnect() {
+  if (ctx_.st.connected)
+    ctx_.ui.AddStatusLog(ctx_.Text(52), LogColour::Green);
+  else
+    ConnectAndTest();
+}
+
+void ConnectionLifecycle::MenuDisconnect() {
+  if (ctx_.st.connected) DisConnect();
+}
+
+void ConnectionLifecycle::PatrolButton() {
+  if (ctx_.st.connected)
+    patrol_.SetPatrol(!ctx_.st.patrolRunning);
+  else
+    ctx_.ui.ShowBox(ctx_.Text(4), ctx_.Text(167), BoxIcon::Warning);
+}
+
+}  // namespace qzm

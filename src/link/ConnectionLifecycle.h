@@ -1,0 +1,82 @@
+#pragma once
+// Disconnected -> testing -> connected and back: opening the chosen transport, the F8
+// connection test (three attempts), the two ways back to disconnected, the TCP-client
+// reconnect procedure, and the menu, lamp and button actions the window calls.
+
+#include "LinkContext.h"
+
+#include <QObject>
+#include <QTimer>
+
+#include <array>
+
+namespace qzm {
+
+class Executor;
+class LinkIo;
+class ModuleFinder;
+class Patrol;
+class TcpClientTransport;
+class Transport;
+
+class ConnectionLifecycle : public QObject {
+  Q_OBJECT
+ public:
+  static constexpr int kTestTimeoutTicks = 300;
+  static constexpr int kTestTries = 3;
+  static constexpr int kMaxReconnects = 998;
+
+  ConnectionLifecycle(LinkContext& ctx, LinkIo& io, Executor& executor, Patrol& patrol,
+                      std::array<Transport*, 4> transports, ModuleFinder* finder);
+
+  void ConnectAndTest();
+  void TestTick();  // one tick of the connection-test timer
+  void ConnectAndTestFailed();
+  void DisConnect();
+
+  // The TCP-client connection dropped: starts the reconnect procedure when it applies.
+  void OnConnectionLost();
+  // One attempt of the reconnect loop (the reconnect timer calls it every 3 s).
+  void ReconnectStep();
+  bool Reconnecting() const { return reconnectTimer_.isActive(); }
+
+  // Operator actions.
+  void LampDoubleClick();
+  void MenuConnect();
+  void MenuDisconnect();
+  void PatrolButton();
+
+  // Pauses of the procedure; tests shorten them.
+  int serverSettleMs = 2000;
+  int reconnectIntervalMs = 3000;
+  int searchStartMs = 1500;
+  int searchWaitMs = 5000;
+
+ private:
+  void beginTest();
+  void resetInFlight();
+  void closeAllTransports();
+  void zeroLiveValues(int lastSlot);
+  QString dateTime() const;
+  void finishReconnect();
+  void searchRound();
+  void searchResult();
+
+  LinkContext& ctx_;
+  LinkIo& io_;
+  Executor& executor_;
+  Patrol& patrol_;
+  std::array<Transport*, 4> transports_;
+  ModuleFinder* finder_;
+  QTimer settleTimer_;
+  QTimer reconnectTimer_;
+  QTimer searchTimer_;
+  int reconnects_ = 0;
+  bool exhausted_ = false;
+  int searchRound_ = 0;
+  bool searchStarted_ = false;
+  QString previousHostIp_;
+  int previousHostPort_ = 0;
+};
+
+}  // namespace qzm

@@ -1,0 +1,58 @@
+#include "DeviceLink.h"
+
+#include "SerialTransport.h"
+#include "TcpClientTransport.h"
+#include "TcpServerTransport.h"
+#include "UdpTransport.h"
+
+namespace qzm {
+
+DeviceLink::DeviceLink(SharedState& shared, Clock& clock, const Calibration& calibration,
+                       StationUi& ui, Recording& recording, ModuleFinder* finder, QObject* parent)
+    : QObject(parent),
+      ctx_(shared, clock, calibration, ui, recording),
+      serial_(std::make_unique<SerialTransport>()),
+      udp_(std::make_unique<UdpTransport>()),
+      tcpClient_(std::make_unique<TcpClientTransport>()),
+      tcpServer_(std::make_unique<TcpServerTransport>()) {
+  io_ = std::make_unique<LinkIo>(ctx_);
+  patrol_ = std::make_unique<Patrol>(ctx_);
+  responses_ = std::make_unique<ResponseHandler>(ctx_, *patrol_);
+  executor_ = std::make_unique<Executor>(ctx_, *io_, *responses_, *patrol_);
+  patrol_->SetExecutor(executor_.get());
+  poll_ = std::make_unique<PollScheduler>(ctx_, *executor_);
+  lifecycle_ = std::make_unique<ConnectionLifecycle>(
+      ctx_, *io_, *executor_, *patrol_,
+      std::array<Transport*, 4>{serial_.get(), udp_.get(), tcpClient_.get(), tcpServer_.get()},
+      finder);
+
+  ctx_.executorTimer.setInterval(10);
+  ctx_.executorTimer.setTimerType(Qt::PreciseTimer);
+  ctx_.patrolTimer.setInterval(10);
+  ctx_.testTimer.setInterval(10);
+  ctx_.fiveMinuteTimer.setInterval(1000);
+  connect(&ctx_.executorTimer, &QTimer::timeout, this, [this] { executor_->Tick(); });
+  connect(&ctx_.patrolTimer, &QTimer::timeout, this, [this] { patrol_->Tick(); });
+  connect(&ctx_.testTimer, &QTimer::timeout, this, [this] { lifecycle_->TestTick(); });
+  connect(&ctx_.fiveMinuteTimer, &QTimer::timeout, this, [this] { poll_->Tick(); });
+
+  for (Transport* t : std::initializer_list<Transport*>{serial_.get(), udp_.get(), tcpClient_.get(),
+                                                        tcpServer_.get()})
+    connect(t, &Transport::received, this,
+            [this](const QByteArray& bytes) { io_->OnReceived(bytes); });
+  // Queued: the reconnect reuses the socket, which must first finish reporting its loss.
+  connect(
+      tcpClient_.get(), &Transport::connectionLost, this,
+      [this] { lifecycle_->OnConnectionLost(); }, Qt::QueuedConnection);
+}
+
+DeviceLink::~DeviceLink() {
+  ctx_.executorTimer.stop();
+  ctx_.patrolTimer.stop();
+  ctx_.testTimer.stop();
+  ctx_.fiveMinuteTimer.stop();
+  ctx_.transport = nullptr;
+  lifecycle_.reset();
+}
+
+}  // namespace qzm

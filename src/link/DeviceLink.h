@@ -1,0 +1,96 @@
+#pragma once
+// The device link as the rest of the station sees it: it owns the transports, the queues, the
+// executor, the schedulers, the response handling and the connection lifecycle, and wires the
+// four timers to their tick handlers. The window and the app call the functions below; tests
+// call the tick handlers directly.
+
+#include "CommandQueues.h"
+#include "ConnectionLifecycle.h"
+#include "Executor.h"
+#include "LinkContext.h"
+#include "LinkIo.h"
+#include "Patrol.h"
+#include "PollScheduler.h"
+#include "ResponseHandler.h"
+
+#include <QObject>
+
+#include <memory>
+
+namespace qzm {
+
+class ModuleFinder;
+class SerialTransport;
+class TcpClientTransport;
+class TcpServerTransport;
+class UdpTransport;
+
+class DeviceLink : public QObject {
+  Q_OBJECT
+ public:
+  DeviceLink(SharedState& shared, Clock& clock, const Calibration& calibration, StationUi& ui,
+             Recording& recording, ModuleFinder* finder = nullptr, QObject* parent = nullptr);
+  ~DeviceLink() override;
+
+  // Connection.
+  void ConnectAndTest() { lifecycle_->ConnectAndTest(); }
+  void DisConnect() { lifecycle_->DisConnect(); }
+  bool Connected() const { return ctx_.st.connected; }
+  bool Testing() const { return ctx_.st.testRunning; }
+  bool LinkLost() const { return ctx_.st.linkLost; }
+
+  // Menu, lamp and button actions.
+  void LampDoubleClick() { lifecycle_->LampDoubleClick(); }
+  void MenuConnect() { lifecycle_->MenuConnect(); }
+  void MenuDisconnect() { lifecycle_->MenuDisconnect(); }
+  void PatrolButton() { lifecycle_->PatrolButton(); }
+  void SetPatrol(bool on) { patrol_->SetPatrol(on); }
+  bool PatrolRunning() const { return ctx_.st.patrolRunning; }
+
+  // Commands.
+  bool EnqueueCommand(QueueId q, const QString& text) { return executor_->EnqueueCommand(q, text); }
+  void ClearCommandQueues() { executor_->ClearCommandQueues(); }
+  bool OperatorBusy() const { return executor_->OperatorBusy(); }
+  const CommandQueues& Queues() const { return ctx_.queues; }
+  // The raw send of the debug panel: at once, bypassing the queues.
+  void SendRaw(const QString& text) { io_->SendCommand(text); }
+
+  // Debug display and maintenance flags.
+  void SetShowCom(bool on) { ctx_.st.showCom = on; }
+  void SetShowText(bool on) { ctx_.st.showText = on; }
+  bool PassWriteID() const { return ctx_.st.passWriteID; }
+  void SetPassWriteID(bool on) { ctx_.st.passWriteID = on; }
+  int UnlockByte() const { return ctx_.unlockByte; }
+  void SetUnlockByte(int value) { ctx_.unlockByte = value & 0xFF; }
+
+  // The patrol highlight the grid paints.
+  bool HighlightOn() const { return ctx_.st.hlOn; }
+  int HighlightCol() const { return ctx_.st.hlCol; }
+  int HighlightRow() const { return ctx_.st.hlRow; }
+
+  // Tick handlers (the timers call them; tests call them directly).
+  void ExecutorTick() { executor_->Tick(); }
+  void PatrolTick() { patrol_->Tick(); }
+  void TestTick() { lifecycle_->TestTick(); }
+  void FiveMinuteTick() { poll_->Tick(); }
+
+  // For tests and the benchmark.
+  LinkContext& Context() { return ctx_; }
+  ConnectionLifecycle& Lifecycle() { return *lifecycle_; }
+  ResponseHandler& Responses() { return *responses_; }
+
+ private:
+  LinkContext ctx_;
+  std::unique_ptr<SerialTransport> serial_;
+  std::unique_ptr<UdpTransport> udp_;
+  std::unique_ptr<TcpClientTransport> tcpClient_;
+  std::unique_ptr<TcpServerTransport> tcpServer_;
+  std::unique_ptr<LinkIo> io_;
+  std::unique_ptr<Patrol> patrol_;
+  std::unique_ptr<ResponseHandler> responses_;
+  std::unique_ptr<Executor> executor_;
+  std::unique_ptr<PollScheduler> poll_;
+  std::unique_ptr<ConnectionLifecycle> lifecycle_;
+};
+
+}  // namespace qzm

@@ -1,0 +1,46 @@
+#pragma once
+// The command executor: keeps exactly one command in flight, taken from the highest non-empty
+// queue; sends it, waits up to 300 ticks, lets the response handling judge the answer, resends
+// once and finally applies the command's failure outcome. Also the queue operations and the
+// task labels.
+
+#include "LinkContext.h"
+
+namespace qzm {
+
+class LinkIo;
+class Patrol;
+class ResponseHandler;
+
+class Executor {
+ public:
+  static constexpr int kTimeoutTicks = 300;
+  static constexpr int kMaxTries = 2;
+  static constexpr int kRetryPauseTicks = 10;  // the 100 ms pause before a resend after a time-out
+
+  Executor(LinkContext& ctx, LinkIo& io, ResponseHandler& handler, Patrol& patrol)
+      : ctx_(ctx), io_(io), handler_(handler), patrol_(patrol) {}
+
+  bool EnqueueCommand(QueueId q, const QString& text);
+  QString NextCommand();
+  void DropHeadCommand(QueueId q);
+  void ClearCommandQueues();
+  void ShowTaskStatus(const QString& text);
+  // The busy rule of operator commands: refused while the manual or the poll queue holds one.
+  bool OperatorBusy() const;
+
+  // One tick of the executor timer.
+  void Tick();
+
+ private:
+  void step();
+  void sendFirst();
+  void finishCommand();
+  void startTimer();
+  LinkContext& ctx_;
+  LinkIo& io_;
+  ResponseHandler& handler_;
+  Patrol& patrol_;
+};
+
+}  // namespace qzm

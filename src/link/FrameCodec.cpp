@@ -1,0 +1,119 @@
+#include "FrameCodec.h"
+
+namespace qzm {
+
+namespace {
+
+int hexValue(QChar c) {
+  const char16_t u = c.unicode();
+  if (u >= '0' && u <= '9') return u - '0';
+  if (u >= 'A' && u <= 'F') return u - 'A' + 10;
+  if (u >= 'a' && u <= 'f') return u - 'a' + 10;
+  return -1;
+}
+
+QString twoDigits(int value) {
+  return QStringLiteral("%1").arg(value & 0xFF, 2, 16, QLatin1Char('0')).toUpper();
+}
+
+}  // namespace
+
+QByteArray HexTextToBytes(const QString& text) {
+  QByteArray out;
+  out.reserve(text.size() / 3 + 1);
+  qsizetype i = 0;
+  while (i < text.size()) {
+    const int hi = hexValue(text[i]);
+    if (hi < 0) {
+      ++i;
+      continue;
+    }
+    const int lo = i + 1 < text.size() ? hexValue(text[i + 1]) : -1;
+    out.append(static_cast<char>(lo < 0 ? hi : hi * 16 + lo));
+    i += 2;
+  }
+  return out;
+}
+
+QString StrToHexStr(const QByteArray& bytes) {
+  static const char digits[] = "0123456789ABCDEF";
+  QString out;
+  if (bytes.isEmpty()) return out;
+  out.resize(bytes.size() * 3 - 1);
+  QChar* p = out.data();
+  for (qsizetype i = 0; i < bytes.size(); ++i) {
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    if (i > 0) *p++ = QLatin1Char(' ');
+    *p++ = QLatin1Char(digits[b >> 4]);
+    *p++ = QLatin1Char(digits[b & 0x0F]);
+  }
+  return out;
+}
+
+bool IsValidAnswer(const QString& text) {
+  static const char* const rejected[] = {"00",       "88",         "FF",           "0000",
+                                         "00000000", "0000000000", "000000000000", "FFFF",
+                                         "FFFFFF",   "FFFFFFFF"};
+  const QString digits = HexDigitsOnly(text);
+  for (const char* r : rejected)
+    if (digits == QLatin1String(r)) return false;
+  for (QChar c : digits)
+    if (c != QLatin1Char('F')) return true;
+  return false;
+}
+
+int ExpectedAnswerLength(int code) {
+  switch (code) {
+    case 0xF1:
+    case 0xF3:
+    case 0xF4:
+    case 0xF6:
+    case 0xF7:
+      return 20;
+    case 0xF2:
+      return 29;
+    case 0xF5:
+      return 40;
+    case 0xF8:
+    case 0xF9:
+    case 0xFA:
+    case 0xFB:
+    case 0xFE:
+      return 18;
+    default:
+      return 20;
+  }
+}
+
+int CommandCode(const QString& commandText) {
+  if (commandText.size() < 2) return -1;
+  const int hi = hexValue(commandText[0]);
+  const int lo = hexValue(commandText[1]);
+  return hi < 0 || lo < 0 ? -1 : hi * 16 + lo;
+}
+
+int CalibrationRowOfByte(int code, int byte8) {
+  const int lowNibble = code == kCodeStatus ? 0x5 : code == kCodeChartData ? 0x8 : -1;
+  if (lowNibble < 0 || (byte8 & 0x0F) != lowNibble) return -1;
+  const int row = (byte8 >> 4) - 6;
+  return row >= 0 && row <= 9 ? row : -1;
+}
+
+QString BuildRequest(int code, const QString& modemId, const QString& inverterId, int trailer) {
+  return twoDigits(code) + QLatin1Char(' ') + SpacedHex(modemId) + QLatin1Char(' ') +
+         SpacedHex(inverterId) + QLatin1Char(' ') + twoDigits(trailer);
+}
+
+QString PowerRequest(const QString& modemId, const QString& inverterId, int percent) {
+  return BuildRequest(kCodeSetPower, modemId, inverterId, percent);
+}
+
+QString TestRequest(const QString& modemId) {
+  return BuildRequest(kCodeTest, modemId, QStringLiteral("FFFF"), TrailerOf(kCodeTest));
+}
+
+QString UnlockRequest(const QString& modemId, int unlockByte) {
+  return BuildRequest(kCodeUnlock, modemId, QStringLiteral("FFFF"), unlockByte);
+}
+
+}  // namespace qzm

@@ -1,0 +1,76 @@
+#pragma once
+// Device frames as command texts: upper-case two-digit hex bytes separated by single blanks,
+// e.g. "F2 12 34 56 78 1A 2B 65". Frames are built, queued, logged and compared in this form.
+
+#include "core/Conversions.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace qzm {
+
+// Three bytes that precede every frame on the network transports ('Q', 'Z', 0).
+inline constexpr char kNetPrefixText[] = "51 5A 00 ";
+inline constexpr int kNetPrefixChars = 9;
+
+// The unlock byte that ends every E4 frame is fixed by the inverters; the installation sets it
+// with the key "UnlockByte" (two hex digits) of the [Link] section of "qzmsys.cfg".
+inline constexpr int kDefaultUnlockByte = 0xA5;
+
+// Command codes.
+inline constexpr int kCodeSetPower = 0xF1;
+inline constexpr int kCodeStatus = 0xF2;
+inline constexpr int kCodeOn = 0xF3;
+inline constexpr int kCodeOff = 0xF4;
+inline constexpr int kCodeChartData = 0xF5;
+inline constexpr int kCodeSetInverterId = 0xF6;
+inline constexpr int kCodeGetInverterId = 0xF7;
+inline constexpr int kCodeTest = 0xF8;
+inline constexpr int kCodeSetModemId = 0xF9;
+inline constexpr int kCodeGetModemId = 0xFA;
+inline constexpr int kCodeUnlock = 0xE4;
+
+QByteArray HexTextToBytes(const QString& text);
+QString StrToHexStr(const QByteArray& bytes);
+
+// The acceptance test every transport applies to received data before it is stored.
+bool IsValidAnswer(const QString& text);
+
+// Bytes of the answer to a command (network prefix included), by command code.
+int ExpectedAnswerLength(int code);
+// Code of a command text (its first two characters), -1 when they are not hex.
+int CommandCode(const QString& commandText);
+
+// Calibration row 0..9 carried by byte 8 of an F2 (low nibble 5) or F5 (low nibble 8) answer;
+// -1 for any other value. The station treats an answer with such a byte as not matching.
+int CalibrationRowOfByte(int code, int byte8);
+
+// code + modem ID + inverter ID + trailer, e.g. BuildRequest(0xF2, "12345678", "1A2B", 0x65).
+QString BuildRequest(int code, const QString& modemId, const QString& inverterId, int trailer);
+// Trailer constant of the codes F2..FA (code - 0x8D).
+inline int TrailerOf(int code) {
+  return code - 0x8D;
+}
+inline QString StatusRequest(const QString& modemId, const QString& inverterId) {
+  return BuildRequest(kCodeStatus, modemId, inverterId, TrailerOf(kCodeStatus));
+}
+inline QString ChartDataRequest(const QString& modemId, const QString& inverterId) {
+  return BuildRequest(kCodeChartData, modemId, inverterId, TrailerOf(kCodeChartData));
+}
+QString PowerRequest(const QString& modemId, const QString& inverterId, int percent);
+QString TestRequest(const QString& modemId);  // F8 <modem> FF FF 6B
+QString UnlockRequest(const QString& modemId, int unlockByte);
+inline constexpr char kGetModemIdRequest[] = "FA FF FF FF FF FF FF 6D";
+
+// Fields of a command text (1-based character ranges 4-14, 16-20 and 22-23).
+inline QString ModemField(const QString& command) {
+  return HexDigitsOnly(command.mid(3, 11));
+}
+inline QString InverterField(const QString& command) {
+  return HexDigitsOnly(command.mid(15, 5));
+}
+inline QString TrailerField(const QString& command) {
+  return command.mid(21, 2);
+}
+
+}  // namespace qzm

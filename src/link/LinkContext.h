@@ -1,0 +1,53 @@
+#pragma once
+// The services and state every part of the link works on, created once by DeviceLink.
+
+#include "CommandQueues.h"
+#include "LinkState.h"
+#include "core/Calibration.h"
+#include "core/Clock.h"
+#include "core/Recording.h"
+#include "core/SharedState.h"
+#include "core/StationUi.h"
+
+#include <QTimer>
+
+namespace qzm {
+
+class Transport;
+
+struct LinkContext {
+  LinkContext(SharedState& s, Clock& c, const Calibration& cal, StationUi& u, Recording& r)
+      : shared(s), clock(c), calibration(cal), ui(u), recording(r) {}
+
+  SharedState& shared;
+  Clock& clock;
+  const Calibration& calibration;
+  StationUi& ui;
+  Recording& recording;
+
+  LinkState st;
+  CommandQueues queues;
+  Transport* transport = nullptr;  // the transport of the chosen protocol
+  int unlockByte = 0xA5;
+
+  QTimer executorTimer;
+  QTimer patrolTimer;
+  QTimer testTimer;
+  QTimer fiveMinuteTimer;
+
+  QString Text(int n) const { return shared.LangText(n); }
+  bool Networked() const { return shared.iProtocol != ProtoSerial; }
+};
+
+// Grid column and row of a slot's tile (0, 0 when the grid has no columns).
+inline void TileOf(int slot, int gridColCount, int* col, int* row) {
+  if (gridColCount <= 0) {
+    *col = *row = 0;
+    return;
+  }
+  const int rem = slot % gridColCount;
+  *col = rem == 0 ? gridColCount : rem;
+  *row = slot / gridColCount + (rem != 0 ? 1 : 0);
+}
+
+}  // namespace qzm

@@ -1,0 +1,25 @@
+#pragma once
+// The main-thread side of the transports: sending a command text on the active transport and
+// turning received bytes into the answer slot.
+
+#include "LinkContext.h"
+
+namespace qzm {
+
+class LinkIo {
+ public:
+  explicit LinkIo(LinkContext& ctx) : ctx_(ctx) {}
+
+  // Sends one frame on the active transport and remembers its expected answer length.
+  void SendCommand(const QString& commandText);
+  // One answer candidate as received (network prefix included).
+  void OnReceived(const QByteArray& bytes);
+  // Collects the frame the TCP-client reader handed over; nothing on other transports.
+  void FetchTcpAnswer();
+
+ private:
+  void accept(const QString& text, bool shortenedTcp);
+  LinkContext& ctx_;
+};
+
+}  // namespace qzm

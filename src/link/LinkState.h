@@ -1,0 +1,51 @@
+#pragma once
+// What the link keeps between ticks: the in-flight fields shared by the executor and the
+// connection test, the connection flags, the patrol state and the debug-display switches.
+// Main thread only.
+
+#include "CommandQueues.h"
+
+#include <QString>
+
+namespace qzm {
+
+struct LinkState {
+  // Connection lifecycle.
+  bool connected = false;
+  bool testRunning = false;
+  bool stopRequested = false;
+  bool linkLost = false;
+  bool testBusy = false;
+  bool firstOpenFailure = true;  // the start-up connect shows no warning box
+  bool connectStart = false;     // set by each passed connection test
+
+  // In-flight fields.
+  QString answer;  // the answer slot (network prefix removed)
+  bool waiting = false;
+  bool retryDue = false;
+  bool failed = false;
+  int tries = 0;
+  int ticks = 0;
+  int expectedLength = 20;
+
+  // Executor.
+  QString inProgress;
+  QueueId queueInProgress = QueueId::None;
+  bool busy = false;
+  int resendHold = 0;  // executor ticks left before a retry is sent (the 100 ms pause)
+
+  // Patrol.
+  bool patrolRunning = false;
+  int patrolPos = 0;  // slot of the next inverter; 0 not started; -1 none flagged
+  int patrolCounter = 0;
+  int hlCol = 0, hlRow = 0;
+  bool hlOn = false;
+  int prevCol = 0, prevRow = 0;
+
+  // Debug display and maintenance.
+  bool showCom = false;  // communication display on
+  bool showText = true;  // not paused
+  bool passWriteID = false;
+};
+
+}  // namespace qzm

@@ -1,0 +1,82 @@
+#include "Patrol.h"
+
+#include "Executor.h"
+#include "FrameCodec.h"
+
+namespace qzm {
+
+void Patrol::repaint(int col, int row) {
+  const int cols = ctx_.shared.GridColCount;
+  if (cols <= 0 || col <= 0 || row <= 0) return;
+  ctx_.ui.RefreshSingle((row - 1) * cols + col);
+}
+
+void Patrol::SetPatrol(bool on) {
+  LinkState& st = ctx_.st;
+  if (on) {
+    ctx_.ui.SetPatrolButton(ctx_.Text(352));
+    st.patrolRunning = true;
+    st.hlCol = st.hlRow = 1;
+    st.hlOn = true;
+    ctx_.patrolTimer.start();
+  } else {
+    st.hlOn = false;
+    repaint(st.hlCol, st.hlRow);
+    ctx_.ui.SetPatrolButton(ctx_.Text(353));
+    st.patrolRunning = false;
+  }
+}
+
+int Patrol::NextFlagged(int from) const {
+  const int max = ctx_.shared.MaxInverterNum;
+  for (int i = 1; i <= max; ++i) {
+    const int slot = (std::max(from, 0) + i - 1) % max + 1;
+    if (ctx_.shared.slot(slot).PatrolFlag) return slot;
+  }
+  return -1;
+}
+
+void Patrol::Patrolled(int slot) {
+  LinkState& st = ctx_.st;
+  TileOf(slot, ctx_.shared.GridColCount, &st.hlCol, &st.hlRow);
+  st.hlOn = false;
+  repaint(st.hlCol, st.hlRow);
+  st.prevCol = st.hlCol;
+  st.prevRow = st.hlRow;
+  st.patrolPos = NextFlagged(st.patrolPos);
+}
+
+void Patrol::Tick() {
+  LinkState& st = ctx_.st;
+  if (st.linkLost) return;
+  if (!st.patrolRunning || st.patrolPos == -1) {
+    ctx_.patrolTimer.stop();
+    return;
+  }
+  if (!st.connected) {
+    st.patrolCounter = 0;
+    return;
+  }
+  const int hour = ctx_.clock.now().time().hour();
+  if (hour < ctx_.shared.DayChartFrom || hour >= ctx_.shared.DayChartTo) {
+    if (st.hlOn) {
+      st.hlOn = false;
+      repaint(st.hlCol, st.hlRow);
+    }
+    return;
+  }
+  if (st.patrolCounter < kStepCounter) {
+    st.patrolCounter += 10;
+    return;
+  }
+  st.patrolCounter = 0;
+  if (!ctx_.queues.AllEmpty()) return;
+  repaint(st.prevCol, st.prevRow);
+  if (st.patrolPos == 0) st.patrolPos = NextFlagged(0);
+  if (st.patrolPos > 0 && executor_)
+    executor_->EnqueueCommand(
+        QueueId::Patrol,
+        StatusRequest(ctx_.shared.ModemID, ctx_.shared.slot(st.patrolPos).InverterID));
+}
+
+}  // namespace qzm

@@ -1,0 +1,58 @@
+#include "PollScheduler.h"
+
+#include "Executor.h"
+#include "FrameCodec.h"
+
+namespace qzm {
+
+RollOver RollOverTotals(SharedState& state, QDate today) {
+  RollOver r;
+  const QDate old = state.LastSaveDate;
+  if (today == old) return r;
+  if (!old.isValid()) {  // nothing recorded yet: the totals loaded at start-up belong to today
+    state.LastSaveDate = today;
+    return r;
+  }
+  r.day = true;
+  state.LastSaveDate = today;
+  for (int n = 1; n <= kMaxInverters; ++n) state.slot(n).KwhDay = 0;
+  state.PlantKwhDay = 0;
+  if (old.year() != today.year() || old.month() != today.month()) {
+    r.month = true;
+    state.PlantKwhMonth = 0;
+  }
+  if (old.year() != today.year()) {
+    r.year = true;
+    state.PlantKwhYear = 0;
+  }
+  return r;
+}
+
+void PollScheduler::Tick() {
+  if (ctx_.st.linkLost) return;
+  SharedState& s = ctx_.shared;
+  const QDateTime now = ctx_.clock.now();
+  const int hour = now.time().hour();
+  const int minute = now.time().minute();
+  if (ctx_.st.connected && (hour != s.LastSaveHour || minute != s.LastSaveMinute) &&
+      minute % 5 == 0) {
+    s.LastSaveHour = hour;
+    s.LastSaveMinute = minute;
+    if (s.DayChartFrom <= hour && hour < s.DayChartTo) {
+      for (int n = 1; n <= s.MaxInverterNum; ++n) {
+        const QString& id = s.slot(n).InverterID;
+        if (!ctx_.st.patrolRunning)
+          ctx_.queues.Enqueue(QueueId::Poll, StatusRequest(s.ModemID, id));
+        ctx_.queues.Enqueue(QueueId::Poll, ChartDataRequest(s.ModemID, id));
+      }
+    }
+    ctx_.st.busy = false;
+    ctx_.executorTimer.start();
+  }
+
+  const RollOver r = RollOverTotals(s, now.date());
+  if (r.day) ctx_.ui.GetDayChart();
+  if (r.month) ctx_.ui.GetMonthChart();
+}
+
+}  // namespace qzm

@@ -1,0 +1,36 @@
+#pragma once
+// The five-minute poll: at every five-minute boundary within the operating hours a status read
+// (unless the patrol runs) and a chart-data read for every inverter, in list order. The same
+// tick restarts the day, month and year totals when the date changes.
+
+#include "LinkContext.h"
+
+#include <QDate>
+
+namespace qzm {
+
+class Executor;
+
+// What changed between the last save date and today.
+struct RollOver {
+  bool day = false;
+  bool month = false;
+  bool year = false;
+};
+
+// Restarts KwhDay of every slot and the plant day, month and year totals as the date moved on;
+// LastSaveDate becomes today. PlantKwhAll never restarts.
+RollOver RollOverTotals(SharedState& state, QDate today);
+
+class PollScheduler {
+ public:
+  PollScheduler(LinkContext& ctx, Executor& executor) : ctx_(ctx), executor_(executor) {}
+  // One tick of the five-minute timer (every second).
+  void Tick();
+
+ private:
+  LinkContext& ctx_;
+  Executor& executor_;
+};
+
+}  // namespace qzm

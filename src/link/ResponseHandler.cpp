@@ -1,0 +1,330 @@
+#include "ResponseHandler.h"
+
+#include "FrameCodec.h"
+#include "Patrol.h"
+
+#include <cmath>
+
+namespace qzm {
+
+namespace {
+
+constexpr int kCharsHead = 24;  // the 8-byte head with its trailing blank
+
+int byteAt(const QString& text, int index) {  // byte `index` (0-based) of a command text
+  const QByteArray b = HexTextToBytes(text.mid(index * 3, 2));
+  return b.isEmpty() ? 0 : static_cast<unsigned char>(b[0]);
+}
+
+int le16(const QByteArray& d, int at) {
+  return (static_cast<unsigned char>(d[at])) | (static_cast<unsigned char>(d[at + 1]) << 8);
+}
+
+}  // namespace
+
+void ResponseHandler::refreshPanels() {
+  ctx_.ui.ShowPlantSummary();
+  ctx_.ui.GetDetailListSelectionInfo();
+}
+
+bool ResponseHandler::ParseAnswer(const QString& command, const QString& answer) {
+  const int code = CommandCode(command);
+  const QString inverterId = InverterField(command);
+  const QString modemField = ModemField(command);
+  const int slot = FindInverter(ctx_.shared, inverterId);
+
+  // Identity reads and the modem-ID write address the modem by a field that is not the
+  // configured ID; they are judged by their answer alone.
+  const bool ownGate = code == kCodeGetModemId || code == kCodeSetModemId;
+  if (!ownGate && modemField != ctx_.shared.ModemID.toUpper()) return false;
+
+  bool handled = false;
+  switch (code) {
+    case kCodeSetPower:
+    case kCodeOn:
+    case kCodeOff:
+    case kCodeSetInverterId:
+    case kCodeUnlock:
+    case kCodeGetInverterId:
+    case kCodeSetModemId:
+    case kCodeGetModemId:
+      handled = parseShort(code, command, answer, slot);
+      break;
+    case kCodeStatus:
+      handled = parseStatus(command, answer, slot);
+      break;
+    case kCodeChartData:
+      handled = parseChartData(command, answer, slot);
+      break;
+    default:
+      ctx_.ui.SetListFault();
+      return false;
+  }
+  if (handled) ctx_.ui.SetListFault();
+  return handled;
+}
+
+bool ResponseHandler::parseShort(int code, const QString& command, QString answer, int slot) {
+  if (ctx_.Networked()) answer = answer.left(23);
+  const QString modem = ModemField(command);
+  const QString inverter = InverterField(command);
+  const QString codeText = command.left(2);
+  const QString who = modem + QLatin1Char('/') + inverter;
+  auto switched = [&](InverterState status, int textBefore, int textAfter) {
+    if (slot > 0) {
+      ctx_.shared.slot(slot).InverterStatus = status;
+      ctx_.ui.RefreshSingle(slot);
+    }
+    refreshPanels();
+    ctx_.ui.AddStatusLog(ctx_.Text(textBefore) + who + ctx_.Text(textAfter), LogColour::Green);
+  };
+
+  switch (code) {
+    case kCodeSetPower:
+      if (answer != command) return false;
+      if (slot > 0) ctx_.shared.slot(slot).PowerTrack = byteAt(command, 7);
+      switched(StatusOn, 75, 209);
+      return true;
+    case kCodeOn:
+      if (answer != command) return false;
+      switched(StatusOn, 71, 207);
+      return true;
+    case kCodeOff:
+      if (answer != command) return false;
+      switched(StatusOff, 73, 207);
+      return true;
+    case kCodeUnlock:
+      if (answer != command) return false;
+      ctx_.ui.SetControlInfo(codeText + QStringLiteral(" 逆变器编码写入验证......成功"));
+      ctx_.st.passWriteID = true;
+      return true;
+    case kCodeSetInverterId:
+      if (answer != command) return false;
+      ctx_.ui.SetControlInfo(codeText + QStringLiteral(" 逆变器编码写入......成功,新编码为：") +
+                             inverter);
+      return true;
+    case kCodeGetInverterId: {
+      // The inverter answers with its own ID in the inverter field.
+      if (answer.size() != 23 || CommandCode(answer) != code) {
+        ctx_.ui.SetControlInverterId(QString());
+        return false;
+      }
+      const QString id = InverterField(answer);
+      ctx_.ui.SetControlInverterId(id);
+      ctx_.ui.SetControlInfo(codeText + QStringLiteral(" 逆变器编码读取......成功，编码为：") + id);
+      return true;
+    }
+    case kCodeSetModemId:
+      if (answer.size() != 23 || CommandCode(answer) != code) return false;
+      ctx_.ui.SetControlInfo(codeText + QStringLiteral(" Modem编码写入......成功，新编码为：") +
+                             modem);
+      return true;
+    case kCodeGetModemId: {
+      // The modem answers with its own ID in the modem field.
+      if (answer.size() != 23 || CommandCode(answer) != code) return false;
+      const QString id = ModemField(answer);
+      ctx_.shared.ModemID = id;
+      ctx_.ui.SetModemIdFields(id);
+      ctx_.ui.SetControlInfo(codeText + QStringLiteral(" Modem编码读取......成功，编码为：") + id);
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+bool ResponseHandler::parseStatus(const QString& command, QString answer, int slot) {
+  if (ctx_.Networked()) answer = answer.left(kCharsHead) + answer.mid(51, 26);
+  answer = answer.trimmed();
+  if (answer.size() != 50) return false;
+  const int row = CalibrationRowOfByte(kCodeStatus, byteAt(answer, 7));
+  if (row < 0) return false;  // not a status answer of any calibration row
+
+  const QString inverterId = InverterField(command);
+  const QByteArray d = HexTextToBytes(HexDigitsOnly(answer.mid(kCharsHead, 26)));
+  if (d.size() != 9) return false;
+  const int model = ModelOfID(inverterId);
+  const Calibration& cal = ctx_.calibration;
+  const int dcCurrentCode = le16(d, 0);
+  const int dcVoltageCode = le16(d, 2);
+  const int acCurrentCode = le16(d, 4);
+  const int acVoltageCode = le16(d, 6);
+  const int temperatureCode = static_cast<unsigned char>(d[8]);
+
+  Fixed4 acVoltage = cal.CalAcVoltage(model, acVoltageCode, row);
+  Fixed4 dcCurrent = cal.CalDcCurrent(model, dcCurrentCode, row);
+  Fixed4 dcVoltage = cal.CalDcVoltage(model, dcVoltageCode, row);
+  Fixed4 acCurrent = cal.CalAcCurrent(model, acCurrentCode, row, acVoltage);
+  const int temperature = cal.CalTemperature(temperatureCode, row);
+  // An apparent output more than 100 W above the rating is a misreading.
+  if (acCurrent * acVoltage > static_cast<Fixed4>(ModelRatedPower(model) + 100) * 100000000)
+    dcCurrent = dcVoltage = acCurrent = acVoltage = 0;
+
+  if (slot > 0) {
+    InverterSlot& s = ctx_.shared.slot(slot);
+    s.InverterCalRow = row;
+    auto store = [&] {
+      s.DcCurrent = dcCurrent;
+      s.AcCurrentCode = acCurrentCode;
+      s.DcVoltage = dcVoltage;
+      s.AcCurrent = acCurrent;
+      s.AcVoltage = acVoltage;
+      s.Temperature = temperature;
+    };
+    // Off is left only when both DC values are present, On only when both are absent.
+    if (s.InverterStatus == StatusOff) {
+      store();
+      if (dcCurrent != 0 && dcVoltage != 0) s.InverterStatus = StatusOn;
+    } else {
+      s.InverterStatus = StatusOn;
+      store();
+      if (dcCurrent == 0 && dcVoltage == 0) s.InverterStatus = StatusOff;
+    }
+    if (ctx_.st.queueInProgress == QueueId::Patrol) patrol_.Patrolled(slot);
+    ctx_.ui.RefreshSingle(slot);
+    if (ctx_.shared.CurSelMIID == inverterId) ctx_.ui.UpdateDayDCVolChart();
+  }
+  ctx_.ui.AddGroupLog(
+      ModemField(command) + QLatin1Char('/') + inverterId + QStringLiteral("...Successed!"),
+      LogColour::Green, true);
+  return true;
+}
+
+bool ResponseHandler::parseChartData(const QString& command, QString answer, int slot) {
+  if (ctx_.Networked()) answer = answer.left(kCharsHead) + answer.mid(51, 59);
+  if (answer.size() != 83) return false;
+  const int row = CalibrationRowOfByte(kCodeChartData, byteAt(answer, 7));
+  if (row < 0) return false;
+  const QString digits = HexDigitsOnly(answer.mid(kCharsHead, 59));
+  const QByteArray d = HexTextToBytes(digits);
+  if (d.size() != 20) return false;
+
+  const QString inverterId = InverterField(command);
+  if (slot > 0) {
+    InverterSlot& s = ctx_.shared.slot(slot);
+    s.InverterCalRow = row;
+    s.PowerFiveStr = digits;
+    const int model = ModelOfID(inverterId);
+    const Calibration& cal = ctx_.calibration;
+    const Fixed4 limit = static_cast<Fixed4>(ModelRatedPower(model) + 100) * 10000;
+    int count = 0;
+    Fixed4 powerSum = 0;
+    Fixed4 energy = 0;
+    for (int n = 0; n < 5; ++n) {
+      const int currentCode = le16(d, n * 4);
+      const int voltageCode = le16(d, n * 4 + 2);
+      const Fixed4 v = cal.CalAcVoltage(model, voltageCode, row);
+      const Fixed4 i = cal.CalAcCurrent(model, currentCode, row, v);
+      const Fixed4 raw = std::llround(static_cast<double>(i) * static_cast<double>(v) / 10000.0);
+      if (cal.CalPower(model, currentCode, row, v, raw) < limit) {
+        ++count;
+        // Accumulated with the correction of code 1023; one sample stands for one minute.
+        const Fixed4 p = cal.CalPower(model, 1023, row, v, raw);
+        powerSum += p;
+        energy = std::llround(static_cast<double>(energy) + static_cast<double>(p) / 60000.0);
+      }
+    }
+    energy = std::llround(RoundTo(4, static_cast<double>(energy) / 10000.0) * 10000.0);
+    if (s.InverterStatus == StatusOff) powerSum = energy = 0;
+    if (count >= 1) {
+      s.PowerFive = static_cast<double>(powerSum) / count / 10000.0;
+      s.KwhFive = static_cast<double>(energy) / 10000.0;
+      SharedState& p = ctx_.shared;
+      for (double* total :
+           {&s.KwhDay, &p.PlantKwhDay, &p.PlantKwhMonth, &p.PlantKwhYear, &p.PlantKwhAll})
+        *total = (*total * 10000.0 + static_cast<double>(energy)) / 10000.0;
+    } else {
+      s.PowerFive = 0;
+      s.KwhFive = 0;
+    }
+    if (s.InverterStatus != StatusOff) s.InverterStatus = StatusOn;
+  }
+  refreshPanels();
+  endOfCycleIfLast(inverterId);
+  ctx_.ui.ShowPlantSummary();
+  return true;
+}
+
+void ResponseHandler::endOfCycleIfLast(const QString& inverterId) {
+  const int max = ctx_.shared.MaxInverterNum;
+  if (max <= 0 || inverterId != ctx_.shared.slot(max).InverterID) return;
+  ctx_.ui.AddDayChartNode();
+  ctx_.ui.UpdateMonthChart();
+  ctx_.recording.SaveMStatus();
+  ctx_.recording.SaveHistoryData();
+  ctx_.recording.SaveTotalPower();
+}
+
+void ResponseHandler::ApplyCommandFailure(const QString& command) {
+  const int code = CommandCode(command);
+  const QString modem = ModemField(command);
+  const QString inverter = InverterField(command);
+  const QString codeText = command.left(2);
+  const QString who = modem + QLatin1Char('/') + inverter;
+  const int slot = FindInverter(ctx_.shared, inverter);
+  auto red = [&](int before, int after) {
+    ctx_.ui.AddStatusLog(ctx_.Text(before) + who + ctx_.Text(after), LogColour::Red);
+  };
+
+  switch (code) {
+    case kCodeSetPower:
+      red(65, 205);
+      break;
+    case kCodeStatus:
+      ctx_.ui.AddGroupLog(who + QStringLiteral("...Failed!"), LogColour::Red, true);
+      if (slot > 0 && ctx_.st.queueInProgress == QueueId::Patrol) patrol_.Patrolled(slot);
+      if (!inverter.isEmpty() && ctx_.shared.CurSelMIID == inverter) ctx_.ui.UpdateDayDCVolChart();
+      break;
+    case kCodeOn:
+      red(61, 202);
+      break;
+    case kCodeOff:
+      red(63, 202);
+      break;
+    case kCodeChartData:
+      if (slot > 0) {
+        InverterSlot& s = ctx_.shared.slot(slot);
+        s.PowerFiveStr.clear();
+        s.PowerFive = 0;
+        s.KwhFive = 0;
+      }
+      ctx_.ui.AddGroupLog(ctx_.Text(366) + who + ctx_.Text(205), LogColour::Red);
+      endOfCycleIfLast(inverter);
+      break;
+    case kCodeSetInverterId:
+      ctx_.ui.SetControlInfo(
+          codeText + QStringLiteral(" 逆变器编码写入......失败,要写入的编码为：") + inverter);
+      break;
+    case kCodeGetInverterId:
+      ctx_.ui.SetControlInfo(codeText + QStringLiteral(" 逆变器编码读取......失败"));
+      break;
+    case kCodeSetModemId:
+      ctx_.ui.SetControlInfo(codeText + QStringLiteral(" Modem编码写入......失败,要写入的编码为:") +
+                             modem);
+      break;
+    case kCodeGetModemId:
+      ctx_.ui.SetControlInfo(codeText + QStringLiteral(" Modem编码读取......失败"));
+      break;
+    case kCodeUnlock:
+      ctx_.ui.AddStatusLog(codeText + QStringLiteral(" 逆变器编码写入验证......失败"));
+      break;
+    default:
+      break;
+  }
+
+  if (code >= kCodeSetPower && code <= kCodeChartData) {
+    if (slot > 0) {
+      InverterSlot& s = ctx_.shared.slot(slot);
+      if (s.InverterStatus != StatusOff && s.InverterStatus != StatusNull) {
+        s.InverterStatus = StatusFault;
+        s.DcCurrent = s.AcCurrentCode = s.DcVoltage = s.AcCurrent = s.AcVoltage = 0;
+        s.Temperature = 0;
+        ctx_.ui.RefreshSingle(slot);
+        refreshPanels();
+      }
+    }
+    ctx_.ui.SetListFault();
+  }
+}
+
+}  // namespace qzm

@@ -1,0 +1,31 @@
+#pragma once
+// Judges an answer against the command in progress and applies it to the inverter records:
+// status reads and five-minute chart data decoded through the calibration tables, status
+// changes, energy totals, log lines, and the end-of-cycle recording after the last inverter.
+
+#include "LinkContext.h"
+
+namespace qzm {
+
+class Patrol;
+
+class ResponseHandler {
+ public:
+  ResponseHandler(LinkContext& ctx, Patrol& patrol) : ctx_(ctx), patrol_(patrol) {}
+
+  // True when the answer settles the command (the executor then drops it).
+  bool ParseAnswer(const QString& command, const QString& answer);
+  // The outcome of a command that got no acceptable answer after all tries.
+  void ApplyCommandFailure(const QString& command);
+
+ private:
+  bool parseShort(int code, const QString& command, QString answer, int slot);
+  bool parseStatus(const QString& command, QString answer, int slot);
+  bool parseChartData(const QString& command, QString answer, int slot);
+  void endOfCycleIfLast(const QString& inverterId);
+  void refreshPanels();
+  LinkContext& ctx_;
+  Patrol& patrol_;
+};
+
+}  // namespace qzm

@@ -1,0 +1,323 @@
+// The link against the device simulator on every transport: connection test, patrol, a full
+// five-minute cycle decoded through the calibration files, fault cases, and the exact bytes
+// the simulator received.
+
+#include "LinkTestSupport.h"
+#include "core/Clock.h"
+#include "core/SharedState.h"
+#include "link/DeviceLink.h"
+#include "link/FrameCodec.h"
+#include "support/SimProcess.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+using namespace qzm;
+using namespace qzm::test;
+
+namespace {
+
+// "F2 4A07 ROW=3 DCI=5.2800 ..." as key -> value.
+QMap<QString, QString> ValuesOf(const QString& line) {
+  QMap<QString, QString> out;
+  for (const QString& field : line.split(' ', Qt::SkipEmptyParts))
+    if (field.contains('=')) out.insert(field.section('=', 0, 0), field.section('=', 1));
+  return out;
+}
+
+QString Shown(Fixed4 v) {
+  return QString::number(v / 10000.0, 'f', 4);
+}
+
+enum class Medium { Serial, Udp, SimTcpServer, SimTcpClient };
+
+struct MediumCase {
+  const char* name;
+  Medium medium;
+};
+
+const MediumCase kMedia[] = {
+    {"serial", Medium::Serial},
+    {"udp", Medium::Udp},
+    {"station_tcp_client", Medium::SimTcpServer},
+    {"station_tcp_server", Medium::SimTcpClient},
+};
+
+class LinkSim : public ::testing::Test {
+ protected:
+  LinkSim() {
+    EnsureApp();
+    EXPECT_TRUE(WriteLinearCalibration(home.path()));
+    EXPECT_TRUE(calibration.LoadCalibration(home.path()));
+    shared.ModemID = "12345678";
+    const char* ids[] = {"4A07", "2000", "D0FF"};
+    for (int n = 1; n <= 3; ++n) {
+      shared.slot(n).InverterID = ids[n - 1];
+      shared.slot(n).InverterModel = ModelOfID(ids[n - 1]);
+    }
+    shared.MaxInverterNum = 3;
+    shared.GridColCount = 10;
+    shared.DayChartFrom = 6;
+    shared.DayChartTo = 20;
+    shared.bAutoPatrol = false;
+    shared.HostIP = "127.0.0.1";
+    clock.set(QDateTime(QDate(2026, 6, 15), QTime(12, 4, 0)));
+    shared.LastSaveDate = clock.today();
+    shared.LastSaveHour = 12;
+    shared.LastSaveMinute = 3;
+  }
+
+  // Starts the simulator for the medium and points the station's settings at it.
+  bool startSim(Medium m, const QStringList& extra = {}) {
+    QStringList args = {"--home",      home.path(),          "--modem-id", "12345678",
+                        "--inverters", "4A07:3,2000,D0FF:9", "--sun-time", "12:00"};
+    args += extra;
+    switch (m) {
+      case Medium::Serial:
+        shared.iProtocol = ProtoSerial;
+        args += {"--transport", "serial"};
+        break;
+      case Medium::Udp:
+        shared.iProtocol = ProtoUdp;
+        shared.HostPort = SimProcess::FreeUdpPort();
+        shared.LocalHostPort = SimProcess::FreeUdpPort();
+        args += {"--transport",   "udp",
+                 "--listen-port", QString::number(shared.HostPort),
+                 "--reply-port",  QString::number(shared.LocalHostPort)};
+        break;
+      case Medium::SimTcpServer:
+        shared.iProtocol = ProtoTcpClient;
+        if (shared.HostPort == 0) shared.HostPort = SimProcess::FreeTcpPort();
+        args += {"--transport", "tcp-server", "--listen-port", QString::number(shared.HostPort)};
+        break;
+      case Medium::SimTcpClient:
+        shared.iProtocol = ProtoTcpServer;
+        shared.LocalHostPort = SimProcess::FreeTcpPort();
+        args +=
+            {"--transport", "tcp-client", "--connect-port", QString::number(shared.LocalHostPort)};
+        break;
+    }
+    sim = std::make_unique<SimProcess>(args);
+    if (!sim->IsReady()) {
+      ADD_FAILURE() << sim->Error();
+      return false;
+    }
+    shared.ModemPort = sim->PtyPath();
+    return true;
+  }
+
+  // Lets events run until pred holds; with drive, also ticks the executor between rounds,
+  // so time-outs of 300 ticks pass without waiting 3 s each.
+  bool waitFor(const std::function<bool()>& pred, int timeoutMs = 20000, bool drive = false) {
+    QElapsedTimer t;
+    t.start();
+    while (!pred()) {
+      if (t.elapsed() > timeoutMs) return false;
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+      if (drive) {
+        QThread::msleep(1);
+        link.ExecutorTick();
+      }
+    }
+    return true;
+  }
+
+  bool connectLink(Medium m) {
+    if (m == Medium::SimTcpClient) link.Lifecycle().serverSettleMs = 300;
+    link.ConnectAndTest();
+    return waitFor([&] { return link.Connected(); }, 15000);
+  }
+
+  bool idle() const {
+    return link.Queues().AllEmpty() &&
+           const_cast<DeviceLink&>(link).Context().st.inProgress.isEmpty();
+  }
+
+  QString prefix(Medium m) const {
+    return m == Medium::Serial ? QString() : QString(kNetPrefixText);
+  }
+
+  QTemporaryDir home;
+  Calibration calibration;
+  SharedState shared;
+  Clock clock;
+  RecordingStation station;
+  DeviceLink link{shared, clock, calibration, station, station};
+  std::unique_ptr<SimProcess> sim;
+};
+
+TEST_F(LinkSim, EveryTransportConnectsPatrolsAndRunsAFiveMinuteCycle) {
+  for (const MediumCase& c : kMedia) {
+    SCOPED_TRACE(c.name);
+    link.DisConnect();
+    link.SetShowCom(true);
+    station.calls.clear();
+    station.group.clear();
+    station.debug.clear();
+    for (int n = 1; n <= 3; ++n) shared.slot(n).InverterStatus = StatusOn;
+    clock.set(QDateTime(QDate(2026, 6, 15), QTime(12, 4, 0)));
+    shared.LastSaveMinute = 3;
+    if (c.medium == Medium::SimTcpClient) {
+      // The station listens first; the simulator connects to it.
+      shared.iProtocol = ProtoTcpServer;
+      shared.LocalHostPort = SimProcess::FreeTcpPort();
+      link.Lifecycle().serverSettleMs = 1500;
+      link.ConnectAndTest();
+      QStringList args = {"--home",     home.path(),      "--modem-id",
+                          "12345678",   "--inverters",    "4A07:3,2000,D0FF:9",
+                          "--sun-time", "12:00",          "--transport",
+                          "tcp-client", "--connect-port", QString::number(shared.LocalHostPort)};
+      sim = std::make_unique<SimProcess>(args);
+      ASSERT_TRUE(sim->IsReady()) << sim->Error();
+      ASSERT_TRUE(waitFor([&] { return link.Connected(); }, 15000));
+    } else {
+      ASSERT_TRUE(startSim(c.medium));
+      ASSERT_TRUE(connectLink(c.medium));
+    }
+    ASSERT_TRUE(sim->WaitForFrames(1));
+    EXPECT_EQ(sim->FrameLog().first(), prefix(c.medium) + "F8 12 34 56 78 FF FF 6B");
+    // The communication display shows each send on its own line and appends what came back.
+    const QString tag = c.medium == Medium::Serial         ? shared.ModemPort
+                        : c.medium == Medium::Udp          ? QStringLiteral("UDP")
+                        : c.medium == Medium::SimTcpServer ? QStringLiteral("TCPC")
+                                                           : QStringLiteral("TCPS");
+    ASSERT_FALSE(station.debug.isEmpty());
+    const QString sendLine = "[" + tag + "][" + prefix(c.medium) + "F8 12 34 56 78 FF FF 6B]  ";
+    EXPECT_EQ(station.debug.first().left(sendLine.size()), sendLine);
+    // The answer follows a send line (on the TCP client the first read may wait for a resend).
+    EXPECT_GE(station.debug.join('\n').count(prefix(c.medium) + "F8 12 34 56 78 FF FF 6B"), 2);
+
+    // The five-minute boundary: a status and a chart-data read for every inverter in order.
+    clock.set(QDateTime(QDate(2026, 6, 15), QTime(12, 5, 0)));
+    link.FiveMinuteTick();
+    ASSERT_TRUE(waitFor([&] { return idle() && station.calls.contains("SaveTotalPower"); }))
+        << station.groupTexts().join('\n');
+    QStringList sent = sim->FrameLog();
+    sent.removeDuplicates();  // a resend on the TCP client when the answer length changes
+    const QString p = prefix(c.medium);
+    EXPECT_EQ(sent.mid(1),
+              (QStringList{p + "F2 12 34 56 78 4A 07 65", p + "F5 12 34 56 78 4A 07 68",
+                           p + "F2 12 34 56 78 20 00 65", p + "F5 12 34 56 78 20 00 68",
+                           p + "F2 12 34 56 78 D0 FF 65", p + "F5 12 34 56 78 D0 FF 68"}));
+    for (int n = 1; n <= 3; ++n) {
+      const InverterSlot& s = shared.slot(n);
+      SCOPED_TRACE(s.InverterID.toStdString());
+      EXPECT_EQ(s.InverterStatus, StatusOn);
+      EXPECT_EQ(s.AcVoltage, 2300000);  // 230 V mains through the 0.25 V steps
+      EXPECT_GT(s.DcCurrent, 0);
+      EXPECT_GT(s.DcVoltage, 0);
+      EXPECT_GT(s.PowerFive, 0);
+      EXPECT_GT(s.KwhFive, 0);
+      EXPECT_LE(s.PowerFive, ModelRatedPower(s.InverterModel) + 100);
+    }
+    // The station decodes exactly the values the simulator built its raw codes from.
+    for (const QString& line : sim->ValuesLog()) {
+      const QMap<QString, QString> v = ValuesOf(line);
+      const InverterSlot& s = shared.slot(FindInverter(shared, line.section(' ', 1, 1)));
+      if (line.startsWith("F2")) {
+        EXPECT_EQ(Shown(s.DcCurrent), v["DCI"]) << line;
+        EXPECT_EQ(Shown(s.DcVoltage), v["DCV"]) << line;
+        EXPECT_EQ(Shown(s.AcCurrent), v["ACI"]) << line;
+        EXPECT_EQ(Shown(s.AcVoltage), v["ACV"]) << line;
+        EXPECT_EQ(QString::number(s.Temperature), v["TEMP"]) << line;
+      } else {
+        EXPECT_EQ(QString::number(s.PowerFive, 'f', 4), v["POWER"]) << line;
+        EXPECT_EQ(QString::number(s.KwhFive, 'f', 4), v["KWH"]) << line;
+      }
+      EXPECT_EQ(QString::number(s.InverterCalRow), v["ROW"]) << line;
+    }
+    // The TCP client reads at the length current when its read starts, so every change of the
+    // answer length (F2 29 bytes, F5 40) cuts one answer and the command is sent again.
+    EXPECT_EQ(sim->ValuesLog().size(), c.medium == Medium::SimTcpServer ? 12 : 6);
+    EXPECT_EQ(shared.slot(1).InverterCalRow, 3);
+    EXPECT_EQ(shared.slot(3).InverterCalRow, 9);
+    EXPECT_EQ(station.groupTexts().filter("...Successed!").size(), 3);
+
+    // The patrol reads the first flagged inverter once the queues are empty.
+    const int before = sim->FrameLog().size();
+    link.SetPatrol(true);
+    ASSERT_TRUE(sim->WaitForFrames(before + 1, 5000));
+    EXPECT_EQ(sim->FrameLog().at(before), p + "F2 12 34 56 78 4A 07 65");
+    link.SetPatrol(false);
+    link.DisConnect();
+    EXPECT_FALSE(link.Connected());
+    sim.reset();
+  }
+}
+
+TEST_F(LinkSim, SilentInverterEndsInFault) {
+  ASSERT_TRUE(startSim(Medium::Udp, {"--silent", "2000"}));
+  ASSERT_TRUE(connectLink(Medium::Udp));
+  link.EnqueueCommand(QueueId::Poll, StatusRequest("12345678", "2000"));
+  link.EnqueueCommand(QueueId::Poll, StatusRequest("12345678", "4A07"));
+  ASSERT_TRUE(waitFor([&] { return idle(); }, 20000, true));
+  EXPECT_EQ(shared.slot(2).InverterStatus, StatusFault);
+  EXPECT_EQ(shared.slot(1).InverterStatus, StatusOn);
+  EXPECT_EQ(station.groupTexts().filter("12345678/2000...").join('|'), "12345678/2000...Failed!");
+  EXPECT_EQ(sim->FrameLog().count("51 5A 00 F2 12 34 56 78 20 00 65"), 2);  // sent, resent once
+}
+
+TEST_F(LinkSim, SplitSerialAnswerIsResent) {
+  // The first answer (to the connection test) comes in two pieces 150 ms apart.
+  ASSERT_TRUE(startSim(Medium::Serial, {"--split-first", "1"}));
+  ASSERT_TRUE(connectLink(Medium::Serial));
+  EXPECT_GE(sim->FrameLog().count("F8 12 34 56 78 FF FF 6B"), 2);
+  link.EnqueueCommand(QueueId::Manual, StatusRequest("12345678", "4A07"));
+  ASSERT_TRUE(waitFor([&] { return idle(); }));
+  EXPECT_EQ(station.group.back().text, "12345678/4A07...Successed!");
+}
+
+TEST_F(LinkSim, DroppedTcpConnectionReconnectsWithOneRetryLine) {
+  ASSERT_TRUE(startSim(Medium::SimTcpServer));
+  ASSERT_TRUE(connectLink(Medium::SimTcpServer));
+  const quint16 port = shared.HostPort;
+  link.EnqueueCommand(QueueId::Manual, StatusRequest("12345678", "4A07"));
+  ASSERT_TRUE(waitFor([&] { return idle(); }));
+
+  sim.reset();  // the modem host goes away
+  ASSERT_TRUE(waitFor([&] { return link.LinkLost(); }, 5000));
+  for (int i = 0; i < 3; ++i) link.Lifecycle().ReconnectStep();
+  const auto retries = [&] {
+    int n = 0;
+    for (const auto& l : station.status) n += l.text.contains(" - r") ? 1 : 0;
+    return n;
+  };
+  EXPECT_EQ(retries(), 1);
+  EXPECT_TRUE(station.status.back().text.contains(" - r4 - "));
+  EXPECT_EQ(station.status.back().colour, LogColour::Red);
+  link.EnqueueCommand(QueueId::Manual, StatusRequest("12345678", "2000"));
+  link.ExecutorTick();  // nothing moves while the link is lost
+  EXPECT_EQ(link.Queues().Count(QueueId::Manual), 1);
+
+  shared.HostPort = port;
+  ASSERT_TRUE(startSim(Medium::SimTcpServer));
+  link.Lifecycle().ReconnectStep();
+  EXPECT_FALSE(link.LinkLost());
+  EXPECT_TRUE(link.Connected());
+  EXPECT_EQ(station.status.back().colour, LogColour::Green);
+  EXPECT_EQ(retries(), 1);
+  ASSERT_TRUE(waitFor([&] { return idle(); }, 20000, true));
+  EXPECT_TRUE(sim->FrameLog().contains("51 5A 00 F2 12 34 56 78 20 00 65"));
+}
+
+TEST_F(LinkSim, ConnectionTestFailsAgainstASilentModem) {
+  ASSERT_TRUE(startSim(Medium::Udp, {"--silent-modem"}));
+  link.ConnectAndTest();
+  // Three attempts of 300 ticks each, driven directly.
+  for (int i = 0; i < 3 * 300 + 10 && link.Testing(); ++i) {
+    QCoreApplication::processEvents();
+    link.TestTick();
+  }
+  EXPECT_FALSE(link.Connected());
+  EXPECT_FALSE(link.Testing());
+  sim->WaitForFrames(3);
+  EXPECT_EQ(sim->FrameLog().count("51 5A 00 F8 12 34 56 78 FF FF 6B"), 3);
+  EXPECT_EQ(station.boxes.size(), 1);
+}
+
+}  // namespace

@@ -1,0 +1,189 @@
+#include "LinkFixture.h"
+
+#include <random>
+
+using namespace qzm;
+using namespace qzm::test;
+
+namespace {
+
+class ExecutorTest : public LinkFixture {
+ protected:
+  ExecutorTest() { connect(); }
+  const QString f2 = StatusRequest("12345678", "4A07");
+  const QString good = StatusAnswer("4A07", 0, {100, 300, 100, 920, 60});
+};
+
+TEST_F(ExecutorTest, OneFrameInFlightAnsweredAndDropped) {
+  ASSERT_TRUE(link.EnqueueCommand(QueueId::Poll, f2));
+  ASSERT_TRUE(link.EnqueueCommand(QueueId::Poll, ChartDataRequest("12345678", "4A07")));
+  link.ExecutorTick();
+  EXPECT_EQ(st().inProgress, f2);
+  EXPECT_EQ(st().tries, 1);
+  EXPECT_TRUE(st().waiting);
+  EXPECT_EQ(st().expectedLength, 29);
+  EXPECT_EQ(station.groupTexts(), QStringList{"12345678/4A07...?"});
+  ticks(5);  // nothing arrives: the same command stays in flight, no second send
+  EXPECT_EQ(st().tries, 1);
+
+  st().answer = good;
+  st().waiting = false;
+  link.ExecutorTick();  // answered: dropped, and the next command goes out in the same tick
+  EXPECT_EQ(station.groupTexts(), QStringList{"12345678/4A07...Successed!"});
+  EXPECT_EQ(link.Queues().Count(QueueId::Poll), 1);
+  EXPECT_TRUE(st().inProgress.startsWith("F5"));
+  EXPECT_EQ(st().expectedLength, 40);
+}
+
+TEST_F(ExecutorTest, SilentInverterIsResentOnceThenFaulted) {
+  shared.slot(1).DcCurrent = 99;
+  link.EnqueueCommand(QueueId::Poll, f2);
+  link.ExecutorTick();
+  ticks(Executor::kTimeoutTicks);  // first wait runs out
+  EXPECT_TRUE(st().retryDue);
+  link.ExecutorTick();  // "Repeat!" replaces the pending line, then the 100 ms pause
+  EXPECT_EQ(station.groupTexts(), QStringList{"12345678/4A07...Repeat!"});
+  EXPECT_EQ(st().tries, 1);
+  ticks(Executor::kRetryPauseTicks);
+  EXPECT_EQ(st().tries, 2);
+  ticks(Executor::kTimeoutTicks);
+  EXPECT_TRUE(st().failed);
+  link.ExecutorTick();
+  EXPECT_EQ(station.groupTexts(), QStringList{"12345678/4A07...Failed!"});
+  EXPECT_EQ(shared.slot(1).InverterStatus, StatusFault);
+  EXPECT_EQ(shared.slot(1).DcCurrent, 0);
+  EXPECT_TRUE(link.Queues().AllEmpty());
+  EXPECT_FALSE(ctx().executorTimer.isActive());  // nothing left to do
+}
+
+TEST_F(ExecutorTest, WrongAnswersResendAtOnceThenFail) {
+  link.EnqueueCommand(QueueId::Manual, "F3 12 34 56 78 4A 07 66");
+  link.ExecutorTick();
+  st().answer = "F3 12 34 56 78 4A 07 00";  // not the echo
+  link.ExecutorTick();
+  EXPECT_EQ(st().tries, 2);
+  EXPECT_TRUE(st().waiting);
+  st().answer = good.left(20);
+  link.ExecutorTick();
+  EXPECT_TRUE(st().failed);
+  link.ExecutorTick();
+  EXPECT_EQ(station.status.back().colour, LogColour::Red);
+  EXPECT_TRUE(link.Queues().AllEmpty());
+}
+
+// What the transports put into the answer slot decides the next step: a bare network prefix is
+// "valid" but leaves nothing to judge, so the command goes out again as a first send.
+TEST_F(ExecutorTest, ReceivedBytesDecideTheNextStep) {
+  shared.iProtocol = ProtoUdp;
+  LinkIo io(ctx());
+  link.EnqueueCommand(QueueId::Poll, f2);
+  link.ExecutorTick();
+  link.ExecutorTick();
+  io.OnReceived(QByteArray::fromHex("FFFFFFFF"));  // rejected: keeps waiting
+  EXPECT_TRUE(st().answer.isEmpty());
+  EXPECT_TRUE(st().waiting);
+  io.OnReceived(QByteArray::fromHex("515A00"));
+  EXPECT_TRUE(st().answer.isEmpty());
+  EXPECT_FALSE(st().waiting);
+  st().ticks = 123;
+  link.ExecutorTick();
+  EXPECT_EQ(st().tries, 1);
+  EXPECT_EQ(st().ticks, 0);
+  EXPECT_TRUE(st().waiting);
+
+  // A network status answer: prefix removed, nine extra bytes skipped by the decoding.
+  io.OnReceived(HexTextToBytes(QString(kNetPrefixText) +
+                               StatusAnswer("4A07", 1, {100, 300, 100, 920, 60}, true)));
+  EXPECT_TRUE(st().answer.startsWith("F2 12 34 56 78 4A 07 75"));
+  link.ExecutorTick();
+  EXPECT_EQ(shared.slot(1).InverterCalRow, 1);
+  EXPECT_TRUE(link.Queues().AllEmpty());
+}
+
+TEST_F(ExecutorTest, ManualCommandGoesBeforeRemainingPolls) {
+  for (int n = 1; n <= 3; ++n)
+    link.EnqueueCommand(QueueId::Poll, StatusRequest("12345678", shared.slot(n).InverterID));
+  link.ExecutorTick();
+  link.EnqueueCommand(QueueId::Manual, "F4 12 34 56 78 20 00 67");
+  st().answer = good;
+  link.ExecutorTick();
+  EXPECT_EQ(st().inProgress, "F4 12 34 56 78 20 00 67");
+  EXPECT_EQ(st().queueInProgress, QueueId::Manual);
+  EXPECT_TRUE(link.OperatorBusy());
+}
+
+TEST_F(ExecutorTest, NothingHappensWhileDisconnectedOrWithoutModem) {
+  for (bool connected : {false, true}) {
+    st().connected = connected;
+    shared.ModemID = connected ? "" : "12345678";
+    link.EnqueueCommand(QueueId::Poll, f2);
+    ticks(3);
+    EXPECT_TRUE(st().inProgress.isEmpty());
+  }
+  EXPECT_EQ(link.Queues().Count(QueueId::Poll), 2);  // kept
+}
+
+// Clearing the queues abandons the command in flight, so it cannot later drop the head of a
+// command queued after the clearing.
+TEST_F(ExecutorTest, ClearedQueuesLeaveNoCommandInFlight) {
+  link.EnqueueCommand(QueueId::Poll, f2);
+  link.ExecutorTick();
+  link.ClearCommandQueues();
+  const QString next = ChartDataRequest("12345678", "2000");
+  link.EnqueueCommand(QueueId::Poll, next);
+  st().answer = good;  // a late answer to the abandoned command
+  link.ExecutorTick();
+  link.ExecutorTick();
+  EXPECT_EQ(st().inProgress, next);
+  EXPECT_EQ(link.Queues().Head(QueueId::Poll), next);
+}
+
+TEST_F(ExecutorTest, IdleExecutorStopsItsTimer) {
+  link.EnqueueCommand(QueueId::Manual, "   ");  // nothing stored, but the timer starts
+  EXPECT_TRUE(ctx().executorTimer.isActive());
+  link.ExecutorTick();
+  EXPECT_FALSE(ctx().executorTimer.isActive());
+}
+
+TEST_F(ExecutorTest, QueueCapacityAndTaskLabels) {
+  for (int i = 0; i < CommandQueues::kCapacity; ++i)
+    ASSERT_TRUE(link.EnqueueCommand(QueueId::Patrol, f2));
+  EXPECT_FALSE(link.EnqueueCommand(QueueId::Patrol, f2));
+  EXPECT_FALSE(link.EnqueueCommand(QueueId::Manual, "   "));
+  link.EnqueueCommand(QueueId::Manual, "F1 12 34 56 78 4A 07 32");
+  link.ExecutorTick();
+  EXPECT_TRUE(station.taskBusy);
+  // The queue label counts the waiting commands besides the one in progress.
+  link.Context().queues.DropHead(QueueId::Patrol);
+  EXPECT_EQ(link.Queues().Count(QueueId::Patrol), 999);
+  link.ClearCommandQueues();
+  EXPECT_TRUE(link.Queues().AllEmpty());
+  EXPECT_FALSE(station.taskBusy);
+}
+
+// Random bytes arriving while a cycle runs never crash the executor nor lose queued commands:
+// the cycle runs to its end with every command settled.
+TEST_F(ExecutorTest, FuzzAnswersDuringACycle) {
+  std::mt19937 rng(7);
+  std::uniform_int_distribution<int> byte(0, 255), len(0, 30), coin(0, 9);
+  for (int n = 1; n <= 3; ++n) {
+    link.EnqueueCommand(QueueId::Poll, StatusRequest("12345678", shared.slot(n).InverterID));
+    link.EnqueueCommand(QueueId::Poll, ChartDataRequest("12345678", shared.slot(n).InverterID));
+  }
+  int guard = 0;
+  while (!link.Queues().AllEmpty() && ++guard < 100000) {
+    if (coin(rng) == 0) {
+      QByteArray bytes;
+      const int n = len(rng);
+      for (int k = 0; k < n; ++k) bytes.append(static_cast<char>(byte(rng)));
+      if (coin(rng) < 3) bytes = HexTextToBytes(good).left(n);
+      LinkIo io(ctx());
+      io.OnReceived(bytes);
+    }
+    link.ExecutorTick();
+  }
+  EXPECT_TRUE(link.Queues().AllEmpty());
+  EXPECT_TRUE(st().inProgress.isEmpty());
+}
+
+}  // namespace

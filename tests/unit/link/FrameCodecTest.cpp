@@ -1,0 +1,157 @@
+#include "LinkTestSupport.h"
+#include "link/FrameCodec.h"
+#include "link/LinkSettings.h"
+#include "link/TcpFrameReader.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+using namespace qzm;
+
+TEST(FrameCodec, HexTextToBytesAndBack) {
+  const struct {
+    const char* text;
+    const char* bytes;  // canonical text of the bytes
+  } cases[] = {
+      {"FA FF FF FF FF FF FF 6D", "FA FF FF FF FF FF FF 6D"},
+      {"F2 1a 3", "F2 1A 03"},                                       // a lone digit is one byte
+      {"  f2   12 34 56 78 1a 2b 65  ", "F2 12 34 56 78 1A 2B 65"},  // case and blanks
+      {"51 5A 00 F2 12 34 56 78 1A 2B 65", "51 5A 00 F2 12 34 56 78 1A 2B 65"},
+      {"zz", ""},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(StrToHexStr(HexTextToBytes(c.text)), c.bytes) << c.text;
+  EXPECT_EQ(HexTextToBytes("F2 1a 3"), QByteArray("\xF2\x1A\x03", 3));
+}
+
+TEST(FrameCodec, AcceptanceRule) {
+  const struct {
+    const char* text;
+    bool accepted;
+  } cases[] = {
+      {"", false},
+      {"FF FF FF FF", false},
+      {"00 00", false},
+      {"88", false},
+      {"00 00 00 00 00 00", false},
+      {"FF FF FF FF FF", false},  // F's only
+      {"00 00 00", true},         // not in the list and not all F
+      {"F8 12 34 56 78 FF FF 6B", true},
+      {"51 5A 00", true},
+      {"F2 FF FF FF FF FF FF A5", true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsValidAnswer(c.text), c.accepted) << c.text;
+}
+
+TEST(FrameCodec, RequestsLengthsAndRows) {
+  EXPECT_EQ(StatusRequest("12345678", "1A2B"), "F2 12 34 56 78 1A 2B 65");
+  EXPECT_EQ(ChartDataRequest("1234abcd", "4a07"), "F5 12 34 AB CD 4A 07 68");
+  EXPECT_EQ(PowerRequest("12345678", "1A2B", 100), "F1 12 34 56 78 1A 2B 64");
+  EXPECT_EQ(PowerRequest("12345678", "1A2B", 0), "F1 12 34 56 78 1A 2B 00");
+  EXPECT_EQ(TestRequest("12345678"), "F8 12 34 56 78 FF FF 6B");
+  EXPECT_EQ(UnlockRequest("12345678", kDefaultUnlockByte), "E4 12 34 56 78 FF FF A5");
+  EXPECT_EQ(ModemField("F2 12 34 ab 78 1A 2B 65"), "1234AB78");
+  EXPECT_EQ(InverterField("F2 12 34 56 78 1A 2B 65"), "1A2B");
+
+  const struct {
+    int code, length;
+  } lengths[] = {{0xF1, 20}, {0xF2, 29}, {0xF5, 40}, {0xF7, 20}, {0xF8, 18},
+                 {0xFA, 18}, {0xFB, 18}, {0xFE, 18}, {0xE4, 20}, {-1, 20}};
+  for (const auto& c : lengths) EXPECT_EQ(ExpectedAnswerLength(c.code), c.length) << c.code;
+
+  const struct {
+    int code, byte8, row;
+  } rows[] = {{0xF2, 0x65, 0},  {0xF2, 0xB5, 5},  {0xF2, 0xF5, 9},  {0xF5, 0xB8, 5},
+              {0xF5, 0x68, 0},  {0xF5, 0xF8, 9},  {0xF2, 0xB8, -1}, {0xF5, 0xB5, -1},
+              {0xF2, 0x55, -1}, {0xF2, 0x05, -1}, {0xF3, 0x66, -1}};
+  for (const auto& c : rows)
+    EXPECT_EQ(CalibrationRowOfByte(c.code, c.byte8), c.row) << c.code << " " << c.byte8;
+}
+
+TEST(LinkSettings, UnlockByteFromTheInstallationConfig) {
+  QTemporaryDir dir;
+  const struct {
+    const char* content;
+    int value;
+  } cases[] = {
+      {"[Link]\nUnlockByte=5A\n", 0x5A},
+      {"[Link]\nUnlockByte=0f\n", 0x0F},
+      {"[Link]\nUnlockByte=1FF\n", kDefaultUnlockByte},
+      {"[Link]\nUnlockByte=ZZ\n", kDefaultUnlockByte},
+      {"[Main]\nLanguage=1\n", kDefaultUnlockByte},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    const QString path = dir.filePath(QStringLiteral("qzmsys%1.cfg").arg(++n));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(c.content);
+    f.close();
+    EXPECT_EQ(ReadUnlockByte(path), c.value) << c.content;
+  }
+  EXPECT_EQ(ReadUnlockByte(dir.filePath("missing.cfg")), kDefaultUnlockByte);
+}
+
+// The TCP reader reads exactly the length current when each read starts.
+TEST(TcpFrameReader, ExactLengthFromReadStart) {
+  int expected = 18;
+  TcpFrameReader reader([&] { return expected; });
+  const QByteArray f8 = HexTextToBytes("51 5A 00 F8 12 34 56 78 FF FF 6B");
+  EXPECT_FALSE(reader.Feed(f8.left(5)));
+  EXPECT_TRUE(reader.Feed(f8.mid(5) + QByteArray(7, 'x')));  // 18 bytes complete
+  expected = 29;  // a status read is sent now: the read already started still takes 18
+  EXPECT_EQ(reader.ReadLength(), 18);
+  const auto first = reader.Take();
+  ASSERT_TRUE(first.has_value());
+  EXPECT_EQ(first->size(), 18);
+  EXPECT_FALSE(reader.Take().has_value());  // taken and emptied
+
+  const QByteArray status(29, 'S');
+  EXPECT_TRUE(reader.Feed(status));  // cut at 18: the old length
+  EXPECT_EQ(reader.Take()->size(), 18);
+  EXPECT_EQ(reader.ReadLength(), 29);  // the next read uses the new length
+
+  // A frame of blanks and control bytes ends the reader.
+  EXPECT_FALSE(reader.Feed(QByteArray(29, ' ')));
+  EXPECT_TRUE(reader.Ended());
+  EXPECT_FALSE(reader.Feed(status));
+  EXPECT_FALSE(reader.Take().has_value());
+}
+
+// The TCP server's client handlers start a read with the first byte of an answer, so an answer
+// to a command of another length is not cut.
+TEST(TcpFrameReader, LazyStartTakesTheLengthOfTheFirstByte) {
+  int expected = 18;
+  TcpFrameReader reader([&] { return expected; }, TcpFrameReader::Start::Lazy);
+  EXPECT_TRUE(reader.Feed(QByteArray(18, 'a')));
+  EXPECT_EQ(reader.Take()->size(), 18);
+  expected = 29;
+  EXPECT_FALSE(reader.Feed(QByteArray(20, 'b')));
+  EXPECT_TRUE(reader.Feed(QByteArray(9, 'b')));
+  EXPECT_EQ(reader.Take()->size(), 29);
+}
+
+// Random and truncated input never crashes the codec or the reader, and every frame handed
+// over has the length of a read: the one started before the bytes came, or the current one.
+TEST(FrameCodec, FuzzRandomAndTruncatedFrames) {
+  std::mt19937 rng(20261214);
+  std::uniform_int_distribution<int> byte(0, 255), len(0, 60), pick(0, 3);
+  int expected = 29;
+  TcpFrameReader reader([&] { return expected; });
+  for (int i = 0; i < 20000; ++i) {
+    QByteArray bytes;
+    const int n = len(rng);
+    for (int k = 0; k < n; ++k) bytes.append(static_cast<char>(pick(rng) == 0 ? 0x20 : byte(rng)));
+    const QString text = StrToHexStr(bytes);
+    EXPECT_EQ(HexTextToBytes(text), bytes);
+    IsValidAnswer(text.left(len(rng)));
+    const int started = reader.ReadLength();
+    if (reader.Feed(bytes) && !reader.Ended()) {
+      if (const auto frame = reader.Take()) {
+        EXPECT_TRUE(frame->size() == started || frame->size() == expected);
+      }
+    }
+    expected = pick(rng) ? 29 : 40;
+  }
+}

@@ -1,0 +1,104 @@
+#include "LinkFixture.h"
+
+using namespace qzm;
+using namespace qzm::test;
+
+namespace {
+
+class Lifecycle : public LinkFixture {
+ protected:
+  void startTest() {
+    st().testRunning = true;
+    link.TestTick();  // first send
+  }
+};
+
+TEST_F(Lifecycle, ConnectionTestAcceptsBothF8Answers) {
+  for (const char* answer : {"F8 12 34 56 78 FF FF 6B", "F8 12 34 56 78 FF 00 6B"}) {
+    st().connected = false;
+    startTest();
+    EXPECT_EQ(st().expectedLength, 18);
+    st().answer = answer;
+    link.TestTick();
+    EXPECT_TRUE(link.Connected()) << answer;
+    EXPECT_FALSE(st().testRunning);
+    EXPECT_TRUE(ctx().fiveMinuteTimer.isActive());
+    EXPECT_EQ(link.PatrolRunning(), shared.bAutoPatrol);
+    EXPECT_EQ(station.group.back().text, "Modem:12345678@...Connected!");
+  }
+}
+
+TEST_F(Lifecycle, ConnectionTestFailsAfterThreeAttempts) {
+  shared.slot(1).InverterStatus = StatusOff;
+  shared.slot(1).KwhDay = 2;
+  shared.slot(999).DcVoltage = 5;
+  link.EnqueueCommand(QueueId::Manual, "F3 12 34 56 78 4A 07 66");
+  startTest();
+  st().answer = "F8 12 34 56 78 FF FF 6C";  // wrong: resent at once
+  link.TestTick();
+  EXPECT_EQ(st().tries, 2);
+  for (int i = 0; i < ConnectionLifecycle::kTestTimeoutTicks; ++i) link.TestTick();
+  link.TestTick();  // retry after the time-out
+  EXPECT_EQ(st().tries, 3);
+  st().answer = "F8 87 65 43 21 FF FF 6B";  // another modem
+  link.TestTick();
+  link.TestTick();  // failed
+  EXPECT_FALSE(link.Connected());
+  EXPECT_EQ(station.boxes.size(), 1);
+  EXPECT_TRUE(link.Queues().AllEmpty());
+  // Live values of every slot are cleared; status and energies stay.
+  EXPECT_EQ(shared.slot(999).DcVoltage, 0);
+  EXPECT_EQ(shared.slot(1).InverterStatus, StatusOff);
+  EXPECT_EQ(shared.slot(1).KwhDay, 2);
+}
+
+TEST_F(Lifecycle, OpenFailureShowsNoBoxTheFirstTime) {
+  shared.iProtocol = ProtoUdp;
+  shared.LocalHostPort = 0;  // cannot listen
+  link.ConnectAndTest();
+  EXPECT_TRUE(station.boxes.isEmpty());
+  EXPECT_EQ(station.status.size(), 1u);
+  link.ConnectAndTest();
+  EXPECT_EQ(station.boxes.size(), 1);
+  EXPECT_FALSE(st().testRunning);
+}
+
+TEST_F(Lifecycle, DisConnectEmptiesQueuesAndSavesTheOpenSlot) {
+  connect();
+  link.SetPatrol(true);
+  link.EnqueueCommand(QueueId::Poll, StatusRequest("12345678", "4A07"));
+  shared.slot(1).AcVoltage = 7;
+  shared.LastSaveMinute = 7;  // the slot of 12:05 was not saved yet
+  link.DisConnect();
+  EXPECT_TRUE(link.Queues().AllEmpty());
+  EXPECT_FALSE(link.PatrolRunning());
+  EXPECT_FALSE(link.Connected());
+  EXPECT_FALSE(ctx().executorTimer.isActive());
+  EXPECT_EQ(shared.slot(1).AcVoltage, 0);
+  EXPECT_TRUE(station.calls.contains("SaveTotalPower"));
+  EXPECT_TRUE(station.calls.contains("SaveHistoryData"));
+  EXPECT_FALSE(shared.bExactMinute);
+
+  station.calls.clear();
+  shared.LastSaveMinute = 10;
+  link.DisConnect();
+  EXPECT_FALSE(station.calls.contains("SaveTotalPower"));
+}
+
+TEST_F(Lifecycle, OperatorActions) {
+  link.PatrolButton();  // not connected: a warning
+  EXPECT_EQ(station.boxes.size(), 1);
+  connect();
+  link.PatrolButton();
+  EXPECT_TRUE(link.PatrolRunning());
+  station.answerYes = false;
+  link.LampDoubleClick();
+  EXPECT_TRUE(link.Connected());
+  station.answerYes = true;
+  link.LampDoubleClick();
+  EXPECT_FALSE(link.Connected());
+  link.MenuDisconnect();  // nothing when not connected
+  EXPECT_FALSE(link.Connected());
+}
+
+}  // namespace

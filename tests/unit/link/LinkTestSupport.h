@@ -1,0 +1,164 @@
+#pragma once
+// What the link tests share: an application object for the timers, a station seam that records
+// every call, and linear calibration files in a temporary installation folder.
+
+#include "core/Calibration.h"
+#include "core/Recording.h"
+#include "core/StationUi.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <ostream>
+#include <vector>
+
+inline std::ostream& operator<<(std::ostream& os, const QString& text) {
+  return os << text.toStdString();
+}
+inline void PrintTo(const QString& text, std::ostream* os) {
+  *os << '"' << text.toStdString() << '"';
+}
+
+namespace qzm::test {
+
+inline void EnsureApp() {
+  if (QCoreApplication::instance()) return;
+  static int argc = 1;
+  static char name[] = "link-test";
+  static char* argv[] = {name, nullptr};
+  static QCoreApplication app(argc, argv);
+}
+
+// Records the screen routines and saves in call order, and keeps the logs as the window would.
+class RecordingStation : public StationUi, public Recording {
+ public:
+  struct Line {
+    QString text;
+    LogColour colour;
+  };
+  QStringList calls;  // screen routines and saves, in order
+  std::vector<Line> status;
+  std::vector<Line> group;
+  QStringList debug;
+  QString controlInfo, controlInverterId, modemIdFields;
+  QStringList boxes;
+  bool connected = false;
+  bool answerYes = true;
+  QString taskRunning, taskWaiting;
+  bool taskBusy = false;
+
+  void AddStatusLog(const QString& line, LogColour colour) override {
+    status.push_back({line, colour});
+  }
+  void ReplaceLastStatusLog(const QString& line, LogColour colour) override {
+    if (!status.empty()) status.pop_back();
+    status.push_back({line, colour});
+  }
+  void ShowBox(const QString& caption, const QString&, BoxIcon) override { boxes << caption; }
+  bool AskYesNo(const QString&, const QString&, bool) override { return answerYes; }
+  void RefreshSingle(int slot) override { calls << QStringLiteral("RefreshSingle %1").arg(slot); }
+  void ShowPlantSummary() override { calls << "ShowPlantSummary"; }
+  void GetDetailListSelectionInfo() override { calls << "GetDetailListSelectionInfo"; }
+  void SetListFault() override { calls << "SetListFault"; }
+  void SetList() override { calls << "SetList"; }
+  void AddDayChartNode() override { calls << "AddDayChartNode"; }
+  void UpdateMonthChart() override { calls << "UpdateMonthChart"; }
+  void UpdateDayDCVolChart() override { calls << "UpdateDayDCVolChart"; }
+  void GetDayChart() override { calls << "GetDayChart"; }
+  void GetMonthChart() override { calls << "GetMonthChart"; }
+  void AddGroupLog(const QString& line, LogColour colour, bool replaceLast) override {
+    if (replaceLast && !group.empty()) group.pop_back();
+    group.push_back({line, colour});
+  }
+  void ClearGroupLog() override { group.clear(); }
+  void AddDebugLog(const QString& text, bool newLine) override {
+    if (newLine || debug.isEmpty())
+      debug << text;
+    else
+      debug.last() += text;
+  }
+  void SetTaskStatus(bool busy, const QString& running, const QString& waiting) override {
+    taskBusy = busy;
+    taskRunning = running;
+    taskWaiting = waiting;
+  }
+  void SetConnected(bool on) override { connected = on; }
+  void SetControlInfo(const QString& text) override { controlInfo = text; }
+  void SetControlInverterId(const QString& id) override { controlInverterId = id; }
+  void SetModemIdFields(const QString& id) override { modemIdFields = id; }
+
+  bool SaveMStatus() override {
+    calls << "SaveMStatus";
+    return true;
+  }
+  bool SaveHistoryData() override {
+    calls << "SaveHistoryData";
+    return true;
+  }
+  bool SaveTotalPower() override {
+    calls << "SaveTotalPower";
+    return true;
+  }
+  bool SavingHistoryData() const override { return false; }
+  bool SavingTotalPower() const override { return false; }
+
+  QStringList groupTexts() const {
+    QStringList out;
+    for (const Line& l : group) out << l.text;
+    return out;
+  }
+  QStringList statusTexts() const {
+    QStringList out;
+    for (const Line& l : status) out << l.text;
+    return out;
+  }
+};
+
+// Linear calibration tables, the same for every model and row, so expected values are easy to
+// state: DC current 0.01 A, DC voltage 0.1 V, AC current 0.01 A, AC voltage 0.25 V per code;
+// temperature code - 40 degrees; power correction 100 % up to 170 V and 98 % above.
+inline QByteArray LinearCalibrationFile() {
+  QByteArray out;
+  auto section = [&](const char* name, const char* key, auto value) {
+    out += QByteArray("[") + name + "]\n";
+    for (int code = 0; code < kCalibrationCodes; ++code)
+      out += QByteArray(key) + QByteArray::number(code) + "=" + value(code) + "\n";
+  };
+  auto scaled = [](double step) {
+    return [step](int code) { return QByteArray::number(code * step, 'f', 4); };
+  };
+  section("ADC", "ADC", scaled(0.01));
+  section("VDC", "VDC", scaled(0.1));
+  out += "[AAC]\n";
+  for (int code = 0; code < kCalibrationCodes; ++code) {
+    out += "AACA" + QByteArray::number(code) + "=" + QByteArray::number(code * 0.01, 'f', 4) + "\n";
+    out += "AACB" + QByteArray::number(code) + "=" + QByteArray::number(code * 0.01, 'f', 4) + "\n";
+  }
+  section("VAC", "VAC", scaled(0.25));
+  section("TMP", "TMP", [](int code) { return QByteArray::number(code - 40); });
+  out += "[PRT]\n";
+  for (int code = 0; code < kCalibrationCodes; ++code) {
+    out += "PRTA" + QByteArray::number(code) + "=100\n";
+    out += "PRTB" + QByteArray::number(code) + "=98\n";
+  }
+  return out;
+}
+
+// Writes the linear files for every model and row below home.
+inline bool WriteLinearCalibration(const QString& home) {
+  const QByteArray content = LinearCalibrationFile();
+  for (int model = 1; model <= 6; ++model)
+    for (int row = 0; row < kCalibrationRows; ++row) {
+      const QString path = QDir(home).filePath(CalibrationFileName(model, row));
+      if (!QDir().mkpath(QFileInfo(path).path())) return false;
+      QFile file(path);
+      if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size()) return false;
+    }
+  return true;
+}
+
+}  // namespace qzm::test

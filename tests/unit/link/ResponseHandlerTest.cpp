@@ -1,0 +1,273 @@
+#include "LinkFixture.h"
+
+#include <random>
+
+using namespace qzm;
+using namespace qzm::test;
+
+namespace {
+
+class Responses : public LinkFixture {
+ protected:
+  bool parse(const QString& command, const QString& answer) {
+    return link.Responses().ParseAnswer(command, answer);
+  }
+  const QString f2 = StatusRequest("12345678", "4A07");
+  const QString f5 = ChartDataRequest("12345678", "4A07");
+};
+
+TEST_F(Responses, StatusAnswerDecodesOnSerialAndNetwork) {
+  for (bool network : {false, true}) {
+    shared.iProtocol = network ? ProtoUdp : ProtoSerial;
+    shared.slot(1).InverterStatus = StatusFault;
+    station.group = {{"12345678/4A07...?", LogColour::Green}};
+    // 0x0210 = 528: 5.28 A DC; 300 -> 30 V DC; 100 -> 1 A AC; 920 -> 230 V AC; 65 -> 25 C.
+    ASSERT_TRUE(parse(f2, StatusAnswer("4A07", 4, {0x0210, 300, 100, 920, 65}, network)));
+    const InverterSlot& s = shared.slot(1);
+    EXPECT_EQ(s.DcCurrent, 52800);
+    EXPECT_EQ(s.DcVoltage, 300000);
+    EXPECT_EQ(s.AcCurrent, 10000);
+    EXPECT_EQ(s.AcVoltage, 2300000);
+    EXPECT_EQ(s.AcCurrentCode, 100);
+    EXPECT_EQ(s.Temperature, 25);
+    EXPECT_EQ(s.InverterCalRow, 4);
+    EXPECT_EQ(s.InverterStatus, StatusOn);
+    EXPECT_EQ(station.groupTexts(), QStringList{"12345678/4A07...Successed!"});
+  }
+}
+
+TEST_F(Responses, ImplausibleStatusKeepsTemperatureAndRow) {
+  // 2 A x 230 V = 460 W, more than 100 W above the 260 W rating of model 2.
+  ASSERT_TRUE(parse(f2, StatusAnswer("4A07", 2, {500, 300, 200, 920, 70})));
+  const InverterSlot& s = shared.slot(1);
+  EXPECT_EQ(s.DcCurrent, 0);
+  EXPECT_EQ(s.DcVoltage, 0);
+  EXPECT_EQ(s.AcCurrent, 0);
+  EXPECT_EQ(s.AcVoltage, 0);
+  EXPECT_EQ(s.Temperature, 30);
+  EXPECT_EQ(s.InverterCalRow, 2);
+  EXPECT_EQ(s.InverterStatus, StatusOff);  // both DC values are now absent
+}
+
+TEST_F(Responses, OnOffHysteresis) {
+  const struct {
+    InverterState before;
+    int dcCurrent, dcVoltage;
+    InverterState after;
+  } cases[] = {
+      {StatusOff, 100, 0, StatusOff},  {StatusOff, 0, 100, StatusOff},
+      {StatusOff, 100, 100, StatusOn}, {StatusOn, 0, 100, StatusOn},
+      {StatusOn, 100, 0, StatusOn},    {StatusOn, 0, 0, StatusOff},
+      {StatusFault, 0, 0, StatusOff},  {StatusFault, 0, 5, StatusOn},
+  };
+  for (const auto& c : cases) {
+    shared.slot(1).InverterStatus = c.before;
+    ASSERT_TRUE(parse(f2, StatusAnswer("4A07", 0, {c.dcCurrent, c.dcVoltage, 0, 920, 60})));
+    EXPECT_EQ(shared.slot(1).InverterStatus, c.after)
+        << c.before << " " << c.dcCurrent << " " << c.dcVoltage;
+  }
+}
+
+TEST_F(Responses, AnswersThatDoNotBelongAreRejected) {
+  const QString good = StatusAnswer("4A07", 0, {100, 100, 100, 920, 60});
+  const struct {
+    const char* what;
+    QString command, answer;
+  } cases[] = {
+      {"modem of the command is not the configured one", StatusRequest("87654321", "4A07"), good},
+      {"one byte short", f2, good.left(good.size() - 3)},
+      {"one byte long", f2, good + " 00"},
+      {"unlisted calibration byte", f2,
+       Frame(HexTextToBytes(good).replace(7, 1, QByteArray(1, '\x66')))},
+      {"chart data of the wrong length", f5, good},
+      {"switch-on echo differs", "F3 12 34 56 78 4A 07 66", "F3 12 34 56 78 4A 07 67"},
+      {"connection test is not a queued command", TestRequest("12345678"),
+       "F8 12 34 56 78 FF FF 6B"},
+  };
+  for (const auto& c : cases) {
+    station.calls.clear();
+    shared.slot(1) = InverterSlot();
+    shared.slot(1).InverterID = "4A07";
+    EXPECT_FALSE(parse(c.command, c.answer)) << c.what;
+    EXPECT_EQ(shared.slot(1).DcCurrent, 0) << c.what;
+    EXPECT_EQ(shared.slot(1).InverterStatus, StatusOn) << c.what;
+  }
+  // A rejected answer does not refresh the fault list; a code nobody handles does.
+  station.calls.clear();
+  parse(f2, good + " 00");
+  EXPECT_FALSE(station.calls.contains("SetListFault"));
+  parse(TestRequest("12345678"), "F8 12 34 56 78 FF FF 6B");
+  EXPECT_TRUE(station.calls.contains("SetListFault"));
+}
+
+TEST_F(Responses, ChartDataEnergyAndTotals) {
+  shared.slot(1).KwhDay = 1.5;
+  shared.PlantKwhDay = 2;
+  shared.PlantKwhAll = 100;
+  // 1 A at 230 V: 230 W corrected by 98 % to 225.4 W; each minute adds 225.4/60000 kWh,
+  // accumulated in units of 0.0001 kWh with rounding per sample: 38, 76, 114, 152, 190.
+  ASSERT_TRUE(parse(
+      f5, ChartAnswer("4A07", 3, {{{100, 920}, {100, 920}, {100, 920}, {100, 920}, {100, 920}}})));
+  const InverterSlot& s = shared.slot(1);
+  EXPECT_DOUBLE_EQ(s.PowerFive, 225.4);
+  EXPECT_DOUBLE_EQ(s.KwhFive, 0.019);
+  EXPECT_DOUBLE_EQ(s.KwhDay, 1.519);
+  EXPECT_DOUBLE_EQ(shared.PlantKwhDay, 2.019);
+  EXPECT_DOUBLE_EQ(shared.PlantKwhAll, 100.019);
+  EXPECT_EQ(s.InverterCalRow, 3);
+  EXPECT_EQ(s.PowerFiveStr.size(), 40);
+  EXPECT_TRUE(s.PowerFiveStr.startsWith("64009803"));
+}
+
+TEST_F(Responses, ChartDataThatAddsNothing) {
+  const struct {
+    const char* what;
+    InverterState status;
+    std::array<std::pair<int, int>, 5> samples;
+    double powerFive;
+  } cases[] = {
+      // 5 A at 230 V is 1150 W, far above the rating: no sample counts.
+      {"all implausible",
+       StatusOn,
+       {{{500, 920}, {500, 920}, {500, 920}, {500, 920}, {500, 920}}},
+       0},
+      {"inverter is off",
+       StatusOff,
+       {{{100, 920}, {100, 920}, {100, 920}, {100, 920}, {100, 920}}},
+       0},
+  };
+  for (const auto& c : cases) {
+    shared.slot(1).InverterStatus = c.status;
+    shared.slot(1).KwhDay = 1;
+    shared.PlantKwhYear = 7;
+    ASSERT_TRUE(parse(f5, ChartAnswer("4A07", 0, c.samples))) << c.what;
+    EXPECT_EQ(shared.slot(1).PowerFive, c.powerFive) << c.what;
+    EXPECT_EQ(shared.slot(1).KwhFive, 0) << c.what;
+    EXPECT_EQ(shared.slot(1).KwhDay, 1) << c.what;
+    EXPECT_EQ(shared.PlantKwhYear, 7) << c.what;
+    EXPECT_EQ(shared.slot(1).InverterStatus, c.status) << c.what;
+  }
+}
+
+TEST_F(Responses, EndOfCycleRecordingAfterTheLastInverterOnly) {
+  const auto samples = std::array<std::pair<int, int>, 5>{
+      {{100, 920}, {100, 920}, {100, 920}, {100, 920}, {100, 920}}};
+  ASSERT_TRUE(parse(ChartDataRequest("12345678", "2000"), ChartAnswer("2000", 0, samples)));
+  EXPECT_FALSE(station.calls.contains("SaveHistoryData"));
+
+  station.calls.clear();
+  ASSERT_TRUE(parse(ChartDataRequest("12345678", "D0FF"), ChartAnswer("D0FF", 0, samples)));
+  QStringList order;
+  for (const QString& c : station.calls)
+    if (c != "GetDetailListSelectionInfo" && c != "SetListFault") order << c;
+  EXPECT_EQ(order,
+            (QStringList{"ShowPlantSummary", "AddDayChartNode", "UpdateMonthChart", "SaveMStatus",
+                         "SaveHistoryData", "SaveTotalPower", "ShowPlantSummary"}));
+
+  // A failed chart read of the last inverter ends the cycle as well.
+  station.calls.clear();
+  link.Responses().ApplyCommandFailure(ChartDataRequest("12345678", "D0FF"));
+  EXPECT_TRUE(station.calls.contains("SaveTotalPower"));
+}
+
+TEST_F(Responses, ShortAnswersEchoTheCommand) {
+  const struct {
+    QString command;
+    InverterState status;
+    int powerTrack;
+  } cases[] = {
+      {"F4 12 34 56 78 4A 07 67", StatusOff, 100},
+      {"F3 12 34 56 78 4A 07 66", StatusOn, 100},
+      {"F1 12 34 56 78 4A 07 5F", StatusOn, 95},
+  };
+  for (bool network : {false, true}) {
+    shared.iProtocol = network ? ProtoTcpClient : ProtoSerial;
+    for (const auto& c : cases) {
+      shared.slot(1).PowerTrack = 100;
+      const QString answer = network ? c.command + " 00 00" : c.command;  // extra bytes cut off
+      ASSERT_TRUE(parse(c.command, answer)) << c.command;
+      EXPECT_EQ(shared.slot(1).InverterStatus, c.status) << c.command;
+      EXPECT_EQ(shared.slot(1).PowerTrack, c.powerTrack) << c.command;
+      EXPECT_EQ(station.status.back().colour, LogColour::Green);
+    }
+  }
+  ASSERT_TRUE(parse(UnlockRequest("12345678", 0xA5), "E4 12 34 56 78 FF FF A5"));
+  EXPECT_TRUE(link.PassWriteID());
+}
+
+// The identity reads report what the device answered, whatever ID the station has configured.
+TEST_F(Responses, IdentityReadsTakeTheIdsFromTheAnswer) {
+  shared.ModemID = "1234ABCD";
+  ASSERT_TRUE(parse(kGetModemIdRequest, "FA 87 65 43 21 FF FF 6D"));
+  EXPECT_EQ(shared.ModemID, "87654321");
+  EXPECT_EQ(station.modemIdFields, "87654321");
+  EXPECT_TRUE(station.controlInfo.endsWith("87654321"));
+  EXPECT_FALSE(parse(kGetModemIdRequest, "F2 87 65 43 21 FF FF"));  // not an identity answer
+
+  ASSERT_TRUE(parse("F7 87 65 43 21 FF FF 6A", "F7 87 65 43 21 4A 07 6A"));
+  EXPECT_EQ(station.controlInverterId, "4A07");
+  EXPECT_FALSE(parse("F7 87 65 43 21 FF FF 6A", "F7 87 65 43 21 4A"));
+  EXPECT_EQ(station.controlInverterId, "");
+
+  ASSERT_TRUE(parse("F9 11 22 33 44 FF FF 6C", "F9 11 22 33 44 FF FF 6C"));
+  EXPECT_TRUE(station.controlInfo.endsWith("11223344"));
+}
+
+TEST_F(Responses, FailureOutcomes) {
+  const struct {
+    QString command;
+    InverterState before, after;
+  } cases[] = {
+      {StatusRequest("12345678", "4A07"), StatusOn, StatusFault},
+      {StatusRequest("12345678", "4A07"), StatusFault, StatusFault},
+      {"F3 12 34 56 78 4A 07 66", StatusNull, StatusNull},
+      {"F4 12 34 56 78 4A 07 67", StatusOff, StatusOff},
+      {ChartDataRequest("12345678", "4A07"), StatusOn, StatusFault},
+      {"F7 12 34 56 78 FF FF 6A", StatusOn, StatusOn},
+  };
+  for (const auto& c : cases) {
+    InverterSlot& s = shared.slot(1);
+    s.InverterStatus = c.before;
+    s.DcCurrent = s.AcVoltage = 1234;
+    s.Temperature = 40;
+    s.KwhDay = 3;
+    link.Responses().ApplyCommandFailure(c.command);
+    EXPECT_EQ(s.InverterStatus, c.after) << c.command;
+    const bool cleared = c.after == StatusFault;
+    EXPECT_EQ(s.DcCurrent, cleared ? 0 : 1234) << c.command;
+    EXPECT_EQ(s.Temperature, cleared ? 0 : 40) << c.command;
+    EXPECT_EQ(s.KwhDay, 3) << c.command;
+  }
+  station.group = {{"12345678/4A07...?", LogColour::Green}};
+  link.Responses().ApplyCommandFailure(StatusRequest("12345678", "4A07"));
+  EXPECT_EQ(station.groupTexts(), QStringList{"12345678/4A07...Failed!"});
+  EXPECT_EQ(station.group.back().colour, LogColour::Red);
+}
+
+// Random and truncated answers to every command never crash the decoding, and an answer the
+// handler accepts never leaves values beyond what the tables can give.
+TEST_F(Responses, FuzzRandomAndTruncatedAnswers) {
+  std::mt19937 rng(42);
+  std::uniform_int_distribution<int> byte(0, 255), len(0, 40), which(0, 7);
+  const QString commands[] = {f2,
+                              f5,
+                              "F1 12 34 56 78 4A 07 32",
+                              "F3 12 34 56 78 4A 07 66",
+                              "F7 12 34 56 78 FF FF 6A",
+                              kGetModemIdRequest,
+                              StatusRequest("12345678", "9999"),
+                              "FE 01"};
+  for (int i = 0; i < 20000; ++i) {
+    shared.iProtocol = which(rng) % 2 ? ProtoUdp : ProtoSerial;
+    const QString& command = commands[which(rng)];
+    QByteArray bytes = HexTextToBytes(command);
+    bytes.truncate(len(rng) % 9);
+    const int extra = len(rng);
+    for (int k = 0; k < extra; ++k) bytes.append(static_cast<char>(byte(rng)));
+    parse(command, StrToHexStr(bytes).left(len(rng) * 3));
+    shared.ModemID = "12345678";
+    EXPECT_LE(shared.slot(1).AcVoltage, 1023 * 2500);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,147 @@
+#include "LinkFixture.h"
+#include "link/PollScheduler.h"
+
+using namespace qzm;
+using namespace qzm::test;
+
+namespace {
+
+class Scheduler : public LinkFixture {
+ protected:
+  Scheduler() { connect(); }
+  QStringList poll() const {
+    const auto& q = link.Queues().Entries(QueueId::Poll);
+    return QStringList(q.begin(), q.end());
+  }
+};
+
+TEST_F(Scheduler, FiveMinuteCycleAtTheBoundaryOnly) {
+  link.FiveMinuteTick();  // 12:03: not a boundary
+  EXPECT_TRUE(poll().isEmpty());
+  clock.set(QDateTime(QDate(2026, 6, 15), QTime(12, 5, 0)));
+  link.FiveMinuteTick();
+  EXPECT_EQ(poll(), (QStringList{"F2 12 34 56 78 4A 07 65", "F5 12 34 56 78 4A 07 68",
+                                 "F2 12 34 56 78 20 00 65", "F5 12 34 56 78 20 00 68",
+                                 "F2 12 34 56 78 D0 FF 65", "F5 12 34 56 78 D0 FF 68"}));
+  EXPECT_TRUE(ctx().executorTimer.isActive());
+  clock.advance(30 * 1000);
+  link.FiveMinuteTick();  // same minute: not repeated
+  EXPECT_EQ(poll().size(), 6);
+}
+
+// A full plant without the patrol puts 1998 commands into the poll queue; all must fit, or
+// the last inverter is never read and the cycle never records.
+TEST_F(Scheduler, FullPlantCycleFitsThePollQueue) {
+  for (int n = 1; n <= kMaxInverters; ++n)
+    shared.slot(n).InverterID = QStringLiteral("%1").arg(0x2000 + n, 4, 16, QLatin1Char('0'));
+  shared.MaxInverterNum = kMaxInverters;
+  clock.set(QDateTime(QDate(2026, 6, 15), QTime(12, 5, 0)));
+  link.FiveMinuteTick();
+  EXPECT_EQ(poll().size(), 2 * kMaxInverters);
+  EXPECT_EQ(poll().last(), "F5 12 34 56 78 23 E7 68");
+}
+
+TEST_F(Scheduler, FiveMinuteCycleVariants) {
+  const struct {
+    const char* what;
+    bool connected, patrol;
+    QTime at;
+    int commands;
+  } cases[] = {
+      {"patrol running: chart data only", true, true, QTime(12, 10), 3},
+      {"disconnected at the boundary: skipped", false, false, QTime(12, 10), 0},
+      {"before the operating hours", true, false, QTime(5, 55), 0},
+      {"at the end hour", true, false, QTime(20, 0), 0},
+      {"first hour", true, false, QTime(6, 0), 6},
+  };
+  for (const auto& c : cases) {
+    link.ClearCommandQueues();
+    st().connected = c.connected;
+    st().patrolRunning = c.patrol;
+    shared.LastSaveMinute = -1;
+    clock.set(QDateTime(QDate(2026, 6, 15), c.at));
+    link.FiveMinuteTick();
+    EXPECT_EQ(poll().size(), c.commands) << c.what;
+  }
+}
+
+TEST_F(Scheduler, DayMonthAndYearChange) {
+  const struct {
+    QDate last, today;
+    bool month, year;
+  } cases[] = {
+      {QDate(2026, 6, 14), QDate(2026, 6, 15), false, false},
+      {QDate(2026, 5, 31), QDate(2026, 6, 1), true, false},
+      {QDate(2025, 12, 31), QDate(2026, 1, 1), true, true},
+  };
+  for (const auto& c : cases) {
+    shared.LastSaveDate = c.last;
+    shared.slot(2).KwhDay = 4;
+    shared.PlantKwhDay = 4;
+    shared.PlantKwhMonth = 40;
+    shared.PlantKwhYear = 400;
+    shared.PlantKwhAll = 4000;
+    station.calls.clear();
+    st().connected = false;  // the roll-over does not depend on the link
+    clock.set(QDateTime(c.today, QTime(0, 0, 1)));
+    link.FiveMinuteTick();
+    EXPECT_EQ(shared.LastSaveDate, c.today);
+    EXPECT_EQ(shared.slot(2).KwhDay, 0);
+    EXPECT_EQ(shared.PlantKwhDay, 0);
+    EXPECT_EQ(shared.PlantKwhMonth, c.month ? 0 : 40);
+    EXPECT_EQ(shared.PlantKwhYear, c.year ? 0 : 400);
+    EXPECT_EQ(shared.PlantKwhAll, 4000);
+    EXPECT_EQ(station.calls.contains("GetMonthChart"), c.month);
+    EXPECT_TRUE(station.calls.contains("GetDayChart"));
+  }
+  // Same day: nothing restarts.
+  shared.PlantKwhDay = 4;
+  link.FiveMinuteTick();
+  EXPECT_EQ(shared.PlantKwhDay, 4);
+}
+
+TEST_F(Scheduler, PatrolStepsOnlyWhenTheQueuesAreEmpty) {
+  link.SetPatrol(true);
+  EXPECT_TRUE(ctx().patrolTimer.isActive());
+  for (int i = 0; i < 50; ++i) link.PatrolTick();
+  EXPECT_TRUE(link.Queues().AllEmpty());
+  link.PatrolTick();  // the 51st tick is a step
+  EXPECT_EQ(link.Queues().Head(QueueId::Patrol), "F2 12 34 56 78 4A 07 65");
+  EXPECT_EQ(st().patrolPos, 1);
+
+  for (int i = 0; i < 51; ++i) link.PatrolTick();  // a command is queued: no second one
+  EXPECT_EQ(link.Queues().Count(QueueId::Patrol), 1);
+
+  // The answer moves the highlight to the tile and advances to the next flagged inverter.
+  shared.slot(2).PatrolFlag = false;
+  link.ExecutorTick();
+  EXPECT_TRUE(link.HighlightOn());
+  st().answer = StatusAnswer("4A07", 0, {1, 1, 1, 920, 60});
+  link.ExecutorTick();
+  EXPECT_FALSE(link.HighlightOn());
+  EXPECT_EQ(link.HighlightCol(), 1);
+  EXPECT_EQ(st().patrolPos, 3);
+  for (int i = 0; i < 51; ++i) link.PatrolTick();
+  EXPECT_EQ(link.Queues().Head(QueueId::Patrol), "F2 12 34 56 78 D0 FF 65");
+}
+
+TEST_F(Scheduler, PatrolWithNothingFlaggedStopsItsTimer) {
+  for (int n = 1; n <= 3; ++n) shared.slot(n).PatrolFlag = false;
+  link.SetPatrol(true);
+  for (int i = 0; i < 51; ++i) link.PatrolTick();
+  EXPECT_EQ(st().patrolPos, -1);
+  link.PatrolTick();
+  EXPECT_FALSE(ctx().patrolTimer.isActive());
+  EXPECT_TRUE(link.PatrolRunning());  // still shown as on until switched off
+  EXPECT_TRUE(link.Queues().AllEmpty());
+}
+
+TEST_F(Scheduler, PatrolOutsideTheOperatingHoursQueuesNothing) {
+  clock.set(QDateTime(QDate(2026, 6, 15), QTime(21, 0)));
+  link.SetPatrol(true);
+  for (int i = 0; i < 200; ++i) link.PatrolTick();
+  EXPECT_TRUE(link.Queues().AllEmpty());
+  EXPECT_FALSE(link.HighlightOn());
+}
+
+}  // namespace

@@ -1,0 +1,36 @@
+#pragma once
+// The simulator's command line, parsed into plain values.
+
+#include "Device.h"
+
+#include <QString>
+#include <QStringList>
+#include <QTime>
+
+#include <optional>
+
+namespace zelsim {
+
+enum class TransportKind { Serial, Udp, TcpServer, TcpClient };
+
+struct SimOptions {
+  QString home;  // installation folder with the calibration files; empty: linear tables
+  TransportKind transport = TransportKind::Serial;
+  quint16 listenPort = 0;
+  quint16 replyPort = 0;  // udp: 0 answers the sender
+  quint16 connectPort = 0;
+  QString frameLog;
+  QString valuesLog;
+  std::optional<QTime> sunTime;  // unset: the wall clock
+  double mainsVolts = 230.0;
+  int splitFirst = 0;  // answers written in two chunks; -1 every answer
+  int delayMs = 0;
+  int dropAfter = 0;     // 0: never drop
+  quint16 wifiPort = 0;  // 0: no Wi-Fi module answers
+  DeviceConfig device;
+};
+
+// Parses the arguments (without the program name). On failure returns nothing and says why.
+std::optional<SimOptions> ParseSimOptions(const QStringList& args, QString* error);
+
+}  // namespace zelsim
