@@ -1,6 +1,6 @@
 #include "StationServices.h"
 
-#include "core/Conversions.h"
+#include "link/LinkSettings.h"
 
 namespace qzm {
 
@@ -14,6 +14,7 @@ void StationServices::Build(StationUi& ui) {
   recorder_ = std::make_unique<HistoryRecorder>(state_, clock_, ui, *dm_);
   settings_ = std::make_unique<SettingsRecord>(state_, clock_, ui, *dm_, *recorder_);
   link_ = std::make_unique<DeviceLink>(state_, clock_, calibration_, ui, *recorder_);
+  link_->SetUnlockByte(ReadUnlockByte(state_.CfgFileName));
 }
 
 bool StationServices::isConnected() const {
@@ -31,10 +32,10 @@ void StationServices::enqueueManual(const QString& command) {
 }
 
 bool StationServices::stopRequested() const {
-  return link_->Queues().stopRequested;
+  return link_->Context().st.stopRequested;
 }
 void StationServices::setStopRequested(bool on) {
-  link_->Context().queues.stopRequested = on;
+  link_->Context().st.stopRequested = on;
 }
 
 bool StationServices::patrolHighlight(int* col, int* row) const {

@@ -124,11 +124,13 @@ int main(int argc, char** argv) {
   if (headless) {
     services.Build(headlessUi);
     HeadlessStation station(state, services, headlessUi);
+    station.Start();
+    // After the first database access: the database engine installs its own handlers,
+    // which would cut the connections before the exit saves.
     OnExitSignal([&] {
       station.Exit();
       QCoreApplication::quit();
     });
-    station.Start();
     return app->exec();
   }
 
@@ -139,10 +141,10 @@ int main(int argc, char** argv) {
   services.Build(window);
   window.SetSplash(std::move(splash));
   prepareWindow(window);
+  window.show();  // the first show loads the settings and connects
   OnExitSignal([&] {
     services.ExitSaves();
     QCoreApplication::quit();
   });
-  window.show();
   return app->exec();
 }

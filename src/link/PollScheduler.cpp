@@ -2,31 +2,9 @@
 
 #include "Executor.h"
 #include "FrameCodec.h"
+#include "core/RollOver.h"
 
 namespace qzm {
-
-RollOver RollOverTotals(SharedState& state, QDate today) {
-  RollOver r;
-  const QDate old = state.LastSaveDate;
-  if (today == old) return r;
-  if (!old.isValid()) {  // nothing recorded yet: the totals loaded at start-up belong to today
-    state.LastSaveDate = today;
-    return r;
-  }
-  r.day = true;
-  state.LastSaveDate = today;
-  for (int n = 1; n <= kMaxInverters; ++n) state.slot(n).KwhDay = 0;
-  state.PlantKwhDay = 0;
-  if (old.year() != today.year() || old.month() != today.month()) {
-    r.month = true;
-    state.PlantKwhMonth = 0;
-  }
-  if (old.year() != today.year()) {
-    r.year = true;
-    state.PlantKwhYear = 0;
-  }
-  return r;
-}
 
 void PollScheduler::Tick() {
   if (ctx_.st.linkLost) return;

@@ -11,17 +11,6 @@ namespace qzm {
 
 class Executor;
 
-// What changed between the last save date and today.
-struct RollOver {
-  bool day = false;
-  bool month = false;
-  bool year = false;
-};
-
-// Restarts KwhDay of every slot and the plant day, month and year totals as the date moved on;
-// LastSaveDate becomes today. PlantKwhAll never restarts.
-RollOver RollOverTotals(SharedState& state, QDate today);
-
 class PollScheduler {
  public:
   PollScheduler(LinkContext& ctx, Executor& executor) : ctx_(ctx), executor_(executor) {}

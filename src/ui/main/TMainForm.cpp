@@ -133,16 +133,22 @@ void TMainForm::AddStatusLog(const QString& line, LogColour colour) {
   MemoStatus->AddLine(line, colour);
 }
 
-void TMainForm::AddGroupLog(const QString& line, LogColour colour) {
+void TMainForm::ReplaceLastStatusLog(const QString& line, LogColour colour) {
+  MemoStatus->DeleteLastLine();
+  AddStatusLog(line, colour);
+}
+
+void TMainForm::AddGroupLog(const QString& line, LogColour colour, bool replaceLast) {
+  if (replaceLast) redtGroup->DeleteLastLine();
   redtGroup->AddLine(line, colour);
 }
 
-void TMainForm::DeleteLastGroupLogLine() {
-  redtGroup->DeleteLastLine();
+void TMainForm::ClearGridSelection() {
+  DetailList->ClearSelection();
+  state_.CurSelMIID.clear();
 }
-void TMainForm::DeleteLastStatusLogLine() {
-  MemoStatus->DeleteLastLine();
-}
+
+void TMainForm::ShowFirstPage() { MainPageFrame->setCurrentIndex(0); }
 
 void TMainForm::ClearGroupLog() {
   redtGroup->ClearLog();

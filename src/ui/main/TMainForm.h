@@ -34,10 +34,10 @@ class TMainForm : public QWidget, public StationUi {
 
   // StationUi.
   void AddStatusLog(const QString& line, LogColour colour = LogColour::Normal) override;
-  void AddGroupLog(const QString& line, LogColour colour = LogColour::Normal) override;
+  void ReplaceLastStatusLog(const QString& line, LogColour colour) override;
+  void AddGroupLog(const QString& line, LogColour colour = LogColour::Normal,
+                   bool replaceLast = false) override;
   void ClearGroupLog() override;
-  void DeleteLastGroupLogLine() override;
-  void DeleteLastStatusLogLine() override;
   void ShowGroupConnected(bool connected) override;
   void ShowBox(const QString& caption, const QString& text, BoxIcon icon) override;
   bool AskYesNo(const QString& caption, const QString& text, bool defaultYes = false) override;
@@ -49,6 +49,8 @@ class TMainForm : public QWidget, public StationUi {
   void SetListFault() override;
   void SetList() override;
   void SetListClear() override;
+  void ClearGridSelection() override;
+  void ShowFirstPage() override;
 
   // Shows the settings in the setup page's fields and the inverter list.
   void SetMainForm();

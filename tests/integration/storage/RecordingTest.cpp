@@ -259,7 +259,7 @@ TEST(RollOverTotals, RestartsDayMonthAndYearTotalsByTheCalendar) {
     SharedState s;
     s.LastSaveDate = c.previous;
     s.slot(3).KwhDay = s.PlantKwhDay = s.PlantKwhMonth = s.PlantKwhYear = s.PlantKwhAll = 1;
-    EXPECT_EQ(RollOverTotals(s, c.today), c.day);
+    EXPECT_EQ(RollOverTotals(s, c.today).day, c.day);
     EXPECT_EQ(s.LastSaveDate, c.today);
     EXPECT_EQ(s.slot(3).KwhDay, c.day ? 0 : 1);
     EXPECT_EQ(s.PlantKwhDay, c.day ? 0 : 1);
