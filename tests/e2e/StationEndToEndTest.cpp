@@ -14,12 +14,18 @@
 
 #include <cmath>
 #include <memory>
+#include <ostream>
 #include <vector>
 
 #include "StationProcess.h"
 #include "core/SharedState.h"
 #include "storage/EmbeddedEngine.h"
 #include "support/SimProcess.h"
+
+// Readable failure messages.
+inline void PrintTo(const QString& s, std::ostream* os) {
+  *os << '"' << s.toStdString() << '"';
+}
 
 namespace qzm::test {
 namespace {
@@ -108,6 +114,9 @@ struct TransportCase {
   const char* name;
   bool serial;
 };
+void PrintTo(const TransportCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class StationPolls : public StationEndToEnd, public ::testing::WithParamInterface<TransportCase> {};
 
