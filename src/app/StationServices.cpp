@@ -80,7 +80,9 @@ bool StationServices::closeDatabases() {
 void StationServices::ExitSaves() {
   state_.bClosing = true;
   saveMStatus();
-  if (closeDatabases()) disconnect();
+  // A station that never got connected has no interval to finish: its disconnect saves
+  // would only add rows of zeros to the history.
+  if (closeDatabases() && isConnected()) disconnect();
 }
 
 }  // namespace qzm

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDate>
 #include <QDir>
 #include <QMap>
 #include <QProcess>
@@ -236,6 +237,10 @@ TEST_F(StationEndToEnd, FirstRunAsksForSetupAndDoesNotConnect) {
   const QString log = station->Lines().join('\n');
   EXPECT_FALSE(log.contains(kOnlineTest, Qt::CaseInsensitive)) << log.toStdString();
   EXPECT_TRUE(station->Lines().filter(QStringLiteral(" ERROR ")).isEmpty()) << log.toStdString();
+  // Never connected, so the exit has no interval to finish: no rows of zeros in the history.
+  const QString yearFile = QStringLiteral("Data/%1.fdb").arg(QDate::currentDate().year());
+  EXPECT_TRUE(Rows(yearFile, QStringLiteral("SELECT MIDATE FROM TOTALPOWER")).empty());
+  EXPECT_TRUE(Rows(yearFile, QStringLiteral("SELECT MIDATE FROM DETAILHISTORY")).empty());
 }
 
 TEST_F(StationEndToEnd, SecondStationEndsAtOnceAndSilently) {

@@ -148,7 +148,9 @@ void TMainForm::ClearGridSelection() {
   state_.CurSelMIID.clear();
 }
 
-void TMainForm::ShowFirstPage() { MainPageFrame->setCurrentIndex(0); }
+void TMainForm::ShowFirstPage() {
+  MainPageFrame->setCurrentIndex(0);
+}
 
 void TMainForm::ClearGroupLog() {
   redtGroup->ClearLog();
@@ -328,7 +330,8 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
-  actions_.disconnect();
+  // Without a connection there is no interval to finish (its saves would store zeros).
+  if (actions_.isConnected()) actions_.disconnect();
   event->accept();
 }
 
