@@ -15,14 +15,6 @@ void setOk(bool* ok, bool value) {
   if (ok) *ok = value;
 }
 
-int hexValue(QChar c) {
-  const char16_t u = c.unicode();
-  if (u >= '0' && u <= '9') return u - '0';
-  if (u >= 'A' && u <= 'F') return u - 'A' + 10;
-  if (u >= 'a' && u <= 'f') return u - 'a' + 10;
-  return -1;
-}
-
 bool isDigit(char c) {
   return c >= '0' && c <= '9';
 }
@@ -79,6 +71,14 @@ bool parseDecimal(const char* p, std::size_t n, Decimal* out) {
 
 }  // namespace
 
+int HexDigitValue(QChar c) {
+  const char16_t u = c.unicode();
+  if (u >= '0' && u <= '9') return u - '0';
+  if (u >= 'A' && u <= 'F') return u - 'A' + 10;
+  if (u >= 'a' && u <= 'f') return u - 'a' + 10;
+  return -1;
+}
+
 std::int32_t BinToInt(const QString& bin) {
   std::uint32_t value = 0;
   const qsizetype n = bin.size();
@@ -114,7 +114,7 @@ QString BinToHex(const QString& bin) {
 QString HexToBin(const QString& hex) {
   QString bin;
   for (QChar c : hex) {
-    const int v = std::max(hexValue(c), 0);
+    const int v = std::max(HexDigitValue(c), 0);
     for (int bit = 3; bit >= 0; --bit) bin.append((v >> bit) & 1 ? u'1' : u'0');
   }
   const qsizetype firstOne = bin.indexOf(u'1');
@@ -129,7 +129,7 @@ QString HexToDecText(const QString& hex, bool* ok) {
   std::uint32_t value = 0;
   int significant = 0;
   for (QChar c : hex) {
-    const int v = hexValue(c);
+    const int v = HexDigitValue(c);
     if (v < 0) {
       setOk(ok, false);
       return {};
@@ -161,7 +161,7 @@ QString HexDigitsOnly(const QString& text) {
   QString out;
   out.reserve(text.size());
   for (QChar c : text.toUpper())
-    if (hexValue(c) >= 0) out.append(c);
+    if (HexDigitValue(c) >= 0) out.append(c);
   return out;
 }
 

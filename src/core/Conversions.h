@@ -44,6 +44,9 @@ QString PadBin(const QString& text, int bytes);
 QString PadInt(std::int64_t value, int width);
 
 // Upper-cased text keeping only 0-9 and A-F.
+// Value 0..15 of a hex digit (either case), -1 for any other character.
+int HexDigitValue(QChar c);
+
 QString HexDigitsOnly(const QString& text);
 
 // Upper-cased text with one blank after every second character but the last: "ABC" -> "AB C".

@@ -1,10 +1,13 @@
 #include "SharedState.h"
 
+#include "Conversions.h"
 #include "TextTable.h"
 
 namespace qzm {
 
-SharedState::SharedState() { ResetInverters(); }
+SharedState::SharedState() {
+  ResetInverters();
+}
 
 void SharedState::ResetInverters() {
   for (int n = 1; n <= kMaxInverters; ++n) {
@@ -25,7 +28,9 @@ void SharedState::ResetInverters() {
   MaxInverterNum = 0;
 }
 
-QString SharedState::LangText(int n) const { return TextTable::text(n, iLanguage); }
+QString SharedState::LangText(int n) const {
+  return TextTable::text(n, iLanguage);
+}
 
 int FindInverter(const SharedState& state, const QString& id) {
   if (id.trimmed().isEmpty()) return 0;
@@ -34,24 +39,16 @@ int FindInverter(const SharedState& state, const QString& id) {
   return 0;
 }
 
-static int hexValue(QChar c) {
-  const char16_t u = c.unicode();
-  if (u >= '0' && u <= '9') return u - '0';
-  if (u >= 'A' && u <= 'F') return u - 'A' + 10;
-  if (u >= 'a' && u <= 'f') return u - 'a' + 10;
-  return -1;
-}
-
 std::int32_t ModelOfID(const QString& id) {
   // Characters that are not hex digits count as 0, as the binary-text route does.
-  const int hi = id.size() > 0 ? std::max(hexValue(id[0]), 0) : 0;
-  const int lo = id.size() > 1 ? std::max(hexValue(id[1]), 0) : 0;
+  const int hi = id.size() > 0 ? std::max(HexDigitValue(id[0]), 0) : 0;
+  const int lo = id.size() > 1 ? std::max(HexDigitValue(id[1]), 0) : 0;
   return ((hi << 4) | lo) >> 5;
 }
 
 static bool allHex(const QString& text) {
   for (QChar c : text)
-    if (hexValue(c) < 0) return false;
+    if (HexDigitValue(c) < 0) return false;
   return true;
 }
 

@@ -1,16 +1,10 @@
 #include "FrameCodec.h"
 
+#include "core/Conversions.h"
+
 namespace qzm {
 
 namespace {
-
-int hexValue(QChar c) {
-  const char16_t u = c.unicode();
-  if (u >= '0' && u <= '9') return u - '0';
-  if (u >= 'A' && u <= 'F') return u - 'A' + 10;
-  if (u >= 'a' && u <= 'f') return u - 'a' + 10;
-  return -1;
-}
 
 QString twoDigits(int value) {
   return QStringLiteral("%1").arg(value & 0xFF, 2, 16, QLatin1Char('0')).toUpper();
@@ -23,12 +17,12 @@ QByteArray HexTextToBytes(const QString& text) {
   out.reserve(text.size() / 3 + 1);
   qsizetype i = 0;
   while (i < text.size()) {
-    const int hi = hexValue(text[i]);
+    const int hi = HexDigitValue(text[i]);
     if (hi < 0) {
       ++i;
       continue;
     }
-    const int lo = i + 1 < text.size() ? hexValue(text[i + 1]) : -1;
+    const int lo = i + 1 < text.size() ? HexDigitValue(text[i + 1]) : -1;
     out.append(static_cast<char>(lo < 0 ? hi : hi * 16 + lo));
     i += 2;
   }
@@ -87,8 +81,8 @@ int ExpectedAnswerLength(int code) {
 
 int CommandCode(const QString& commandText) {
   if (commandText.size() < 2) return -1;
-  const int hi = hexValue(commandText[0]);
-  const int lo = hexValue(commandText[1]);
+  const int hi = HexDigitValue(commandText[0]);
+  const int lo = HexDigitValue(commandText[1]);
   return hi < 0 || lo < 0 ? -1 : hi * 16 + lo;
 }
 
