@@ -149,8 +149,18 @@ TEST_F(MainFormTest, ExitAsksAndClosesOnlyWhenTheDatabasesClose) {
   EXPECT_FALSE(actions.calls.contains("disconnect"));
 
   actions.closeOk = true;
+  actions.connected = true;
   EXPECT_TRUE(form.close());
   EXPECT_TRUE(actions.calls.contains("disconnect"));
+}
+
+TEST_F(MainFormTest, ExitWithoutConnectionHasNoIntervalToFinish) {
+  form.FormFirstShow();
+  form.show();
+  form.answer = true;
+  EXPECT_TRUE(form.close());
+  EXPECT_TRUE(actions.calls.contains("saveMStatus"));
+  EXPECT_FALSE(actions.calls.contains("disconnect"));  // its saves would store zeros
 }
 
 TEST_F(MainFormTest, CloseToTrayHidesWithoutAskingUnlessFromTheMenu) {
