@@ -65,13 +65,15 @@ bool ConfigurePlant(const QString& homeDir, const PlantConfig& plant, QString* e
   form.LocalHostPort = plant.LocalHostPort;
   if (!settings.SaveSettings(form)) return fail(error, "settings: " + settings.LastError);
 
-  state.ModemID = plant.ModemID;
+  // As the setup page stores them: upper case, the IDs concatenated without a separator
+  // (a full plant of 999 IDs fits the column).
+  state.ModemID = plant.ModemID.trimmed().toUpper();
   state.MaxInverterNum = static_cast<int>(plant.InverterIDs.size());
-  state.SavedIDList = plant.InverterIDs.join(QLatin1Char('\n'));
   for (int i = 0; i < state.MaxInverterNum; ++i) {
     InverterSlot& slot = state.slot(i + 1);
-    slot.InverterID = plant.InverterIDs[i].toUpper();
+    slot.InverterID = plant.InverterIDs[i].trimmed().toUpper();
     slot.InverterModel = ModelOfID(slot.InverterID);
+    state.SavedIDList += slot.InverterID;
   }
   if (!settings.SaveInverterList()) return fail(error, "inverter list: " + settings.LastError);
   if (!recorder.SaveMStatus()) return fail(error, "status list: " + recorder.LastError);
