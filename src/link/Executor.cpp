@@ -144,6 +144,11 @@ void Executor::step() {
         ctx_.executorTimer.stop();  // idle until something is queued again
         return;
       }
+      // Whatever arrived while nothing was in flight answers no command of ours, and the
+      // waiting flag it may have set must not hold back the first send.
+      st.answer.clear();
+      st.waiting = st.retryDue = st.failed = false;
+      st.tries = st.ticks = st.resendHold = 0;
     } else {
       ShowTaskStatus(st.inProgress);
     }

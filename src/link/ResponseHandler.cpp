@@ -16,6 +16,12 @@ int byteAt(const QString& text, int index) {  // byte `index` (0-based) of a com
   return b.isEmpty() ? 0 : static_cast<unsigned char>(b[0]);
 }
 
+// The head of a data answer repeats the code and the inverter of its request. A late answer of
+// an inverter that was given up on must not be stored as the reading of the next one.
+bool fromInverter(const QString& answer, int code, const QString& inverterId) {
+  return CommandCode(answer) == code && InverterField(answer) == inverterId;
+}
+
 int le16(const QByteArray& d, int at) {
   return (static_cast<unsigned char>(d[at])) | (static_cast<unsigned char>(d[at + 1]) << 8);
 }
@@ -139,8 +145,9 @@ bool ResponseHandler::parseStatus(const QString& command, QString answer, int sl
   if (answer.size() != 50) return false;
   const int row = CalibrationRowOfByte(kCodeStatus, byteAt(answer, 7));
   if (row < 0) return false;  // not a status answer of any calibration row
-
   const QString inverterId = InverterField(command);
+  if (!fromInverter(answer, kCodeStatus, inverterId)) return false;
+
   const QByteArray d = HexTextToBytes(HexDigitsOnly(answer.mid(kCharsHead, 26)));
   if (d.size() != 9) return false;
   const int model = ModelOfID(inverterId);
@@ -198,8 +205,9 @@ bool ResponseHandler::parseChartData(const QString& command, QString answer, int
   const QString digits = HexDigitsOnly(answer.mid(kCharsHead, 59));
   const QByteArray d = HexTextToBytes(digits);
   if (d.size() != 20) return false;
-
   const QString inverterId = InverterField(command);
+  if (!fromInverter(answer, kCodeChartData, inverterId)) return false;
+
   if (slot > 0) {
     InverterSlot& s = ctx_.shared.slot(slot);
     s.InverterCalRow = row;

@@ -100,6 +100,32 @@ TEST_F(ExecutorTest, ReceivedBytesDecideTheNextStep) {
   EXPECT_TRUE(link.Queues().AllEmpty());
 }
 
+// Bytes that arrive while nothing is in flight belong to no command: the next command still
+// goes out as a first send and is judged only by what answers it.
+TEST_F(ExecutorTest, DataArrivingWhileIdleIsNotTakenForTheNextCommand) {
+  const struct {
+    const char* what;
+    QByteArray bytes;
+  } cases[] = {
+      {"line noise", QByteArray::fromHex("00")},
+      {"late status answer of another inverter",
+       HexTextToBytes(StatusAnswer("2000", 0, {400, 900, 100, 920, 60}))},
+  };
+  for (const auto& c : cases) {
+    station.group.clear();
+    shared.slot(1).DcCurrent = 0;
+    LinkIo io(ctx());
+    io.OnReceived(c.bytes);
+    link.EnqueueCommand(QueueId::Poll, f2);
+    link.ExecutorTick();
+    EXPECT_EQ(st().tries, 1) << c.what;
+    EXPECT_TRUE(st().waiting) << c.what;
+    EXPECT_EQ(station.groupTexts(), QStringList{"12345678/4A07...?"}) << c.what;
+    EXPECT_EQ(shared.slot(1).DcCurrent, 0) << c.what;
+    link.ClearCommandQueues();
+  }
+}
+
 TEST_F(ExecutorTest, ManualCommandGoesBeforeRemainingPolls) {
   for (int n = 1; n <= 3; ++n)
     link.EnqueueCommand(QueueId::Poll, StatusRequest("12345678", shared.slot(n).InverterID));

@@ -80,6 +80,9 @@ TEST_F(Responses, AnswersThatDoNotBelongAreRejected) {
       {"unlisted calibration byte", f2,
        Frame(HexTextToBytes(good).replace(7, 1, QByteArray(1, '\x66')))},
       {"chart data of the wrong length", f5, good},
+      {"status answer of another inverter", f2, StatusAnswer("2000", 0, {100, 100, 100, 920, 60})},
+      {"chart data of another inverter", f5,
+       ChartAnswer("2000", 0, {{{100, 920}, {100, 920}, {100, 920}, {100, 920}, {100, 920}}})},
       {"switch-on echo differs", "F3 12 34 56 78 4A 07 66", "F3 12 34 56 78 4A 07 67"},
       {"connection test is not a queued command", TestRequest("12345678"),
        "F8 12 34 56 78 FF FF 6B"},
@@ -91,6 +94,7 @@ TEST_F(Responses, AnswersThatDoNotBelongAreRejected) {
     EXPECT_FALSE(parse(c.command, c.answer)) << c.what;
     EXPECT_EQ(shared.slot(1).DcCurrent, 0) << c.what;
     EXPECT_EQ(shared.slot(1).InverterStatus, StatusOn) << c.what;
+    EXPECT_TRUE(shared.slot(1).PowerFiveStr.isEmpty()) << c.what;
   }
   // A rejected answer does not refresh the fault list; a code nobody handles does.
   station.calls.clear();
