@@ -7,10 +7,6 @@
 #include <QDir>
 #include <QMap>
 #include <QProcess>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -21,6 +17,7 @@
 #include "StationProcess.h"
 #include "core/SharedState.h"
 #include "storage/EmbeddedEngine.h"
+#include "support/DatabaseProbe.h"
 #include "support/SimProcess.h"
 
 // Readable failure messages.
@@ -86,24 +83,7 @@ class StationEndToEnd : public ::testing::Test {
   // Rows of a query on a database file of the installation, read once the station has ended.
   std::vector<QVariantList> Rows(const QString& file, const QString& sql,
                                  const QVariantList& values = {}) {
-    std::vector<QVariantList> rows;
-    {
-      QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), QStringLiteral("e2e"));
-      db.setDatabaseName(QDir(home_).absoluteFilePath(file));
-      db.setUserName(QStringLiteral("SYSDBA"));
-      EXPECT_TRUE(db.open()) << db.lastError().text().toStdString();
-      QSqlQuery q(db);
-      q.prepare(sql);
-      for (const QVariant& v : values) q.addBindValue(v);
-      EXPECT_TRUE(q.exec()) << q.lastError().text().toStdString() << " in " << sql.toStdString();
-      while (q.next()) {
-        QVariantList row;
-        for (int c = 0; c < q.record().count(); ++c) row << q.value(c);
-        rows.push_back(row);
-      }
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("e2e"));
-    return rows;
+    return QueryRows(QDir(home_).absoluteFilePath(file), sql, values);
   }
 
   QTemporaryDir dir_;

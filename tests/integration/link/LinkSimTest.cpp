@@ -54,16 +54,7 @@ class LinkSim : public ::testing::Test {
     EnsureApp();
     EXPECT_TRUE(WriteLinearCalibration(home.path()));
     EXPECT_TRUE(calibration.LoadCalibration(home.path()));
-    shared.ModemID = "12345678";
-    const char* ids[] = {"4A07", "2000", "D0FF"};
-    for (int n = 1; n <= 3; ++n) {
-      shared.slot(n).InverterID = ids[n - 1];
-      shared.slot(n).InverterModel = ModelOfID(ids[n - 1]);
-    }
-    shared.MaxInverterNum = 3;
-    shared.GridColCount = 10;
-    shared.DayChartFrom = 6;
-    shared.DayChartTo = 20;
+    SetUpSmallPlant(shared);
     shared.bAutoPatrol = false;
     shared.HostIP = "127.0.0.1";
     clock.set(QDateTime(QDate(2026, 6, 15), QTime(12, 4, 0)));

@@ -1,9 +1,9 @@
 #include "StorageFixture.h"
 
+#include "support/DatabaseProbe.h"
+
 #include <QDirIterator>
 #include <QFile>
-#include <QSqlError>
-#include <QSqlRecord>
 
 #include "Installation.h"
 #include "storage/InstallationPaths.h"
@@ -75,25 +75,7 @@ QString StorageTest::YearFile(int year) const {
 
 std::vector<QVariantList> StorageTest::Rows(const QString& file, const QString& sql,
                                             const QVariantList& values) {
-  std::vector<QVariantList> rows;
-  {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), QStringLiteral("probe"));
-    db.setDatabaseName(file);
-    db.setUserName(QStringLiteral("SYSDBA"));
-    db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
-    EXPECT_TRUE(db.open()) << db.lastError().text().toStdString();
-    QSqlQuery q(db);
-    q.prepare(sql);
-    for (const QVariant& v : values) q.addBindValue(v);
-    EXPECT_TRUE(q.exec()) << q.lastError().text().toStdString() << " in " << sql.toStdString();
-    while (q.next()) {
-      QVariantList row;
-      for (int c = 0; c < q.record().count(); ++c) row << q.value(c);
-      rows.push_back(row);
-    }
-  }
-  QSqlDatabase::removeDatabase(QStringLiteral("probe"));
-  return rows;
+  return QueryRows(file, sql, values);
 }
 
 void StorageTest::Exec(const QString& file, const QString& sql, const QVariantList& values) {

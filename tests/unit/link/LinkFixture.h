@@ -63,16 +63,7 @@ class LinkFixture : public ::testing::Test {
  protected:
   LinkFixture() {
     EnsureApp();
-    shared.ModemID = "12345678";
-    const char* ids[] = {"4A07", "2000", "D0FF"};
-    for (int n = 1; n <= 3; ++n) {
-      shared.slot(n).InverterID = ids[n - 1];
-      shared.slot(n).InverterModel = ModelOfID(ids[n - 1]);
-    }
-    shared.MaxInverterNum = 3;
-    shared.GridColCount = 10;
-    shared.DayChartFrom = 6;
-    shared.DayChartTo = 20;
+    SetUpSmallPlant(shared);
     shared.iProtocol = ProtoSerial;
     clock.set(QDateTime(QDate(2026, 6, 15), QTime(12, 3, 0)));
     shared.LastSaveDate = clock.today();

@@ -4,6 +4,7 @@
 
 #include "core/Calibration.h"
 #include "core/Recording.h"
+#include "core/SharedState.h"
 #include "core/StationUi.h"
 
 #include <QCoreApplication>
@@ -24,6 +25,21 @@ inline void PrintTo(const QString& text, std::ostream* os) {
 }
 
 namespace qzm::test {
+
+// The plant most link tests run: modem 12345678 with three inverters of models 2, 1 and 6,
+// ten tiles a row, operating hours 6..20.
+inline void SetUpSmallPlant(SharedState& shared) {
+  shared.ModemID = "12345678";
+  const char* ids[] = {"4A07", "2000", "D0FF"};
+  for (int n = 1; n <= 3; ++n) {
+    shared.slot(n).InverterID = ids[n - 1];
+    shared.slot(n).InverterModel = ModelOfID(ids[n - 1]);
+  }
+  shared.MaxInverterNum = 3;
+  shared.GridColCount = 10;
+  shared.DayChartFrom = 6;
+  shared.DayChartTo = 20;
+}
 
 inline void EnsureApp() {
   if (QCoreApplication::instance()) return;

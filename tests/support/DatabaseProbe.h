@@ -1,0 +1,16 @@
+#pragma once
+// Reads a database file through a connection of the test's own, for checking what the
+// station stored (after it has let go of the file).
+
+#include <QString>
+#include <QVariantList>
+
+#include <vector>
+
+namespace qzm {
+
+// Rows of `sql` with `values` bound in order; a failing open or query fails the current test.
+std::vector<QVariantList> QueryRows(const QString& file, const QString& sql,
+                                    const QVariantList& values = {});
+
+}  // namespace qzm
