@@ -18,7 +18,6 @@ struct Actions : StationActions {
   bool isConnected() const override { return true; }
   void connectAndTest() override {}
   void disconnect() override {}
-  void enqueueManual(const QString&) override {}
   bool stopRequested() const override { return false; }
   void setStopRequested(bool) override {}
   bool patrolHighlight(int* col, int* row) const override {

@@ -9,11 +9,17 @@ StationServices::StationServices(SharedState& state, Clock& clock, const Calibra
 
 StationServices::~StationServices() = default;
 
-void StationServices::Build(const StationUi& ui) {
+void StationServices::Build(const StationUi& ui, ModuleFields* hostFields) {
   dm_ = std::make_unique<TDM>(state_, ui.log);
   recorder_ = std::make_unique<HistoryRecorder>(state_, clock_, ui.log, *dm_);
   settings_ = std::make_unique<SettingsRecord>(state_, clock_, ui.log, *dm_, *recorder_);
-  link_ = std::make_unique<DeviceLink>(state_, clock_, calibration_, ui, *recorder_);
+  if (hostFields) {
+    DiscoveryEndpoint endpoint;
+    endpoint.broadcast = ReadDiscoveryAddress(state_.CfgFileName);
+    discovery_ = std::make_unique<ModuleDiscovery>(*hostFields, ui.log, clock_, state_, endpoint);
+  }
+  link_ = std::make_unique<DeviceLink>(state_, clock_, calibration_, ui, *recorder_,
+                                       discovery_.get());
   link_->SetUnlockByte(ReadUnlockByte(state_.CfgFileName));
 }
 
@@ -27,8 +33,63 @@ void StationServices::disconnect() {
   link_->DisConnect();
 }
 
-void StationServices::enqueueManual(const QString& command) {
-  link_->EnqueueCommand(QueueId::Manual, command);
+void StationServices::requestStatus(const QString& inverterId) {
+  link_->Service().RequestStatus(inverterId);
+}
+void StationServices::switchInverter(const QString& inverterId, bool on) {
+  link_->Service().SwitchInverter(inverterId, on);
+}
+void StationServices::limitPower(const QString& inverterId, int percent) {
+  link_->Service().LimitPower(inverterId, percent);
+}
+
+namespace {
+bool FocusField(Maintenance::Outcome o) {
+  return o == Maintenance::Outcome::EmptyField || o == Maintenance::Outcome::Queued;
+}
+}  // namespace
+
+bool StationServices::setModemId(const QString& field) {
+  return FocusField(link_->Service().SetModemId(field));
+}
+void StationServices::getModemId() {
+  link_->Service().GetModemId();
+}
+void StationServices::getInverterId() {
+  link_->Service().GetInverterId();
+}
+bool StationServices::setInverterId(const QString& field) {
+  return FocusField(link_->Service().SetInverterId(field));
+}
+bool StationServices::initializeInverter(const QString& field) {
+  return link_->Service().InitializeInverter(field) == Maintenance::Outcome::EmptyField;
+}
+bool StationServices::getChartData(const QString& field) {
+  return link_->Service().GetChartData(field) == Maintenance::Outcome::EmptyField;
+}
+void StationServices::sendRaw(const QString& text) {
+  link_->Service().SendRaw(text);
+}
+void StationServices::setShowCom(bool on) {
+  link_->SetShowCom(on);
+}
+bool StationServices::showCom() const {
+  return link_->Context().st.showCom;
+}
+void StationServices::setShowText(bool on) {
+  link_->SetShowText(on);
+}
+void StationServices::showCommandStack() {
+  link_->Service().ShowCommandStack();
+}
+void StationServices::calibrationDump() {
+  link_->Service().CalibrationDump();
+}
+void StationServices::searchModule() {
+  if (discovery_) discovery_->Search();
+}
+void StationServices::searchModemId() {
+  link_->Service().SearchModemId();
 }
 
 bool StationServices::stopRequested() const {

@@ -8,6 +8,7 @@
 #include "core/SharedState.h"
 #include "core/StationUi.h"
 #include "link/DeviceLink.h"
+#include "link/ModuleDiscovery.h"
 #include "storage/DataModule.h"
 #include "storage/HistoryRecorder.h"
 #include "storage/SettingsRecord.h"
@@ -25,7 +26,9 @@ class StationServices : public StationActions {
   // Creates the data module, the recording, the settings record and the link, all talking
   // to this screen. Called once, after the screen exists and before anything runs; the
   // window takes these services as its actions before it is shown.
-  void Build(const StationUi& ui);
+  // With the settings page's host fields the Wi-Fi module search is built too (the headless
+  // station has none).
+  void Build(const StationUi& ui, ModuleFields* hostFields = nullptr);
 
   DeviceLink& link() { return *link_; }
   TDM& dataModule() { return *dm_; }
@@ -36,7 +39,23 @@ class StationServices : public StationActions {
   bool isConnected() const override;
   void connectAndTest() override;
   void disconnect() override;
-  void enqueueManual(const QString& command) override;
+  void requestStatus(const QString& inverterId) override;
+  void switchInverter(const QString& inverterId, bool on) override;
+  void limitPower(const QString& inverterId, int percent) override;
+  bool setModemId(const QString& field) override;
+  void getModemId() override;
+  void getInverterId() override;
+  bool setInverterId(const QString& field) override;
+  bool initializeInverter(const QString& field) override;
+  bool getChartData(const QString& field) override;
+  void sendRaw(const QString& text) override;
+  void setShowCom(bool on) override;
+  bool showCom() const override;
+  void setShowText(bool on) override;
+  void showCommandStack() override;
+  void calibrationDump() override;
+  void searchModule() override;
+  void searchModemId() override;
   bool stopRequested() const override;
   void setStopRequested(bool on) override;
   bool patrolHighlight(int* col, int* row) const override;
@@ -56,6 +75,7 @@ class StationServices : public StationActions {
   std::unique_ptr<TDM> dm_;
   std::unique_ptr<HistoryRecorder> recorder_;
   std::unique_ptr<SettingsRecord> settings_;
+  std::unique_ptr<ModuleDiscovery> discovery_;
   std::unique_ptr<DeviceLink> link_;
 };
 

@@ -138,7 +138,7 @@ int main(int argc, char** argv) {
   splash->repaint();
   state.bFirstRun = false;
   TMainForm window(state, services, clock, CalibratedPower(calibration));
-  services.Build(window.Ui());
+  services.Build(window.Ui(), &window.HostFields());
   window.SetSplash(std::move(splash));
   prepareWindow(window);
   window.show();  // the first show loads the settings and connects

@@ -26,6 +26,7 @@ DeviceLink::DeviceLink(SharedState& shared, Clock& clock, const Calibration& cal
       ctx_, *io_, *executor_, *patrol_,
       std::array<Transport*, 4>{serial_.get(), udp_.get(), tcpClient_.get(), tcpServer_.get()},
       finder);
+  maintenance_ = std::make_unique<Maintenance>(ctx_, *io_, *executor_);
 
   ctx_.executorTimer.setInterval(10);
   ctx_.executorTimer.setTimerType(Qt::PreciseTimer);
@@ -53,6 +54,7 @@ DeviceLink::~DeviceLink() {
   ctx_.testTimer.stop();
   ctx_.fiveMinuteTimer.stop();
   ctx_.transport = nullptr;
+  maintenance_.reset();
   lifecycle_.reset();
 }
 

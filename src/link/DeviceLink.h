@@ -9,6 +9,7 @@
 #include "Executor.h"
 #include "LinkContext.h"
 #include "LinkIo.h"
+#include "Maintenance.h"
 #include "Patrol.h"
 #include "PollScheduler.h"
 #include "ResponseHandler.h"
@@ -74,6 +75,9 @@ class DeviceLink : public QObject {
   void TestTick() { lifecycle_->TestTick(); }
   void FiveMinuteTick() { poll_->Tick(); }
 
+  // The identity and service operations of the control and debug panels.
+  Maintenance& Service() { return *maintenance_; }
+
   // For tests and the benchmark.
   LinkContext& Context() { return ctx_; }
   ConnectionLifecycle& Lifecycle() { return *lifecycle_; }
@@ -91,6 +95,7 @@ class DeviceLink : public QObject {
   std::unique_ptr<Executor> executor_;
   std::unique_ptr<PollScheduler> poll_;
   std::unique_ptr<ConnectionLifecycle> lifecycle_;
+  std::unique_ptr<Maintenance> maintenance_;
 };
 
 }  // namespace qzm

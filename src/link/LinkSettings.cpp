@@ -14,4 +14,11 @@ int ReadUnlockByte(const QString& cfgFileName) {
   return ok && text.size() <= 2 && value >= 0 && value <= 0xFF ? value : kDefaultUnlockByte;
 }
 
+QHostAddress ReadDiscoveryAddress(const QString& cfgFileName) {
+  const QSettings cfg(cfgFileName, QSettings::IniFormat);
+  const QHostAddress address(cfg.value(QStringLiteral("Link/DiscoveryAddress")).toString().trimmed());
+  return address.protocol() == QAbstractSocket::IPv4Protocol ? address
+                                                             : QHostAddress(QHostAddress::Broadcast);
+}
+
 }  // namespace qzm

@@ -120,7 +120,7 @@ TEST_F(GridTest, ClickSelectsAndAsksForStatusWithinHoursWhileConnected) {
     EXPECT_EQ(grid.selectedCol(), 2) << c.name;
     EXPECT_EQ(grid.selectedRow(), 2) << c.name;
     EXPECT_EQ(actions.manual,
-              c.sends ? QStringList{QStringLiteral("F2 12 34 56 78 20 0C 65")} : QStringList{})
+              c.sends ? QStringList{QStringLiteral("status 200C")} : QStringList{})
         << c.name;
     Click(1);
   }

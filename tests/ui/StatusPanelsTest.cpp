@@ -23,7 +23,8 @@ class PanelsTest : public ::testing::Test {
   }
 
   SharedState state;
-  StatusPanels panels{state, PlainPower()};
+  SelectionState selection;
+  StatusPanels panels{state, selection, PlainPower()};
 };
 
 TEST_F(PanelsTest, SelectedInverterMarksOutOfRangeValues) {
@@ -69,7 +70,7 @@ TEST_F(PanelsTest, SelectedInverterValues) {
   EXPECT_FALSE(panels.pnlInverterStatus->isHidden());
   EXPECT_TRUE(panels.pnlTotalPower->isHidden());
   EXPECT_EQ(panels.RzPageControl1->maximumHeight(), StatusPanels::kHeightSelected);
-  EXPECT_EQ(panels.CurSelNum, QStringLiteral("1"));
+  EXPECT_EQ(selection.CurSelNum, QStringLiteral("1"));
   EXPECT_EQ(panels.lblInverterID->text(), QStringLiteral("2000"));
   EXPECT_EQ(panels.lblInverterStatus->text(), T(228));
   EXPECT_EQ(panels.lblInverterDCCurrent->text(), QStringLiteral("8.12 Amp"));
@@ -97,7 +98,7 @@ TEST_F(PanelsTest, SelectedInverterValues) {
   EXPECT_TRUE(panels.pnlInverterStatus->isHidden());
   EXPECT_EQ(panels.RzPageControl1->maximumHeight(), StatusPanels::kHeightTotals);
   EXPECT_TRUE(panels.lblInverterID->text().isEmpty());
-  EXPECT_TRUE(panels.CurSelNum.isEmpty());
+  EXPECT_TRUE(selection.CurSelNum.isEmpty());
   EXPECT_EQ(panels.lblChartType->text(), QStringLiteral("Total"));
 }
 
@@ -139,14 +140,14 @@ TEST_F(PanelsTest, PowerBarsFollowSelectionUnlessOperatorHoldsThem) {
   std::vector<int> moves;
   QObject::connect(&panels, &StatusPanels::powerBarsMoved, [&](int p) { moves.push_back(p); });
   Select(1);
-  panels.bPowerKeyAdjust = true;
+  selection.bPowerKeyAdjust = true;
   Select(1);
   state.CurSelMIID.clear();
   panels.GetDetailListSelectionInfo();  // a pending keyboard adjustment keeps the bars
-  panels.bPowerKeyAdjust = false;
+  selection.bPowerKeyAdjust = false;
   panels.GetDetailListSelectionInfo();
   EXPECT_EQ(moves, (std::vector<int>{40, 100}));
-  EXPECT_TRUE(panels.bPowerBarPreset);
+  EXPECT_TRUE(selection.bPowerBarPreset);
 }
 
 }  // namespace

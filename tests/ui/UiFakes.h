@@ -34,7 +34,40 @@ struct FakeActions : StationActions {
     connected = false;
     stop = true;
   }
-  void enqueueManual(const QString& command) override { manual << command; }
+  // Operator commands as "status|on|off|power <ID> [percent]"; the link's own tests check
+  // the command texts.
+  void requestStatus(const QString& id) override { manual << "status " + id; }
+  void switchInverter(const QString& id, bool on) override {
+    manual << (on ? "on " : "off ") + id;
+  }
+  void limitPower(const QString& id, int percent) override {
+    manual << QStringLiteral("power %1 %2").arg(id).arg(percent);
+  }
+  // Identity and service operations: the call and its field; focusField is the answer.
+  bool focusField = false;
+  bool setModemId(const QString& f) override { return service("setModemId " + f); }
+  void getModemId() override { service("getModemId"); }
+  void getInverterId() override { service("getInverterId"); }
+  bool setInverterId(const QString& f) override { return service("setInverterId " + f); }
+  bool initializeInverter(const QString& f) override {
+    return service("initializeInverter " + f);
+  }
+  bool getChartData(const QString& f) override { return service("getChartData " + f); }
+  void sendRaw(const QString& text) override { service("sendRaw " + text); }
+  bool showComOn = false;
+  bool showTextOn = true;
+  void setShowCom(bool on) override { showComOn = on; }
+  bool showCom() const override { return showComOn; }
+  void setShowText(bool on) override { showTextOn = on; }
+  void showCommandStack() override { service("showCommandStack"); }
+  void calibrationDump() override { service("calibrationDump"); }
+  void searchModule() override { service("searchModule"); }
+  void searchModemId() override { service("searchModemId"); }
+  QStringList services;
+  bool service(const QString& call) {
+    services << call;
+    return focusField;
+  }
   bool stopRequested() const override { return stop; }
   void setStopRequested(bool on) override { stop = on; }
   bool patrolHighlight(int* col, int* row) const override {

@@ -56,7 +56,11 @@ zelsim::WifiModule WifiModuleFor(const zelsim::SimOptions& o) {
       netp = QStringLiteral("TCP,Server,%1").arg(o.listenPort ? o.listenPort : 8899);
       break;
   }
-  return zelsim::WifiModule(QStringLiteral("127.0.0.1"), netp);
+  if (!o.wifiNetp.isEmpty()) netp = o.wifiNetp;
+  zelsim::WifiModule module(QStringLiteral("127.0.0.1"), netp);
+  module.SetDiscoveryAnswer(o.wifiDiscovery);
+  module.SetNetpError(o.wifiError);
+  return module;
 }
 
 }  // namespace

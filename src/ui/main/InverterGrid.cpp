@@ -262,8 +262,7 @@ void InverterGrid::mouseReleaseEvent(QMouseEvent* event) {
   emit chartSubjectChanged();
   // Ask the clicked inverter for its status at once.
   if (inOperatingHours() && actions_.isConnected())
-    actions_.enqueueManual(QStringLiteral("F2 ") + SpacedHex(state_.ModemID) + QLatin1Char(' ') +
-                           SpacedHex(id) + QStringLiteral(" 65"));
+    actions_.requestStatus(id);
 }
 
 void InverterGrid::mouseDoubleClickEvent(QMouseEvent* event) {

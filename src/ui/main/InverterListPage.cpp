@@ -126,10 +126,14 @@ InverterListPage::InverterListPage(SharedState& state, StationActions& actions, 
   connect(btnSaveConnect, &QPushButton::clicked, this, &InverterListPage::btnSaveConnectClick);
   connect(btnDisconnect, &QPushButton::clicked, this, &InverterListPage::btnDisconnectClick);
   connect(btnCancel1, &QPushButton::clicked, this, &InverterListPage::btnCancel1Click);
+  btnSearchModemID = button(page, "btnSearchModemID");
+  captions_.add(btnSearchModemID, 397);
+  connect(btnSearchModemID, &QPushButton::clicked, this, [this] { actions_.searchModemId(); });
 
   auto* modemRow = new QHBoxLayout;
   modemRow->addWidget(lblModemID);
   modemRow->addWidget(edtModemID);
+  modemRow->addWidget(btnSearchModemID);
   modemRow->addStretch(1);
   auto* tools = new QHBoxLayout;
   tools->addWidget(lblList, 1);

@@ -65,6 +65,7 @@ class InverterListPage : public QWidget {
   InverterIDTable* InverterIDList = nullptr;
   QToolButton *AdvGlowButton1, *AdvGlowButton2, *AdvGlowButton7, *AdvGlowButton8;
   QPushButton *btnSaveConnect, *btnDisconnect, *btnCancel1;
+  QPushButton* btnSearchModemID = nullptr;  // reads the modem ID through the modem
 
  signals:
   // The home page's grid must be rebuilt for the new inverter table.

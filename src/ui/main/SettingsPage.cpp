@@ -101,8 +101,15 @@ SettingsPage::SettingsPage(SharedState& state, StationActions& actions, MessageU
   pnlModemHost = group(page, "pnlModemHost");
   edtHostIP = edit(pnlModemHost, "edtHostIP");
   edtHostPort = edit(pnlModemHost, "edtHostPort");
+  btnSearchModem = new QPushButton(pnlModemHost);
+  btnSearchModem->setObjectName(QStringLiteral("btnSearchModem"));
+  captions_.add(btnSearchModem, 397);
+  connect(btnSearchModem, &QPushButton::clicked, this, [this] { actions_.searchModule(); });
+  auto* hostRow = new QHBoxLayout;
+  hostRow->addWidget(edtHostIP, 1);
+  hostRow->addWidget(btnSearchModem);
   static_cast<QFormLayout*>(pnlModemHost->layout())
-      ->addRow(caption("lblHostIP", 385, {}, edtHostIP), edtHostIP);
+      ->addRow(caption("lblHostIP", 385, {}, edtHostIP), hostRow);
   static_cast<QFormLayout*>(pnlModemHost->layout())
       ->addRow(caption("lblHostPort", 386, {}, edtHostPort), edtHostPort);
   pnlLocalHost = group(page, "pnlLocalHost");

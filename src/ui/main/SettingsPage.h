@@ -45,6 +45,7 @@ class SettingsPage : public QWidget {
   QWidget *pnlComPort, *pnlModemHost, *pnlLocalHost, *pnlButtons;
   QLineEdit *edtHostIP, *edtHostPort, *edtLocalHostPort;
   QPushButton *btnSaveTitle, *btnCancel;
+  QPushButton* btnSearchModem = nullptr;  // the Wi-Fi module search
 
  signals:
   // A save went through: the window re-applies the language and refreshes its panels.

@@ -37,8 +37,34 @@ class StationActions {
   virtual bool isConnected() const = 0;
   virtual void connectAndTest() = 0;
   virtual void disconnect() = 0;
-  // Put a command text at the end of the manual queue (the queue that goes first).
-  virtual void enqueueManual(const QString& command) = 0;
+  // Operator commands into the manual queue; the link builds the command texts. (The
+  // commands and services below do nothing where no link is attached.) Switching
+  // and limiting are followed by a status read of the inverter.
+  virtual void requestStatus(const QString&) {}
+  virtual void switchInverter(const QString&, bool) {}
+  virtual void limitPower(const QString&, int) {}
+
+  // Identity and service operations of the control panel. Each refuses when not connected,
+  // when its field is empty or while the link is busy, and says so itself; the result tells
+  // whether the operation's field should get the focus (left empty, or written).
+  virtual bool setModemId(const QString&) { return false; }
+  virtual void getModemId() {}
+  virtual void getInverterId() {}
+  virtual bool setInverterId(const QString&) { return false; }
+  virtual bool initializeInverter(const QString&) { return false; }
+  virtual bool getChartData(const QString&) { return false; }
+  // Sends a hand-made frame at once, bypassing the queues.
+  virtual void sendRaw(const QString&) {}
+  // Debug panel: the communication display, its pause, the command stack, the calibration dump.
+  virtual void setShowCom(bool) {}
+  virtual bool showCom() const { return false; }
+  virtual void setShowText(bool) {}
+  virtual void showCommandStack() {}
+  virtual void calibrationDump() {}
+  // Settings pages: the Wi-Fi module search and the modem-ID search.
+  virtual void searchModule() {}
+  virtual void searchModemId() {}
+
   // The flag that ends the reconnect loop; a user disconnect sets it.
   virtual bool stopRequested() const = 0;
   virtual void setStopRequested(bool on) = 0;

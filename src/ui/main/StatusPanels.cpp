@@ -53,8 +53,9 @@ QLabel* StatusPanels::caption(const char* name, int n, const QString& suffix) {
   return l;
 }
 
-StatusPanels::StatusPanels(SharedState& state, PowerOf power, QWidget* parent)
-    : QWidget(parent), state_(state), power_(std::move(power)) {
+StatusPanels::StatusPanels(SharedState& state, SelectionState& selection, PowerOf power,
+                           QWidget* parent)
+    : QWidget(parent), state_(state), sel_(selection), power_(std::move(power)) {
   const QString colon = QStringLiteral(":");
 
   lblTotalKWHDay = value("lblTotalKWHDay");
@@ -238,9 +239,9 @@ void StatusPanels::GetDetailListSelectionInfo() {
     pnlTotalPower->hide();
     RzPageControl1->setFixedHeight(kHeightSelected);
     pnlInverterStatus->show();
-    CurSelNum = QString::number(n);
-    emit selectionCaption(state_.LangText(333) + CurSelNum);
-    if (!bPowerBarHeld && !bPowerKeyAdjust) emit powerBarsMoved(s.PowerTrack);
+    sel_.CurSelNum = QString::number(n);
+    emit selectionCaption(state_.LangText(333) + sel_.CurSelNum);
+    if (!sel_.bPowerBarHeld && !sel_.bPowerKeyAdjust) emit powerBarsMoved(s.PowerTrack);
 
     lblInverterID->setText(s.InverterID);
     lblPatroling->setText(state_.LangText(s.PatrolFlag ? 389 : 390));
@@ -295,9 +296,9 @@ void StatusPanels::GetDetailListSelectionInfo() {
                       lblInverterStatus, lblInverterPowerTrack, lblInverterTemperature,
                       lblInverterKWH, lblInverterModel, lblPatroling})
       l->clear();
-    bPowerBarPreset = true;
-    if (!bPowerKeyAdjust) emit powerBarsMoved(100);
-    CurSelNum.clear();
+    sel_.bPowerBarPreset = true;
+    if (!sel_.bPowerKeyAdjust) emit powerBarsMoved(100);
+    sel_.CurSelNum.clear();
     emit selectionCaption(state_.LangText(333));
     lblChartType->setText(QStringLiteral("Total"));
     lblChartType->setStyleSheet(QStringLiteral("background: rgb(0,64,128); color: white;"));

@@ -4,6 +4,7 @@
 // texts from the shared records.
 
 #include "Captions.h"
+#include "SelectionState.h"
 #include "StationActions.h"
 
 #include <QWidget>
@@ -17,7 +18,8 @@ class StatusPanels : public QWidget {
   Q_OBJECT
 
  public:
-  StatusPanels(SharedState& state, PowerOf power, QWidget* parent = nullptr);
+  StatusPanels(SharedState& state, SelectionState& selection, PowerOf power,
+               QWidget* parent = nullptr);
 
   // Selected inverter (or the totals block), then the plant summary.
   void GetDetailListSelectionInfo();
@@ -29,11 +31,6 @@ class StatusPanels : public QWidget {
 
   // The system's currency text, saved when the window is created.
   QString CurrencySymbol;
-  // Shared with the control panel: the selection number and the power-bar hand-over.
-  QString CurSelNum;
-  bool bPowerBarHeld = false;
-  bool bPowerBarPreset = false;
-  bool bPowerKeyAdjust = false;
 
   static constexpr int kHeightSelected = 250;
   static constexpr int kHeightTotals = 205;
@@ -51,6 +48,7 @@ class StatusPanels : public QWidget {
   double plantPower() const;  // watts
 
   SharedState& state_;
+  SelectionState& sel_;
   PowerOf power_;
   Captions captions_;
 

@@ -6,6 +6,8 @@
 #include "InverterGrid.h"
 #include "InverterListPage.h"
 #include "LogPane.h"
+#include "ServicePanels.h"
+#include "SettingsHostFields.h"
 #include "SettingsPage.h"
 #include "StatusPanels.h"
 
@@ -49,7 +51,7 @@ TMainForm::TMainForm(SharedState& state, StationActions& actions, const Clock& c
   auto* home = new QWidget;
   home->setStyleSheet(QStringLiteral("background: rgb(128,128,128);"));
   DetailList = new InverterGrid(state_, actions_, clock_, power, home);
-  panels = new StatusPanels(state_, power, home);
+  panels = new StatusPanels(state_, selection_, power, home);
   panels->CurrencySymbol = QLocale::system().currencySymbol();
   faults = new FaultListPanel(state_, home);
   RzPageControl4 = new QTabWidget(home);
@@ -107,6 +109,20 @@ TMainForm::TMainForm(SharedState& state, StationActions& actions, const Clock& c
   connect(settings, &SettingsPage::saveAndConnectRequested, inverterList,
           &InverterListPage::btnSaveConnectClick);
   connect(inverterList, &InverterListPage::listSaved, this, &TMainForm::SetList);
+  hostFields_ = std::make_unique<SettingsHostFields>(*settings);
+
+  // The control and debug panels: floating, hidden until a gesture opens them.
+  ServicePanels::Hooks hooks;
+  hooks.selectSlot = [this](int slot) { DetailList->SetListSelect(slot); };
+  hooks.refreshTile = [this](int slot) { DetailList->RefreshSingle(slot); };
+  hooks.settingsPageActive = [this] { return MainPageFrame->currentIndex() == 1; };
+  servicePanels = new ServicePanels(state_, selection_, actions_, clock_, *this, this, hooks);
+  servicePanels->WatchGestures();
+  servicePanels->SetModemIdField(inverterList->edtModemID);
+  connect(panels, &StatusPanels::powerBarsMoved, servicePanels->control,
+          &ControlPanel::MoveBars);
+  connect(panels, &StatusPanels::selectionCaption, servicePanels->control,
+          &ControlPanel::SetSelectionCaption);
   // Serial adapters come and go: the port list follows every 5 seconds.
   portTimer_.setInterval(5000);
   connect(&portTimer_, &QTimer::timeout, this, &TMainForm::ListSerialPorts);
@@ -114,6 +130,14 @@ TMainForm::TMainForm(SharedState& state, StationActions& actions, const Clock& c
 }
 
 TMainForm::~TMainForm() = default;
+
+StationUi TMainForm::Ui() {
+  return {*this, *this, unbuilt_, *servicePanels, unbuilt_, *this};
+}
+
+ModuleFields& TMainForm::HostFields() {
+  return *hostFields_;
+}
 
 void TMainForm::IniUILanguage() {
   MainPageFrame->setTabText(0, state_.LangText(275));
@@ -125,6 +149,7 @@ void TMainForm::IniUILanguage() {
   inverterList->IniUILanguage();
   MemoStatus->IniUILanguage();
   redtGroup->IniUILanguage();
+  servicePanels->IniUILanguage();
 }
 
 // --- logs, boxes and questions ---

@@ -4,9 +4,11 @@
 // sub-widgets, runs the first show and the exit, and is the screen the link and the storage
 // talk to.
 
+#include "SelectionState.h"
 #include "StationActions.h"
 #include "core/Clock.h"
 #include "core/StationUi.h"
+#include "core/ui/ModuleFields.h"
 #include "core/ui/SilentScreen.h"
 
 #include <QTimer>
@@ -22,6 +24,8 @@ class FaultListPanel;
 class InverterGrid;
 class InverterListPage;
 class LogPane;
+class ServicePanels;
+class SettingsHostFields;
 class SettingsPage;
 class StatusPanels;
 
@@ -34,7 +38,9 @@ class TMainForm : public QWidget, public MessageUi, public PlantView, public Ses
   ~TMainForm() override;
 
   // The screen as the link and the storage see it.
-  StationUi Ui() { return {*this, *this, unbuilt_, unbuilt_, unbuilt_, *this}; }
+  StationUi Ui();
+  // The settings page's host fields, filled by the Wi-Fi module search.
+  ModuleFields& HostFields();
 
   // Messages.
   void AddStatusLog(const QString& line, LogColour colour = LogColour::Normal) override;
@@ -84,6 +90,8 @@ class TMainForm : public QWidget, public MessageUi, public PlantView, public Ses
   InverterListPage* inverterList = nullptr;
   QTabWidget* RzPageControl7 = nullptr;  // group log tab
   LogPane* redtGroup = nullptr;
+  // The floating control and debug panels.
+  ServicePanels* servicePanels = nullptr;
 
  signals:
   // The chart subject (plant or selected inverter) changed: the charts reload for today.
@@ -99,8 +107,10 @@ class TMainForm : public QWidget, public MessageUi, public PlantView, public Ses
   void ListSerialPorts();
   void applyEditionTitles();
 
-  // The charts, the control and debug panels and the tool bar's indicators: not built yet.
+  // The charts and the tool bar's indicators: not built yet.
   SilentScreen unbuilt_;
+  SelectionState selection_;
+  std::unique_ptr<SettingsHostFields> hostFields_;
   std::unique_ptr<QWidget> splash_;
   SharedState& state_;
   StationActions& actions_;

@@ -95,6 +95,9 @@ std::optional<SimOptions> ParseSimOptions(const QStringList& args, QString* erro
   value("delay-ms", "delay before each answer");
   value("drop-after", "tcp: close the connection after N frames");
   value("wifi-port", "answer the Wi-Fi module's discovery and AT commands on this UDP port");
+  value("wifi-discovery", "wifi: the discovery answer (default \"127.0.0.1,ACCF23A11000,HF-A11\")");
+  value("wifi-netp", "wifi: the network setting after \"+ok=\" (default from the transport)");
+  value("wifi-error", "wifi: answer AT+NETP with this text instead, e.g. \"+ERR=-2\"");
 
   const QCommandLineOption help = p.addHelpOption();
   if (!p.parse(QStringList{QStringLiteral("zelsim")} + args)) {
@@ -146,6 +149,9 @@ std::optional<SimOptions> ParseSimOptions(const QStringList& args, QString* erro
   if (p.isSet("reply-port") && !ParsePort(p.value("reply-port"), &o.replyPort, error)) {
     return std::nullopt;
   }
+  o.wifiDiscovery = p.value("wifi-discovery");
+  o.wifiNetp = p.value("wifi-netp");
+  o.wifiError = p.value("wifi-error");
   if (p.isSet("wifi-port") && !ParsePort(p.value("wifi-port"), &o.wifiPort, error)) {
     return std::nullopt;
   }

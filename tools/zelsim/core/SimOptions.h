@@ -27,6 +27,9 @@ struct SimOptions {
   int delayMs = 0;
   int dropAfter = 0;     // 0: never drop
   quint16 wifiPort = 0;  // 0: no Wi-Fi module answers
+  QString wifiDiscovery;  // empty: the module's address, its MAC and its type
+  QString wifiNetp;       // empty: the setting that matches the transport
+  QString wifiError;      // set: the answer to AT+NETP instead of the setting
   DeviceConfig device;
 };
 

@@ -14,12 +14,19 @@ class WifiModule {
   WifiModule(QString address, QString netp)
       : address_(std::move(address)), netp_(std::move(netp)) {}
 
+  // The whole discovery answer instead of "<address>,<MAC>,HF-A11" (e.g. one without a comma).
+  void SetDiscoveryAnswer(const QString& text) { discovery_ = text; }
+  // Answer AT+NETP with this text (e.g. "+ERR=-2") instead of the network setting.
+  void SetNetpError(const QString& text) { netpError_ = text; }
+
   // The datagrams sent back for one received datagram (none for unknown text).
   QList<QByteArray> Answer(const QByteArray& datagram);
 
  private:
   QString address_;
   QString netp_;
+  QString discovery_;
+  QString netpError_;
   bool commandMode_ = false;
 };
 

@@ -1,0 +1,197 @@
+#include "Maintenance.h"
+
+#include "Executor.h"
+#include "FrameCodec.h"
+#include "LinkIo.h"
+
+#include <QSet>
+
+namespace qzm {
+
+const QString Maintenance::kNotConnected =
+    QStringLiteral("系统还未联机，请联机后再执行本操作!");
+const QString Maintenance::kBusy =
+    QStringLiteral("上次的操作还没完成，请稍等几秒钟后在执行本操作！");
+const QString Maintenance::kNoModemId = QStringLiteral("未输入Modem编码!");
+const QString Maintenance::kNoInverterId = QStringLiteral("未输入逆变器编码!");
+const QString Maintenance::kWarning = QStringLiteral("警告");
+const QString Maintenance::kNoHexDigit = QStringLiteral("未发送: 指令中没有十六进制数字!");
+
+namespace {
+
+const QString kAnyInverter = QStringLiteral("FFFF");
+
+// Calibration values are x10000; the dump shows them with their four decimals.
+QString Decimal(Fixed4 v) {
+  return QString::number(v / 10000.0, 'f', 4);
+}
+
+}  // namespace
+
+Maintenance::Maintenance(LinkContext& ctx, LinkIo& io, Executor& executor)
+    : ctx_(ctx), io_(io), executor_(executor) {
+  permissionTimer_.setInterval(kPermissionLookMs);
+  connect(&permissionTimer_, &QTimer::timeout, this, &Maintenance::PermissionLook);
+}
+
+Maintenance::Outcome Maintenance::refuse(bool needsField, const QString& field,
+                                         const QString& emptyText, bool boxWhenNotConnected) {
+  if (!ctx_.st.connected) {
+    if (boxWhenNotConnected)
+      ctx_.ui.log.ShowBox(kWarning, kNotConnected, BoxIcon::Warning);
+    else
+      ctx_.ui.control.SetControlInfo(kNotConnected);
+    return Outcome::NotConnected;
+  }
+  if (needsField && field.trimmed().isEmpty()) {
+    ctx_.ui.log.ShowBox(kWarning, emptyText, BoxIcon::Warning);
+    return Outcome::EmptyField;
+  }
+  if (executor_.OperatorBusy()) {
+    ctx_.ui.control.SetControlInfo(kBusy);
+    return Outcome::Busy;
+  }
+  return Outcome::Queued;
+}
+
+void Maintenance::enqueue(const QString& text) {
+  executor_.EnqueueCommand(QueueId::Manual, text);
+}
+
+Maintenance::Outcome Maintenance::SetModemId(const QString& field) {
+  const Outcome o = refuse(true, field, kNoModemId);
+  if (o == Outcome::Queued)
+    enqueue(BuildRequest(kCodeSetModemId, field.trimmed(), kAnyInverter,
+                         TrailerOf(kCodeSetModemId)));
+  return o;
+}
+
+Maintenance::Outcome Maintenance::GetModemId() {
+  const Outcome o = refuse(false, {}, {});
+  if (o == Outcome::Queued) enqueue(QString::fromLatin1(kGetModemIdRequest));
+  return o;
+}
+
+Maintenance::Outcome Maintenance::GetInverterId() {
+  const Outcome o = refuse(false, {}, {});
+  if (o == Outcome::Queued)
+    enqueue(BuildRequest(kCodeGetInverterId, modem(), kAnyInverter,
+                         TrailerOf(kCodeGetInverterId)));
+  return o;
+}
+
+Maintenance::Outcome Maintenance::SetInverterId(const QString& field) {
+  const Outcome o = refuse(true, field, kNoInverterId);
+  if (o != Outcome::Queued) return o;
+  ctx_.st.passWriteID = false;
+  enqueue(UnlockRequest(modem(), ctx_.unlockByte));
+  // The executor sends the unlock and judges its answer meanwhile; a timer, not a nested loop.
+  newInverterId_ = field.trimmed();
+  looksLeft_ = kPermissionLooks;
+  permissionTimer_.start();
+  return o;
+}
+
+void Maintenance::PermissionLook() {
+  if (looksLeft_ <= 0) {
+    permissionTimer_.stop();
+    return;
+  }
+  --looksLeft_;
+  if (ctx_.st.passWriteID) {
+    enqueue(BuildRequest(kCodeSetInverterId, modem(), newInverterId_,
+                         TrailerOf(kCodeSetInverterId)));
+    ctx_.st.passWriteID = false;
+    looksLeft_ = 0;
+  }
+  // After the last look nothing more is sent: the unlock's own outcome is the only result.
+  if (looksLeft_ == 0) permissionTimer_.stop();
+}
+
+Maintenance::Outcome Maintenance::InitializeInverter(const QString& field) {
+  const Outcome o = refuse(true, field, kNoInverterId);
+  if (o != Outcome::Queued) return o;
+  const QString id = field.trimmed();
+  enqueue(BuildRequest(kCodeOn, modem(), id, TrailerOf(kCodeOn)));
+  enqueue(PowerRequest(modem(), id, 0x5F));  // switched on, then limited to 95 %
+  return o;
+}
+
+Maintenance::Outcome Maintenance::GetChartData(const QString& field) {
+  const Outcome o = refuse(true, field, kNoInverterId, true);
+  if (o == Outcome::Queued) enqueue(ChartDataRequest(modem(), field.trimmed()));
+  return o;
+}
+
+void Maintenance::SearchModemId() {
+  if (!ctx_.st.connected) {
+    ctx_.ui.log.ShowBox(ctx_.Text(4), ctx_.Text(167), BoxIcon::Warning);
+    return;
+  }
+  enqueue(QString::fromLatin1(kGetModemIdRequest));
+}
+
+bool Maintenance::SendRaw(const QString& text) {
+  if (!ctx_.st.connected) {
+    ctx_.ui.log.ShowBox(ctx_.Text(4), ctx_.Text(167), BoxIcon::Warning);
+    return false;
+  }
+  const QByteArray bytes = HexTextToBytes(text);
+  if (bytes.isEmpty()) {
+    ctx_.ui.control.SetControlInfo(kNoHexDigit);
+    return false;
+  }
+  io_.SendCommand(StrToHexStr(bytes));
+  return true;
+}
+
+void Maintenance::RequestStatus(const QString& inverterId) {
+  enqueue(StatusRequest(modem(), inverterId));
+}
+
+void Maintenance::SwitchInverter(const QString& inverterId, bool on) {
+  const int code = on ? kCodeOn : kCodeOff;
+  enqueue(BuildRequest(code, modem(), inverterId, TrailerOf(code)));
+  RequestStatus(inverterId);
+}
+
+void Maintenance::LimitPower(const QString& inverterId, int percent) {
+  enqueue(PowerRequest(modem(), inverterId, percent));
+  RequestStatus(inverterId);
+}
+
+void Maintenance::ShowCommandStack() {
+  for (QueueId q : {QueueId::Manual, QueueId::Poll, QueueId::Patrol})
+    for (const QString& text : ctx_.queues.Entries(q))
+      ctx_.ui.control.AddDebugLog(QStringLiteral("0:") + text, true);
+}
+
+void Maintenance::CalibrationDump() {
+  // One block per model and calibration row in use by the listed inverters: a heading, then
+  // one line per code 0..500 with the values of each table of that model and row.
+  const Calibration& cal = ctx_.calibration;
+  QSet<int> done;
+  for (int n = 1; n <= ctx_.shared.MaxInverterNum; ++n) {
+    const InverterSlot& s = ctx_.shared.slot(n);
+    const int model = s.InverterModel, row = s.InverterCalRow;
+    if (model < 1 || model > 6 || done.contains(model * 100 + row)) continue;
+    done.insert(model * 100 + row);
+    ctx_.ui.control.AddDebugLog(
+        QStringLiteral("%1 row %2: code DC-A DC-V AC-V AC-A(<170V) AC-A(>=170V) Temp")
+            .arg(ModelName(model))
+            .arg(row),
+        true);
+    for (int code = 0; code <= 500; ++code)
+      ctx_.ui.control.AddDebugLog(
+          QStringList{QString::number(code), Decimal(cal.CalDcCurrent(model, code, row)),
+                      Decimal(cal.CalDcVoltage(model, code, row)),
+                      Decimal(cal.CalAcVoltage(model, code, row)),
+                      Decimal(cal.CalAcCurrent(model, code, row, 0)),
+                      Decimal(cal.CalAcCurrent(model, code, row, 1700000)),
+                      QString::number(cal.CalTemperature(code, row))}
+              .join(QLatin1Char(' ')),
+          true);
+  }
+}
+
+}  // namespace qzm

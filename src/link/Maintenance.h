@@ -1,0 +1,77 @@
+#pragma once
+// The identity and service operations of the control and debug panels: reading and writing
+// the modem and inverter IDs, initialising an inverter, fetching its chart data, the raw send,
+// the operator commands of the grid and the control panel, and the debug-log tools. Every
+// queued identity or service operation first tests, in this order: connected, a non-empty
+// field where it needs one, and the busy rule; a refusal is said on the info line or in a box.
+
+#include "LinkContext.h"
+
+#include <QObject>
+#include <QTimer>
+
+namespace qzm {
+
+class Executor;
+class LinkIo;
+
+class Maintenance : public QObject {
+  Q_OBJECT
+ public:
+  // Set Inverter ID looks this often, this far apart, for the E4 permission.
+  static constexpr int kPermissionLooks = 4;
+  static constexpr int kPermissionLookMs = 300;
+
+  static const QString kNotConnected;
+  static const QString kBusy;
+  static const QString kNoModemId;
+  static const QString kNoInverterId;
+  static const QString kWarning;
+  static const QString kNoHexDigit;
+
+  enum class Outcome { Queued, NotConnected, EmptyField, Busy };
+
+  Maintenance(LinkContext& ctx, LinkIo& io, Executor& executor);
+
+  // Control panel: identity and service operations.
+  Outcome SetModemId(const QString& field);
+  Outcome GetModemId();
+  Outcome GetInverterId();
+  // Queues the E4 unlock; the F6 follows when the permission comes within the looks.
+  Outcome SetInverterId(const QString& field);
+  Outcome InitializeInverter(const QString& field);
+  Outcome GetChartData(const QString& field);
+  // The settings page's modem-ID search: FA without the busy test.
+  void SearchModemId();
+  // Sends the text at once, bypassing the queues; false when nothing was sent.
+  bool SendRaw(const QString& text);
+
+  // Operator commands of the grid and the control panel, each followed by a status read
+  // where the inverter's state changes.
+  void RequestStatus(const QString& inverterId);
+  void SwitchInverter(const QString& inverterId, bool on);
+  void LimitPower(const QString& inverterId, int percent);
+
+  // Debug panel: the command stack and the calibration dump go to the debug log.
+  void ShowCommandStack();
+  void CalibrationDump();
+
+  // One look at the permission flag (the permission timer calls it; tests call it directly).
+  void PermissionLook();
+  bool WaitingForPermission() const { return looksLeft_ > 0; }
+
+ private:
+  Outcome refuse(bool needsField, const QString& field, const QString& emptyText,
+                 bool boxWhenNotConnected = false);
+  void enqueue(const QString& text);
+  QString modem() const { return ctx_.shared.ModemID; }
+
+  LinkContext& ctx_;
+  LinkIo& io_;
+  Executor& executor_;
+  QTimer permissionTimer_;
+  int looksLeft_ = 0;
+  QString newInverterId_;
+};
+
+}  // namespace qzm

@@ -1,0 +1,69 @@
+#pragma once
+// The Wi-Fi module search: the module's discovery broadcast on UDP port 48899, its answer,
+// command mode and the AT exchange that reads its network setting into the settings page's
+// host fields. Answers count only while a search runs (from its start for kAcceptMs), so no
+// stray datagram can rewrite the host address later. The socket stays open once opened.
+
+#include "ModuleFinder.h"
+#include "core/Clock.h"
+#include "core/ui/MessageUi.h"
+#include "core/ui/ModuleFields.h"
+
+#include <QHostAddress>
+#include <QObject>
+#include <QUdpSocket>
+
+namespace qzm {
+
+class SharedState;
+
+struct DiscoveryEndpoint {
+  // Where the requests are broadcast: key "DiscoveryAddress" of the [Link] section of
+  // "qzmsys.cfg"; tests use a loopback address.
+  QHostAddress broadcast{QStringLiteral("255.255.255.255")};
+  quint16 localPort = 48899;   // the station's socket
+  quint16 modulePort = 48899;  // the module's
+};
+
+class ModuleDiscovery : public QObject, public ModuleFinder {
+  Q_OBJECT
+ public:
+  static constexpr qint64 kAcceptMs = 10000;
+
+  ModuleDiscovery(ModuleFields& fields, MessageUi& log, const Clock& clock,
+                  const SharedState& shared, DiscoveryEndpoint endpoint = {});
+
+  // The search button: opens the socket when needed and broadcasts the discovery request.
+  void Search();
+  // The rules for one received datagram (the socket calls it while a search runs).
+  void HandleDatagram(const QByteArray& datagram);
+  bool Searching() const;
+  QString ModuleAddress() const { return moduleAddress_; }
+
+  // ModuleFinder: the reconnect procedure's search.
+  void ClearHostFields() override;
+  void StartModuleSearch() override { Search(); }
+  bool FoundModule(QString* hostIp) override;
+  void SaveSettings() override { fields_.SaveSettings(); }
+  void RestoreHostFields(const QString& hostIp, int hostPort) override;
+
+ signals:
+  // A datagram went through the rules (answers outside a search do not).
+  void datagramHandled(const QByteArray& datagram);
+
+ private:
+  bool broadcast(const QByteArray& text);
+  void toModule(const QByteArray& text);
+  void networkSetting(const QString& fields);
+
+  ModuleFields& fields_;
+  MessageUi& log_;
+  const Clock& clock_;
+  const SharedState& shared_;
+  DiscoveryEndpoint endpoint_;
+  QUdpSocket socket_;
+  QString moduleAddress_;
+  QDateTime searchStart_;
+};
+
+}  // namespace qzm

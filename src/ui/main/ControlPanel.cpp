@@ -1,0 +1,334 @@
+#include "ControlPanel.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSlider>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+namespace qzm {
+
+namespace {
+
+QPushButton* Button(QWidget* parent, const char* name, const QString& text = {}) {
+  auto* b = new QPushButton(text, parent);
+  b->setObjectName(QString::fromLatin1(name));
+  b->setAutoDefault(false);
+  return b;
+}
+
+QLineEdit* Edit(QWidget* parent, const char* name, int maxLength = 0) {
+  auto* e = new QLineEdit(parent);
+  e->setObjectName(QString::fromLatin1(name));
+  if (maxLength) e->setMaxLength(maxLength);
+  return e;
+}
+
+QSlider* Bar(QWidget* parent, const char* name) {
+  auto* s = new QSlider(Qt::Horizontal, parent);
+  s->setObjectName(QString::fromLatin1(name));
+  s->setRange(1, 100);
+  s->setSingleStep(1);
+  s->setPageStep(10);
+  s->setValue(100);
+  return s;
+}
+
+}  // namespace
+
+ControlPanel::ControlPanel(SharedState& state, SelectionState& selection, StationActions& actions,
+                           const Clock& clock, MessageUi& log, std::function<void(int)> selectSlot,
+                           std::function<void(int)> refreshTile, QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      state_(state),
+      sel_(selection),
+      actions_(actions),
+      clock_(clock),
+      log_(log),
+      selectSlot_(std::move(selectSlot)),
+      refreshTile_(std::move(refreshTile)) {
+  setObjectName(QStringLiteral("ControlPanel"));
+  setWindowTitle(QStringLiteral("QZM Control Panel"));
+
+  // Selection: caption, number pad, stepping.
+  pnlSelectNum = new QLabel(this);
+  pnlSelectNum->setObjectName(QStringLiteral("pnlSelectNum"));
+  pnlSelectNum->setStyleSheet(QStringLiteral("background: rgb(42,42,42); color: white;"));
+  pnlSelectNum->setMinimumHeight(24);
+  auto* pad = new QGridLayout;
+  for (int d = 0; d <= 9; ++d) {
+    btnNum[d] = Button(this, "btnNum", QString::number(d));
+    btnNum[d]->setObjectName(QStringLiteral("btnNum%1").arg(d));
+    connect(btnNum[d], &QPushButton::clicked, this, [this, d] { NumClick(d); });
+    if (d > 0) pad->addWidget(btnNum[d], (d - 1) / 3, (d - 1) % 3);
+  }
+  btnNumPreVious = Button(this, "btnNumPreVious", QStringLiteral("<"));
+  btnNumNext = Button(this, "btnNumNext", QStringLiteral(">"));
+  btnClearNum = Button(this, "btnClearNum");
+  pad->addWidget(btnNumPreVious, 3, 0);
+  pad->addWidget(btnNum[0], 3, 1);
+  pad->addWidget(btnNumNext, 3, 2);
+  pad->addWidget(btnClearNum, 4, 0, 1, 3);
+  connect(btnNumPreVious, &QPushButton::clicked, this, &ControlPanel::btnNumPreViousClick);
+  connect(btnNumNext, &QPushButton::clicked, this, &ControlPanel::btnNumNextClick);
+  connect(btnClearNum, &QPushButton::clicked, this, &ControlPanel::btnClearNumClick);
+
+  // Switching and the power limit.
+  btnInverterOn = Button(this, "btnInverterOn");
+  btnInverterOff = Button(this, "btnInverterOff");
+  connect(btnInverterOn, &QPushButton::clicked, this, [this] { InverterSwitch(true); });
+  connect(btnInverterOff, &QPushButton::clicked, this, [this] { InverterSwitch(false); });
+  PowerTrackL = Bar(this, "PowerTrackL");
+  PowerTrackR = Bar(this, "PowerTrackR");
+  PowerTrackR->setTickPosition(QSlider::TicksBelow);
+  PowerTrackR->setTickInterval(10);
+  pnlPowerAdjCaption = new QLabel(QStringLiteral("功率调节:100%"), this);
+  pnlPowerAdjCaption->setObjectName(QStringLiteral("pnlPowerAdjCaption"));
+  connect(PowerTrackL, &QSlider::valueChanged, this, &ControlPanel::PowerTrackLChange);
+  connect(PowerTrackR, &QSlider::valueChanged, this, &ControlPanel::PowerTrackRChange);
+  connect(PowerTrackL, &QSlider::sliderMoved, this, [this](int position) {
+    QToolTip::showText(QCursor::pos(), QString::number(position), PowerTrackL);
+  });
+  PowerTrackL->installEventFilter(this);
+  PowerTrackR->installEventFilter(this);
+
+  auto* onOff = new QHBoxLayout;
+  onOff->addWidget(btnInverterOn);
+  onOff->addWidget(btnInverterOff);
+  auto* control = new QVBoxLayout;
+  control->addLayout(onOff);
+  control->addWidget(pnlPowerAdjCaption);
+  control->addWidget(PowerTrackL);
+  control->addWidget(PowerTrackR);
+  control->addStretch(1);
+  auto* top = new QHBoxLayout;
+  top->addLayout(pad);
+  top->addLayout(control, 1);
+
+  // Identity and service operations.
+  auto* service = new QGroupBox(this);
+  service->setObjectName(QStringLiteral("pnlService"));
+  edtModemID1 = Edit(service, "edtModemID1", 8);
+  edtInverterID = Edit(service, "edtInverterID", 4);
+  Edit1 = Edit(service, "Edit1");
+  btnGetModemID = Button(service, "btnGetModemID", QStringLiteral("Get Modem ID"));
+  btnSetModemID = Button(service, "btnSetModemID", QStringLiteral("Set Modem ID"));
+  btnGetInverterID = Button(service, "btnGetInverterID", QStringLiteral("Get Inverter ID"));
+  btnSetInverterID = Button(service, "btnSetInverterID", QStringLiteral("Set Inverter ID"));
+  btnInitialize = Button(service, "btnInitialize", QStringLiteral("Initialize Inverter"));
+  btnGetChartData = Button(service, "btnGetChartData", QStringLiteral("Get Chart Data"));
+  btnSend = Button(service, "btnSend", QStringLiteral("发送"));
+  lblControlInfo = new QLabel(service);
+  lblControlInfo->setObjectName(QStringLiteral("lblControlInfo"));
+  lblControlInfo->setWordWrap(true);
+  lblControlInfo->setMinimumHeight(36);
+  lblControlInfo->setStyleSheet(QStringLiteral("color: rgb(0,64,128);"));
+  auto* grid = new QGridLayout(service);
+  grid->addWidget(new QLabel(QStringLiteral("Modem ID:"), service), 0, 0);
+  grid->addWidget(edtModemID1, 0, 1);
+  grid->addWidget(btnGetModemID, 0, 2);
+  grid->addWidget(btnSetModemID, 0, 3);
+  grid->addWidget(new QLabel(QStringLiteral("Inverter ID:"), service), 1, 0);
+  grid->addWidget(edtInverterID, 1, 1);
+  grid->addWidget(btnGetInverterID, 1, 2);
+  grid->addWidget(btnSetInverterID, 1, 3);
+  grid->addWidget(btnInitialize, 2, 2);
+  grid->addWidget(btnGetChartData, 2, 3);
+  grid->addWidget(Edit1, 3, 0, 1, 3);
+  grid->addWidget(btnSend, 3, 3);
+  grid->addWidget(lblControlInfo, 4, 0, 1, 4);
+  connect(btnGetModemID, &QPushButton::clicked, this, &ControlPanel::btnGetModemIDClick);
+  connect(btnSetModemID, &QPushButton::clicked, this, &ControlPanel::btnSetModemIDClick);
+  connect(btnGetInverterID, &QPushButton::clicked, this, &ControlPanel::btnGetInverterIDClick);
+  connect(btnSetInverterID, &QPushButton::clicked, this, &ControlPanel::btnSetInverterIDClick);
+  connect(btnInitialize, &QPushButton::clicked, this, &ControlPanel::btnInitializeClick);
+  connect(btnGetChartData, &QPushButton::clicked, this, &ControlPanel::btnGetChartDataClick);
+  connect(btnSend, &QPushButton::clicked, this, &ControlPanel::btnSendClick);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(pnlSelectNum);
+  layout->addLayout(top);
+  layout->addWidget(service);
+
+  captions_.add(btnInverterOn, 278);
+  captions_.add(btnInverterOff, 279);
+  captions_.add(btnClearNum, 344);
+  IniUILanguage();
+}
+
+void ControlPanel::IniUILanguage() {
+  captions_.apply(state_);
+  showNumber();
+}
+
+bool ControlPanel::InOperatingHours() const {
+  const int hour = clock_.now().time().hour();
+  return state_.DayChartFrom <= hour && hour < state_.DayChartTo;
+}
+
+int ControlPanel::selectedSlot() const {
+  bool ok = false;
+  const int v = sel_.CurSelNum.toInt(&ok);
+  return ok && v >= 1 && v <= state_.MaxInverterNum ? v : 0;
+}
+
+void ControlPanel::showNumber() {
+  pnlSelectNum->setText(state_.LangText(333) + sel_.CurSelNum);
+}
+
+void ControlPanel::SetSelectionCaption(const QString& text) {
+  pnlSelectNum->setText(text);
+}
+
+void ControlPanel::NumClick(int digit) {
+  if (state_.MaxInverterNum == 0) {
+    sel_.CurSelNum.clear();
+    showNumber();
+    return;
+  }
+  const QString d = QString::number(digit);
+  if (!sel_.CurSelNum.isEmpty()) {
+    const QString candidate = sel_.CurSelNum + d;
+    if (candidate.toInt() > state_.MaxInverterNum) {
+      log_.AddStatusLog(state_.LangText(339));
+      return;
+    }
+    sel_.CurSelNum = candidate;
+  } else {
+    if (digit > state_.MaxInverterNum) return;
+    sel_.CurSelNum = d;
+  }
+  showNumber();
+  selectSlot_(sel_.CurSelNum.toInt());
+}
+
+void ControlPanel::step(int delta) {
+  if (state_.MaxInverterNum == 0) {
+    sel_.CurSelNum.clear();
+    return;
+  }
+  if (sel_.CurSelNum.isEmpty()) return;
+  const int v = sel_.CurSelNum.toInt();
+  if ((delta > 0 && v < state_.MaxInverterNum) || (delta < 0 && v > 1))
+    sel_.CurSelNum = QString::number(v + delta);
+  showNumber();
+  selectSlot_(sel_.CurSelNum.toInt());
+}
+
+void ControlPanel::btnClearNumClick() {
+  sel_.CurSelNum.clear();
+  showNumber();
+  state_.CurSelMIID.clear();
+  selectSlot_(0);
+}
+
+void ControlPanel::InverterSwitch(bool on) {
+  if (!actions_.isConnected()) {
+    log_.ShowBox(state_.LangText(4), state_.LangText(167), BoxIcon::Warning);
+    return;
+  }
+  if (const int v = selectedSlot()) actions_.switchInverter(state_.slot(v).InverterID, on);
+}
+
+void ControlPanel::powerCaption(int position) {
+  pnlPowerAdjCaption->setText(state_.LangText(343) + QString::number(position) +
+                              QLatin1Char('%'));
+}
+
+void ControlPanel::PowerTrackLChange(int position) {
+  PowerTrackR->setValue(position);
+  powerCaption(position);
+}
+
+void ControlPanel::PowerTrackRChange(int position) {
+  PowerTrackL->setValue(position);
+  powerCaption(position);
+  // The tile's limit gauge follows the bar before the inverter confirms.
+  const int v = selectedSlot();
+  if (v && !sel_.bPowerBarPreset) {
+    state_.slot(v).PowerTrack = position;
+    refreshTile_(v);
+  }
+}
+
+void ControlPanel::MoveBars(int percent) {
+  PowerTrackR->setValue(percent);
+}
+
+void ControlPanel::PowerBarPressed() {
+  sel_.bPowerBarPreset = false;
+  sel_.bPowerBarHeld = true;
+}
+
+void ControlPanel::PowerBarReleased() {
+  sel_.bPowerBarHeld = true;
+  const int v = selectedSlot();
+  if (!actions_.isConnected() || !InOperatingHours() || v == 0) return;
+  actions_.limitPower(state_.slot(v).InverterID, PowerTrackL->value());
+  sel_.bPowerBarHeld = false;
+}
+
+bool ControlPanel::KeyAdjust(int key) {
+  const int p = PowerTrackR->value();
+  if (key == Qt::Key_Right || key == Qt::Key_Up) {
+    if (p < 100) {
+      PowerTrackR->setValue(p + 1);
+      sel_.bPowerKeyAdjust = true;
+    }
+    return true;
+  }
+  if (key == Qt::Key_Left || key == Qt::Key_Down) {
+    if (p > 1) {
+      PowerTrackR->setValue(p - 1);
+      sel_.bPowerKeyAdjust = true;
+    }
+    return true;
+  }
+  return false;
+}
+
+void ControlPanel::KeyAdjustDone() {
+  if (!actions_.isConnected() || !InOperatingHours() || !sel_.bPowerKeyAdjust) return;
+  PowerBarReleased();
+  sel_.bPowerKeyAdjust = false;
+}
+
+bool ControlPanel::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == PowerTrackL || watched == PowerTrackR) {
+    if (event->type() == QEvent::MouseButtonPress) PowerBarPressed();
+    if (event->type() == QEvent::MouseButtonRelease) {
+      // Let the bar take its new position first.
+      const bool handled = static_cast<QSlider*>(watched)->event(event);
+      PowerBarReleased();
+      return handled;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void ControlPanel::btnSendClick() {
+  actions_.sendRaw(Edit1->text());
+}
+
+void ControlPanel::btnSetModemIDClick() {
+  if (actions_.setModemId(edtModemID1->text())) edtModemID1->setFocus();
+}
+
+void ControlPanel::btnSetInverterIDClick() {
+  if (actions_.setInverterId(edtInverterID->text())) edtInverterID->setFocus();
+}
+
+void ControlPanel::btnInitializeClick() {
+  if (actions_.initializeInverter(edtInverterID->text())) edtInverterID->setFocus();
+}
+
+void ControlPanel::btnGetChartDataClick() {
+  if (actions_.getChartData(edtInverterID->text())) edtInverterID->setFocus();
+}
+
+}  // namespace qzm

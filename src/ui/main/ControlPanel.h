@@ -1,0 +1,94 @@
+#pragma once
+// The floating control panel "QZM Control Panel": choose an inverter by its slot number (number
+// pad, Previous, Next, Clear, or the grid selection), switch it on or off, limit its output
+// power with the two mirrored power bars (mouse or Ctrl + arrow keys), and the identity and
+// service operations with their info line.
+
+#include "Captions.h"
+#include "SelectionState.h"
+#include "StationActions.h"
+#include "core/Clock.h"
+#include "core/ui/MessageUi.h"
+
+#include <QWidget>
+
+#include <array>
+#include <functional>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSlider;
+
+namespace qzm {
+
+class ControlPanel : public QWidget {
+  Q_OBJECT
+
+ public:
+  // selectSlot selects a slot in the grid (0 clears the selection); refreshTile repaints one.
+  ControlPanel(SharedState& state, SelectionState& selection, StationActions& actions,
+               const Clock& clock, MessageUi& log, std::function<void(int)> selectSlot,
+               std::function<void(int)> refreshTile, QWidget* parent = nullptr);
+
+  // Number pad, stepping and clearing.
+  void NumClick(int digit);
+  void btnNumPreViousClick() { step(-1); }
+  void btnNumNextClick() { step(+1); }
+  void btnClearNumClick();
+  // On and Off.
+  void InverterSwitch(bool on);
+  // Power bars: positions, mouse down and up (the adjustment).
+  void PowerTrackLChange(int position);
+  void PowerTrackRChange(int position);
+  void PowerBarPressed();
+  void PowerBarReleased();
+  // Keyboard adjustment with Ctrl held: true for Right/Up/Left/Down handled.
+  bool KeyAdjust(int key);
+  // Ctrl released after a keyboard adjustment.
+  void KeyAdjustDone();
+  // The selection refresh moves the bars (unless held) and sets the caption.
+  void MoveBars(int percent);
+  void SetSelectionCaption(const QString& text);
+  // Identity and service buttons.
+  void btnSetModemIDClick();
+  void btnGetModemIDClick() { actions_.getModemId(); }
+  void btnGetInverterIDClick() { actions_.getInverterId(); }
+  void btnSetInverterIDClick();
+  void btnInitializeClick();
+  void btnGetChartDataClick();
+  void btnSendClick();
+
+  void IniUILanguage();
+  bool InOperatingHours() const;
+
+  QLabel* pnlSelectNum = nullptr;
+  std::array<QPushButton*, 10> btnNum{};
+  QPushButton *btnNumPreVious, *btnNumNext, *btnClearNum, *btnInverterOn, *btnInverterOff;
+  QSlider *PowerTrackL, *PowerTrackR;
+  QLabel* pnlPowerAdjCaption = nullptr;
+  QLineEdit *edtModemID1, *edtInverterID, *Edit1;
+  QPushButton *btnGetModemID, *btnSetModemID, *btnGetInverterID, *btnSetInverterID,
+      *btnInitialize, *btnGetChartData, *btnSend;
+  QLabel* lblControlInfo = nullptr;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void step(int delta);
+  void showNumber();
+  int selectedSlot() const;  // 0 unless CurSelNum names a slot 1..MaxInverterNum
+  void powerCaption(int position);
+
+  SharedState& state_;
+  SelectionState& sel_;
+  StationActions& actions_;
+  const Clock& clock_;
+  MessageUi& log_;
+  std::function<void(int)> selectSlot_;
+  std::function<void(int)> refreshTile_;
+  Captions captions_;
+};
+
+}  // namespace qzm

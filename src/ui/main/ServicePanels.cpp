@@ -1,0 +1,114 @@
+#include "ServicePanels.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+
+namespace qzm {
+
+namespace {
+
+// The captions that open the panels: Ctrl held, right button pressed.
+const char* const kGestureCaptions[] = {"Label13", "Label26", "lblSaveSO2", "Label24",
+                                        "lblSaveNO2", "Label8",  "Label33"};
+
+}  // namespace
+
+ServicePanels::ServicePanels(SharedState& state, SelectionState& selection,
+                             StationActions& actions, const Clock& clock, MessageUi& log,
+                             QWidget* mainWindow, Hooks hooks)
+    : QObject(mainWindow),
+      state_(state),
+      actions_(actions),
+      main_(mainWindow),
+      hooks_(std::move(hooks)) {
+  control = new ControlPanel(state, selection, actions, clock, log, hooks_.selectSlot,
+                             hooks_.refreshTile, mainWindow);
+  debug = new DebugPanel(actions, [this] { return control->Edit1->text(); }, mainWindow);
+  control->hide();
+  debug->hide();
+  connect(debug, &DebugPanel::closed, this, [this] { actions_.setShowCom(false); });
+  qApp->installEventFilter(this);
+}
+
+void ServicePanels::WatchGestures() {
+  for (const char* name : kGestureCaptions)
+    if (auto* label = main_->findChild<QLabel*>(QString::fromLatin1(name)))
+      label->installEventFilter(this);
+}
+
+void ServicePanels::showPanel(QWidget* panel, bool show) {
+  panel->setVisible(show);
+  if (show) panel->raise();
+}
+
+void ServicePanels::showDebug(bool show) {
+  actions_.setShowCom(show);
+  showPanel(debug, show);
+}
+
+bool ServicePanels::Gesture(const QString& name) {
+  if (name == QLatin1String("Label13")) {
+    showDebug(true);
+  } else if (name == QLatin1String("Label26") || name == QLatin1String("lblSaveSO2")) {
+    showDebug(!actions_.showCom());
+  } else if (name == QLatin1String("Label24") || name == QLatin1String("lblSaveNO2")) {
+    showPanel(control, !control->isVisible());
+  } else if (name == QLatin1String("Label8") || name == QLatin1String("Label33")) {
+    showPanel(control, true);
+    actions_.setShowCom(true);  // the log is written; the debug panel stays as it was
+  } else {
+    return false;
+  }
+  return true;
+}
+
+bool ServicePanels::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonPress && qobject_cast<QLabel*>(watched)) {
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    if (mouse->button() == Qt::RightButton && (mouse->modifiers() & Qt::ControlModifier) &&
+        Gesture(watched->objectName()))
+      return true;
+  }
+  if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)
+    return keyEvent(watched, event);
+  return QObject::eventFilter(watched, event);
+}
+
+bool ServicePanels::keyEvent(QObject* watched, QEvent* event) {
+  // Only keys meant for the main window, and only while the control panel is up.
+  auto* target = qobject_cast<QWidget*>(watched);
+  if (!target || target->window() != main_ || !control->isVisible() ||
+      hooks_.settingsPageActive())
+    return false;
+  const auto* key = static_cast<QKeyEvent*>(event);
+  if (event->type() == QEvent::KeyPress) {
+    if (!(key->modifiers() & Qt::ControlModifier)) return false;
+    control->KeyAdjust(key->key());
+    return true;  // every key with Ctrl is consumed here
+  }
+  if (key->key() == Qt::Key_Control || !(key->modifiers() & Qt::ControlModifier))
+    control->KeyAdjustDone();
+  return false;
+}
+
+void ServicePanels::AddDebugLog(const QString& text, bool newLine) {
+  debug->AddDebugLog(text, newLine);
+}
+
+void ServicePanels::SetControlInfo(const QString& text) {
+  control->lblControlInfo->setText(text);
+}
+
+void ServicePanels::SetControlInverterId(const QString& id) {
+  control->edtInverterID->setText(id);
+}
+
+void ServicePanels::SetModemIdFields(const QString& id) {
+  control->edtModemID1->setText(id);
+  if (listModemId_) listModemId_->setText(id);
+}
+
+}  // namespace qzm
