@@ -18,8 +18,8 @@ void StationServices::Build(const StationUi& ui, ModuleFields* hostFields) {
     endpoint.broadcast = ReadDiscoveryAddress(state_.CfgFileName);
     discovery_ = std::make_unique<ModuleDiscovery>(*hostFields, ui.log, clock_, state_, endpoint);
   }
-  link_ = std::make_unique<DeviceLink>(state_, clock_, calibration_, ui, *recorder_,
-                                       discovery_.get());
+  link_ =
+      std::make_unique<DeviceLink>(state_, clock_, calibration_, ui, *recorder_, discovery_.get());
   link_->SetUnlockByte(ReadUnlockByte(state_.CfgFileName));
 }
 

@@ -16,9 +16,11 @@ int ReadUnlockByte(const QString& cfgFileName) {
 
 QHostAddress ReadDiscoveryAddress(const QString& cfgFileName) {
   const QSettings cfg(cfgFileName, QSettings::IniFormat);
-  const QHostAddress address(cfg.value(QStringLiteral("Link/DiscoveryAddress")).toString().trimmed());
-  return address.protocol() == QAbstractSocket::IPv4Protocol ? address
-                                                             : QHostAddress(QHostAddress::Broadcast);
+  const QHostAddress address(
+      cfg.value(QStringLiteral("Link/DiscoveryAddress")).toString().trimmed());
+  return address.protocol() == QAbstractSocket::IPv4Protocol
+             ? address
+             : QHostAddress(QHostAddress::Broadcast);
 }
 
 }  // namespace qzm

@@ -8,8 +8,7 @@
 
 namespace qzm {
 
-const QString Maintenance::kNotConnected =
-    QStringLiteral("系统还未联机，请联机后再执行本操作!");
+const QString Maintenance::kNotConnected = QStringLiteral("系统还未联机，请联机后再执行本操作!");
 const QString Maintenance::kBusy =
     QStringLiteral("上次的操作还没完成，请稍等几秒钟后在执行本操作！");
 const QString Maintenance::kNoModemId = QStringLiteral("未输入Modem编码!");
@@ -61,8 +60,8 @@ void Maintenance::enqueue(const QString& text) {
 Maintenance::Outcome Maintenance::SetModemId(const QString& field) {
   const Outcome o = refuse(true, field, kNoModemId);
   if (o == Outcome::Queued)
-    enqueue(BuildRequest(kCodeSetModemId, field.trimmed(), kAnyInverter,
-                         TrailerOf(kCodeSetModemId)));
+    enqueue(
+        BuildRequest(kCodeSetModemId, field.trimmed(), kAnyInverter, TrailerOf(kCodeSetModemId)));
   return o;
 }
 
@@ -75,8 +74,7 @@ Maintenance::Outcome Maintenance::GetModemId() {
 Maintenance::Outcome Maintenance::GetInverterId() {
   const Outcome o = refuse(false, {}, {});
   if (o == Outcome::Queued)
-    enqueue(BuildRequest(kCodeGetInverterId, modem(), kAnyInverter,
-                         TrailerOf(kCodeGetInverterId)));
+    enqueue(BuildRequest(kCodeGetInverterId, modem(), kAnyInverter, TrailerOf(kCodeGetInverterId)));
   return o;
 }
 
@@ -99,8 +97,8 @@ void Maintenance::PermissionLook() {
   }
   --looksLeft_;
   if (ctx_.st.passWriteID) {
-    enqueue(BuildRequest(kCodeSetInverterId, modem(), newInverterId_,
-                         TrailerOf(kCodeSetInverterId)));
+    enqueue(
+        BuildRequest(kCodeSetInverterId, modem(), newInverterId_, TrailerOf(kCodeSetInverterId)));
     ctx_.st.passWriteID = false;
     looksLeft_ = 0;
   }

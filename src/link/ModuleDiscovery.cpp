@@ -20,9 +20,9 @@ ModuleDiscovery::ModuleDiscovery(ModuleFields& fields, MessageUi& log, const Clo
   connect(&socket_, &QUdpSocket::readyRead, this, [this] {
     while (socket_.hasPendingDatagrams()) {
       const QNetworkDatagram d = socket_.receiveDatagram();
-      if (!Searching()) continue;
-      HandleDatagram(d.data());
-      emit datagramHandled(d.data());
+      const bool searching = Searching();
+      if (searching) HandleDatagram(d.data());
+      emit received(d.data(), searching);
     }
   });
 }
@@ -34,7 +34,7 @@ bool ModuleDiscovery::Searching() const {
 
 void ModuleDiscovery::Search() {
   bool ok = socket_.state() == QAbstractSocket::BoundState ||
-            socket_.bind(QHostAddress::AnyIPv4, endpoint_.localPort);
+            socket_.bind(QHostAddress::AnyIPv4, endpoint_.localPort, QUdpSocket::DontShareAddress);
   if (ok) {
     searchStart_ = clock_.now();
     ok = broadcast(kDiscoveryRequest);

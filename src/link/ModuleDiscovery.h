@@ -48,8 +48,8 @@ class ModuleDiscovery : public QObject, public ModuleFinder {
   void RestoreHostFields(const QString& hostIp, int hostPort) override;
 
  signals:
-  // A datagram went through the rules (answers outside a search do not).
-  void datagramHandled(const QByteArray& datagram);
+  // A datagram arrived; handled is false when it came outside a search and was ignored.
+  void received(const QByteArray& datagram, bool handled);
 
  private:
   bool broadcast(const QByteArray& text);

@@ -37,9 +37,7 @@ struct FakeActions : StationActions {
   // Operator commands as "status|on|off|power <ID> [percent]"; the link's own tests check
   // the command texts.
   void requestStatus(const QString& id) override { manual << "status " + id; }
-  void switchInverter(const QString& id, bool on) override {
-    manual << (on ? "on " : "off ") + id;
-  }
+  void switchInverter(const QString& id, bool on) override { manual << (on ? "on " : "off ") + id; }
   void limitPower(const QString& id, int percent) override {
     manual << QStringLiteral("power %1 %2").arg(id).arg(percent);
   }
@@ -49,9 +47,7 @@ struct FakeActions : StationActions {
   void getModemId() override { service("getModemId"); }
   void getInverterId() override { service("getInverterId"); }
   bool setInverterId(const QString& f) override { return service("setInverterId " + f); }
-  bool initializeInverter(const QString& f) override {
-    return service("initializeInverter " + f);
-  }
+  bool initializeInverter(const QString& f) override { return service("initializeInverter " + f); }
   bool getChartData(const QString& f) override { return service("getChartData " + f); }
   void sendRaw(const QString& text) override { service("sendRaw " + text); }
   bool showComOn = false;

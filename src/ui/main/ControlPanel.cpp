@@ -236,8 +236,7 @@ void ControlPanel::InverterSwitch(bool on) {
 }
 
 void ControlPanel::powerCaption(int position) {
-  pnlPowerAdjCaption->setText(state_.LangText(343) + QString::number(position) +
-                              QLatin1Char('%'));
+  pnlPowerAdjCaption->setText(state_.LangText(343) + QString::number(position) + QLatin1Char('%'));
 }
 
 void ControlPanel::PowerTrackLChange(int position) {

@@ -68,8 +68,8 @@ class ControlPanel : public QWidget {
   QSlider *PowerTrackL, *PowerTrackR;
   QLabel* pnlPowerAdjCaption = nullptr;
   QLineEdit *edtModemID1, *edtInverterID, *Edit1;
-  QPushButton *btnGetModemID, *btnSetModemID, *btnGetInverterID, *btnSetInverterID,
-      *btnInitialize, *btnGetChartData, *btnSend;
+  QPushButton *btnGetModemID, *btnSetModemID, *btnGetInverterID, *btnSetInverterID, *btnInitialize,
+      *btnGetChartData, *btnSend;
   QLabel* lblControlInfo = nullptr;
 
  protected:

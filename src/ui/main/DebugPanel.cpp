@@ -11,8 +11,7 @@
 
 namespace qzm {
 
-DebugPanel::DebugPanel(StationActions& actions, std::function<QString()> rawText,
-                       QWidget* parent)
+DebugPanel::DebugPanel(StationActions& actions, std::function<QString()> rawText, QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       actions_(actions),
       rawText_(std::move(rawText)) {

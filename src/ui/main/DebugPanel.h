@@ -22,8 +22,7 @@ class DebugPanel : public QWidget {
   static constexpr int kLineLimit = 999;
 
   // rawText gives the control panel's raw-command field.
-  DebugPanel(StationActions& actions, std::function<QString()> rawText,
-             QWidget* parent = nullptr);
+  DebugPanel(StationActions& actions, std::function<QString()> rawText, QWidget* parent = nullptr);
 
   // newLine adds a line; otherwise the text is appended to the last line.
   void AddDebugLog(const QString& text, bool newLine);

@@ -11,14 +11,13 @@ namespace qzm {
 namespace {
 
 // The captions that open the panels: Ctrl held, right button pressed.
-const char* const kGestureCaptions[] = {"Label13", "Label26", "lblSaveSO2", "Label24",
+const char* const kGestureCaptions[] = {"Label13",    "Label26", "lblSaveSO2", "Label24",
                                         "lblSaveNO2", "Label8",  "Label33"};
 
 }  // namespace
 
-ServicePanels::ServicePanels(SharedState& state, SelectionState& selection,
-                             StationActions& actions, const Clock& clock, MessageUi& log,
-                             QWidget* mainWindow, Hooks hooks)
+ServicePanels::ServicePanels(SharedState& state, SelectionState& selection, StationActions& actions,
+                             const Clock& clock, MessageUi& log, QWidget* mainWindow, Hooks hooks)
     : QObject(mainWindow),
       state_(state),
       actions_(actions),
@@ -26,7 +25,8 @@ ServicePanels::ServicePanels(SharedState& state, SelectionState& selection,
       hooks_(std::move(hooks)) {
   control = new ControlPanel(state, selection, actions, clock, log, hooks_.selectSlot,
                              hooks_.refreshTile, mainWindow);
-  debug = new DebugPanel(actions, [this] { return control->Edit1->text(); }, mainWindow);
+  debug = new DebugPanel(
+      actions, [this] { return control->Edit1->text(); }, mainWindow);
   control->hide();
   debug->hide();
   connect(debug, &DebugPanel::closed, this, [this] { actions_.setShowCom(false); });
@@ -80,8 +80,7 @@ bool ServicePanels::eventFilter(QObject* watched, QEvent* event) {
 bool ServicePanels::keyEvent(QObject* watched, QEvent* event) {
   // Only keys meant for the main window, and only while the control panel is up.
   auto* target = qobject_cast<QWidget*>(watched);
-  if (!target || target->window() != main_ || !control->isVisible() ||
-      hooks_.settingsPageActive())
+  if (!target || target->window() != main_ || !control->isVisible() || hooks_.settingsPageActive())
     return false;
   const auto* key = static_cast<QKeyEvent*>(event);
   if (event->type() == QEvent::KeyPress) {

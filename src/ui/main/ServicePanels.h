@@ -21,8 +21,8 @@ class ServicePanels : public QObject, public ControlView {
 
  public:
   struct Hooks {
-    std::function<void(int)> selectSlot;      // the grid selects a slot (0: none)
-    std::function<void(int)> refreshTile;     // the grid repaints a slot's tile
+    std::function<void(int)> selectSlot;       // the grid selects a slot (0: none)
+    std::function<void(int)> refreshTile;      // the grid repaints a slot's tile
     std::function<bool()> settingsPageActive;  // the setup page is the current page
   };
 

@@ -119,8 +119,7 @@ TMainForm::TMainForm(SharedState& state, StationActions& actions, const Clock& c
   servicePanels = new ServicePanels(state_, selection_, actions_, clock_, *this, this, hooks);
   servicePanels->WatchGestures();
   servicePanels->SetModemIdField(inverterList->edtModemID);
-  connect(panels, &StatusPanels::powerBarsMoved, servicePanels->control,
-          &ControlPanel::MoveBars);
+  connect(panels, &StatusPanels::powerBarsMoved, servicePanels->control, &ControlPanel::MoveBars);
   connect(panels, &StatusPanels::selectionCaption, servicePanels->control,
           &ControlPanel::SetSelectionCaption);
   // Serial adapters come and go: the port list follows every 5 seconds.

@@ -35,25 +35,81 @@ TEST_F(MaintenanceTest, RefusalsComeInTheirOrderAndQueueNothing) {
   const auto init = [](const char* f) {
     return [f](Maintenance& m) { return m.InitializeInverter(f); };
   };
-  const auto chart = [](const char* f) { return [f](Maintenance& m) { return m.GetChartData(f); }; };
+  const auto chart = [](const char* f) {
+    return [f](Maintenance& m) { return m.GetChartData(f); };
+  };
   const Case cases[] = {
-      {"not connected before empty", setModem(""), false, "", false, Outcome::NotConnected,
-       Maintenance::kNotConnected, {}},
-      {"empty modem ID", setModem("  "), true, "", true, Outcome::EmptyField, {},
+      {"not connected before empty",
+       setModem(""),
+       false,
+       "",
+       false,
+       Outcome::NotConnected,
+       Maintenance::kNotConnected,
+       {}},
+      {"empty modem ID",
+       setModem("  "),
+       true,
+       "",
+       true,
+       Outcome::EmptyField,
+       {},
        Maintenance::kNoModemId},
-      {"busy modem write", setModem("1A2B3C4D"), true, "x", true, Outcome::Busy,
-       Maintenance::kBusy, {}},
-      {"get modem ID busy", [](Maintenance& m) { return m.GetModemId(); }, true, nullptr, true,
-       Outcome::Busy, Maintenance::kBusy, {}},
-      {"get inverter ID offline", [](Maintenance& m) { return m.GetInverterId(); }, false,
-       nullptr, false, Outcome::NotConnected, Maintenance::kNotConnected, {}},
-      {"set inverter ID empty", [](Maintenance& m) { return m.SetInverterId(""); }, true, "",
-       false, Outcome::EmptyField, {}, Maintenance::kNoInverterId},
-      {"initialize during a poll cycle", init("2000"), true, "x", true, Outcome::Busy,
-       Maintenance::kBusy, {}},
-      {"chart data offline is a box", chart("2000"), false, "x", false, Outcome::NotConnected, {},
+      {"busy modem write",
+       setModem("1A2B3C4D"),
+       true,
+       "x",
+       true,
+       Outcome::Busy,
+       Maintenance::kBusy,
+       {}},
+      {"get modem ID busy",
+       [](Maintenance& m) { return m.GetModemId(); },
+       true,
+       nullptr,
+       true,
+       Outcome::Busy,
+       Maintenance::kBusy,
+       {}},
+      {"get inverter ID offline",
+       [](Maintenance& m) { return m.GetInverterId(); },
+       false,
+       nullptr,
+       false,
+       Outcome::NotConnected,
+       Maintenance::kNotConnected,
+       {}},
+      {"set inverter ID empty",
+       [](Maintenance& m) { return m.SetInverterId(""); },
+       true,
+       "",
+       false,
+       Outcome::EmptyField,
+       {},
+       Maintenance::kNoInverterId},
+      {"initialize during a poll cycle",
+       init("2000"),
+       true,
+       "x",
+       true,
+       Outcome::Busy,
+       Maintenance::kBusy,
+       {}},
+      {"chart data offline is a box",
+       chart("2000"),
+       false,
+       "x",
+       false,
+       Outcome::NotConnected,
+       {},
        Maintenance::kNotConnected},
-      {"chart data empty", chart(""), true, "", false, Outcome::EmptyField, {},
+      {"chart data empty",
+       chart(""),
+       true,
+       "",
+       false,
+       Outcome::EmptyField,
+       {},
        Maintenance::kNoInverterId},
   };
   for (const Case& c : cases) {
@@ -78,23 +134,27 @@ TEST_F(MaintenanceTest, OperationsQueueTheirCommandTexts) {
     QStringList texts;
   };
   const Case cases[] = {
-      {"set modem ID", [](Maintenance& m) { m.SetModemId(" 1a2b3c4d "); },
+      {"set modem ID",
+       [](Maintenance& m) { m.SetModemId(" 1a2b3c4d "); },
        {"F9 1A 2B 3C 4D FF FF 6C"}},
       {"get modem ID", [](Maintenance& m) { m.GetModemId(); }, {"FA FF FF FF FF FF FF 6D"}},
-      {"get inverter ID", [](Maintenance& m) { m.GetInverterId(); },
-       {"F7 12 34 56 78 FF FF 6A"}},
-      {"initialize", [](Maintenance& m) { m.InitializeInverter("2000"); },
+      {"get inverter ID", [](Maintenance& m) { m.GetInverterId(); }, {"F7 12 34 56 78 FF FF 6A"}},
+      {"initialize",
+       [](Maintenance& m) { m.InitializeInverter("2000"); },
        {"F3 12 34 56 78 20 00 66", "F1 12 34 56 78 20 00 5F"}},
-      {"chart data of an unlisted ID", [](Maintenance& m) { m.GetChartData("abcd"); },
+      {"chart data of an unlisted ID",
+       [](Maintenance& m) { m.GetChartData("abcd"); },
        {"F5 12 34 56 78 AB CD 68"}},
-      {"on", [](Maintenance& m) { m.SwitchInverter("4A07", true); },
+      {"on",
+       [](Maintenance& m) { m.SwitchInverter("4A07", true); },
        {"F3 12 34 56 78 4A 07 66", "F2 12 34 56 78 4A 07 65"}},
-      {"off", [](Maintenance& m) { m.SwitchInverter("4A07", false); },
+      {"off",
+       [](Maintenance& m) { m.SwitchInverter("4A07", false); },
        {"F4 12 34 56 78 4A 07 67", "F2 12 34 56 78 4A 07 65"}},
-      {"37 percent", [](Maintenance& m) { m.LimitPower("4A07", 37); },
+      {"37 percent",
+       [](Maintenance& m) { m.LimitPower("4A07", 37); },
        {"F1 12 34 56 78 4A 07 25", "F2 12 34 56 78 4A 07 65"}},
-      {"status read", [](Maintenance& m) { m.RequestStatus("D0FF"); },
-       {"F2 12 34 56 78 D0 FF 65"}},
+      {"status read", [](Maintenance& m) { m.RequestStatus("D0FF"); }, {"F2 12 34 56 78 D0 FF 65"}},
   };
   connect();
   for (const Case& c : cases) {
@@ -136,7 +196,9 @@ TEST_F(MaintenanceTest, InverterIdIsWrittenOnlyWhenThePermissionComesWithinFourL
       service().PermissionLook();
     }
     EXPECT_EQ(manual().size(), c.written ? 2 : 1);
-    if (c.written) EXPECT_EQ(manual().last(), "F6 12 34 56 78 2B 3C 69");
+    if (c.written) {
+      EXPECT_EQ(manual().last(), "F6 12 34 56 78 2B 3C 69");
+    }
     EXPECT_FALSE(service().WaitingForPermission());
   }
 }
@@ -170,7 +232,8 @@ TEST_F(MaintenanceTest, CalibrationDumpShowsEachModelAndRowInUseOnce) {
   shared.slot(3).InverterModel = shared.slot(1).InverterModel;  // same model and row as slot 1
   service().CalibrationDump();
   ASSERT_EQ(station.debug.size(), 2 * 502);
-  EXPECT_TRUE(station.debug[0].endsWith("row 0: code DC-A DC-V AC-V AC-A(<170V) AC-A(>=170V) Temp"));
+  EXPECT_TRUE(
+      station.debug[0].endsWith("row 0: code DC-A DC-V AC-V AC-A(<170V) AC-A(>=170V) Temp"));
   EXPECT_TRUE(station.debug[502].contains("row 3:"));
   // Linear tables: 0.01 A, 0.1 V, 0.25 V, 0.01 A per code; temperature code - 40.
   EXPECT_EQ(station.debug[1 + 200], "200 2.0000 20.0000 50.0000 2.0000 2.0000 160");

@@ -25,8 +25,8 @@ struct SimOptions {
   double mainsVolts = 230.0;
   int splitFirst = 0;  // answers written in two chunks; -1 every answer
   int delayMs = 0;
-  int dropAfter = 0;     // 0: never drop
-  quint16 wifiPort = 0;  // 0: no Wi-Fi module answers
+  int dropAfter = 0;      // 0: never drop
+  quint16 wifiPort = 0;   // 0: no Wi-Fi module answers
   QString wifiDiscovery;  // empty: the module's address, its MAC and its type
   QString wifiNetp;       // empty: the setting that matches the transport
   QString wifiError;      // set: the answer to AT+NETP instead of the setting
