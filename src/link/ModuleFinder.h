@@ -1,6 +1,6 @@
 #pragma once
-// What the TCP-client reconnect procedure needs from the settings page when it has given up:
-// the Wi-Fi module search and the settings save. The window implements it.
+// What the TCP-client reconnect procedure needs when it has given up: the Wi-Fi module search
+// over the settings page's host fields, and the settings save. ModuleDiscovery implements it.
 
 #include <QString>
 

@@ -1,0 +1,338 @@
+// The control and debug panels: choosing an inverter by number, On and Off, the power bars
+// with the mouse and with Ctrl + arrows, the gestures that open the panels, and the debug log.
+#include "UiFakes.h"
+#include "ui/main/ServicePanels.h"
+#include "ui/main/StatusPanels.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace qzm::test {
+namespace {
+
+class ControlPanelTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    state.ModemID = QStringLiteral("12345678");
+    state.DayChartFrom = 6;
+    state.DayChartTo = 20;
+    for (int k = 1; k <= 12; ++k)
+      SetInverter(state, k, QString::number(0x2000 + k, 16).toUpper(), StatusOn);
+    for (int k = 1; k <= 12; ++k) state.slot(k).PowerTrack = 50 + k;
+    clock.set(QDateTime(QDate(2026, 6, 1), QTime(10, 0)));
+    actions.connected = true;
+
+    auto* layout = new QVBoxLayout(&main);
+    panels = new StatusPanels(state, selection, PlainPower(), &main);
+    edit = new QLineEdit(&main);
+    layout->addWidget(panels);
+    layout->addWidget(edit);
+    ServicePanels::Hooks hooks;
+    // As the grid does: select the slot, then the selection refresh of the panels.
+    hooks.selectSlot = [this](int v) {
+      state.CurSelMIID = v >= 1 && v <= state.MaxInverterNum ? state.slot(v).InverterID : QString();
+      panels->GetDetailListSelectionInfo();
+    };
+    hooks.refreshTile = [this](int v) { repainted << v; };
+    hooks.settingsPageActive = [this] { return settingsActive; };
+    service = new ServicePanels(state, selection, actions, clock, ui, &main, hooks);
+    service->WatchGestures();
+    cp = service->control;
+    QObject::connect(panels, &StatusPanels::powerBarsMoved, cp, &ControlPanel::MoveBars);
+    QObject::connect(panels, &StatusPanels::selectionCaption, cp,
+                     &ControlPanel::SetSelectionCaption);
+    panels->GetDetailListSelectionInfo();
+  }
+
+  void Select(int slot) {
+    state.CurSelMIID = state.slot(slot).InverterID;
+    panels->GetDetailListSelectionInfo();
+  }
+  // 0-9 digits, n Next, p Previous, c Clear.
+  void Press(const QString& keys) {
+    for (QChar k : keys) {
+      if (k.isDigit())
+        QTest::mouseClick(cp->btnNum[k.digitValue()], Qt::LeftButton);
+      else if (k == 'n')
+        QTest::mouseClick(cp->btnNumNext, Qt::LeftButton);
+      else if (k == 'p')
+        QTest::mouseClick(cp->btnNumPreVious, Qt::LeftButton);
+      else if (k == 'c')
+        QTest::mouseClick(cp->btnClearNum, Qt::LeftButton);
+    }
+  }
+  // A click on a bar: press, move to the position, release.
+  void Drag(int percent) {
+    cp->PowerBarPressed();
+    cp->PowerTrackL->setValue(percent);
+    cp->PowerBarReleased();
+  }
+  // Ctrl goes down with the key and stays down until ReleaseCtrl.
+  void CtrlKey(int key) { QTest::keyPress(edit, Qt::Key(key), Qt::ControlModifier); }
+  void ReleaseCtrl() { QTest::keyRelease(edit, Qt::Key_Control); }
+
+  SharedState state;
+  SelectionState selection;
+  FakeActions actions;
+  Clock clock;
+  RecordingUi ui;
+  QWidget main;
+  StatusPanels* panels = nullptr;
+  QLineEdit* edit = nullptr;
+  ServicePanels* service = nullptr;
+  ControlPanel* cp = nullptr;
+  QList<int> repainted;
+  bool settingsActive = false;
+};
+
+TEST_F(ControlPanelTest, NumberPadPreviousNextAndClear) {
+  struct Case {
+    const char* keys;
+    const char* number;  // CurSelNum afterwards
+    int refusals;        // text 339 lines
+  } cases[] = {
+      {"1", "1", 0}, {"12", "12", 0}, {"123", "12", 1}, {"13", "1", 1}, {"0", "", 0},
+      {"00", "", 0}, {"9n", "10", 0}, {"12n", "12", 0}, {"1p", "1", 0}, {"5p", "4", 0},
+      {"n", "", 0},  {"7c", "", 0},   {"1c2", "2", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    Press("c");
+    ui.statusLog.clear();
+    Press(c.keys);
+    EXPECT_EQ(selection.CurSelNum, QString(c.number));
+    EXPECT_EQ(ui.statusLog.count(state.LangText(339)), c.refusals);
+    EXPECT_EQ(cp->pnlSelectNum->text(), state.LangText(333) + c.number);
+    // The grid selection follows the number.
+    const int n = QString(c.number).toInt();
+    EXPECT_EQ(state.CurSelMIID, n ? state.slot(n).InverterID : QString());
+  }
+}
+
+TEST_F(ControlPanelTest, NoInvertersNoNumber) {
+  state.MaxInverterNum = 0;
+  Press("1n");
+  EXPECT_TRUE(selection.CurSelNum.isEmpty());
+  EXPECT_EQ(cp->pnlSelectNum->text(), state.LangText(333));
+}
+
+TEST_F(ControlPanelTest, OnAndOff) {
+  struct Case {
+    const char* name;
+    bool connected;
+    int slot;  // 0: no number
+    QPushButton* ControlPanel::*button;
+    QStringList sent;
+    int boxes;
+  } cases[] = {
+      {"on", true, 3, &ControlPanel::btnInverterOn, {"on 2003"}, 0},
+      {"off", true, 12, &ControlPanel::btnInverterOff, {"off 200C"}, 0},
+      {"no number", true, 0, &ControlPanel::btnInverterOn, {}, 0},
+      {"not connected", false, 3, &ControlPanel::btnInverterOff, {}, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    actions.manual.clear();
+    ui.boxes.clear();
+    actions.connected = c.connected;
+    Press("c");
+    if (c.slot) Select(c.slot);
+    QTest::mouseClick(cp->*c.button, Qt::LeftButton);
+    EXPECT_EQ(actions.manual, c.sent);
+    ASSERT_EQ(ui.boxes.size(), size_t(c.boxes));
+    if (c.boxes) {
+      EXPECT_EQ(ui.boxes[0].text, state.LangText(167));
+      EXPECT_EQ(ui.boxes[0].caption, state.LangText(4));
+    }
+  }
+}
+
+TEST_F(ControlPanelTest, BarsMirrorAndTheTileFollows) {
+  Select(3);
+  EXPECT_EQ(cp->PowerTrackL->value(), 53);  // the bars follow the selected inverter
+  repainted.clear();
+  cp->PowerBarPressed();
+  cp->PowerTrackL->setValue(40);
+  EXPECT_EQ(cp->PowerTrackR->value(), 40);
+  EXPECT_EQ(cp->pnlPowerAdjCaption->text(), state.LangText(343) + "40%");
+  EXPECT_EQ(state.slot(3).PowerTrack, 40);
+  EXPECT_TRUE(repainted.contains(3));
+  // After the selection is cleared the bars are preset: moving them touches no tile.
+  Press("c");
+  EXPECT_EQ(cp->PowerTrackR->value(), 100);
+  repainted.clear();
+  cp->PowerTrackR->setValue(70);
+  EXPECT_EQ(cp->PowerTrackL->value(), 70);
+  EXPECT_TRUE(repainted.isEmpty());
+}
+
+TEST_F(ControlPanelTest, ReleasingABarSendsTheLimitOnlyWhenItMay) {
+  struct Case {
+    const char* name;
+    int hour;
+    bool connected;
+    int slot;
+    QStringList sent;
+  } cases[] = {
+      {"in hours", 10, true, 3, {"power 2003 37"}},
+      {"end hour is outside", 20, true, 3, {}},
+      {"not connected", 10, false, 3, {}},
+      {"no number", 10, true, 0, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    actions.manual.clear();
+    selection = SelectionState();
+    Press("c");
+    if (c.slot) Select(c.slot);
+    clock.set(QDateTime(QDate(2026, 6, 1), QTime(c.hour, 0)));
+    actions.connected = c.connected;
+    Drag(37);
+    EXPECT_EQ(actions.manual, c.sent);
+    EXPECT_EQ(selection.bPowerBarHeld, c.sent.isEmpty());
+  }
+  // Held bars stay where the operator put them when another tile is selected.
+  Select(5);
+  EXPECT_EQ(cp->PowerTrackL->value(), 37);
+  EXPECT_EQ(state.slot(5).PowerTrack, 55);
+}
+
+TEST_F(ControlPanelTest, CtrlArrowsAdjustAndCtrlReleaseSends) {
+  main.show();
+  service->Gesture(QStringLiteral("Label24"));  // control panel up
+  Select(2);
+  edit->setText(QStringLiteral("abc def"));
+  edit->setCursorPosition(7);
+  struct Case {
+    int from, key, to;
+    bool adjusted;
+  } cases[] = {{100, Qt::Key_Up, 100, false}, {100, Qt::Key_Right, 100, false},
+               {1, Qt::Key_Down, 1, false},   {1, Qt::Key_Left, 1, false},
+               {50, Qt::Key_Down, 49, true},  {50, Qt::Key_Up, 51, true}};
+  for (const auto& c : cases) {
+    selection.bPowerKeyAdjust = false;
+    cp->PowerTrackR->setValue(c.from);
+    CtrlKey(c.key);
+    EXPECT_EQ(cp->PowerTrackR->value(), c.to) << c.from << " " << c.key;
+    EXPECT_EQ(selection.bPowerKeyAdjust, c.adjusted) << c.from << " " << c.key;
+    EXPECT_EQ(edit->cursorPosition(), 7);  // consumed: the focused field never saw it
+  }
+  actions.manual.clear();
+  ReleaseCtrl();
+  EXPECT_EQ(actions.manual, QStringList{"power 2002 51"});
+  EXPECT_FALSE(selection.bPowerKeyAdjust);
+
+  // On the settings page the keys are the fields' own.
+  settingsActive = true;
+  CtrlKey(Qt::Key_Left);
+  EXPECT_EQ(edit->cursorPosition(), 4);
+  EXPECT_EQ(cp->PowerTrackR->value(), 51);
+}
+
+TEST_F(ControlPanelTest, KeyAdjustmentSurvivesAClearedSelection) {
+  main.show();
+  service->Gesture(QStringLiteral("Label24"));
+  Select(4);
+  clock.set(QDateTime(QDate(2026, 6, 1), QTime(22, 0)));  // outside: nothing sent on release
+  CtrlKey(Qt::Key_Down);
+  ReleaseCtrl();
+  EXPECT_TRUE(actions.manual.isEmpty());
+  Press("c");
+  EXPECT_EQ(cp->PowerTrackR->value(), 53);
+}
+
+TEST_F(ControlPanelTest, GesturesOpenThePanels) {
+  struct Case {
+    const char* label;
+    bool ctrl;
+    Qt::MouseButton button;
+    bool control, debug, showCom;
+  } cases[] = {
+      {"Label24", true, Qt::RightButton, true, false, false},
+      {"lblSaveNO2", true, Qt::RightButton, false, false, false},  // toggled off again
+      {"Label24", false, Qt::RightButton, false, false, false},    // no Ctrl
+      {"Label24", true, Qt::LeftButton, false, false, false},      // other button
+      {"Label26", true, Qt::RightButton, false, true, true},
+      {"lblSaveSO2", true, Qt::RightButton, false, false, false},
+      {"Label33", true, Qt::RightButton, true, false, true},
+      {"Label33", true, Qt::RightButton, true, false, true},  // shows, never hides
+  };
+  main.show();
+  Select(1);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    auto* label = main.findChild<QLabel*>(QString::fromLatin1(c.label));
+    ASSERT_NE(label, nullptr);
+    QTest::mouseClick(label, c.button, c.ctrl ? Qt::ControlModifier : Qt::NoModifier);
+    EXPECT_EQ(service->control->isVisible(), c.control);
+    EXPECT_EQ(service->debug->isVisible(), c.debug);
+    EXPECT_EQ(actions.showComOn, c.showCom);
+  }
+  // Closing the debug panel ends the communication display.
+  service->Gesture(QStringLiteral("Label13"));
+  EXPECT_TRUE(service->debug->isVisible());
+  service->debug->close();
+  EXPECT_FALSE(actions.showComOn);
+}
+
+TEST_F(ControlPanelTest, ServiceButtonsAndTheFieldsTheLinkWrites) {
+  cp->edtModemID1->setText(QStringLiteral("1A2B3C4D"));
+  cp->edtInverterID->setText(QStringLiteral("2B3C"));
+  cp->Edit1->setText(QStringLiteral("FE 12 34 56 78 20 01 00"));
+  for (QPushButton* b : {cp->btnGetModemID, cp->btnSetModemID, cp->btnGetInverterID,
+                         cp->btnSetInverterID, cp->btnInitialize, cp->btnGetChartData, cp->btnSend})
+    QTest::mouseClick(b, Qt::LeftButton);
+  EXPECT_EQ(actions.services,
+            (QStringList{"getModemId", "setModemId 1A2B3C4D", "getInverterId", "setInverterId 2B3C",
+                         "initializeInverter 2B3C", "getChartData 2B3C",
+                         "sendRaw FE 12 34 56 78 20 01 00"}));
+
+  QLineEdit listField;
+  service->SetModemIdField(&listField);
+  service->SetModemIdFields(QStringLiteral("87654321"));
+  service->SetControlInverterId(QStringLiteral("ABCD"));
+  service->SetControlInfo(QStringLiteral("info"));
+  EXPECT_EQ(cp->edtModemID1->text(), "87654321");
+  EXPECT_EQ(listField.text(), "87654321");
+  EXPECT_EQ(cp->edtInverterID->text(), "ABCD");
+  EXPECT_EQ(cp->lblControlInfo->text(), "info");
+}
+
+TEST_F(ControlPanelTest, DebugLogClearsAt999LinesPausesAndSendsWithAltS) {
+  DebugPanel* d = service->debug;
+  for (int i = 0; i < DebugPanel::kLineLimit; ++i) service->AddDebugLog(QString::number(i), true);
+  service->AddDebugLog(QStringLiteral(" answer"), false);
+  EXPECT_EQ(d->LineCount(), 1);  // full: emptied before the text went in
+  service->AddDebugLog(QStringLiteral("[UDP][F8]"), true);
+  service->AddDebugLog(QStringLiteral("F8 12"), false);
+  EXPECT_EQ(d->MemoComPort->toPlainText(), QStringLiteral(" answer\n[UDP][F8]F8 12"));
+  d->chkAutoClear->setChecked(false);
+  for (int i = 0; i < DebugPanel::kLineLimit; ++i) service->AddDebugLog(QString::number(i), true);
+  EXPECT_EQ(d->LineCount(), 2 + DebugPanel::kLineLimit);
+
+  QTest::mouseClick(d->btnPause, Qt::LeftButton);
+  EXPECT_FALSE(actions.showTextOn);
+  EXPECT_EQ(d->btnPause->text(), QStringLiteral("继续显示"));
+  QTest::mouseClick(d->btnPause, Qt::LeftButton);
+  EXPECT_TRUE(actions.showTextOn);
+  EXPECT_EQ(d->btnPause->text(), QStringLiteral("停止显示"));
+  QTest::mouseClick(d->btnClear, Qt::LeftButton);
+  EXPECT_EQ(d->LineCount(), 0);
+
+  cp->Edit1->setText(QStringLiteral("F2 12 34 56 78 20 01 65"));
+  QTest::keyClick(d->MemoComPort, Qt::Key_S, Qt::AltModifier);
+  QTest::mouseClick(d->btnShowStack, Qt::LeftButton);
+  QTest::mouseClick(d->btnConnected, Qt::LeftButton);
+  EXPECT_EQ(actions.services, (QStringList{"sendRaw F2 12 34 56 78 20 01 65", "showCommandStack",
+                                           "calibrationDump"}));
+}
+
+}  // namespace
+}  // namespace qzm::test
