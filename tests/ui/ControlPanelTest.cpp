@@ -43,7 +43,6 @@ class ControlPanelTest : public ::testing::Test {
     hooks.refreshTile = [this](int v) { repainted << v; };
     hooks.settingsPageActive = [this] { return settingsActive; };
     service = new ServicePanels(state, selection, actions, clock, ui, &main, hooks);
-    service->WatchGestures();
     cp = service->control;
     QObject::connect(panels, &StatusPanels::powerBarsMoved, cp, &ControlPanel::MoveBars);
     QObject::connect(panels, &StatusPanels::selectionCaption, cp,

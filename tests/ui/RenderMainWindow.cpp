@@ -3,11 +3,14 @@
 #include "UiFakes.h"
 #include "ui/main/InverterGrid.h"
 #include "ui/main/LogPane.h"
+#include "ui/main/ServicePanels.h"
 #include "ui/main/TMainForm.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QScreen>
 #include <QTabWidget>
+#include <QThread>
 
 using namespace qzm;
 using namespace qzm::test;
@@ -75,5 +78,29 @@ int main(int argc, char** argv) {
   form.MainPageFrame->setCurrentIndex(1);
   QApplication::processEvents();
   form.grab().save(QDir(out).filePath(QStringLiteral("setup.png")));
+
+  // The two floating panels over the main page, as the gestures open them. Only a real
+  // (virtual) display shows them together with the window: grab the whole screen.
+  form.MainPageFrame->setCurrentIndex(0);
+  form.DetailList->SetListSelect(2);
+  ServicePanels& sp = *form.servicePanels;
+  sp.Gesture(QStringLiteral("Label24"));
+  sp.Gesture(QStringLiteral("Label13"));
+  sp.control->move(form.geometry().topLeft() + QPoint(120, 140));
+  sp.debug->move(form.geometry().topLeft() + QPoint(760, 420));
+  sp.SetModemIdFields(QStringLiteral("12345678"));
+  sp.SetControlInfo(
+      QStringLiteral("FA FF FF FF FF FF FF 6D Modem编码读取......成功，编码为：12345678"));
+  sp.AddDebugLog(QStringLiteral("[UDP][51 5A 00 F2 12 34 56 78 20 02 65]  "), true);
+  sp.AddDebugLog(QStringLiteral("51 5A 00 F2 12 34 56 78 20 02 65 11 11 11 11 11 11 11 11 11 "
+                                "10 02 40 01 20 03 98 03 5A"),
+                 false);
+  sp.AddDebugLog(QStringLiteral("0:F5 12 34 56 78 20 02 68"), true);
+  for (int i = 0; i < 20; ++i) {
+    QApplication::processEvents();
+    QThread::msleep(50);
+  }
+  if (QScreen* screen = QGuiApplication::primaryScreen())
+    screen->grabWindow(0).save(QDir(out).filePath(QStringLiteral("panels.png")));
   return 0;
 }

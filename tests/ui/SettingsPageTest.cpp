@@ -1,12 +1,14 @@
 // The settings save: each validation failure with its box, caption and focus, nothing
 // stored; the fields filled in on the way; the reconnection when the link settings change.
 #include "UiFakes.h"
+#include "ui/main/SettingsHostFields.h"
 #include "ui/main/SettingsPage.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -226,6 +228,38 @@ TEST_F(SettingsTest, SetMainFormShowsTheGroupsOfTheTransport) {
   state.iProtocol = ProtoSerial;
   page.SetMainForm();
   EXPECT_EQ(page.cmbPortList->currentText(), QStringLiteral("ttyUSB0"));
+}
+
+TEST_F(SettingsTest, ModuleSearchFillsTheHostFields) {
+  Protocol(ProtoSerial);
+  SettingsHostFields fields(page);
+  Protocol(ProtoUdp);
+  QTest::mouseClick(page.btnSearchModem, Qt::LeftButton);
+  EXPECT_EQ(actions.services, QStringList{"searchModule"});
+
+  // TCP server module: the page handles TCP/IP Client as if the operator chose it.
+  Protocol(ProtoSerial);
+  fields.SetHostIp(QStringLiteral("192.168.1.20"));
+  fields.SetHostPort(QStringLiteral("8899"));
+  fields.SelectTcpClient();
+  EXPECT_EQ(page.cmbProtocol->currentIndex(), ProtoTcpClient);
+  EXPECT_TRUE(page.pnlModemHost->isVisible());
+  EXPECT_FALSE(page.pnlComPort->isVisible());
+  EXPECT_EQ(fields.HostIp(), "192.168.1.20");
+  EXPECT_EQ(fields.HostPort(), "8899");
+
+  // UDP: the selector and both port groups, the ports as the search left them.
+  fields.SetLocalHostPort(QStringLiteral("8899"));
+  fields.SelectUdp();
+  EXPECT_EQ(page.cmbProtocol->currentIndex(), ProtoUdp);
+  EXPECT_TRUE(page.pnlLocalHost->isVisible());
+  EXPECT_EQ(page.edtLocalHostPort->text(), "8899");
+
+  // The automatic search saves as the save button does.
+  fields.SaveSettings();
+  ASSERT_EQ(actions.savedSettings.size(), 1u);
+  EXPECT_EQ(actions.savedSettings[0].HostIP, "192.168.1.20");
+  EXPECT_EQ(actions.savedSettings[0].iProtocol, ProtoUdp);
 }
 
 }  // namespace

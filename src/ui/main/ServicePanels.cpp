@@ -33,12 +33,6 @@ ServicePanels::ServicePanels(SharedState& state, SelectionState& selection, Stat
   qApp->installEventFilter(this);
 }
 
-void ServicePanels::WatchGestures() {
-  for (const char* name : kGestureCaptions)
-    if (auto* label = main_->findChild<QLabel*>(QString::fromLatin1(name)))
-      label->installEventFilter(this);
-}
-
 void ServicePanels::showPanel(QWidget* panel, bool show) {
   panel->setVisible(show);
   if (show) panel->raise();
@@ -66,7 +60,9 @@ bool ServicePanels::Gesture(const QString& name) {
 }
 
 bool ServicePanels::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::MouseButtonPress && qobject_cast<QLabel*>(watched)) {
+  // The gesture captions are labels of the main window, known by their names.
+  auto* label = qobject_cast<QLabel*>(watched);
+  if (event->type() == QEvent::MouseButtonPress && label && label->window() == main_) {
     const auto* mouse = static_cast<QMouseEvent*>(event);
     if (mouse->button() == Qt::RightButton && (mouse->modifiers() & Qt::ControlModifier) &&
         Gesture(watched->objectName()))

@@ -30,9 +30,6 @@ class ServicePanels : public QObject, public ControlView {
   ServicePanels(SharedState& state, SelectionState& selection, StationActions& actions,
                 const Clock& clock, MessageUi& log, QWidget* mainWindow, Hooks hooks);
 
-  // Watches the gesture captions (by object name) below the main window; call once the window
-  // has its pages.
-  void WatchGestures();
   // The effect of a Ctrl + right-button click on the named caption; false for other names.
   bool Gesture(const QString& captionName);
   // The modem-ID field of the inverter list page, written with the panel's own.

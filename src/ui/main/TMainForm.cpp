@@ -117,7 +117,6 @@ TMainForm::TMainForm(SharedState& state, StationActions& actions, const Clock& c
   hooks.refreshTile = [this](int slot) { DetailList->RefreshSingle(slot); };
   hooks.settingsPageActive = [this] { return MainPageFrame->currentIndex() == 1; };
   servicePanels = new ServicePanels(state_, selection_, actions_, clock_, *this, this, hooks);
-  servicePanels->WatchGestures();
   servicePanels->SetModemIdField(inverterList->edtModemID);
   connect(panels, &StatusPanels::powerBarsMoved, servicePanels->control, &ControlPanel::MoveBars);
   connect(panels, &StatusPanels::selectionCaption, servicePanels->control,
