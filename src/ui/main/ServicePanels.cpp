@@ -62,7 +62,7 @@ bool ServicePanels::Gesture(const QString& name) {
 bool ServicePanels::eventFilter(QObject* watched, QEvent* event) {
   // The gesture captions are labels of the main window, known by their names.
   auto* label = qobject_cast<QLabel*>(watched);
-  if (event->type() == QEvent::MouseButtonPress && label && label->window() == main_) {
+  if (event->type() == QEvent::MouseButtonPress && label && main_->isAncestorOf(label)) {
     const auto* mouse = static_cast<QMouseEvent*>(event);
     if (mouse->button() == Qt::RightButton && (mouse->modifiers() & Qt::ControlModifier) &&
         Gesture(watched->objectName()))
@@ -76,7 +76,8 @@ bool ServicePanels::eventFilter(QObject* watched, QEvent* event) {
 bool ServicePanels::keyEvent(QObject* watched, QEvent* event) {
   // Only keys meant for the main window, and only while the control panel is up.
   auto* target = qobject_cast<QWidget*>(watched);
-  if (!target || target->window() != main_ || !control->isVisible() || hooks_.settingsPageActive())
+  if (!target || (target != main_ && !main_->isAncestorOf(target)) || !control->isVisible() ||
+      hooks_.settingsPageActive())
     return false;
   const auto* key = static_cast<QKeyEvent*>(event);
   if (event->type() == QEvent::KeyPress) {
