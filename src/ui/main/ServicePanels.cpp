@@ -61,9 +61,10 @@ bool ServicePanels::Gesture(const QString& name) {
 
 bool ServicePanels::eventFilter(QObject* watched, QEvent* event) {
   // The gesture captions are labels of the main window, known by their names.
-  auto* label = qobject_cast<QLabel*>(watched);
-  if (event->type() == QEvent::MouseButtonPress && label && main_->isAncestorOf(label)) {
+  if (event->type() == QEvent::MouseButtonPress) {
+    auto* label = qobject_cast<QLabel*>(watched);
     const auto* mouse = static_cast<QMouseEvent*>(event);
+    if (!label || !main_->isAncestorOf(label)) return false;
     if (mouse->button() == Qt::RightButton && (mouse->modifiers() & Qt::ControlModifier) &&
         Gesture(watched->objectName()))
       return true;

@@ -93,6 +93,29 @@ TEST(LinkSettings, UnlockByteFromTheInstallationConfig) {
   EXPECT_EQ(ReadUnlockByte(dir.filePath("missing.cfg")), kDefaultUnlockByte);
 }
 
+TEST(LinkSettings, DiscoveryAddressFromTheInstallationConfig) {
+  QTemporaryDir dir;
+  const struct {
+    const char* content;
+    const char* address;
+  } cases[] = {
+      {"[Link]\nDiscoveryAddress=192.168.1.255\n", "192.168.1.255"},
+      {"[Link]\nDiscoveryAddress= 127.0.0.1 \n", "127.0.0.1"},
+      {"[Link]\nDiscoveryAddress=::1\n", "255.255.255.255"},
+      {"[Link]\nDiscoveryAddress=host.lan\n", "255.255.255.255"},
+      {"[Link]\nUnlockByte=5A\n", "255.255.255.255"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    const QString path = dir.filePath(QStringLiteral("qzmsys%1.cfg").arg(++n));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(c.content);
+    f.close();
+    EXPECT_EQ(ReadDiscoveryAddress(path).toString(), QString(c.address)) << c.content;
+  }
+}
+
 // The TCP reader reads exactly the length current when each read starts.
 TEST(TcpFrameReader, ExactLengthFromReadStart) {
   int expected = 18;
