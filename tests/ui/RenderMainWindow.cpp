@@ -86,8 +86,6 @@ int main(int argc, char** argv) {
   ServicePanels& sp = *form.servicePanels;
   sp.Gesture(QStringLiteral("Label24"));
   sp.Gesture(QStringLiteral("Label13"));
-  sp.control->move(form.geometry().topLeft() + QPoint(120, 140));
-  sp.debug->move(form.geometry().topLeft() + QPoint(760, 420));
   sp.SetModemIdFields(QStringLiteral("12345678"));
   sp.SetControlInfo(
       QStringLiteral("FA FF FF FF FF FF FF 6D Modem编码读取......成功，编码为：12345678"));

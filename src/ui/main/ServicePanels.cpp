@@ -34,6 +34,14 @@ ServicePanels::ServicePanels(SharedState& state, SelectionState& selection, Stat
 }
 
 void ServicePanels::showPanel(QWidget* panel, bool show) {
+  // The first time over the main window: the control panel over the tiles, the debug panel
+  // over the lower right; later where the operator left them.
+  if (show && !panel->property("placed").toBool()) {
+    panel->setProperty("placed", true);
+    const QPoint at =
+        panel == control ? QPoint(120, 140) : QPoint(main_->width() / 2, main_->height() / 2);
+    panel->move(main_->mapToGlobal(at));
+  }
   panel->setVisible(show);
   if (show) panel->raise();
 }

@@ -51,7 +51,7 @@ class ServicePanels : public QObject, public ControlView {
  private:
   bool keyEvent(QObject* watched, QEvent* event);
   void showDebug(bool show);
-  static void showPanel(QWidget* panel, bool show);
+  void showPanel(QWidget* panel, bool show);
 
   SharedState& state_;
   StationActions& actions_;
