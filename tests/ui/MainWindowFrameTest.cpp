@@ -20,11 +20,14 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSettings>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -243,6 +246,30 @@ TEST_F(MainWindowFrameTest, PatrolButtonAndSystemMenuReachTheLink) {
   const QList<QAction*> entries = form.toolBar->SystemPopMenu->actions();
   ASSERT_EQ(entries.size(), 6);
   EXPECT_TRUE(entries[2]->isSeparator());
+}
+
+TEST(MainWindowMail, EmailToUsIsOfferedOnlyWithAServiceMailbox) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const struct {
+    const char* value;
+    bool enabled;
+  } cases[] = {{"service@example.com", true}, {"  ", false}, {nullptr, false}};
+  for (const auto& c : cases) {
+    SharedState state;
+    state.CfgFileName = dir.filePath(QStringLiteral("qzmsys.cfg"));
+    QFile::remove(state.CfgFileName);
+    {
+      QSettings cfg(state.CfgFileName, QSettings::IniFormat);
+      cfg.setValue(QStringLiteral("System/SystemLanguage"), 1);
+      if (c.value)
+        cfg.setValue(QStringLiteral("System/ServiceEmail"), QString::fromLatin1(c.value));
+    }
+    FakeActions actions;
+    Clock clock;
+    FrameTestForm form(state, actions, clock, PlainPower());
+    EXPECT_EQ(form.toolBar->EmailTousE1->isEnabled(), c.enabled) << (c.value ? c.value : "none");
+  }
 }
 
 TEST_F(MainWindowFrameTest, ConnectingPanelCentresAndCoversTheWindow) {

@@ -132,7 +132,7 @@ TMainForm::TMainForm(SharedState& state, StationActions& actions, const Clock& c
   layout->setSpacing(0);
   layout->addWidget(toolBar);
   layout->addWidget(MainPageFrame, 1);
-  pnlConnecting->SetCovered({body(), pnlTop});
+  pnlConnecting->SetCovered({body()});
 
   tray = new TrayIcon(QIcon(Image4->pixmap()), this);
   serviceMail_ = ReadServiceMail(state_.CfgFileName);
