@@ -10,6 +10,7 @@
 #include "ui/main/CaptionTable.h"
 #include "ui/main/ConnectingPanel.h"
 #include "ui/main/FaultList.h"
+#include "ui/main/InverterGrid.h"
 #include "ui/main/LogPane.h"
 #include "ui/main/PortLamp.h"
 #include "ui/main/SettingsPage.h"
@@ -294,6 +295,16 @@ TEST_F(MainWindowFrameTest, ConnectingPanelCentresAndCoversTheWindow) {
   } edges[] = {{300, 300, 0}, {301, 300, 0}, {302, 300, 0},   {303, 300, 1},
                {304, 300, 2}, {200, 300, 0}, {1000, 360, 320}};
   for (const auto& e : edges) EXPECT_EQ(CentredOffset(e.outer, e.inner), e.offset) << e.outer;
+}
+
+TEST_F(MainWindowFrameTest, MovingOverTheGridResetsMinimiseAndMaximisePictures) {
+  form.imgMin->setLook(CaptionButton::Look::Hover);
+  form.imgMax->setLook(CaptionButton::Look::Pressed);
+  form.imgClose->setLook(CaptionButton::Look::Hover);
+  QTest::mouseMove(form.DetailList->viewport(), QPoint(20, 20));
+  EXPECT_EQ(form.imgMin->look(), CaptionButton::Look::Normal);
+  EXPECT_EQ(form.imgMax->look(), CaptionButton::Look::Normal);
+  EXPECT_EQ(form.imgClose->look(), CaptionButton::Look::Hover);
 }
 
 TEST_F(MainWindowFrameTest, TabStripClicksAreReported) {

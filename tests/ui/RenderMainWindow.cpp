@@ -71,8 +71,7 @@ int main(int argc, char** argv) {
                      state.LangText(354).replace("n%", "29"));
   link.SetPatrolButton(state.LangText(352));
   QApplication::processEvents();
-  form.grab(QRect(0, 0, form.width(), 80))
-      .save(QDir(out).filePath(QStringLiteral("toolbar.png")));
+  form.grab(QRect(0, 0, form.width(), 80)).save(QDir(out).filePath(QStringLiteral("toolbar.png")));
   form.grab().save(QDir(out).filePath(QStringLiteral("main-selected.png")));
   form.DetailList->viewport()
       ->grab(QRect(0, 0, 330, 270))

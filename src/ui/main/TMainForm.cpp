@@ -18,9 +18,9 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QLabel>
 #include <QDesktopServices>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
@@ -152,6 +152,7 @@ TMainForm::TMainForm(SharedState& state, StationActions& actions, const Clock& c
   connect(tray, &TrayIcon::showRequested, this, &TMainForm::LeaveTray);
   connect(tray, &TrayIcon::aboutRequested, this, &TMainForm::OpenAbout);
   connect(tray, &TrayIcon::exitRequested, this, &TMainForm::ExitByMenu);
+  DetailList->viewport()->installEventFilter(this);
   for (QTabWidget* pages : findChildren<QTabWidget*>())
     connect(pages, &QTabWidget::tabBarClicked, this, &TMainForm::tabStripClicked);
 
@@ -248,6 +249,15 @@ void TMainForm::minimiseClicked() {
 void TMainForm::closeClicked() {
   bExitSys = false;
   close();
+}
+
+// A mouse move over the inverter grid puts minimise and maximise back to their normal picture.
+bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == DetailList->viewport() && event->type() == QEvent::MouseMove) {
+    imgMin->setLook(CaptionButton::Look::Normal);
+    imgMax->setLook(CaptionButton::Look::Normal);
+  }
+  return BorderlessWindow::eventFilter(watched, event);
 }
 
 void TMainForm::changeEvent(QEvent* event) {

@@ -121,6 +121,7 @@ class TMainForm : public BorderlessWindow,
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void minimiseClicked() override;
   void closeClicked() override;
