@@ -33,6 +33,18 @@ void StationServices::disconnect() {
   link_->DisConnect();
 }
 
+void StationServices::lampDoubleClick() {
+  link_->LampDoubleClick();
+}
+void StationServices::menuConnect() {
+  link_->MenuConnect();
+}
+void StationServices::menuDisconnect() {
+  link_->MenuDisconnect();
+}
+void StationServices::patrolButton() {
+  link_->PatrolButton();
+}
 void StationServices::requestStatus(const QString& inverterId) {
   link_->Service().RequestStatus(inverterId);
 }

@@ -39,6 +39,10 @@ class StationServices : public StationActions {
   bool isConnected() const override;
   void connectAndTest() override;
   void disconnect() override;
+  void lampDoubleClick() override;
+  void menuConnect() override;
+  void menuDisconnect() override;
+  void patrolButton() override;
   void requestStatus(const QString& inverterId) override;
   void switchInverter(const QString& inverterId, bool on) override;
   void limitPower(const QString& inverterId, int percent) override;

@@ -5,6 +5,7 @@
 #include "ui/main/StatusPanels.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>

@@ -34,6 +34,10 @@ struct FakeActions : StationActions {
     connected = false;
     stop = true;
   }
+  void lampDoubleClick() override { calls << "lampDoubleClick"; }
+  void menuConnect() override { calls << "menuConnect"; }
+  void menuDisconnect() override { calls << "menuDisconnect"; }
+  void patrolButton() override { calls << "patrolButton"; }
   // Operator commands as "status|on|off|power <ID> [percent]"; the link's own tests check
   // the command texts.
   void requestStatus(const QString& id) override { manual << "status " + id; }

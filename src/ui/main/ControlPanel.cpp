@@ -155,14 +155,11 @@ ControlPanel::ControlPanel(SharedState& state, SelectionState& selection, Statio
   layout->addLayout(top);
   layout->addWidget(service);
 
-  captions_.add(btnInverterOn, 278);
-  captions_.add(btnInverterOff, 279);
-  captions_.add(btnClearNum, 344);
   IniUILanguage();
 }
 
 void ControlPanel::IniUILanguage() {
-  captions_.apply(state_);
+  ApplyCaptions(*this, MainCaptionTable(), state_);
   showNumber();
 }
 

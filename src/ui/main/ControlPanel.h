@@ -4,7 +4,7 @@
 // power with the two mirrored power bars (mouse or Ctrl + arrow keys), and the identity and
 // service operations with their info line.
 
-#include "Captions.h"
+#include "CaptionTable.h"
 #include "SelectionState.h"
 #include "StationActions.h"
 #include "core/Clock.h"
@@ -88,7 +88,6 @@ class ControlPanel : public QWidget {
   MessageUi& log_;
   std::function<void(int)> selectSlot_;
   std::function<void(int)> refreshTile_;
-  Captions captions_;
 };
 
 }  // namespace qzm

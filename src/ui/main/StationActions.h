@@ -37,6 +37,12 @@ class StationActions {
   virtual bool isConnected() const = 0;
   virtual void connectAndTest() = 0;
   virtual void disconnect() = 0;
+  // The operator's link controls: lamp double-click, the system menu's Connect and
+  // Disconnect, the patrol button (each decides by the link's state, asking where it must).
+  virtual void lampDoubleClick() = 0;
+  virtual void menuConnect() = 0;
+  virtual void menuDisconnect() = 0;
+  virtual void patrolButton() = 0;
   // Operator commands into the manual queue; the link builds the command texts. (The
   // commands and services below do nothing where no link is attached.) Switching
   // and limiting are followed by a status read of the inverter.
