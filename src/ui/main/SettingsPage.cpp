@@ -1,7 +1,7 @@
 #include "SettingsPage.h"
 
-#include "NumberText.h"
 #include "core/Conversions.h"
+#include "core/NumberText.h"
 
 #include <QCheckBox>
 #include <QComboBox>
