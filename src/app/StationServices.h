@@ -9,6 +9,7 @@
 #include "core/StationUi.h"
 #include "link/DeviceLink.h"
 #include "storage/DataModule.h"
+#include "storage/EnergyListReader.h"
 #include "storage/HistoryRecorder.h"
 #include "storage/SettingsRecord.h"
 #include "ui/main/StationActions.h"
@@ -45,6 +46,7 @@ class StationServices : public StationActions {
   bool saveMStatus() override;
   void loadSettings() override;
   bool closeDatabases() override;
+  EnergySource* energySource() override { return energy_.get(); }
 
   // The confirmed exit without questions: status list, databases, link.
   void ExitSaves();
@@ -56,6 +58,7 @@ class StationServices : public StationActions {
   std::unique_ptr<TDM> dm_;
   std::unique_ptr<HistoryRecorder> recorder_;
   std::unique_ptr<SettingsRecord> settings_;
+  std::unique_ptr<EnergyListReader> energy_;
   std::unique_ptr<DeviceLink> link_;
 };
 

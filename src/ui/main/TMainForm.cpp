@@ -8,6 +8,8 @@
 #include "LogPane.h"
 #include "SettingsPage.h"
 #include "StatusPanels.h"
+#include "ui/reports/TAboutBox.h"
+#include "ui/reports/TDetailForm.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -333,6 +335,28 @@ void TMainForm::closeEvent(QCloseEvent* event) {
   // Without a connection there is no interval to finish (its saves would store zeros).
   if (actions_.isConnected()) actions_.disconnect();
   event->accept();
+}
+
+void TMainForm::ShowEnergyList() {
+  EnergySource* source = actions_.energySource();
+  if (!source) return;
+  if (!detailForm_) detailForm_ = new TDetailForm(state_, *source, clock_, this);
+  const QDate today = clock_.today();
+  detailForm_->ShowFor(today.year(), today.month());
+}
+
+TDetailForm* TMainForm::energyList() const {
+  return detailForm_;
+}
+
+TAboutBox* TMainForm::aboutBox() const {
+  return aboutBox_;
+}
+
+void TMainForm::ShowAboutBox() {
+  if (aboutBox_) return;
+  aboutBox_ = new TAboutBox(state_, this);
+  aboutBox_->show();
 }
 
 }  // namespace qzm

@@ -8,6 +8,7 @@
 #include "core/Clock.h"
 #include "core/StationUi.h"
 
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -23,6 +24,8 @@ class InverterListPage;
 class LogPane;
 class SettingsPage;
 class StatusPanels;
+class TAboutBox;
+class TDetailForm;
 
 class TMainForm : public QWidget, public StationUi {
   Q_OBJECT
@@ -61,6 +64,14 @@ class TMainForm : public QWidget, public StationUi {
   void FormFirstShow();
   // The captions of the fixed controls in the current language.
   void IniUILanguage();
+  // The tool-bar button "Generating List": opens the energy list for the current year and
+  // month, or brings the open one up to date. The open window, or nullptr.
+  void ShowEnergyList();
+  TDetailForm* energyList() const;
+  // "About System...": opens the About window unless it is already open.
+  void ShowAboutBox();
+  TAboutBox* aboutBox() const;
+
   // Exit by a menu entry (true) or by the close button (false).
   bool bExitSys = false;
   bool bFirstShow = true;
@@ -95,6 +106,8 @@ class TMainForm : public QWidget, public StationUi {
   StationActions& actions_;
   const Clock& clock_;
   QTimer portTimer_;
+  QPointer<TDetailForm> detailForm_;
+  QPointer<TAboutBox> aboutBox_;
 };
 
 }  // namespace qzm
