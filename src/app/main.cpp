@@ -70,8 +70,8 @@ Options parseOptions(const QStringList& arguments) {
   parser.addOption(headless);
   parser.addOption(home);
   parser.addOption(exportEnergy);
-  parser.addPositionalArgument(QStringLiteral("file"),
-                               QStringLiteral("File of --export-energy."), QStringLiteral("[FILE]"));
+  parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("File of --export-energy."),
+                               QStringLiteral("[FILE]"));
   parser.process(arguments);
   Options o;
   o.headless = parser.isSet(headless);

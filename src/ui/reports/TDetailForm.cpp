@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -17,11 +18,14 @@
 #include "core/SharedState.h"
 #include "export/EnergyExport.h"
 
+#include <algorithm>
+
 namespace qzm {
 
 namespace {
 
 constexpr int kRowHeight = 20;
+constexpr int kCellPadding = 4;
 const QString kXlsFilter = QStringLiteral("Excel files (*.xls)");
 const QString kCsvFilter = QStringLiteral("CSV files (*.csv)");
 
@@ -95,9 +99,8 @@ void TDetailForm::SetCaptions() {
 }
 
 void TDetailForm::SelectLists(int year, int month) {
-  cmbYearList->setCurrentIndex(year >= kFirstListYear && year <= kLastListYear
-                                   ? year - kFirstListYear + 1
-                                   : 0);
+  cmbYearList->setCurrentIndex(
+      year >= kFirstListYear && year <= kLastListYear ? year - kFirstListYear + 1 : 0);
   cmbMonthList->setCurrentIndex(month >= 1 && month <= 12 ? month : 0);
 }
 
@@ -165,10 +168,17 @@ void TDetailForm::ShowTable() {
   for (const SheetMerge& m : table_.merges)
     DataList->setSpan(m.firstRow, m.firstColumn, m.lastRow - m.firstRow + 1,
                       m.lastColumn - m.firstColumn + 1);
-  // Every column fits its contents, with 4 pixels to spare.
-  DataList->resizeColumnsToContents();
-  for (int c = 0; c < table_.columns(); ++c)
-    DataList->setColumnWidth(c, DataList->columnWidth(c) + 4);
+  // Every column fits its contents, with 4 pixels to spare. A text spanning several
+  // columns does not widen its first one; one spanning rows does count (the view's own
+  // sizing skips spanned cells altogether).
+  const QFontMetrics metrics(DataList->font());
+  for (int c = 0; c < table_.columns(); ++c) {
+    int width = 0;
+    for (int r = 0; r < table_.rows(); ++r)
+      if (DataList->columnSpan(r, c) == 1)
+        width = std::max(width, metrics.horizontalAdvance(table_.at(r, c).text));
+    DataList->setColumnWidth(c, width + 2 * kCellPadding + 4);
+  }
 }
 
 void TDetailForm::ExportList() {
@@ -185,8 +195,8 @@ void TDetailForm::ExportList() {
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
   QString path = dialog.selectedFiles().constFirst();
   if (ExportFormatOf(path) == ExportFormat::None)
-    path += dialog.selectedNameFilter() == kCsvFilter ? QStringLiteral(".csv")
-                                                      : QStringLiteral(".xls");
+    path +=
+        dialog.selectedNameFilter() == kCsvFilter ? QStringLiteral(".csv") : QStringLiteral(".xls");
   if (QFileInfo::exists(path)) {
     QMessageBox box(QMessageBox::Warning, state_.LangText(4), state_.LangText(383),
                     QMessageBox::Yes | QMessageBox::No, this);
