@@ -4,6 +4,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -81,6 +83,13 @@ int main(int argc, char** argv) {
     std::printf("%s\n", qPrintable(QDir(out).filePath(QString::fromLatin1(name))));
   };
   shoot(list, "list-days.png");
+  // Scrolled to the far corner: the header rows and the No./ID columns stay.
+  list->resize(900, 300);
+  QApplication::processEvents();
+  list->DataList->horizontalScrollBar()->setValue(list->DataList->horizontalScrollBar()->maximum());
+  list->DataList->verticalScrollBar()->setValue(list->DataList->verticalScrollBar()->maximum());
+  shoot(list, "list-days-scrolled.png");
+  list->resize(1280, 420);
   list->cmbMonthList->setCurrentIndex(0);
   QTest::mouseClick(list->btnkWhList, Qt::LeftButton);
   shoot(list, "list-months.png");

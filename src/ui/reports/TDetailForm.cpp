@@ -14,6 +14,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "FrozenPanes.h"
 #include "core/Clock.h"
 #include "core/SharedState.h"
 #include "export/EnergyExport.h"
@@ -65,6 +66,8 @@ TDetailForm::TDetailForm(const SharedState& state, EnergySource& source, const C
   DataList->verticalHeader()->setMinimumSectionSize(kRowHeight);
   DataList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   DataList->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  // The header rows and the "No." and "ID" columns stay in view.
+  frozen_ = new FrozenPanes(DataList, kEnergyHeaderRows, kEnergyFixedColumns);
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(3, 3, 3, 3);
@@ -179,6 +182,7 @@ void TDetailForm::ShowTable() {
         width = std::max(width, metrics.horizontalAdvance(table_.at(r, c).text));
     DataList->setColumnWidth(c, width + 2 * kCellPadding + 4);
   }
+  frozen_->Sync();
 }
 
 void TDetailForm::ExportList() {

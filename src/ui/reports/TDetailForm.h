@@ -15,6 +15,7 @@ class QTableWidget;
 namespace qzm {
 
 class Clock;
+class FrozenPanes;
 class SharedState;
 
 class TDetailForm : public QWidget {
@@ -68,6 +69,7 @@ class TDetailForm : public QWidget {
   EnergySource& source_;
   const Clock& clock_;
   Sheet table_{0, 0};
+  FrozenPanes* frozen_ = nullptr;
 };
 
 }  // namespace qzm
