@@ -246,6 +246,22 @@ BENCHMARK(PerInverterBaseline)
     ->UseRealTime()
     ->Iterations(1);
 
+// What a year file costs before any statement: opening it in the embedded engine.
+void AttachYearFile(benchmark::State& bm) {
+  const QString home = FilledHome();
+  if (home.isEmpty()) {
+    bm.SkipWithError("no filled installation");
+    return;
+  }
+  Station s(home);
+  s.dm->SetupMonthCon(s.dm->OpenYearFile(kYear));
+  for (auto _ : bm) {
+    if (!s.dm->Connect(s.dm->MonthCon, true)) bm.SkipWithError(qPrintable(s.dm->LastError));
+    s.dm->Connect(s.dm->MonthCon, false);
+  }
+}
+BENCHMARK(AttachYearFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
 void ExportXls(benchmark::State& bm) {
   const QString home = FilledHome();
   if (home.isEmpty()) {
