@@ -4,8 +4,10 @@
 //
 // List/0..2: the days (March), months and years layouts as the window loads them (one
 // grouped statement per year file over the per-inverter day energy) plus the table.
-// PerInverter/0..2: the same lists with one statement per inverter (and per year file), the
-// way the list was first specified: the baseline.
+// PerInverterBaseline/0..2: the same lists with one statement per inverter (and per year
+// file), the way the list was first specified: the baseline. It takes minutes per file, so
+// the years layout is measured on one of its eleven files (the whole list costs eleven
+// times as much).
 // ExportXls: the 999-row days table written as an .xls workbook.
 //
 // The filled installation is kept in QZM_BENCH_DIR (default: a folder beside the binary)
@@ -27,7 +29,7 @@
 #include "Installation.h"
 #include "core/EnergyTable.h"
 #include "core/SharedState.h"
-#include "core/StationUi.h"
+#include "core/ui/SilentScreen.h"
 #include "export/EnergyExport.h"
 #include "storage/DataModule.h"
 #include "storage/EnergyListReader.h"
@@ -37,13 +39,11 @@ namespace {
 
 using namespace qzm;
 
-class QuietUi : public StationUi {
+class QuietUi : public SilentScreen {
  public:
-  void AddStatusLog(const QString&, LogColour) override {}
   void ShowBox(const QString&, const QString& text, BoxIcon) override {
     std::fprintf(stderr, "box: %s\n", qPrintable(text));
   }
-  bool AskYesNo(const QString&, const QString&, bool) override { return false; }
 };
 
 constexpr int kInverters = 999;
@@ -148,6 +148,7 @@ const struct {
   int year, month;
   const char* label;
 } kLayouts[] = {{kYear, 3, "days of March"}, {kYear, 0, "months"}, {0, 0, "years 2016..2026"}};
+const char* const kBaselineYearsLabel = "years: one file of 11";
 
 void List(benchmark::State& bm) {
   const QString home = FilledHome();
@@ -226,7 +227,7 @@ void PerInverterBaseline(benchmark::State& bm) {
   int rows = 0;
   for (auto _ : bm) {
     EnergySums sums;
-    const int first = layout.year == 0 ? kFirstListYear : layout.year;
+    const int first = layout.year == 0 ? kYear : layout.year;  // one file of the years
     const int last = layout.year == 0 ? kYear : layout.year;
     for (int y = first; y <= last; ++y) {
       s.dm->SetupMonthCon(s.dm->OpenYearFile(y));
@@ -238,7 +239,7 @@ void PerInverterBaseline(benchmark::State& bm) {
     rows = EnergySheet(layout.year, layout.month, kYear, sums, EnergyTextsOf(s.state)).rows();
   }
   bm.counters["rows"] = rows;
-  bm.SetLabel(layout.label);
+  bm.SetLabel(layout.year == 0 ? kBaselineYearsLabel : layout.label);
 }
 BENCHMARK(PerInverterBaseline)
     ->DenseRange(0, 2)

@@ -3,10 +3,10 @@
 #include <QRegularExpression>
 #include <QSettings>
 
-#include "HeadlessUi.h"
 #include "core/Clock.h"
 #include "core/EnergyTable.h"
 #include "core/SharedState.h"
+#include "core/ui/SilentScreen.h"
 #include "export/EnergyExport.h"
 #include "storage/DataModule.h"
 #include "storage/EnergyListReader.h"
@@ -50,9 +50,8 @@ int RunEnergyExport(const QString& home, const QString& period, const QString& f
       QSettings(state.CfgFileName, QSettings::IniFormat).value("System/SystemLanguage").toInt();
   state.iLanguage = language >= 1 && language <= 3 ? language : 1;
 
-  QTextStream quiet(stdout);
-  HeadlessUi ui(clock, quiet);
-  TDM dm(state, ui);
+  SilentScreen screen;
+  TDM dm(state, screen);
   EnergyListReader reader(state, dm);
   EnergySums sums;
   QString error;

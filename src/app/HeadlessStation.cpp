@@ -2,6 +2,8 @@
 
 #include "core/StartupRules.h"
 
+#include <QCoreApplication>
+
 namespace qzm {
 
 HeadlessStation::HeadlessStation(SharedState& state, StationServices& services, HeadlessUi& ui)
@@ -24,6 +26,15 @@ void HeadlessStation::Start() {
 
 void HeadlessStation::Exit() {
   services_.ExitSaves();
+}
+
+void HeadlessStation::DisconnectModem() {
+  if (services_.isConnected()) services_.disconnect();
+}
+
+void HeadlessStation::RequestClose() {
+  Exit();
+  QCoreApplication::quit();
 }
 
 }  // namespace qzm

@@ -10,7 +10,7 @@
 
 namespace qzm {
 
-class HeadlessStation : public QObject {
+class HeadlessStation : public QObject, public SessionControl {
  public:
   HeadlessStation(SharedState& state, StationServices& services, HeadlessUi& ui);
 
@@ -18,6 +18,10 @@ class HeadlessStation : public QObject {
   void Start();
   // The confirmed exit: status list, databases, link.
   void Exit();
+
+  // Session: drop the link; end the process as after a signal.
+  void DisconnectModem() override;
+  void RequestClose() override;
 
  private:
   SharedState& state_;

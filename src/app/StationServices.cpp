@@ -9,10 +9,10 @@ StationServices::StationServices(SharedState& state, Clock& clock, const Calibra
 
 StationServices::~StationServices() = default;
 
-void StationServices::Build(StationUi& ui) {
-  dm_ = std::make_unique<TDM>(state_, ui);
-  recorder_ = std::make_unique<HistoryRecorder>(state_, clock_, ui, *dm_);
-  settings_ = std::make_unique<SettingsRecord>(state_, clock_, ui, *dm_, *recorder_);
+void StationServices::Build(const StationUi& ui) {
+  dm_ = std::make_unique<TDM>(state_, ui.log);
+  recorder_ = std::make_unique<HistoryRecorder>(state_, clock_, ui.log, *dm_);
+  settings_ = std::make_unique<SettingsRecord>(state_, clock_, ui.log, *dm_, *recorder_);
   energy_ = std::make_unique<EnergyListReader>(state_, *dm_);
   link_ = std::make_unique<DeviceLink>(state_, clock_, calibration_, ui, *recorder_);
   link_->SetUnlockByte(ReadUnlockByte(state_.CfgFileName));

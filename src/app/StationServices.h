@@ -26,7 +26,7 @@ class StationServices : public StationActions {
   // Creates the data module, the recording, the settings record and the link, all talking
   // to this screen. Called once, after the screen exists and before anything runs; the
   // window takes these services as its actions before it is shown.
-  void Build(StationUi& ui);
+  void Build(const StationUi& ui);
 
   DeviceLink& link() { return *link_; }
   TDM& dataModule() { return *dm_; }

@@ -154,8 +154,8 @@ int main(int argc, char** argv) {
   if (!instance.acquire()) return 0;  // a station already runs: end silently
 
   if (headless) {
-    services.Build(headlessUi);
     HeadlessStation station(state, services, headlessUi);
+    services.Build(headlessUi.Ui(station));
     station.Start();
     // After the first database access: the database engine installs its own handlers,
     // which would cut the connections before the exit saves.
@@ -170,7 +170,7 @@ int main(int argc, char** argv) {
   splash->repaint();
   state.bFirstRun = false;
   TMainForm window(state, services, clock, CalibratedPower(calibration));
-  services.Build(window);
+  services.Build(window.Ui());
   window.SetSplash(std::move(splash));
   prepareWindow(window);
   window.show();  // the first show loads the settings and connects

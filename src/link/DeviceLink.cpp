@@ -8,7 +8,8 @@
 namespace qzm {
 
 DeviceLink::DeviceLink(SharedState& shared, Clock& clock, const Calibration& calibration,
-                       StationUi& ui, Recording& recording, ModuleFinder* finder, QObject* parent)
+                       const StationUi& ui, Recording& recording, ModuleFinder* finder,
+                       QObject* parent)
     : QObject(parent),
       ctx_(shared, clock, calibration, ui, recording),
       serial_(std::make_unique<SerialTransport>()),

@@ -11,11 +11,11 @@
 namespace qzm {
 
 class SharedState;
-class StationUi;
+class MessageUi;
 
 class TDM {
  public:
-  TDM(SharedState& state, StationUi& ui);
+  TDM(SharedState& state, MessageUi& ui);
   ~TDM();
   TDM(const TDM&) = delete;
   TDM& operator=(const TDM&) = delete;
@@ -53,7 +53,7 @@ class TDM {
   void Setup(QSqlDatabase& con, const QString& path);
 
   SharedState& state_;
-  StationUi& ui_;
+  MessageUi& ui_;
   QString prefix_;  // keeps the connection names of several modules in one process apart
 };
 

@@ -14,12 +14,12 @@ namespace qzm {
 
 class Clock;
 class SharedState;
-class StationUi;
+class MessageUi;
 class TDM;
 
 class HistoryRecorder : public Recording {
  public:
-  HistoryRecorder(SharedState& state, Clock& clock, StationUi& ui, TDM& dm);
+  HistoryRecorder(SharedState& state, Clock& clock, MessageUi& ui, TDM& dm);
 
   bool SaveMStatus() override;
   bool SaveHistoryData() override;
@@ -57,7 +57,7 @@ class HistoryRecorder : public Recording {
 
   SharedState& state_;
   Clock& clock_;
-  StationUi& ui_;
+  MessageUi& ui_;
   TDM& dm_;
 };
 

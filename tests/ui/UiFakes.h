@@ -2,7 +2,7 @@
 // The link and storage side of the window, recorded instead of performed, and a screen that
 // records its boxes and log lines instead of showing them.
 
-#include "core/StationUi.h"
+#include "core/ui/SilentScreen.h"
 #include "ui/main/CalibratedPower.h"
 #include "ui/main/StationActions.h"
 
@@ -77,7 +77,7 @@ struct Box {
   QString text;
 };
 
-struct RecordingUi : StationUi {
+struct RecordingUi : SilentScreen {
   std::vector<Box> boxes;
   QStringList statusLog;
   void AddStatusLog(const QString& line, LogColour) override { statusLog << line; }

@@ -50,7 +50,7 @@ QPushButton* button(QWidget* parent, const char* name) {
 
 }  // namespace
 
-InverterListPage::InverterListPage(SharedState& state, StationActions& actions, StationUi& ui,
+InverterListPage::InverterListPage(SharedState& state, StationActions& actions, MessageUi& ui,
                                    QWidget* parent)
     : QWidget(parent), state_(state), actions_(actions), ui_(ui) {
   RzPageControl6 = new QTabWidget(this);

@@ -5,7 +5,7 @@
 
 #include "Captions.h"
 #include "StationActions.h"
-#include "core/StationUi.h"
+#include "core/ui/MessageUi.h"
 
 #include <QTableWidget>
 #include <QWidget>
@@ -38,7 +38,7 @@ class InverterListPage : public QWidget {
   static constexpr int kRows = 999;
   static constexpr int kColNo = 0, kColModel = 1, kColPatrol = 2, kColID = 3;
 
-  InverterListPage(SharedState& state, StationActions& actions, StationUi& ui,
+  InverterListPage(SharedState& state, StationActions& actions, MessageUi& ui,
                    QWidget* parent = nullptr);
 
   // The serial port list of the settings page, which the cancel puts back.
@@ -76,7 +76,7 @@ class InverterListPage : public QWidget {
 
   SharedState& state_;
   StationActions& actions_;
-  StationUi& ui_;
+  MessageUi& ui_;
   Captions captions_;
   QComboBox* portList_ = nullptr;
   bool filling_ = false;

@@ -3,7 +3,7 @@
 // "Clear Logs" / "Copy Logs"; the group log also carries the not-connected notice.
 
 #include "core/SharedState.h"
-#include "core/StationUi.h"
+#include "core/ui/MessageUi.h"
 
 #include <QTextEdit>
 

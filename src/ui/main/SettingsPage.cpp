@@ -57,7 +57,7 @@ QLabel* SettingsPage::caption(const char* name, int n, const QString& suffix, QW
   return l;
 }
 
-SettingsPage::SettingsPage(SharedState& state, StationActions& actions, StationUi& ui,
+SettingsPage::SettingsPage(SharedState& state, StationActions& actions, MessageUi& ui,
                            QWidget* parent)
     : QWidget(parent), state_(state), actions_(actions), ui_(ui) {
   RzPageControl5 = new QTabWidget(this);

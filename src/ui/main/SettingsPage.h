@@ -6,7 +6,7 @@
 
 #include "Captions.h"
 #include "StationActions.h"
-#include "core/StationUi.h"
+#include "core/ui/MessageUi.h"
 
 #include <QWidget>
 
@@ -23,7 +23,7 @@ class SettingsPage : public QWidget {
   Q_OBJECT
 
  public:
-  SettingsPage(SharedState& state, StationActions& actions, StationUi& ui,
+  SettingsPage(SharedState& state, StationActions& actions, MessageUi& ui,
                QWidget* parent = nullptr);
 
   // Shows the settings variables in the fields (step 1's panel refresh is the window's).
@@ -58,7 +58,7 @@ class SettingsPage : public QWidget {
 
   SharedState& state_;
   StationActions& actions_;
-  StationUi& ui_;
+  MessageUi& ui_;
   Captions captions_;
 };
 

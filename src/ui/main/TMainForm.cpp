@@ -210,6 +210,23 @@ void TMainForm::SetListClear() {
   DetailList->SetListClear(state_.MaxInverterNum);
 }
 
+void TMainForm::ShowOptionBoxes() {
+  settings->chkAutoPatrol->setChecked(state_.bAutoPatrol);
+  settings->CheckBox1->setChecked(state_.bMinimizeToTray);
+  settings->CheckBox2->setChecked(state_.bCloseToTray);
+}
+
+// --- session ---
+
+void TMainForm::DisconnectModem() {
+  if (actions_.isConnected()) actions_.disconnect();
+}
+
+void TMainForm::RequestClose() {
+  bExitSys = true;
+  close();
+}
+
 // --- first show ---
 
 void TMainForm::showEvent(QShowEvent* event) {
@@ -235,9 +252,7 @@ void TMainForm::FormFirstShow() {
   settings->cmbAM->setCurrentIndex(state_.DayChartFrom - 1);
   settings->cmbPM->setCurrentIndex(state_.DayChartTo - 1);
 
-  settings->chkAutoPatrol->setChecked(state_.bAutoPatrol);
-  settings->CheckBox1->setChecked(state_.bMinimizeToTray);
-  settings->CheckBox2->setChecked(state_.bCloseToTray);
+  ShowOptionBoxes();
   settings->cmbLanguage->setCurrentIndex(state_.iLanguage);
   IniUILanguage();
   SetListFault();

@@ -7,6 +7,7 @@
 #include "StationActions.h"
 #include "core/Clock.h"
 #include "core/StationUi.h"
+#include "core/ui/SilentScreen.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -27,7 +28,7 @@ class StatusPanels;
 class TAboutBox;
 class TDetailForm;
 
-class TMainForm : public QWidget, public StationUi {
+class TMainForm : public QWidget, public MessageUi, public PlantView, public SessionControl {
   Q_OBJECT
 
  public:
@@ -35,7 +36,10 @@ class TMainForm : public QWidget, public StationUi {
             QWidget* parent = nullptr);
   ~TMainForm() override;
 
-  // StationUi.
+  // The screen as the link and the storage see it.
+  StationUi Ui() { return {*this, *this, unbuilt_, unbuilt_, unbuilt_, *this}; }
+
+  // Messages.
   void AddStatusLog(const QString& line, LogColour colour = LogColour::Normal) override;
   void ReplaceLastStatusLog(const QString& line, LogColour colour) override;
   void AddGroupLog(const QString& line, LogColour colour = LogColour::Normal,
@@ -46,6 +50,7 @@ class TMainForm : public QWidget, public StationUi {
   bool AskYesNo(const QString& caption, const QString& text, bool defaultYes = false) override;
   void ProcessEvents() override;
   void SetBusyCursor(bool busy) override;
+  // Grid and panels.
   void RefreshSingle(int slot) override;
   void ShowPlantSummary() override;
   void GetDetailListSelectionInfo() override;
@@ -54,6 +59,10 @@ class TMainForm : public QWidget, public StationUi {
   void SetListClear() override;
   void ClearGridSelection() override;
   void ShowFirstPage() override;
+  void ShowOptionBoxes() override;
+  // Session.
+  void DisconnectModem() override;
+  void RequestClose() override;
 
   // Shows the settings in the setup page's fields and the inverter list.
   void SetMainForm();
@@ -101,6 +110,8 @@ class TMainForm : public QWidget, public StationUi {
   void ListSerialPorts();
   void applyEditionTitles();
 
+  // The charts, the control and debug panels and the tool bar's indicators: not built yet.
+  SilentScreen unbuilt_;
   std::unique_ptr<QWidget> splash_;
   SharedState& state_;
   StationActions& actions_;
