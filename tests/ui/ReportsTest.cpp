@@ -156,8 +156,8 @@ TEST_F(ReportsTest, OpensForTheCurrentMonthAndRefreshesTheOpenWindow) {
   EXPECT_EQ(list->DataList->columnCount(), 33);
   EXPECT_EQ(list->DataList->rowCount(), 4);  // only C3D4 has April rows
 
-  // Closing frees the window; the next opening makes a new one.
-  list->close();
+  // Esc closes and frees the window; the next opening makes a new one.
+  QTest::keyClick(list, Qt::Key_Escape);
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(form->energyList(), nullptr);
   EXPECT_NE(Open(), nullptr);

@@ -34,11 +34,11 @@ const QString kCsvFilter = QStringLiteral("CSV files (*.csv)");
 
 TDetailForm::TDetailForm(const SharedState& state, EnergySource& source, const Clock& clock,
                          QWidget* parent)
-    : QWidget(parent, Qt::Window), state_(state), source_(source), clock_(clock) {
+    : BorderlessWindow(FrameLook{}, parent), state_(state), source_(source), clock_(clock) {
   setObjectName(QStringLiteral("DetailForm"));
   setAttribute(Qt::WA_DeleteOnClose);
 
-  Panel1 = new QWidget(this);
+  Panel1 = new QWidget(body());
   Panel1->setFixedHeight(44);
   Label2 = new QLabel(Panel1);
   cmbYearList = new QComboBox(Panel1);
@@ -57,8 +57,9 @@ TDetailForm::TDetailForm(const SharedState& state, EnergySource& source, const C
   bar->addWidget(btnkWhList);
   bar->addWidget(btnExport);
   bar->addStretch();
+  addMoveHandle(Panel1);  // the tool bar's free space moves the window too
 
-  DataList = new QTableWidget(this);
+  DataList = new QTableWidget(body());
   DataList->setEditTriggers(QAbstractItemView::NoEditTriggers);
   DataList->horizontalHeader()->hide();
   DataList->verticalHeader()->hide();
@@ -69,8 +70,8 @@ TDetailForm::TDetailForm(const SharedState& state, EnergySource& source, const C
   // The header rows and the "No." and "ID" columns stay in view.
   frozen_ = new FrozenPanes(DataList, kEnergyHeaderRows, kEnergyFixedColumns);
 
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(3, 3, 3, 3);
+  auto* layout = new QVBoxLayout(body());
+  layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   layout->addWidget(Panel1);
   layout->addWidget(DataList);
@@ -108,7 +109,7 @@ void TDetailForm::SelectLists(int year, int month) {
 }
 
 void TDetailForm::showEvent(QShowEvent* event) {
-  QWidget::showEvent(event);
+  BorderlessWindow::showEvent(event);
   if (!bFirstShow) return;
   bFirstShow = false;
   SetCaptions();

@@ -3,9 +3,8 @@
 // since 2016 (the layout follows the year and month lists), with subtotals and totals, and
 // its export to an Excel 97-2003 workbook or a CSV file.
 
-#include <QWidget>
-
 #include "core/EnergyTable.h"
+#include "ui/frame/BorderlessWindow.h"
 
 class QComboBox;
 class QLabel;
@@ -18,7 +17,8 @@ class Clock;
 class FrozenPanes;
 class SharedState;
 
-class TDetailForm : public QWidget {
+// Inside the borderless frame: caption bar (title, maximise, close), Esc closes.
+class TDetailForm : public BorderlessWindow {
   Q_OBJECT
 
  public:
