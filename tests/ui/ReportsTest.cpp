@@ -242,6 +242,12 @@ TEST_F(ReportsTest, ExportAsksBeforeReplacingAndWritesTheTable) {
   EXPECT_EQ(back.at(4, 33).number, 1.75);
   EXPECT_EQ(back.merged.size(), table.merges.size());
 
+  // A write that fails says so in a message box.
+  QString failure;
+  AnswerBox(QMessageBox::Ok, &failure);
+  EXPECT_FALSE(list->ExportTo(home.filePath("no/such/folder/x.xls")));
+  EXPECT_TRUE(failure.contains("x.xls")) << failure.toStdString();
+
   // A new file without an extension takes the chosen type's; no question.
   choose(home.filePath("fresh"));
   QTest::mouseClick(list->btnExport, Qt::LeftButton);
