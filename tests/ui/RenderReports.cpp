@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
   FakeActions actions;
   actions.energy = &reader;
   TMainForm form(state, actions, clock, PlainPower());
-  form.ShowEnergyList();
+  form.OpenEnergyList();
   TDetailForm* list = form.energyList();
   list->resize(1280, 420);
   const auto shoot = [&](QWidget* w, const char* name) {
@@ -96,7 +96,7 @@ int main(int argc, char** argv) {
   list->cmbYearList->setCurrentIndex(0);
   QTest::mouseClick(list->btnkWhList, Qt::LeftButton);
   shoot(list, "list-years.png");
-  form.ShowAboutBox();
+  form.OpenAbout();
   shoot(form.aboutBox(), "about.png");
   return 0;
 }

@@ -26,6 +26,8 @@
 #include "support/DatabaseProbe.h"
 #include "support/SheetReader.h"
 #include "ui/main/TMainForm.h"
+#include "ui/main/ToolBar.h"
+#include "ui/main/TrayIcon.h"
 #include "ui/reports/TAboutBox.h"
 #include "ui/reports/TDetailForm.h"
 
@@ -103,8 +105,9 @@ class ReportsTest : public ::testing::Test {
               {id, at, kwh});
   }
 
+  // Through the tool-bar button "Generating List".
   TDetailForm* Open() {
-    form->ShowEnergyList();
+    QTest::mouseClick(form->toolBar->btnkWhList, Qt::LeftButton);
     TDetailForm* list = form->energyList();
     EXPECT_NE(list, nullptr);
     return list;
@@ -150,7 +153,7 @@ TEST_F(ReportsTest, OpensForTheCurrentMonthAndRefreshesTheOpenWindow) {
   EXPECT_EQ(list->DataList->columnCount(), 15);
   EXPECT_EQ(list->ListMonth, 0);
   clock.set(QDateTime(QDate(2024, 4, 3), QTime(9, 0)));
-  form->ShowEnergyList();
+  form->OpenEnergyList();
   EXPECT_EQ(form->energyList(), list);
   EXPECT_EQ(list->cmbMonthList->currentText(), "4");
   EXPECT_EQ(list->DataList->columnCount(), 33);
@@ -256,10 +259,10 @@ TEST_F(ReportsTest, ExportAsksBeforeReplacingAndWritesTheTable) {
 
 TEST_F(ReportsTest, AboutBoxOpensOnceAndOkClosesIt) {
   form->show();
-  form->ShowAboutBox();
+  form->toolBar->A1->trigger();  // system menu
   TAboutBox* about = form->aboutBox();
   ASSERT_NE(about, nullptr);
-  form->ShowAboutBox();
+  form->tray->MenuItem22->trigger();  // tray menu: the open one stays the only one
   EXPECT_EQ(form->aboutBox(), about);
   EXPECT_EQ(about->objectName(), "AboutBox");
   EXPECT_EQ(about->size(), QSize(728, 586));
@@ -274,7 +277,7 @@ TEST_F(ReportsTest, AboutBoxOpensOnceAndOkClosesIt) {
   EXPECT_EQ(form->aboutBox(), nullptr);
 
   // Esc closes it too.
-  form->ShowAboutBox();
+  form->OpenAbout();
   about = form->aboutBox();
   ASSERT_NE(about, nullptr);
   QTest::keyClick(about, Qt::Key_Escape);
