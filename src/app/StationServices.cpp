@@ -18,6 +18,7 @@ void StationServices::Build(const StationUi& ui, ModuleFields* hostFields) {
     endpoint.broadcast = ReadDiscoveryAddress(state_.CfgFileName);
     discovery_ = std::make_unique<ModuleDiscovery>(*hostFields, ui.log, clock_, state_, endpoint);
   }
+  energy_ = std::make_unique<EnergyListReader>(state_, *dm_);
   link_ =
       std::make_unique<DeviceLink>(state_, clock_, calibration_, ui, *recorder_, discovery_.get());
   link_->SetUnlockByte(ReadUnlockByte(state_.CfgFileName));

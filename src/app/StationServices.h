@@ -10,6 +10,7 @@
 #include "link/DeviceLink.h"
 #include "link/ModuleDiscovery.h"
 #include "storage/DataModule.h"
+#include "storage/EnergyListReader.h"
 #include "storage/HistoryRecorder.h"
 #include "storage/SettingsRecord.h"
 #include "ui/main/StationActions.h"
@@ -68,6 +69,7 @@ class StationServices : public StationActions {
   bool saveMStatus() override;
   void loadSettings() override;
   bool closeDatabases() override;
+  EnergySource* energySource() override { return energy_.get(); }
 
   // The confirmed exit without questions: status list, databases, link.
   void ExitSaves();
@@ -80,6 +82,7 @@ class StationServices : public StationActions {
   std::unique_ptr<HistoryRecorder> recorder_;
   std::unique_ptr<SettingsRecord> settings_;
   std::unique_ptr<ModuleDiscovery> discovery_;
+  std::unique_ptr<EnergyListReader> energy_;
   std::unique_ptr<DeviceLink> link_;
 };
 

@@ -2,11 +2,16 @@
 // module, the link and the window (or the headless output), wires them and runs.
 //
 //   qzmstation [--home DIR] [--headless]
+//   qzmstation [--home DIR] --export-energy PERIOD FILE
 //
 // --home DIR   installation folder (default: the folder of the executable)
 // --headless   no windows: log lines and boxes go to standard output, questions take their
 //              default answer; SIGINT/SIGTERM end the station with its exit saves.
+// --export-energy PERIOD FILE
+//              writes the energy list of PERIOD (YYYY-MM, YYYY or all) to FILE (.xls or
+//              .csv) and ends, without a window and without connecting.
 
+#include "EnergyExportCommand.h"
 #include "ExitSignals.h"
 #include "HeadlessStation.h"
 #include "HeadlessUi.h"
@@ -43,6 +48,9 @@ const QString kFailedToRun = QStringLiteral("Error,Failed to run system\uFF01");
 struct Options {
   bool headless = false;
   QString home;
+  bool exportEnergy = false;
+  QString period;
+  QStringList files;
 };
 
 Options parseOptions(const QStringList& arguments) {
@@ -54,18 +62,32 @@ Options parseOptions(const QStringList& arguments) {
   const QCommandLineOption home(
       QStringLiteral("home"), QStringLiteral("Installation folder (default: beside the program)."),
       QStringLiteral("dir"));
+  const QCommandLineOption exportEnergy(
+      QStringLiteral("export-energy"),
+      QStringLiteral("Write the energy list of PERIOD (YYYY-MM, YYYY or all) to FILE (.xls or "
+                     ".csv) and end."),
+      QStringLiteral("period"));
   parser.addOption(headless);
   parser.addOption(home);
+  parser.addOption(exportEnergy);
+  parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("File of --export-energy."),
+                               QStringLiteral("[FILE]"));
   parser.process(arguments);
   Options o;
   o.headless = parser.isSet(headless);
+  o.exportEnergy = parser.isSet(exportEnergy);
+  o.period = parser.value(exportEnergy);
+  o.files = parser.positionalArguments();
   o.home = parser.isSet(home) ? parser.value(home) : QCoreApplication::applicationDirPath();
   return o;
 }
 
+// The modes without windows: the headless station and the command-line export.
 bool headlessRequested(int argc, char** argv) {
   for (int i = 1; i < argc; ++i)
-    if (qstrcmp(argv[i], "--headless") == 0) return true;
+    if (qstrcmp(argv[i], "--headless") == 0 || qstrcmp(argv[i], "--export-energy") == 0 ||
+        qstrncmp(argv[i], "--export-energy=", 16) == 0)
+      return true;
   return false;
 }
 
@@ -88,6 +110,16 @@ int main(int argc, char** argv) {
     app = std::make_unique<QApplication>(argc, argv);
   QCoreApplication::setApplicationName(QString::fromLatin1(kTitle));
   const Options options = parseOptions(QCoreApplication::arguments());
+
+  if (options.exportEnergy) {
+    QTextStream err(stderr);
+    if (options.files.size() != 1) {
+      err << "--export-energy needs exactly one FILE\n";
+      return 2;
+    }
+    PrepareEmbeddedEngine();
+    return RunEnergyExport(options.home, options.period, options.files.constFirst(), err);
+  }
 
   QTextStream out(stdout);
   SharedState state;

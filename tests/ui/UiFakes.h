@@ -101,6 +101,8 @@ struct FakeActions : StationActions {
     calls << "closeDatabases";
     return closeOk;
   }
+  EnergySource* energy = nullptr;
+  EnergySource* energySource() override { return energy; }
 };
 
 struct Box {

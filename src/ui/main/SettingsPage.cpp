@@ -1,8 +1,8 @@
 #include "SettingsPage.h"
 
-#include "NumberText.h"
 #include "core/Conversions.h"
 #include "core/Language.h"
+#include "core/NumberText.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -4,6 +4,10 @@
 
 #include "core/SharedState.h"
 
+namespace qzm {
+class EnergySource;
+}
+
 #include <QString>
 
 #include <functional>
@@ -86,6 +90,8 @@ class StationActions {
   // when the window is first shown; the databases are closed on a confirmed exit.
   virtual void loadSettings() = 0;
   virtual bool closeDatabases() = 0;
+  // The energy list's reads from the year files (none: the list cannot be opened).
+  virtual EnergySource* energySource() { return nullptr; }
 };
 
 // Present output power of an inverter in watts x10000 (the calibrated power correction

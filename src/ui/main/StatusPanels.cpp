@@ -1,8 +1,8 @@
 #include "StatusPanels.h"
 
-#include "NumberText.h"
 #include "core/Calibration.h"
 #include "core/Conversions.h"
+#include "core/NumberText.h"
 
 #include <QGridLayout>
 #include <QLabel>

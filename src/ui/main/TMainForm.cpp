@@ -15,6 +15,8 @@
 #include "ToolBar.h"
 #include "TrayIcon.h"
 #include "ui/frame/CaptionButton.h"
+#include "ui/reports/TAboutBox.h"
+#include "ui/reports/TDetailForm.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -211,12 +213,21 @@ void TMainForm::RegisterCaption(const QString& name, std::function<void(const QS
 
 // --- tool bar, menus and tray ---
 
+// "Generating List": the energy list for the current year and month, or the open one
+// brought up to date.
 void TMainForm::OpenEnergyList() {
-  // The energy list window opens here once it exists.
+  EnergySource* source = actions_.energySource();
+  if (!source) return;
+  if (!detailForm_) detailForm_ = new TDetailForm(state_, *source, clock_, this);
+  const QDate today = clock_.today();
+  detailForm_->ShowFor(today.year(), today.month());
 }
 
+// "About System...": the About window unless it is already open.
 void TMainForm::OpenAbout() {
-  // The About window opens here once it exists.
+  if (aboutBox_) return;
+  aboutBox_ = new TAboutBox(state_, this);
+  aboutBox_->show();
 }
 
 void TMainForm::EmailToUs() {
@@ -517,6 +528,14 @@ void TMainForm::closeEvent(QCloseEvent* event) {
   event->accept();
   // Closed from the tray: no visible window is left whose closing would end the run.
   if (isHidden()) QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
+TDetailForm* TMainForm::energyList() const {
+  return detailForm_;
+}
+
+TAboutBox* TMainForm::aboutBox() const {
+  return aboutBox_;
 }
 
 }  // namespace qzm

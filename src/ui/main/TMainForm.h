@@ -13,6 +13,7 @@
 #include "core/ui/SilentScreen.h"
 #include "ui/frame/BorderlessWindow.h"
 
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -31,6 +32,8 @@ class ServicePanels;
 class SettingsHostFields;
 class SettingsPage;
 class StatusPanels;
+class TAboutBox;
+class TDetailForm;
 class ToolBar;
 class TrayIcon;
 
@@ -84,6 +87,10 @@ class TMainForm : public BorderlessWindow,
   void FormFirstShow();
   // The captions of the fixed controls in the current language, in one pass over the table.
   void IniUILanguage();
+  // The energy list and About windows while open (OpenEnergyList, OpenAbout), else nullptr.
+  TDetailForm* energyList() const;
+  TAboutBox* aboutBox() const;
+
   // Captions of the table that are not widget texts (chart axis titles) are set through these.
   void RegisterCaption(const QString& name, std::function<void(const QString&)> setter);
   // Window state before the last minimise, restored when leaving the tray.
@@ -109,7 +116,9 @@ class TMainForm : public BorderlessWindow,
   TrayIcon* tray = nullptr;
 
  public slots:
-  // Tool bar and menus.
+  // Tool bar and menus. "Generating List" opens the energy list for the current year and
+  // month, or brings the open one up to date; "About System..." opens the About window
+  // unless it is already open.
   void OpenEnergyList();
   void OpenAbout();
   void EmailToUs();
@@ -155,6 +164,8 @@ class TMainForm : public BorderlessWindow,
   StationActions& actions_;
   const Clock& clock_;
   QTimer portTimer_;
+  QPointer<TDetailForm> detailForm_;
+  QPointer<TAboutBox> aboutBox_;
 };
 
 }  // namespace qzm

@@ -1,8 +1,8 @@
 #include "TSimpleGraphicCell.h"
 
-#include "NumberText.h"
 #include "core/Calibration.h"
 #include "core/Conversions.h"
+#include "core/NumberText.h"
 
 #include <QFont>
 #include <QFontMetrics>

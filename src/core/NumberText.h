@@ -1,5 +1,5 @@
 #pragma once
-// Numbers as the panels and tiles write them.
+// Numbers as the panels, tiles and tables write them.
 
 #include <QString>
 

@@ -1,0 +1,297 @@
+// The energy list on real embedded database files: 999 inverters, a year file of 999 x 170
+// recordings x 60 days (10.2 million history rows, 1 March to 29 April), and for the years
+// layout eleven such files (2016..2026).
+//
+// List/0..2: the days (March), months and years layouts as the window loads them (one
+// grouped statement per year file over the per-inverter day energy) plus the table.
+// PerInverterBaseline/0..2: the same lists with one statement per inverter (and per year
+// file), the way the list was first specified: the baseline. It takes minutes per file, so
+// the years layout is measured on one of its eleven files (the whole list costs eleven
+// times as much).
+// ExportXls: the 999-row days table written as an .xls workbook.
+//
+// The filled installation is kept in QZM_BENCH_DIR (default: a folder beside the binary)
+// because filling it takes minutes.
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <memory>
+
+#include "Installation.h"
+#include "core/EnergyTable.h"
+#include "core/SharedState.h"
+#include "core/ui/SilentScreen.h"
+#include "export/EnergyExport.h"
+#include "storage/DataModule.h"
+#include "storage/EnergyListReader.h"
+#include "storage/InstallationPaths.h"
+
+namespace {
+
+using namespace qzm;
+
+class QuietUi : public SilentScreen {
+ public:
+  void ShowBox(const QString&, const QString& text, BoxIcon) override {
+    std::fprintf(stderr, "box: %s\n", qPrintable(text));
+  }
+};
+
+constexpr int kInverters = 999;
+constexpr int kRecordingsPerDay = 170;
+constexpr int kDays = 60;
+constexpr int kYear = 2026;
+const QDate kFirstDay(kYear, 3, 1);
+
+bool Run(QSqlDatabase& con, const QString& sql) {
+  QSqlQuery q(con);
+  if (q.exec(sql)) return true;
+  std::fprintf(stderr, "%s\n%s\n", qPrintable(sql), qPrintable(q.lastError().text()));
+  return false;
+}
+
+// Fills one year file: history rows with the indexes and triggers off (they are rebuilt
+// and the per-day tables summed afterwards, as the triggers would have kept them).
+bool FillYearFile(QSqlDatabase& con) {
+  for (const char* sql : {"ALTER TRIGGER DETAILHISTORY_DAYENERGY INACTIVE",
+                          "ALTER TRIGGER DETAILHISTORY_MIDAYENERGY INACTIVE",
+                          "ALTER INDEX IDX_DETAILHISTORY_DATE INACTIVE",
+                          "ALTER INDEX IDX_DETAILHISTORY_ID_DATE INACTIVE"})
+    if (!Run(con, sql)) return false;
+  for (int d = 0; d < kDays; ++d) {
+    const QDateTime first(kFirstDay.addDays(d), QTime(5, 0));
+    const QString block =
+        QStringLiteral(
+            "EXECUTE BLOCK AS DECLARE s INTEGER = 0; DECLARE i INTEGER; "
+            "DECLARE t TIMESTAMP; BEGIN "
+            "WHILE (s < %1) DO BEGIN "
+            "t = DATEADD(5 * s MINUTE TO TIMESTAMP '%2'); i = 1; "
+            "WHILE (i <= %3) DO BEGIN "
+            "INSERT INTO DETAILHISTORY(MIID, MIMODEL, MIDATE, MISTATUS, MIPOWERFIVE, "
+            "MIPOWERKWHFIVE) VALUES ('2' || LPAD(:i, 3, '0'), 1, :t, 0, 163.8125, "
+            "(MOD(:i, 50) + MOD(:s, 17)) * 0.0001); i = i + 1; END "
+            "s = s + 1; END END")
+            .arg(kRecordingsPerDay)
+            .arg(first.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")))
+            .arg(kInverters);
+    con.transaction();
+    if (!Run(con, block)) return false;
+    con.commit();
+  }
+  for (const char* sql :
+       {"ALTER INDEX IDX_DETAILHISTORY_DATE ACTIVE", "ALTER INDEX IDX_DETAILHISTORY_ID_DATE ACTIVE",
+        "INSERT INTO MIDAYENERGY (MIDAY, MIID, MIPOWERKWH, MIROWS) SELECT CAST(MIDATE AS DATE), "
+        "MIID, SUM(MIPOWERKWHFIVE), COUNT(*) FROM DETAILHISTORY GROUP BY 1, 2",
+        "INSERT INTO DAYENERGY (MIDAY, MIPOWERKWH) SELECT CAST(MIDATE AS DATE), "
+        "SUM(MIPOWERKWHFIVE) FROM DETAILHISTORY GROUP BY 1",
+        "ALTER TRIGGER DETAILHISTORY_DAYENERGY ACTIVE",
+        "ALTER TRIGGER DETAILHISTORY_MIDAYENERGY ACTIVE"})
+    if (!Run(con, sql)) return false;
+  return true;
+}
+
+struct Station {
+  explicit Station(const QString& home) {
+    ApplyInstallationPaths(state, home);
+    state.iLanguage = 1;
+    dm = std::make_unique<TDM>(state, ui);
+    reader = std::make_unique<EnergyListReader>(state, *dm);
+  }
+  SharedState state;
+  QuietUi ui;
+  std::unique_ptr<TDM> dm;
+  std::unique_ptr<EnergyListReader> reader;
+};
+
+// The filled installation, made once and kept for later runs.
+QString FilledHome() {
+  QString dir = qEnvironmentVariable("QZM_BENCH_DIR");
+  if (dir.isEmpty())
+    dir = QCoreApplication::applicationDirPath() + QStringLiteral("/energy-bench-data");
+  const QString home = dir + QStringLiteral("/list");
+  if (QFileInfo::exists(home + QStringLiteral("/filled"))) return home;
+  QDir(home).removeRecursively();
+  QString error;
+  if (!BuildInstallation(home, &error)) {
+    std::fprintf(stderr, "%s\n", qPrintable(error));
+    return {};
+  }
+  QElapsedTimer timer;
+  timer.start();
+  std::fprintf(stderr, "filling %d days of %d inverters (once)...\n", kDays, kInverters);
+  {
+    Station s(home);
+    const QString file = s.dm->OpenYearFile(kYear);
+    s.dm->SetupMonthCon(file);
+    if (!s.dm->Connect(s.dm->MonthCon, true) || !FillYearFile(s.dm->MonthCon)) return {};
+    s.dm->Connect(s.dm->MonthCon, false);
+    // The other ten years: copies of the filled file.
+    for (int y = kFirstListYear; y < kYear; ++y)
+      if (!QFile::copy(file, home + QStringLiteral("/Data/%1.fdb").arg(y))) return {};
+  }
+  std::fprintf(stderr, "filled in %.0f s\n", timer.elapsed() / 1000.0);
+  QFile marker(home + QStringLiteral("/filled"));
+  marker.open(QIODevice::WriteOnly);
+  return home;
+}
+
+const struct {
+  int year, month;
+  const char* label;
+} kLayouts[] = {{kYear, 3, "days of March"}, {kYear, 0, "months"}, {0, 0, "years 2016..2026"}};
+const char* const kBaselineYearsLabel = "years: one file of 11";
+
+void List(benchmark::State& bm) {
+  const QString home = FilledHome();
+  if (home.isEmpty()) {
+    bm.SkipWithError("no filled installation");
+    return;
+  }
+  Station s(home);
+  const auto& layout = kLayouts[bm.range(0)];
+  int rows = 0;
+  for (auto _ : bm) {
+    EnergySums sums;
+    QString error;
+    if (s.reader->ReadEnergy(layout.year, layout.month, kYear, &sums, &error) != EnergySource::Ok)
+      bm.SkipWithError(qPrintable(error));
+    const Sheet sheet = EnergySheet(layout.year, layout.month, kYear, sums, EnergyTextsOf(s.state));
+    rows = sheet.rows();
+  }
+  bm.counters["rows"] = rows;
+  bm.SetLabel(layout.label);
+}
+BENCHMARK(List)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// One statement per inverter (and per year file) after the list of inverters.
+bool PerInverter(QSqlDatabase& con, int year, int month, EnergySums* sums) {
+  QSqlQuery ids(con);
+  ids.setForwardOnly(true);
+  if (year == 0 || month == 0) {
+    ids.prepare(QStringLiteral("SELECT DISTINCT MIID FROM DETAILHISTORY ORDER BY MIID"));
+  } else {
+    ids.prepare(
+        QStringLiteral("SELECT DISTINCT MIID FROM DETAILHISTORY WHERE "
+                       "EXTRACT(YEAR FROM MIDATE)=? AND EXTRACT(MONTH FROM MIDATE)=? "
+                       "ORDER BY MIID"));
+    ids.addBindValue(year);
+    ids.addBindValue(month);
+  }
+  if (!ids.exec()) return false;
+  QStringList list;
+  while (ids.next()) list << ids.value(0).toString();
+  QSqlQuery q(con);
+  q.setForwardOnly(true);
+  if (year == 0)
+    q.prepare(
+        QStringLiteral("SELECT EXTRACT(YEAR FROM MIDATE), SUM(MIPOWERKWHFIVE) FROM "
+                       "DETAILHISTORY WHERE MIID=? GROUP BY 1 ORDER BY 1"));
+  else if (month == 0)
+    q.prepare(
+        QStringLiteral("SELECT EXTRACT(MONTH FROM MIDATE), SUM(MIPOWERKWHFIVE) FROM "
+                       "DETAILHISTORY WHERE EXTRACT(YEAR FROM MIDATE)=? AND MIID=? "
+                       "GROUP BY 1 ORDER BY 1"));
+  else
+    q.prepare(
+        QStringLiteral("SELECT EXTRACT(DAY FROM MIDATE), SUM(MIPOWERKWHFIVE) FROM "
+                       "DETAILHISTORY WHERE EXTRACT(YEAR FROM MIDATE)=? AND "
+                       "EXTRACT(MONTH FROM MIDATE)=? AND MIID=? GROUP BY 1 ORDER BY 1"));
+  for (const QString& id : list) {
+    if (year != 0) q.addBindValue(year);
+    if (year != 0 && month != 0) q.addBindValue(month);
+    q.addBindValue(id);
+    if (!q.exec()) return false;
+    sums->ids.insert(id);
+    while (q.next()) sums->kwh[id][q.value(0).toInt()] = q.value(1).toDouble();
+  }
+  return true;
+}
+
+void PerInverterBaseline(benchmark::State& bm) {
+  const QString home = FilledHome();
+  if (home.isEmpty()) {
+    bm.SkipWithError("no filled installation");
+    return;
+  }
+  Station s(home);
+  const auto& layout = kLayouts[bm.range(0)];
+  int rows = 0;
+  for (auto _ : bm) {
+    EnergySums sums;
+    const int first = layout.year == 0 ? kYear : layout.year;  // one file of the years
+    const int last = layout.year == 0 ? kYear : layout.year;
+    for (int y = first; y <= last; ++y) {
+      s.dm->SetupMonthCon(s.dm->OpenYearFile(y));
+      if (!s.dm->Connect(s.dm->MonthCon, true) ||
+          !PerInverter(s.dm->MonthCon, layout.year, layout.month, &sums))
+        bm.SkipWithError("query failed");
+      s.dm->Connect(s.dm->MonthCon, false);
+    }
+    rows = EnergySheet(layout.year, layout.month, kYear, sums, EnergyTextsOf(s.state)).rows();
+  }
+  bm.counters["rows"] = rows;
+  bm.SetLabel(layout.year == 0 ? kBaselineYearsLabel : layout.label);
+}
+BENCHMARK(PerInverterBaseline)
+    ->DenseRange(0, 2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+
+// What a year file costs before any statement: opening it in the embedded engine.
+void AttachYearFile(benchmark::State& bm) {
+  const QString home = FilledHome();
+  if (home.isEmpty()) {
+    bm.SkipWithError("no filled installation");
+    return;
+  }
+  Station s(home);
+  s.dm->SetupMonthCon(s.dm->OpenYearFile(kYear));
+  for (auto _ : bm) {
+    if (!s.dm->Connect(s.dm->MonthCon, true)) bm.SkipWithError(qPrintable(s.dm->LastError));
+    s.dm->Connect(s.dm->MonthCon, false);
+  }
+}
+BENCHMARK(AttachYearFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+void ExportXls(benchmark::State& bm) {
+  const QString home = FilledHome();
+  if (home.isEmpty()) {
+    bm.SkipWithError("no filled installation");
+    return;
+  }
+  Station s(home);
+  EnergySums sums;
+  QString error;
+  s.reader->ReadEnergy(kYear, 3, kYear, &sums, &error);
+  const Sheet sheet = EnergySheet(kYear, 3, kYear, sums, EnergyTextsOf(s.state));
+  QTemporaryDir out;
+  const QString file = out.filePath(QStringLiteral("list.xls"));
+  for (auto _ : bm) {
+    if (!ExportSheet(sheet, file, ExportFormat::Xls, kEnergyHeaderRows, kEnergyFixedColumns,
+                     &error))
+      bm.SkipWithError(qPrintable(error));
+  }
+  bm.counters["rows"] = sheet.rows();
+  bm.counters["bytes"] = QFileInfo(file).size();
+}
+BENCHMARK(ExportXls)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

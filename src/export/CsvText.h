@@ -1,0 +1,15 @@
+#pragma once
+// A sheet as comma-separated text: UTF-8 with a byte-order mark (so spreadsheet programs
+// read Chinese captions right), one line per row ending in CR LF, every cell as shown,
+// fields quoted when they hold a comma, a quote or a line break. A merged range keeps its
+// text in its top-left cell.
+
+#include <QByteArray>
+
+namespace qzm {
+
+class Sheet;
+
+QByteArray CsvText(const Sheet& sheet);
+
+}  // namespace qzm

@@ -1,0 +1,148 @@
+#include "EnergyListReader.h"
+
+#include <QDate>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include "DataModule.h"
+#include "core/SharedState.h"
+
+namespace qzm {
+
+namespace {
+
+const QString kDayTable = QStringLiteral("MIDAYENERGY");
+
+// Runs a statement and hands every row to `row`; values are bound in order.
+template <typename Row>
+bool ForEachRow(QSqlDatabase& con, const QString& sql, const QVariantList& values, Row row,
+                QString* error) {
+  QSqlQuery q(con);
+  q.setForwardOnly(true);
+  if (!q.prepare(sql)) {
+    *error = q.lastError().text();
+    return false;
+  }
+  for (const QVariant& v : values) q.addBindValue(v);
+  if (!q.exec()) {
+    *error = q.lastError().text();
+    return false;
+  }
+  while (q.next()) row(q);
+  return true;
+}
+
+// Every MIID goes into the list (NULL has no row); a sum is kept under its key.
+void Take(EnergySums* sums, const QSqlQuery& q, int key, int sumColumn) {
+  if (q.isNull(0)) return;
+  const QString id = q.value(0).toString().trimmed();
+  sums->ids.insert(id);
+  if (!q.isNull(sumColumn)) sums->kwh[id][key] = q.value(sumColumn).toDouble();
+}
+
+}  // namespace
+
+EnergyListReader::EnergyListReader(const SharedState& state, TDM& dm) : state_(state), dm_(dm) {}
+
+QSqlDatabase* EnergyListReader::YearDatabase(int year, bool* missing, QString* error) {
+  *missing = false;
+  if (year == state_.CurDataYear && !dm_.DetailCon.databaseName().isEmpty()) {
+    if (dm_.ConnectDetail(true)) return &dm_.DetailCon;
+    *error = dm_.LastError;
+    return nullptr;
+  }
+  const QString path = dm_.OpenYearFile(year);
+  if (path.isEmpty()) {
+    *missing = true;
+    *error = QStringLiteral("no history file for %1").arg(year);
+    return nullptr;
+  }
+  dm_.SetupMonthCon(path);
+  if (dm_.Connect(dm_.MonthCon, true)) return &dm_.MonthCon;
+  *error = dm_.LastError;
+  return nullptr;
+}
+
+EnergySource::Result EnergyListReader::ReadEnergy(int year, int month, int lastYear,
+                                                  EnergySums* sums, QString* error) {
+  *sums = {};
+  bool missing = false;
+  bool ok = true;
+  if (year != 0) {
+    QSqlDatabase* con = YearDatabase(year, &missing, error);
+    ok = con && (month != 0 ? ReadDays(*con, year, month, sums, error)
+                            : ReadMonths(*con, year, sums, error));
+  } else {
+    for (int y = kFirstListYear; ok && y <= lastYear; ++y) {
+      QSqlDatabase* con = YearDatabase(y, &missing, error);
+      ok = con && ReadYears(*con, kFirstListYear, lastYear, sums, error);
+      if (con == &dm_.MonthCon) dm_.Connect(dm_.MonthCon, false);
+    }
+  }
+  dm_.Connect(dm_.MonthCon, false);
+  if (ok) return Ok;
+  return missing ? MissingYearFile : Failed;
+}
+
+bool EnergyListReader::ReadDays(QSqlDatabase& con, int year, int month, EnergySums* sums,
+                                QString* error) {
+  const QDate from(year, month, 1);
+  const QDate to = from.addMonths(1);
+  const auto take = [&](const QSqlQuery& q) { Take(sums, q, q.value(1).toInt(), 2); };
+  if (HasTable(con, kDayTable))
+    return ForEachRow(con,
+                      QStringLiteral("SELECT MIID, EXTRACT(DAY FROM MIDAY), SUM(MIPOWERKWH) "
+                                     "FROM MIDAYENERGY WHERE MIDAY >= ? AND MIDAY < ? "
+                                     "GROUP BY 1, 2"),
+                      {from, to}, take, error);
+  return ForEachRow(con,
+                    QStringLiteral("SELECT MIID, EXTRACT(DAY FROM MIDATE), SUM(MIPOWERKWHFIVE) "
+                                   "FROM DETAILHISTORY WHERE MIDATE >= ? AND MIDATE < ? "
+                                   "GROUP BY 1, 2"),
+                    {QDateTime(from, QTime(0, 0)), QDateTime(to, QTime(0, 0))}, take, error);
+}
+
+bool EnergyListReader::ReadMonths(QSqlDatabase& con, int year, EnergySums* sums, QString* error) {
+  // Every inverter of the file is listed, also one without rows in the chosen year.
+  const auto take = [&](const QSqlQuery& q) {
+    if (!q.isNull(1) && q.value(1).toInt() == year)
+      Take(sums, q, q.value(2).toInt(), 3);
+    else if (!q.isNull(0))
+      sums->ids.insert(q.value(0).toString().trimmed());
+  };
+  const QString sql =
+      HasTable(con, kDayTable)
+          ? QStringLiteral(
+                "SELECT MIID, EXTRACT(YEAR FROM MIDAY), EXTRACT(MONTH FROM MIDAY), "
+                "SUM(MIPOWERKWH) FROM MIDAYENERGY GROUP BY 1, 2, 3")
+          : QStringLiteral(
+                "SELECT MIID, EXTRACT(YEAR FROM MIDATE), EXTRACT(MONTH FROM MIDATE), "
+                "SUM(MIPOWERKWHFIVE) FROM DETAILHISTORY GROUP BY 1, 2, 3");
+  return ForEachRow(con, sql, {}, take, error);
+}
+
+bool EnergyListReader::ReadYears(QSqlDatabase& con, int firstYear, int lastYear, EnergySums* sums,
+                                 QString* error) {
+  // Files are read in year order; a later file's positive sum for a year replaces an
+  // earlier one, and the years outside the list only contribute their inverters.
+  const auto take = [&](const QSqlQuery& q) {
+    if (q.isNull(0)) return;
+    const QString id = q.value(0).toString().trimmed();
+    sums->ids.insert(id);
+    if (q.isNull(1) || q.isNull(2)) return;
+    const int y = q.value(1).toInt();
+    const double kwh = q.value(2).toDouble();
+    if (y >= firstYear && y <= lastYear && kwh > 0) sums->kwh[id][y] = kwh;
+  };
+  const QString sql = HasTable(con, kDayTable)
+                          ? QStringLiteral(
+                                "SELECT MIID, EXTRACT(YEAR FROM MIDAY), "
+                                "SUM(MIPOWERKWH) FROM MIDAYENERGY GROUP BY 1, 2")
+                          : QStringLiteral(
+                                "SELECT MIID, EXTRACT(YEAR FROM MIDATE), "
+                                "SUM(MIPOWERKWHFIVE) FROM DETAILHISTORY GROUP BY 1, 2");
+  return ForEachRow(con, sql, {}, take, error);
+}
+
+}  // namespace qzm

@@ -1,0 +1,179 @@
+// The energy list read from real year files: the three layouts, the inverters listed, the
+// sums in their cells, and the same table from the per-day energy and from the history.
+
+#include "StorageFixture.h"
+
+#include <QFile>
+
+#include "core/EnergyTable.h"
+#include "storage/EnergyListReader.h"
+
+namespace qzm::test {
+namespace {
+
+// The rows of a sheet, cells separated by "|", merged ranges last.
+QStringList Dump(const Sheet& s) {
+  QStringList rows;
+  for (int r = 0; r < s.rows(); ++r) {
+    QStringList cells;
+    for (int c = 0; c < s.columns(); ++c) cells << s.at(r, c).text;
+    rows << cells.join('|');
+  }
+  for (const SheetMerge& m : s.merges)
+    rows << QStringLiteral("merge %1-%2,%3-%4")
+                .arg(m.firstRow)
+                .arg(m.lastRow)
+                .arg(m.firstColumn)
+                .arg(m.lastColumn);
+  return rows;
+}
+
+class EnergyListTest : public StorageTest {
+ protected:
+  void SetUp() override {
+    StorageTest::SetUp();
+    state.iLanguage = 1;
+    state.CurDataYear = 2026;
+    dm->SetupDetailCon(dm->OpenYearFile(2026));
+    reader = std::make_unique<EnergyListReader>(state, *dm);
+    const struct {
+      const char* id;
+      QDateTime at;
+      double kwh;
+    } rows[] = {
+        {"A1B2", {{2024, 3, 1}, {10, 0}}, 1.25},
+        {"A1B2", {{2024, 3, 1}, {10, 5}}, 0.5},
+        {"A1B2", {{2024, 3, 31}, {23, 55}}, 0.0001},
+        {"C3D4", {{2024, 3, 15}, {12, 0}}, 0.0},  // listed, no energy
+        {"C3D4", {{2024, 2, 29}, {23, 55}}, 0.1235},
+        {"A1B2", {{2024, 4, 1}, {0, 0}}, 2.0},
+        {"E5F6", {{2024, 7, 1}, {9, 0}}, 3.0},
+        {"9A00", {{2018, 6, 1}, {10, 0}}, 4.5},
+        {"A1B2", {{2026, 1, 2}, {10, 0}}, 1.0},
+    };
+    for (const auto& r : rows) {
+      const QString file = dm->OpenYearFile(r.at.date().year());
+      Exec(file, "INSERT INTO DETAILHISTORY(MIID, MIDATE, MIPOWERKWHFIVE) VALUES(?,?,?)",
+           {QString::fromLatin1(r.id), r.at, r.kwh});
+    }
+  }
+
+  Sheet Read(int year, int month, int lastYear = 2026) {
+    EnergySums sums;
+    QString error;
+    EXPECT_EQ(reader->ReadEnergy(year, month, lastYear, &sums, &error), EnergySource::Ok)
+        << error.toStdString();
+    return EnergySheet(year, month, lastYear, sums, EnergyTextsOf(state));
+  }
+
+  std::unique_ptr<EnergyListReader> reader;
+};
+
+struct ListCase {
+  int year;
+  int month;
+  int columns;
+  QStringList ids;
+  // Expected (row, column, text) cells.
+  std::vector<std::tuple<int, int, QString>> cells;
+};
+
+TEST_F(EnergyListTest, LayoutsListInvertersAndSums) {
+  const ListCase cases[] = {
+      // March 2024: 31 days, only the inverters with rows in March.
+      {2024,
+       3,
+       34,
+       {"A1B2", "C3D4"},
+       {{0, 0, "No."},
+        {0, 2, "2024-03"},
+        {1, 2, "1"},
+        {1, 32, "31"},
+        {0, 33, "Sub Amount"},
+        {2, 2, "1.75"},
+        {2, 32, "0.0001"},
+        {2, 33, "1.7501"},
+        {3, 16, ""},  // a day of rows without energy stays empty
+        {3, 33, ""},
+        {4, 1, "Total"},
+        {4, 2, "1.75"},
+        {4, 33, "1.7501"}}},
+      // 2024 by month: every inverter of the file.
+      {2024,
+       0,
+       15,
+       {"A1B2", "C3D4", "E5F6"},
+       {{0, 2, "2024"},
+        {1, 13, "12"},
+        {2, 4, "1.7501"},
+        {2, 5, "2"},
+        {2, 14, "3.7501"},
+        {3, 3, "0.1235"},
+        {4, 8, "3"},
+        {5, 14, "6.8736"}}},
+      // All years to 2026: 2016..2026, an inverter known only from the 2018 file.
+      {0,
+       0,
+       14,
+       {"9A00", "A1B2", "C3D4", "E5F6"},
+       {{0, 2, "2016"},
+        {0, 12, "2026"},
+        {2, 4, "4.5"},
+        {3, 10, "3.7501"},
+        {3, 12, "1"},
+        {3, 13, "4.7501"},
+        {6, 13, "12.3736"}}},
+      // A blank year with a month chosen is the years layout too.
+      {0, 5, 14, {"9A00", "A1B2", "C3D4", "E5F6"}, {{0, 13, "Sub Amount"}}},
+  };
+  for (const ListCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.year << "-" << c.month);
+    const Sheet s = Read(c.year, c.month);
+    EXPECT_EQ(s.columns(), c.columns);
+    ASSERT_EQ(s.rows(), c.ids.size() + 3);
+    for (int i = 0; i < c.ids.size(); ++i) {
+      EXPECT_EQ(s.at(i + 2, 0).text, QString::number(i + 1));
+      EXPECT_EQ(s.at(i + 2, 1).text, c.ids.at(i));
+    }
+    for (const auto& [r, col, text] : c.cells)
+      EXPECT_EQ(s.at(r, col).text, text) << "cell " << r << "," << col;
+  }
+}
+
+// The per-day energy kept beside the history gives the very table the history gives; a
+// file without it (an older installation) is read from its history.
+TEST_F(EnergyListTest, DayEnergyAndHistoryGiveTheSameTable) {
+  const std::pair<int, int> periods[] = {{2024, 3}, {2024, 2}, {2024, 0}, {2026, 1}, {0, 0}};
+  std::vector<QStringList> fromDays;
+  for (auto [y, m] : periods) fromDays.push_back(Dump(Read(y, m)));
+
+  // Deleting history takes its per-day rows along: the inverter leaves the list.
+  Exec(YearFile(2024), "DELETE FROM DETAILHISTORY WHERE MIID = 'E5F6'");
+  EXPECT_EQ(Read(2024, 0).rows(), 5);
+  Exec(YearFile(2024), "INSERT INTO DETAILHISTORY(MIID, MIDATE, MIPOWERKWHFIVE) VALUES(?,?,?)",
+       {"E5F6", QDateTime({2024, 7, 1}, {9, 0}), 3.0});
+
+  dm->Connect(dm->DetailCon, false);
+  for (int year = 2016; year <= 2026; ++year) {
+    Exec(YearFile(year), "DROP TRIGGER DETAILHISTORY_MIDAYENERGY");
+    Exec(YearFile(year), "DROP TABLE MIDAYENERGY");
+  }
+  for (size_t i = 0; i < std::size(periods); ++i)
+    EXPECT_EQ(Dump(Read(periods[i].first, periods[i].second)), fromDays[i])
+        << periods[i].first << "-" << periods[i].second;
+}
+
+TEST_F(EnergyListTest, YearFileThatCannotBeMadeEndsTheLoad) {
+  QFile::remove(YearFile(2019));
+  QFile::remove(state.DetailTemplateFileName);
+  EnergySums sums;
+  QString error;
+  EXPECT_EQ(reader->ReadEnergy(0, 0, 2026, &sums, &error), EnergySource::MissingYearFile);
+  EXPECT_EQ(reader->ReadEnergy(2019, 3, 2026, &sums, &error), EnergySource::MissingYearFile);
+  EXPECT_FALSE(error.isEmpty());
+  // An existing file still reads.
+  EXPECT_EQ(reader->ReadEnergy(2024, 3, 2026, &sums, &error), EnergySource::Ok);
+}
+
+}  // namespace
+}  // namespace qzm::test

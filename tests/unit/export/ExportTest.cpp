@@ -1,0 +1,182 @@
+// The workbook and CSV writers, checked by reading the files back with real readers.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "core/Sheet.h"
+#include "export/Biff8Workbook.h"
+#include "export/CsvText.h"
+#include "export/EnergyExport.h"
+#include "support/SheetReader.h"
+
+namespace qzm {
+namespace {
+
+QByteArray FileBytes(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Numbers of every stored form: RK integers and hundredths, RK doubles, plain doubles.
+const double kNumbers[] = {
+    0,      1,      -1,         536870911, 536870912, -536870912,     0.01,   -12.34,
+    1.2345, 0.0001, 12345.6789, 0.5,       1e15,      123456789.1234, 3.0e-7, 2024};
+
+// A small sheet like the energy list: a merged header over the data columns, texts with
+// Chinese characters, commas and quotes, numbers in a row of every form.
+Sheet SampleSheet() {
+  const int columns = static_cast<int>(std::size(kNumbers));
+  Sheet s(4, columns);
+  s.setText(0, 0, QStringLiteral("序号"), true);
+  s.merges << SheetMerge{0, 1, 0, 0};
+  s.setText(0, 1, QStringLiteral("2024-03"), true);
+  s.merges << SheetMerge{0, 0, 1, columns - 1};
+  for (int c = 1; c < columns; ++c) s.setNumber(1, c, c, QString::number(c), true);
+  for (int c = 0; c < columns; ++c) s.setNumber(2, c, kNumbers[c], QString::number(kNumbers[c]));
+  s.setText(3, 0, QStringLiteral("合计 Total"));
+  s.setText(3, 1, QStringLiteral("a,\"b\""));
+  s.setText(3, 3, QStringLiteral("發電量 kWh"));
+  return s;
+}
+
+class ExportTest : public ::testing::Test {
+ protected:
+  QString Path(const QString& name) const { return dir.filePath(name); }
+  QTemporaryDir dir;
+};
+
+TEST_F(ExportTest, WorkbookReadsBackCellByCell) {
+  const Sheet s = SampleSheet();
+  QString error;
+  ASSERT_TRUE(ExportSheet(s, Path("t.xls"), ExportFormat::Xls, 2, 1, &error)) << qPrintable(error);
+  const ReadSheet back = ReadBack(Path("t.xls"));
+  ASSERT_TRUE(back.error.isEmpty()) << qPrintable(back.error);
+  EXPECT_EQ(back.rows, s.rows());
+  EXPECT_EQ(back.columns, s.columns());
+  for (int r = 0; r < s.rows(); ++r)
+    for (int c = 0; c < s.columns(); ++c) {
+      const SheetCell& want = s.at(r, c);
+      const ReadCell got = back.at(r, c);
+      SCOPED_TRACE(testing::Message() << "cell " << r << "," << c);
+      switch (want.kind) {
+        case SheetCell::Empty:
+          EXPECT_EQ(got.kind, 'e');
+          break;
+        case SheetCell::Text:
+          EXPECT_EQ(got.kind, 't');
+          EXPECT_EQ(got.text, want.text);
+          break;
+        case SheetCell::Number:
+          EXPECT_EQ(got.kind, 'n');
+          EXPECT_EQ(got.number, want.number);  // exact: stored as numbers, not texts
+          break;
+      }
+    }
+  const std::vector<ReadRange> merged{{0, 0, 1, static_cast<int>(std::size(kNumbers)) - 1},
+                                      {0, 1, 0, 0}};
+  EXPECT_EQ(back.merged, merged);
+}
+
+// Many distinct texts fill the string table past one record, so texts are split across
+// continuation records (one- and two-byte characters alike); the file needs several
+// allocation-table sectors.
+TEST_F(ExportTest, LargeWorkbookWithSplitTextsReadsBack) {
+  const int rows = 1200;
+  Sheet s(rows, 3);
+  for (int r = 0; r < rows; ++r) {
+    const QString latin = QStringLiteral("inverter-%1-").arg(r).repeated(1 + r % 7);
+    const QString chinese = QStringLiteral("逆变器%1号发电量").arg(r).repeated(1 + r % 5);
+    s.setText(r, 0, latin);
+    s.setText(r, 1, chinese);
+    s.setNumber(r, 2, r + 0.1234, QString());
+  }
+  const QByteArray bytes = Biff8Workbook(s, QStringLiteral("Sheet1"));
+  ASSERT_GT(bytes.size(), 128 * 512);  // more than one allocation-table sector
+  QFile f(Path("big.xls"));
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(bytes);
+  f.close();
+  const ReadSheet back = ReadBack(Path("big.xls"));
+  ASSERT_TRUE(back.error.isEmpty()) << qPrintable(back.error);
+  ASSERT_EQ(back.rows, rows);
+  for (int r = 0; r < rows; ++r) {
+    ASSERT_EQ(back.at(r, 0).text, s.at(r, 0).text) << r;
+    ASSERT_EQ(back.at(r, 1).text, s.at(r, 1).text) << r;
+    ASSERT_EQ(back.at(r, 2).number, s.at(r, 2).number) << r;
+  }
+}
+
+TEST_F(ExportTest, CsvReadsBackWithTheSameTexts) {
+  const Sheet s = SampleSheet();
+  QString error;
+  ASSERT_TRUE(ExportSheet(s, Path("t.csv"), ExportFormat::Csv, 2, 1, &error));
+  EXPECT_TRUE(FileBytes(Path("t.csv")).startsWith("\xEF\xBB\xBF"));
+  const ReadSheet back = ReadBack(Path("t.csv"));
+  ASSERT_TRUE(back.error.isEmpty()) << qPrintable(back.error);
+  ASSERT_EQ(back.rows, s.rows());
+  for (int r = 0; r < s.rows(); ++r)
+    for (int c = 0; c < s.columns(); ++c) EXPECT_EQ(back.at(r, c).text, s.at(r, c).text);
+}
+
+// The spreadsheet program opens the workbook: texts, merged header text and numbers as
+// it shows them.
+TEST_F(ExportTest, SpreadsheetProgramOpensTheWorkbook) {
+  Sheet s(4, 4);
+  s.setText(0, 0, QStringLiteral("序号"), true);
+  s.merges << SheetMerge{0, 1, 0, 0};
+  s.setText(0, 1, QStringLiteral("2024-03"), true);
+  s.merges << SheetMerge{0, 0, 1, 3};
+  for (int c = 1; c < 4; ++c) s.setNumber(1, c, c, QString::number(c), true);
+  s.setText(2, 0, QStringLiteral("發電 A1B2"));
+  s.setNumber(2, 1, 1.2345, QStringLiteral("1.2345"));
+  s.setNumber(2, 2, 12345.6789, QStringLiteral("12345.6789"));
+  s.setNumber(2, 3, 31, QStringLiteral("31"));
+  s.setText(3, 0, QStringLiteral("合计"));
+  s.setNumber(3, 3, 0.0001, QStringLiteral("0.0001"));
+  QString error;
+  ASSERT_TRUE(ExportSheet(s, Path("lo.xls"), ExportFormat::Xls, 2, 1, &error));
+  QDir(dir.path()).mkdir("out");
+  const QString csv = ConvertWithSpreadsheet(Path("lo.xls"), Path("out"), &error);
+  ASSERT_FALSE(csv.isEmpty()) << qPrintable(error);
+  const ReadSheet back = ReadBack(csv);
+  ASSERT_TRUE(back.error.isEmpty()) << qPrintable(back.error);
+  ASSERT_EQ(back.rows, 4);
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) EXPECT_EQ(back.at(r, c).text, s.at(r, c).text) << r << "," << c;
+}
+
+TEST_F(ExportTest, FormatFollowsTheExtension) {
+  const struct {
+    const char* name;
+    ExportFormat format;
+  } cases[] = {{"a.xls", ExportFormat::Xls},   {"b.XLS", ExportFormat::Xls},
+               {"c.csv", ExportFormat::Csv},   {"d.Csv", ExportFormat::Csv},
+               {"e.xlsx", ExportFormat::None}, {"f", ExportFormat::None}};
+  for (const auto& c : cases) EXPECT_EQ(ExportFormatOf(c.name), c.format) << c.name;
+}
+
+// A failed export leaves the old file as it was and no temporary file behind; a
+// successful one replaces it.
+TEST_F(ExportTest, ExistingFileIsReplacedOnlyByACompleteExport) {
+  const QString target = Path("old.xls");
+  QFile f(target);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("previous contents");
+  f.close();
+  QString error;
+  EXPECT_FALSE(ExportSheet(Sheet(70000, 1), target, ExportFormat::Xls, 0, 0, &error));
+  EXPECT_FALSE(error.isEmpty());
+  EXPECT_FALSE(
+      ExportSheet(SampleSheet(), Path("missing/dir/x.xls"), ExportFormat::Xls, 0, 0, &error));
+  EXPECT_EQ(FileBytes(target), QByteArray("previous contents"));
+
+  ASSERT_TRUE(ExportSheet(SampleSheet(), target, ExportFormat::Xls, 0, 0, &error));
+  EXPECT_TRUE(FileBytes(target).startsWith("\xD0\xCF\x11\xE0"));
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"old.xls"});
+}
+
+}  // namespace
+}  // namespace qzm
