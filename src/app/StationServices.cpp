@@ -12,6 +12,7 @@ StationServices::~StationServices() = default;
 void StationServices::Build(const StationUi& ui) {
   dm_ = std::make_unique<TDM>(state_, ui.log);
   recorder_ = std::make_unique<HistoryRecorder>(state_, clock_, ui.log, *dm_);
+  reads_ = std::make_unique<HistoryReads>(state_, *dm_);
   settings_ = std::make_unique<SettingsRecord>(state_, clock_, ui.log, *dm_, *recorder_);
   link_ = std::make_unique<DeviceLink>(state_, clock_, calibration_, ui, *recorder_);
   link_->SetUnlockByte(ReadUnlockByte(state_.CfgFileName));

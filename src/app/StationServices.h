@@ -9,6 +9,7 @@
 #include "core/StationUi.h"
 #include "link/DeviceLink.h"
 #include "storage/DataModule.h"
+#include "storage/HistoryReads.h"
 #include "storage/HistoryRecorder.h"
 #include "storage/SettingsRecord.h"
 #include "ui/main/StationActions.h"
@@ -45,6 +46,7 @@ class StationServices : public StationActions {
   bool saveMStatus() override;
   void loadSettings() override;
   bool closeDatabases() override;
+  HistorySource* history() override { return reads_.get(); }
 
   // The confirmed exit without questions: status list, databases, link.
   void ExitSaves();
@@ -55,6 +57,7 @@ class StationServices : public StationActions {
   const Calibration& calibration_;
   std::unique_ptr<TDM> dm_;
   std::unique_ptr<HistoryRecorder> recorder_;
+  std::unique_ptr<HistoryReads> reads_;
   std::unique_ptr<SettingsRecord> settings_;
   std::unique_ptr<DeviceLink> link_;
 };

@@ -3,6 +3,7 @@
 // over the real link and data module; window tests use a small recording fake.
 
 #include "core/SharedState.h"
+#include "core/charts/HistorySource.h"
 
 #include <QString>
 
@@ -54,6 +55,8 @@ class StationActions {
   // when the window is first shown; the databases are closed on a confirmed exit.
   virtual void loadSettings() = 0;
   virtual bool closeDatabases() = 0;
+  // The stored history the charts read; none while the storage is not built.
+  virtual HistorySource* history() { return nullptr; }
 };
 
 // Present output power of an inverter in watts x10000 (the calibrated power correction

@@ -1,6 +1,7 @@
 #include "TMainForm.h"
 
 #include "core/StartupRules.h"
+#include "ui/charts/MainCharts.h"
 
 #include "FaultList.h"
 #include "InverterGrid.h"
@@ -52,6 +53,8 @@ TMainForm::TMainForm(SharedState& state, StationActions& actions, const Clock& c
   panels = new StatusPanels(state_, power, home);
   panels->CurrencySymbol = QLocale::system().currencySymbol();
   faults = new FaultListPanel(state_, home);
+  charts = new MainCharts(
+      state_, clock_, *this, [this] { return actions_.history(); }, home);
   RzPageControl4 = new QTabWidget(home);
   RzPageControl4->setObjectName(QStringLiteral("RzPageControl4"));
   MemoStatus = new LogPane(state_, LogPane::kStatusLog);
@@ -69,7 +72,12 @@ TMainForm::TMainForm(SharedState& state, StationActions& actions, const Clock& c
   auto* homeLayout = new QHBoxLayout(home);
   homeLayout->setContentsMargins(0, 0, 0, 0);
   homeLayout->setSpacing(0);
-  homeLayout->addWidget(DetailList, 1);
+  auto* left = new QVBoxLayout;
+  left->setContentsMargins(0, 0, 0, 0);
+  left->setSpacing(0);
+  left->addWidget(DetailList, 3);
+  left->addWidget(charts, 2);
+  homeLayout->addLayout(left, 1);
   homeLayout->addWidget(rightBox, 1);
   MainPageFrame->addTab(home, QString());
 
@@ -99,8 +107,12 @@ TMainForm::TMainForm(SharedState& state, StationActions& actions, const Clock& c
           &TMainForm::GetDetailListSelectionInfo);
   connect(DetailList, &InverterGrid::chartSubjectChanged, this, &TMainForm::chartSubjectChanged);
   connect(DetailList, &InverterGrid::chartWindowRequested, this, &TMainForm::chartWindowRequested);
+  connect(DetailList, &InverterGrid::detailMenuRequested, charts, &MainCharts::ShowDetailMenu);
+  connect(this, &TMainForm::chartSubjectChanged, charts, &MainCharts::ChartSubjectChanged);
+  connect(this, &TMainForm::chartWindowRequested, charts, &MainCharts::OpenChartWindow);
   connect(settings, &SettingsPage::settingsApplied, this, [this] {
     IniUILanguage();
+    charts->SettingsSaved();
     ShowPlantSummary();
     SetListFault();
   });
@@ -115,6 +127,10 @@ TMainForm::TMainForm(SharedState& state, StationActions& actions, const Clock& c
 
 TMainForm::~TMainForm() = default;
 
+StationUi TMainForm::Ui() {
+  return {*this, *this, *charts, unbuilt_, unbuilt_, *this};
+}
+
 void TMainForm::IniUILanguage() {
   MainPageFrame->setTabText(0, state_.LangText(275));
   MainPageFrame->setTabText(1, state_.LangText(276));
@@ -125,6 +141,7 @@ void TMainForm::IniUILanguage() {
   inverterList->IniUILanguage();
   MemoStatus->IniUILanguage();
   redtGroup->IniUILanguage();
+  charts->IniUILanguage();
 }
 
 // --- logs, boxes and questions ---
@@ -197,6 +214,7 @@ void TMainForm::ShowPlantSummary() {
 }
 void TMainForm::GetDetailListSelectionInfo() {
   panels->GetDetailListSelectionInfo();
+  charts->ShowChartType();
 }
 void TMainForm::SetListFault() {
   faults->SetListFault();

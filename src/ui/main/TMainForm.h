@@ -22,6 +22,7 @@ class FaultListPanel;
 class InverterGrid;
 class InverterListPage;
 class LogPane;
+class MainCharts;
 class SettingsPage;
 class StatusPanels;
 
@@ -34,7 +35,7 @@ class TMainForm : public QWidget, public MessageUi, public PlantView, public Ses
   ~TMainForm() override;
 
   // The screen as the link and the storage see it.
-  StationUi Ui() { return {*this, *this, unbuilt_, unbuilt_, unbuilt_, *this}; }
+  StationUi Ui();
 
   // Messages.
   void AddStatusLog(const QString& line, LogColour colour = LogColour::Normal) override;
@@ -76,6 +77,7 @@ class TMainForm : public QWidget, public MessageUi, public PlantView, public Ses
 
   QTabWidget* MainPageFrame = nullptr;
   InverterGrid* DetailList = nullptr;
+  MainCharts* charts = nullptr;  // ChartDay and ChartMonth under the grid
   StatusPanels* panels = nullptr;
   FaultListPanel* faults = nullptr;
   QTabWidget* RzPageControl4 = nullptr;  // status log tab
@@ -99,7 +101,7 @@ class TMainForm : public QWidget, public MessageUi, public PlantView, public Ses
   void ListSerialPorts();
   void applyEditionTitles();
 
-  // The charts, the control and debug panels and the tool bar's indicators: not built yet.
+  // The control and debug panels and the tool bar's indicators: not built yet.
   SilentScreen unbuilt_;
   std::unique_ptr<QWidget> splash_;
   SharedState& state_;
