@@ -91,6 +91,7 @@ DayChartView::DayChartView(QWidget* parent) : QChartView(DarkChart(), parent) {
   left_->setLabelFormat(QStringLiteral("%.0f"));
   slots_ = new QCategoryAxis;
   slots_->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+  slots_->setLabelsAngle(-90);  // a whole day of labels fits a narrow chart
   bottom_ = slots_;
   StyleAxis(left_);
   StyleAxis(slots_);
@@ -271,6 +272,7 @@ MonthChartView::MonthChartView(QWidget* parent) : QChartView(DarkChart(), parent
   left_ = new QValueAxis;
   left_->setLabelFormat(QStringLiteral("%.0f"));
   days_ = new QBarCategoryAxis;
+  days_->setLabelsAngle(-90);
   StyleAxis(left_);
   StyleAxis(days_);
   chart()->addAxis(left_, Qt::AlignLeft);

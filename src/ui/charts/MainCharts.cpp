@@ -46,7 +46,9 @@ MainCharts::MainCharts(SharedState& state, const Clock& clock, MessageUi& ui, Hi
 
   lblChartType = new QLabel(ChartDay);
   lblChartType->setObjectName(QStringLiteral("lblChartType"));
-  lblChartType->move(8, 6);
+  lblChartType->move(8, 4);
+  // Room above the plot for the mode badge.
+  ChartDay->chart()->setMargins(QMargins(4, 22, 4, 4));
 
   pnlSelectDate = new QWidget(ChartDay);
   pnlSelectDate->setObjectName(QStringLiteral("pnlSelectDate"));
