@@ -44,17 +44,18 @@ QMenu* YearMenu(QWidget* parent, const std::function<void(int)>& chosen) {
 
 TMainChartForm::TMainChartForm(SharedState& state, const Clock& clock, MessageUi& ui,
                                HistoryAccess history, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint),
+    : BorderlessWindow(FrameLook{}, parent),
       state_(state),
       clock_(clock),
       loads_(state, ui, std::move(history)) {
   setObjectName(QStringLiteral("MainChartForm"));
   setAttribute(Qt::WA_DeleteOnClose);
+  setWindowFlag(Qt::WindowStaysOnTopHint);
   setWindowTitle(QStringLiteral("Main Chart"));
   setMinimumWidth(300);
-  setStyleSheet(QStringLiteral("background: rgb(42,42,42); color: rgb(220,220,220);"));
+  body()->setStyleSheet(QStringLiteral("background: rgb(42,42,42); color: rgb(220,220,220);"));
 
-  auto* toolBar = new QWidget(this);
+  auto* toolBar = new QWidget(body());
   toolBar->setObjectName(QStringLiteral("Panel1"));
   toolBar->setFixedHeight(kToolBarHeight);
   Label14 = new QLabel(toolBar);
@@ -76,7 +77,7 @@ TMainChartForm::TMainChartForm(SharedState& state, const Clock& clock, MessageUi
   for (QToolButton* b : {btnLeft, btnRight, btnZoomIn, btnZoomOut, btnRestore}) tools->addWidget(b);
   tools->addStretch(1);
 
-  body_ = new QWidget(this);
+  body_ = new QWidget(body());
   AdvSmoothPanel1 = new QWidget(body_);
   ChartDCVol = new DayChartView(AdvSmoothPanel1);
   ChartDCVol->setObjectName(QStringLiteral("ChartDCVol"));
@@ -108,8 +109,8 @@ TMainChartForm::TMainChartForm(SharedState& state, const Clock& clock, MessageUi
   bodyBox->addWidget(pageMonth);
   bodyBox->addWidget(ChartMonth, 1);
 
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(3, 3, 3, 3);
+  auto* layout = new QVBoxLayout(body());
+  layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   layout->addWidget(toolBar);
   layout->addWidget(body_, 1);
@@ -136,7 +137,7 @@ TMainChartForm::TMainChartForm(SharedState& state, const Clock& clock, MessageUi
 }
 
 void TMainChartForm::showEvent(QShowEvent* event) {
-  QWidget::showEvent(event);
+  BorderlessWindow::showEvent(event);
   if (!bFirstShow) return;
   bFirstShow = false;
   btnkWhList->setText(state_.LangText(441));
@@ -146,16 +147,8 @@ void TMainChartForm::showEvent(QShowEvent* event) {
 }
 
 void TMainChartForm::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
+  BorderlessWindow::resizeEvent(event);
   SetMainChartForm();
-}
-
-void TMainChartForm::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Escape) {
-    close();
-    return;
-  }
-  QWidget::keyPressEvent(event);
 }
 
 void TMainChartForm::SetMainChartForm() {

@@ -8,7 +8,7 @@
 #include "core/charts/DayChartData.h"
 #include "core/charts/MonthChartData.h"
 
-#include <QWidget>
+#include "ui/frame/BorderlessWindow.h"
 
 class QDateEdit;
 class QLabel;
@@ -22,7 +22,7 @@ namespace qzm {
 class DayChartView;
 class MonthChartView;
 
-class TMainChartForm : public QWidget {
+class TMainChartForm : public BorderlessWindow {
   Q_OBJECT
 
  public:
@@ -87,7 +87,6 @@ class TMainChartForm : public QWidget {
  protected:
   void showEvent(QShowEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   bool single() const { return !state_.CurSelMIID.isEmpty(); }

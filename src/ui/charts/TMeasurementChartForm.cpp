@@ -38,15 +38,16 @@ QTableWidgetItem* Cell(const QString& text, Qt::Alignment align) {
 TMeasurementChartForm::TMeasurementChartForm(const MeasurementFamily& family, SharedState& state,
                                              const Clock& clock, MessageUi& ui,
                                              HistoryAccess history, QWidget* parent)
-    : QWidget(parent, family.stayOnTop ? Qt::Window | Qt::WindowStaysOnTopHint : Qt::Window),
+    : BorderlessWindow(FrameLook{}, parent),
       family_(family),
       state_(state),
       clock_(clock),
       loads_(state, ui, std::move(history)) {
   setObjectName(QString::fromLatin1(family.instanceName));
   setAttribute(Qt::WA_DeleteOnClose);
+  setWindowFlag(Qt::WindowStaysOnTopHint, family.stayOnTop);
 
-  auto* toolBar = new QWidget(this);
+  auto* toolBar = new QWidget(body());
   toolBar->setObjectName(QStringLiteral("Panel1"));
   toolBar->setFixedHeight(44);
   lblMID = new QLabel(toolBar);
@@ -88,8 +89,8 @@ TMeasurementChartForm::TMeasurementChartForm(const MeasurementFamily& family, Sh
   Splitter1->setStretchFactor(0, 0);
   Splitter1->setStretchFactor(1, 1);
 
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(3, 3, 3, 3);
+  auto* layout = new QVBoxLayout(body());
+  layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   layout->addWidget(toolBar);
   layout->addWidget(Splitter1, 1);
@@ -107,7 +108,7 @@ TMeasurementChartForm::TMeasurementChartForm(const MeasurementFamily& family, Sh
 }
 
 void TMeasurementChartForm::showEvent(QShowEvent* event) {
-  QWidget::showEvent(event);
+  BorderlessWindow::showEvent(event);
   if (!bFirstShow) return;
   bFirstShow = false;
   setWindowTitle(state_.LangText(family_.titleText));
@@ -115,14 +116,6 @@ void TMeasurementChartForm::showEvent(QShowEvent* event) {
   Label14->setText(state_.LangText(274));
   lblMID->setText(QStringLiteral("ID: ") + rMID);
   dtpChartDate->setDate(clock_.today());
-}
-
-void TMeasurementChartForm::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Escape) {
-    close();
-    return;
-  }
-  QWidget::keyPressEvent(event);
 }
 
 void TMeasurementChartForm::PointAt(const QString& id, const QDate& day) {

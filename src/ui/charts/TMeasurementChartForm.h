@@ -7,7 +7,7 @@
 #include "core/Clock.h"
 #include "core/charts/MeasurementFamily.h"
 
-#include <QWidget>
+#include "ui/frame/BorderlessWindow.h"
 
 class QDateEdit;
 class QLabel;
@@ -20,7 +20,7 @@ namespace qzm {
 
 class DayChartView;
 
-class TMeasurementChartForm : public QWidget {
+class TMeasurementChartForm : public BorderlessWindow {
   Q_OBJECT
 
  public:
@@ -53,7 +53,6 @@ class TMeasurementChartForm : public QWidget {
 
  protected:
   void showEvent(QShowEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void clearTable();
