@@ -1,9 +1,7 @@
 #include "ChartViews.h"
 
 #include <QAreaSeries>
-#include <QBarCategoryAxis>
 #include <QBarSet>
-#include <QCategoryAxis>
 #include <QGraphicsSimpleTextItem>
 #include <QLineSeries>
 #include <QLocale>
@@ -71,6 +69,45 @@ const QList<QColor>& Palette() {
   return colours;
 }
 
+// Texts under positions of the bottom axis (index = position), drawn by us: a label that
+// would crowd the previous one is left out, so a narrow chart shows every other hour, say.
+void PlaceAxisTexts(QChart* chart, QAbstractSeries* series, QList<QGraphicsSimpleTextItem*>* items,
+                    const QStringList& texts) {
+  while (items->size() < texts.size()) {
+    auto* item = new QGraphicsSimpleTextItem(chart);
+    item->setBrush(kText);
+    QFont f = item->font();
+    f.setPointSize(8);
+    item->setFont(f);
+    items->append(item);
+  }
+  const QRectF plot = chart->plotArea();
+  double lastRight = -1e9;
+  for (int i = 0; i < items->size(); ++i) {
+    QGraphicsSimpleTextItem* item = items->at(i);
+    if (i >= texts.size() || texts[i].isEmpty()) {
+      item->hide();
+      continue;
+    }
+    item->setText(texts[i]);
+    const double x = chart->mapToPosition(QPointF(i, 0), series).x();
+    const double w = item->boundingRect().width();
+    if (x < plot.left() - 1 || x > plot.right() + 1 || x - w / 2 < lastRight + 6) {
+      item->hide();
+      continue;
+    }
+    item->setPos(x - w / 2, plot.bottom() + 3);
+    item->show();
+    lastRight = x + w / 2;
+  }
+}
+
+// The bottom axis keeps its line, grid, title and the room of its labels; the labels
+// themselves give way to ours.
+void HideAxisLabels(QAbstractAxis* axis) {
+  axis->setLabelsColor(Qt::transparent);
+}
+
 }  // namespace
 
 QString ChartNumber(double v, int decimals) {
@@ -89,10 +126,7 @@ DayChartView::DayChartView(QWidget* parent) : QChartView(DarkChart(), parent) {
   chart()->addSeries(area_);
   left_ = new QValueAxis;
   left_->setLabelFormat(QStringLiteral("%.0f"));
-  slots_ = new QCategoryAxis;
-  slots_->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
-  slots_->setLabelsAngle(-90);  // a whole day of labels fits a narrow chart
-  bottom_ = slots_;
+  slots_ = new QValueAxis;
   StyleAxis(left_);
   StyleAxis(slots_);
   chart()->addAxis(left_, Qt::AlignLeft);
@@ -102,6 +136,7 @@ DayChartView::DayChartView(QWidget* parent) : QChartView(DarkChart(), parent) {
   connect(chart(), &QChart::plotAreaChanged, this, &DayChartView::placeValueLabels);
   connect(left_, &QValueAxis::rangeChanged, this, &DayChartView::placeValueLabels);
   connect(slots_, &QValueAxis::rangeChanged, this, &DayChartView::placeValueLabels);
+  HideAxisLabels(slots_);
   Clear(100, 1);
 }
 
@@ -115,10 +150,10 @@ void DayChartView::Clear(double leftMax, int count) {
   upper_->clear();
   values_.clear();
   slotTexts_.clear();
-  for (const QString& label : slots_->categoriesLabels()) slots_->remove(label);
   for (auto* item : valueItems_) item->hide();
   left_->setRange(0, leftMax);
   slots_->setRange(0, count);
+  placeValueLabels();
 }
 
 void DayChartView::Draw(const DayChartData& data, int labelEvery, int valueEvery) {
@@ -126,14 +161,10 @@ void DayChartView::Draw(const DayChartData& data, int labelEvery, int valueEvery
   QList<QPointF> points;
   values_.clear();
   slotTexts_.clear();
-  for (const QString& label : slots_->categoriesLabels()) slots_->remove(label);
-  slots_->setStartValue(0);
   for (int i = 0; i <= count_; ++i) {
     points << QPointF(i, data.DayChartY[i]);
     values_ << data.DayChartY[i];
-    const QString label = data.PointLabel(i, labelEvery);
-    slotTexts_ << label;
-    if (!label.isEmpty()) slots_->append(label, i);
+    slotTexts_ << data.PointLabel(i, labelEvery);
   }
   upper_->replace(points);
   while (valueItems_.size() < values_.size()) valueItems_ << ValueItem(chart());
@@ -158,6 +189,7 @@ double DayChartView::LeftMax() const {
 }
 
 void DayChartView::placeValueLabels() {
+  PlaceAxisTexts(chart(), area_, &slotItems_, slotTexts_);
   for (int i = 0; i < valueItems_.size(); ++i) {
     const bool has = i < values_.size();
     const bool show = has && values_[i] != 0 && i % valueEvery_ == 0;
@@ -271,8 +303,8 @@ MonthChartView::MonthChartView(QWidget* parent) : QChartView(DarkChart(), parent
   chart()->addSeries(bars_);
   left_ = new QValueAxis;
   left_->setLabelFormat(QStringLiteral("%.0f"));
-  days_ = new QBarCategoryAxis;
-  days_->setLabelsAngle(-90);
+  days_ = new QValueAxis;
+  days_->setGridLineVisible(false);
   StyleAxis(left_);
   StyleAxis(days_);
   chart()->addAxis(left_, Qt::AlignLeft);
@@ -280,7 +312,9 @@ MonthChartView::MonthChartView(QWidget* parent) : QChartView(DarkChart(), parent
   bars_->attachAxis(left_);
   bars_->attachAxis(days_);
   connect(chart(), &QChart::plotAreaChanged, this, &MonthChartView::placeValueLabels);
+  connect(days_, &QValueAxis::rangeChanged, this, &MonthChartView::placeValueLabels);
   connect(left_, &QValueAxis::rangeChanged, this, &MonthChartView::placeValueLabels);
+  HideAxisLabels(days_);
   Clear(QDate::currentDate().daysInMonth());
 }
 
@@ -292,11 +326,12 @@ void MonthChartView::SetAxisTitles(const QString& left, const QString& bottom) {
 void MonthChartView::Clear(int days) {
   bars_->clear();
   values_.clear();
-  QStringList labels;
-  for (int i = 0; i <= days; ++i) labels << QString::number(i);
-  days_->setCategories(labels);
+  labels_.clear();
+  for (int i = 0; i <= days; ++i) labels_ << QString::number(i);
+  days_->setRange(-0.5, days + 0.5);
   left_->setRange(0, 10);
   for (auto* item : valueItems_) item->hide();
+  placeValueLabels();
 }
 
 void MonthChartView::Draw(const MonthChartData& data) {
@@ -319,7 +354,8 @@ void MonthChartView::Draw(const MonthChartData& data) {
     sets << set;
   }
   bars_->append(sets);
-  days_->setCategories(labels);
+  labels_ = labels;
+  days_->setRange(-0.5, n - 0.5);
   left_->setRange(0, MonthAxisMax(data.CurMaxPowerKWH));
   while (valueItems_.size() < n) valueItems_ << ValueItem(chart());
   placeValueLabels();
@@ -338,6 +374,7 @@ double MonthChartView::LeftMax() const {
 }
 
 void MonthChartView::placeValueLabels() {
+  PlaceAxisTexts(chart(), bars_, &dayItems_, labels_);
   for (int i = 0; i < valueItems_.size(); ++i) {
     const bool has = i < values_.size();
     if (has) valueItems_[i]->setText(ChartNumber(values_[i], 2));
@@ -348,7 +385,7 @@ void MonthChartView::placeValueLabels() {
 }
 
 QStringList MonthChartView::BarLabels() const {
-  return days_->categories();
+  return labels_;
 }
 
 QStringList MonthChartView::ValueLabels() const {

@@ -11,8 +11,6 @@
 #include <QList>
 
 class QAreaSeries;
-class QBarCategoryAxis;
-class QCategoryAxis;
 class QGraphicsSimpleTextItem;
 class QLineSeries;
 class QStackedBarSeries;
@@ -74,8 +72,8 @@ class DayChartView : public QChartView {
   QLineSeries* upper_;
   QAreaSeries* area_;
   QValueAxis* left_;
-  QValueAxis* bottom_;    // the range; kept in step with slots_
-  QCategoryAxis* slots_;  // slot labels under their points
+  QValueAxis* slots_;                          // the range of points shown
+  QList<QGraphicsSimpleTextItem*> slotItems_;  // slot labels under their points
   QList<QGraphicsSimpleTextItem*> valueItems_;
   QList<double> values_;
   QStringList slotTexts_;
@@ -119,9 +117,11 @@ class MonthChartView : public QChartView {
 
   QStackedBarSeries* bars_;
   QValueAxis* left_;
-  QBarCategoryAxis* days_;
+  QValueAxis* days_;  // day numbers under their bars, the year under bar 0
   QList<QGraphicsSimpleTextItem*> valueItems_;
   QList<double> values_;
+  QStringList labels_;
+  QList<QGraphicsSimpleTextItem*> dayItems_;
 };
 
 // "#,##0" with the given decimals.
