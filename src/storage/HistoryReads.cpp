@@ -78,6 +78,8 @@ ReadOutcome HistoryReads::ReadDay(const QDate& day, const QString& id, Measureme
   QSqlQuery q(*scope.con);
   q.setForwardOnly(true);
   const QString mid = id.trimmed();
+  // One inverter's day through the (MIID, MIDATE) index only: the optimizer would otherwise
+  // also walk the date index over the whole plant's day.
   const bool prepared =
       mid.isEmpty()
           ? q.prepare(QStringLiteral("SELECT MIDATE,AVG(MIPOWERFIVE) AS MIPOWER FROM TOTALPOWER "
@@ -85,6 +87,7 @@ ReadOutcome HistoryReads::ReadDay(const QDate& day, const QString& id, Measureme
                                      "GROUP BY MIDATE ORDER BY MIDATE"))
           : q.prepare(QStringLiteral("SELECT MIDATE,%1 AS MIPOWER FROM DETAILHISTORY "
                                      "WHERE MIID = ? AND MIDATE >= ? AND MIDATE < ? "
+                                     "PLAN (DETAILHISTORY INDEX (IDX_DETAILHISTORY_ID_DATE)) "
                                      "ORDER BY MIDATE")
                           .arg(ColumnName(column)));
   if (!prepared) {
@@ -118,11 +121,16 @@ ReadOutcome HistoryReads::ReadMonth(int year, int month, const QString& id,
   const QString mid = id.trimmed();
   const QString table =
       mid.isEmpty() ? QStringLiteral("TOTALPOWER") : QStringLiteral("DETAILHISTORY");
-  const QString byId = mid.isEmpty() ? QString() : QStringLiteral(" AND MIID = ?");
+  // One inverter's rows are found through the (MIID, MIDATE) index; left to itself the
+  // optimizer also walks the date index over the whole month of the plant.
+  const QString byId = mid.isEmpty()
+                           ? QStringLiteral(" GROUP BY EXTRACT(DAY FROM MIDATE)")
+                           : QStringLiteral(
+                                 " AND MIID = ? GROUP BY EXTRACT(DAY FROM MIDATE) "
+                                 "PLAN (DETAILHISTORY INDEX (IDX_DETAILHISTORY_ID_DATE))");
   if (!q.prepare(QStringLiteral("SELECT EXTRACT(DAY FROM MIDATE) AS MIDAY,"
                                 "SUM(MIPOWERKWHFIVE) AS MIPOWERKWH FROM %1 "
-                                "WHERE MIDATE >= ? AND MIDATE < ?%2 "
-                                "GROUP BY EXTRACT(DAY FROM MIDATE) ORDER BY 1")
+                                "WHERE MIDATE >= ? AND MIDATE < ?%2 ORDER BY 1")
                      .arg(table, byId))) {
     LastError = q.lastError().text();
     return ReadOutcome::Failed;
