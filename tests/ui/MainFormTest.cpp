@@ -188,6 +188,7 @@ TEST_F(MainFormTest, GroupLogShowsTheNoticeUntilConnected) {
 }
 
 TEST_F(MainFormTest, TileClicksDriveThePanels) {
+  form.resize(1200, 1100);  // room below the last tile row, above the charts
   form.FormFirstShow();
   form.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
