@@ -168,17 +168,6 @@ void MainCharts::ShowChartType() {
 
 // --- loads ---
 
-void MainCharts::IniChart() {
-  const QDate today = clock_.today();
-  CurMonthChartYear = today.year();
-  tabSignals_ = false;
-  pageMonth->setCurrentIndex(today.month() - 1);
-  tabSignals_ = true;
-  ChartMonth->Clear(today.daysInMonth());
-  GetDayChart(today);
-  GetMonthChart(CurMonthChartYear, today.month());
-}
-
 void MainCharts::GetDayChart(const QDate& md) {
   ShowChartType();
   if (loads_.state().CurSelMIID.isEmpty())

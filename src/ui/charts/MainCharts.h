@@ -45,8 +45,6 @@ class MainCharts : public QWidget, public ChartView {
   void GetDayChart() override;
   void GetMonthChart() override;
 
-  // Set-up on the main window's first show: today and the current month.
-  void IniChart();
   void GetDayChart(const QDate& md);
   void GetDayChart1(const QDate& md);
   void GetDayChart2(const QDate& md);
@@ -54,7 +52,7 @@ class MainCharts : public QWidget, public ChartView {
   void AddDayChartNode1();
   void UpdateMonthChart1();
 
-  // The selection changed (tile click, selection cleared, grid resized): both charts reload
+  // The selection changed (first show, tile click, selection cleared): both charts reload
   // for today and the current month, an open chart window follows.
   void ChartSubjectChanged();
   // Settings saved: the day chart reloads its own date with the new operating hours.
