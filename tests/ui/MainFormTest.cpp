@@ -33,6 +33,8 @@ struct TestMainForm : TMainForm {
     questions << caption + "|" + text;
     return answer;
   }
+  bool trayAvailable = true;
+  bool TrayAvailable() const override { return trayAvailable; }
 };
 
 class MainFormTest : public ::testing::Test {
@@ -50,7 +52,7 @@ class MainFormTest : public ::testing::Test {
       for (int k = 1; k <= 30; ++k)
         SetInverter(state, k, QString::number(0x2000 + k, 16).toUpper(), StatusOn);
     };
-    form.resize(1200, 700);
+    form.resize(1200, 780);  // the tiles leave room below their last row
   }
   QStringList StatusLines() const {
     return form.MemoStatus->toPlainText().split(QLatin1Char('\n'));
@@ -188,7 +190,6 @@ TEST_F(MainFormTest, GroupLogShowsTheNoticeUntilConnected) {
 }
 
 TEST_F(MainFormTest, TileClicksDriveThePanels) {
-  form.resize(1200, 1100);  // room below the last tile row, above the charts
   form.FormFirstShow();
   form.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
@@ -202,9 +203,9 @@ TEST_F(MainFormTest, TileClicksDriveThePanels) {
   form.RefreshSingle(2);
   EXPECT_EQ(form.panels->lblInverterStatus->text(), QStringLiteral("Fault "));
 
-  // Below the last tile row: the selection goes, the panels show the plant.
+  // Outside the tiles (the fixed margin): the selection goes, the panels show the plant.
   QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
-                    QPoint(grid->CellRect(1, 1).center().x(), grid->viewport()->height() - 2));
+                    QPoint(grid->fixedColWidth() / 2, grid->CellRect(1, 1).center().y()));
   EXPECT_TRUE(state.CurSelMIID.isEmpty());
   EXPECT_EQ(form.panels->lblChartType->text(), QStringLiteral("Total"));
   EXPECT_TRUE(form.panels->pnlInverterStatus->isHidden());
