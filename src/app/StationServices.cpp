@@ -12,6 +12,7 @@ StationServices::~StationServices() = default;
 void StationServices::Build(const StationUi& ui, ModuleFields* hostFields) {
   dm_ = std::make_unique<TDM>(state_, ui.log);
   recorder_ = std::make_unique<HistoryRecorder>(state_, clock_, ui.log, *dm_);
+  reads_ = std::make_unique<HistoryReads>(state_, *dm_);
   settings_ = std::make_unique<SettingsRecord>(state_, clock_, ui.log, *dm_, *recorder_);
   if (hostFields) {
     DiscoveryEndpoint endpoint;

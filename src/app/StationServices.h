@@ -11,6 +11,7 @@
 #include "link/ModuleDiscovery.h"
 #include "storage/DataModule.h"
 #include "storage/EnergyListReader.h"
+#include "storage/HistoryReads.h"
 #include "storage/HistoryRecorder.h"
 #include "storage/SettingsRecord.h"
 #include "ui/main/StationActions.h"
@@ -70,6 +71,7 @@ class StationServices : public StationActions {
   void loadSettings() override;
   bool closeDatabases() override;
   EnergySource* energySource() override { return energy_.get(); }
+  HistorySource* history() override { return reads_.get(); }
 
   // The confirmed exit without questions: status list, databases, link.
   void ExitSaves();
@@ -80,6 +82,7 @@ class StationServices : public StationActions {
   const Calibration& calibration_;
   std::unique_ptr<TDM> dm_;
   std::unique_ptr<HistoryRecorder> recorder_;
+  std::unique_ptr<HistoryReads> reads_;
   std::unique_ptr<SettingsRecord> settings_;
   std::unique_ptr<ModuleDiscovery> discovery_;
   std::unique_ptr<EnergyListReader> energy_;

@@ -203,9 +203,9 @@ TEST_F(MainFormTest, TileClicksDriveThePanels) {
   form.RefreshSingle(2);
   EXPECT_EQ(form.panels->lblInverterStatus->text(), QStringLiteral("Fault "));
 
-  // Below the last tile row: the selection goes, the panels show the plant.
+  // Outside the tiles (the fixed margin): the selection goes, the panels show the plant.
   QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
-                    QPoint(grid->CellRect(1, 1).center().x(), grid->viewport()->height() - 2));
+                    QPoint(grid->fixedColWidth() / 2, grid->CellRect(1, 1).center().y()));
   EXPECT_TRUE(state.CurSelMIID.isEmpty());
   EXPECT_EQ(form.panels->lblChartType->text(), QStringLiteral("Total"));
   EXPECT_TRUE(form.panels->pnlInverterStatus->isHidden());

@@ -1,11 +1,14 @@
 // qzm-mkinstall <homeDir> [plant options]: builds an installation folder for the station and,
 // when a modem ID is given, fills it with a configured plant (as after a finished first run).
+// --seed-days n also records n days of simulated history up to now, so the charts show a
+// plant with a past.
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
 #include <QTextStream>
 
+#include "DemoHistory.h"
 #include "Installation.h"
 #include "PlantConfig.h"
 
@@ -34,8 +37,11 @@ int main(int argc, char** argv) {
   const QCommandLineOption language(
       QStringLiteral("language"), QStringLiteral("1 English, 2 simplified, 3 traditional Chinese"),
       "n");
-  parser.addOptions(
-      {modem, protocol, port, hostIp, hostPort, localPort, hours, inverters, noPatrol, language});
+  const QCommandLineOption seedDays(
+      QStringLiteral("seed-days"),
+      QStringLiteral("record n days of simulated history up to now (needs a plant)"), "n");
+  parser.addOptions({modem, protocol, port, hostIp, hostPort, localPort, hours, inverters, noPatrol,
+                     language, seedDays});
   parser.process(app);
   if (parser.positionalArguments().size() != 1) parser.showHelp(2);
   const QString home = parser.positionalArguments().first();
@@ -67,6 +73,11 @@ int main(int argc, char** argv) {
   plant.InverterIDs = parser.value(inverters).split(QLatin1Char(','), Qt::SkipEmptyParts);
   if (!qzm::ConfigurePlant(home, plant, &error)) {
     err << "qzm-mkinstall: " << error << '\n';
+    return 1;
+  }
+  const int days = parser.value(seedDays).toInt();
+  if (days > 0 && !qzm::SeedHistory(home, days, QDateTime::currentDateTime(), &error)) {
+    err << "qzm-mkinstall: history: " << error << '\n';
     return 1;
   }
   return 0;

@@ -3,6 +3,7 @@
 #include "TSimpleGraphicCell.h"
 #include "core/Conversions.h"
 
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -273,6 +274,20 @@ void InverterGrid::mouseDoubleClickEvent(QMouseEvent* event) {
   state_.CurSelMIID = id;
   emit selectionInfoNeeded();
   emit chartWindowRequested();
+}
+
+void InverterGrid::contextMenuEvent(QContextMenuEvent* event) {
+  int col = 0, row = 0;
+  if (!CellAt(event->pos(), &col, &row)) return;
+  const QString id = IdentityText(col, row);
+  if (id.isEmpty() || FindInverter(state_, id) == 0) return;
+  if (state_.CurSelMIID != id) {
+    selectCell(col, row);
+    state_.CurSelMIID = id;
+    emit selectionInfoNeeded();
+    emit chartSubjectChanged();
+  }
+  emit detailMenuRequested(event->globalPos());
 }
 
 }  // namespace qzm

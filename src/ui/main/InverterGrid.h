@@ -65,6 +65,8 @@ class InverterGrid : public QAbstractScrollArea {
   void chartSubjectChanged();
   // A double-click on a listed tile: the chart window should come up for it.
   void chartWindowRequested();
+  // A right click on a listed tile selected it: the measurement menu opens here.
+  void detailMenuRequested(const QPoint& globalPos);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -72,6 +74,7 @@ class InverterGrid : public QAbstractScrollArea {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;

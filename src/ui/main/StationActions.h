@@ -3,6 +3,7 @@
 // over the real link and data module; window tests use a small recording fake.
 
 #include "core/SharedState.h"
+#include "core/charts/HistorySource.h"
 
 namespace qzm {
 class EnergySource;
@@ -92,6 +93,8 @@ class StationActions {
   virtual bool closeDatabases() = 0;
   // The energy list's reads from the year files (none: the list cannot be opened).
   virtual EnergySource* energySource() { return nullptr; }
+  // The stored history the charts read; none while the storage is not built.
+  virtual HistorySource* history() { return nullptr; }
 };
 
 // Present output power of an inverter in watts x10000 (the calibrated power correction

@@ -1,6 +1,7 @@
 #include "TMainForm.h"
 
 #include "core/StartupRules.h"
+#include "ui/charts/MainCharts.h"
 
 #include "ConnectingPanel.h"
 #include "FaultList.h"
@@ -92,6 +93,8 @@ TMainForm::TMainForm(SharedState& state, StationActions& actions, const Clock& c
   panels = new StatusPanels(state_, selection_, power, home);
   panels->CurrencySymbol = QLocale::system().currencySymbol();
   faults = new FaultListPanel(state_, home);
+  charts = new MainCharts(
+      state_, clock_, *this, [this] { return actions_.history(); }, home);
   RzPageControl4 = new QTabWidget(home);
   RzPageControl4->setObjectName(QStringLiteral("RzPageControl4"));
   MemoStatus = new LogPane(state_, LogPane::kStatusLog);
@@ -109,7 +112,12 @@ TMainForm::TMainForm(SharedState& state, StationActions& actions, const Clock& c
   auto* homeLayout = new QHBoxLayout(home);
   homeLayout->setContentsMargins(0, 0, 0, 0);
   homeLayout->setSpacing(0);
-  homeLayout->addWidget(DetailList, 1);
+  auto* left = new QVBoxLayout;
+  left->setContentsMargins(0, 0, 0, 0);
+  left->setSpacing(0);
+  left->addWidget(DetailList, 3);
+  left->addWidget(charts, 2);
+  homeLayout->addLayout(left, 1);
   homeLayout->addWidget(rightBox, 1);
   MainPageFrame->addTab(home, QString());
 
@@ -164,8 +172,12 @@ TMainForm::TMainForm(SharedState& state, StationActions& actions, const Clock& c
           &TMainForm::GetDetailListSelectionInfo);
   connect(DetailList, &InverterGrid::chartSubjectChanged, this, &TMainForm::chartSubjectChanged);
   connect(DetailList, &InverterGrid::chartWindowRequested, this, &TMainForm::chartWindowRequested);
+  connect(DetailList, &InverterGrid::detailMenuRequested, charts, &MainCharts::ShowDetailMenu);
+  connect(this, &TMainForm::chartSubjectChanged, charts, &MainCharts::ChartSubjectChanged);
+  connect(this, &TMainForm::chartWindowRequested, charts, &MainCharts::OpenChartWindow);
   connect(settings, &SettingsPage::settingsApplied, this, [this] {
     IniUILanguage();
+    charts->SettingsSaved();
     ShowPlantSummary();
     SetListFault();
   });
@@ -193,7 +205,7 @@ TMainForm::TMainForm(SharedState& state, StationActions& actions, const Clock& c
 TMainForm::~TMainForm() = default;
 
 StationUi TMainForm::Ui() {
-  return {*this, *this, unbuilt_, *servicePanels, *toolBar, *this};
+  return {*this, *this, *charts, *servicePanels, *toolBar, *this};
 }
 
 ModuleFields& TMainForm::HostFields() {
@@ -204,6 +216,7 @@ void TMainForm::IniUILanguage() {
   ApplyCaptions(*this, MainCaptionTable(), state_, captionSetters_);
   toolBar->ShowLinkState();
   if (servicePanels) servicePanels->IniUILanguage();
+  if (charts) charts->IniUILanguage();
 }
 
 void TMainForm::RegisterCaption(const QString& name, std::function<void(const QString&)> setter) {
@@ -374,6 +387,7 @@ void TMainForm::ShowPlantSummary() {
 }
 void TMainForm::GetDetailListSelectionInfo() {
   panels->GetDetailListSelectionInfo();
+  charts->ShowChartType();
 }
 void TMainForm::SetListFault() {
   faults->SetListFault();

@@ -10,7 +10,6 @@
 #include "core/Clock.h"
 #include "core/StationUi.h"
 #include "core/ui/ModuleFields.h"
-#include "core/ui/SilentScreen.h"
 #include "ui/frame/BorderlessWindow.h"
 
 #include <QPointer>
@@ -30,6 +29,7 @@ class InverterListPage;
 class LogPane;
 class ServicePanels;
 class SettingsHostFields;
+class MainCharts;
 class SettingsPage;
 class StatusPanels;
 class TAboutBox;
@@ -101,6 +101,7 @@ class TMainForm : public BorderlessWindow,
 
   QTabWidget* MainPageFrame = nullptr;
   InverterGrid* DetailList = nullptr;
+  MainCharts* charts = nullptr;  // ChartDay and ChartMonth under the grid
   StatusPanels* panels = nullptr;
   FaultListPanel* faults = nullptr;
   QTabWidget* RzPageControl4 = nullptr;  // status log tab
@@ -152,8 +153,6 @@ class TMainForm : public BorderlessWindow,
   // The option asks for the tray and the desktop has one (said once in the status log if not).
   bool useTray(bool option);
 
-  // The charts: not built yet.
-  SilentScreen unbuilt_;
   SelectionState selection_;
   std::unique_ptr<SettingsHostFields> hostFields_;
   CaptionSetters captionSetters_;

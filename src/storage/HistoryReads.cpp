@@ -1,0 +1,154 @@
+#include "HistoryReads.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include "DataModule.h"
+#include "core/SharedState.h"
+
+namespace qzm {
+
+namespace {
+
+// Column of DETAILHISTORY per measurement; never taken from outside input.
+QString ColumnName(Measurement m) {
+  switch (m) {
+    case Measurement::DcVoltage:
+      return QStringLiteral("MIPOWERVDC");
+    case Measurement::DcCurrent:
+      return QStringLiteral("MIPOWERADC");
+    case Measurement::AcPower:
+      return QStringLiteral("MIPOWERFIVE");
+    case Measurement::AcVoltage:
+      return QStringLiteral("MIPOWERVAC");
+    case Measurement::AcCurrent:
+      return QStringLiteral("MIPOWERAAC");
+  }
+  return QStringLiteral("MIPOWERFIVE");
+}
+
+QDateTime Midnight(const QDate& d) {
+  return QDateTime(d, QTime(0, 0));
+}
+
+// Disconnects a past year's connection when the read is done.
+struct YearScope {
+  QSqlDatabase* con = nullptr;
+  QSqlDatabase* past = nullptr;
+  ~YearScope() {
+    if (con && con == past) con->close();
+  }
+};
+
+}  // namespace
+
+HistoryReads::HistoryReads(SharedState& state, TDM& dm) : state_(state), dm_(dm) {}
+
+QSqlDatabase* HistoryReads::YearConnection(int year, QSqlDatabase& pastYears,
+                                           ReadOutcome* outcome) {
+  *outcome = ReadOutcome::Ok;
+  if (year == state_.CurDataYear && !dm_.DetailCon.databaseName().isEmpty()) {
+    if (dm_.ConnectDetail(true)) return &dm_.DetailCon;
+    LastError = dm_.LastError;
+    *outcome = ReadOutcome::Failed;
+    return nullptr;
+  }
+  const QString path = dm_.OpenYearFile(year);
+  if (path.isEmpty()) {
+    *outcome = ReadOutcome::NoYearFile;
+    return nullptr;
+  }
+  if (&pastYears == &dm_.DayCon)
+    dm_.SetupDayCon(path);
+  else
+    dm_.SetupMonthCon(path);
+  if (dm_.Connect(pastYears, true)) return &pastYears;
+  LastError = dm_.LastError;
+  *outcome = ReadOutcome::Failed;
+  return nullptr;
+}
+
+ReadOutcome HistoryReads::ReadDay(const QDate& day, const QString& id, Measurement column,
+                                  std::vector<TimedValue>* rows) {
+  rows->clear();
+  ReadOutcome outcome;
+  YearScope scope{YearConnection(day.year(), dm_.DayCon, &outcome), &dm_.DayCon};
+  if (!scope.con) return outcome;
+
+  QSqlQuery q(*scope.con);
+  q.setForwardOnly(true);
+  const QString mid = id.trimmed();
+  // One inverter's day through the (MIID, MIDATE) index only: the optimizer would otherwise
+  // also walk the date index over the whole plant's day.
+  const bool prepared =
+      mid.isEmpty()
+          ? q.prepare(QStringLiteral("SELECT MIDATE,AVG(MIPOWERFIVE) AS MIPOWER FROM TOTALPOWER "
+                                     "WHERE MIDATE >= ? AND MIDATE < ? "
+                                     "GROUP BY MIDATE ORDER BY MIDATE"))
+          : q.prepare(QStringLiteral("SELECT MIDATE,%1 AS MIPOWER FROM DETAILHISTORY "
+                                     "WHERE MIID = ? AND MIDATE >= ? AND MIDATE < ? "
+                                     "PLAN (DETAILHISTORY INDEX (IDX_DETAILHISTORY_ID_DATE)) "
+                                     "ORDER BY MIDATE")
+                          .arg(ColumnName(column)));
+  if (!prepared) {
+    LastError = q.lastError().text();
+    return ReadOutcome::Failed;
+  }
+  if (!mid.isEmpty()) q.addBindValue(mid);
+  q.addBindValue(Midnight(day));
+  q.addBindValue(Midnight(day.addDays(1)));
+  if (!q.exec()) {
+    LastError = q.lastError().text();
+    return ReadOutcome::Failed;
+  }
+  while (q.next()) {
+    if (state_.bClosing) break;
+    rows->push_back({q.value(0).toDateTime().time(), q.value(1).toDouble()});
+  }
+  return ReadOutcome::Ok;
+}
+
+ReadOutcome HistoryReads::ReadMonth(int year, int month, const QString& id,
+                                    std::vector<double>* days) {
+  const QDate first(year, month, 1);
+  days->assign(static_cast<std::size_t>(first.daysInMonth() + 1), 0.0);
+  ReadOutcome outcome;
+  YearScope scope{YearConnection(year, dm_.MonthCon, &outcome), &dm_.MonthCon};
+  if (!scope.con) return outcome;
+
+  QSqlQuery q(*scope.con);
+  q.setForwardOnly(true);
+  const QString mid = id.trimmed();
+  const QString table =
+      mid.isEmpty() ? QStringLiteral("TOTALPOWER") : QStringLiteral("DETAILHISTORY");
+  // One inverter's rows are found through the (MIID, MIDATE) index; left to itself the
+  // optimizer also walks the date index over the whole month of the plant.
+  const QString byId = mid.isEmpty()
+                           ? QStringLiteral(" GROUP BY EXTRACT(DAY FROM MIDATE)")
+                           : QStringLiteral(
+                                 " AND MIID = ? GROUP BY EXTRACT(DAY FROM MIDATE) "
+                                 "PLAN (DETAILHISTORY INDEX (IDX_DETAILHISTORY_ID_DATE))");
+  if (!q.prepare(QStringLiteral("SELECT EXTRACT(DAY FROM MIDATE) AS MIDAY,"
+                                "SUM(MIPOWERKWHFIVE) AS MIPOWERKWH FROM %1 "
+                                "WHERE MIDATE >= ? AND MIDATE < ?%2 ORDER BY 1")
+                     .arg(table, byId))) {
+    LastError = q.lastError().text();
+    return ReadOutcome::Failed;
+  }
+  q.addBindValue(Midnight(first));
+  q.addBindValue(Midnight(first.addMonths(1)));
+  if (!mid.isEmpty()) q.addBindValue(mid);
+  if (!q.exec()) {
+    LastError = q.lastError().text();
+    return ReadOutcome::Failed;
+  }
+  while (q.next()) {
+    if (state_.bClosing) break;
+    const int d = q.value(0).toInt();
+    if (d >= 1 && d < static_cast<int>(days->size()))
+      (*days)[static_cast<std::size_t>(d)] = q.value(1).toDouble();
+  }
+  return ReadOutcome::Ok;
+}
+
+}  // namespace qzm

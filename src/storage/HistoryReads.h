@@ -1,0 +1,34 @@
+#pragma once
+// The charts' reads of the year files. The year of the current file goes through DetailCon;
+// any other year's file (made from the template when missing) through DayCon for day reads
+// and MonthCon for month reads, disconnected again afterwards. Days and months are selected
+// by a half-open MIDATE range, which the date indexes serve; the values are bound.
+
+#include "core/charts/HistorySource.h"
+
+#include <QSqlDatabase>
+
+namespace qzm {
+
+class SharedState;
+class TDM;
+
+class HistoryReads : public HistorySource {
+ public:
+  HistoryReads(SharedState& state, TDM& dm);
+
+  ReadOutcome ReadDay(const QDate& day, const QString& id, Measurement column,
+                      std::vector<TimedValue>* rows) override;
+  ReadOutcome ReadMonth(int year, int month, const QString& id, std::vector<double>* days) override;
+
+  QString LastError;
+
+ private:
+  // The connection holding `year`, connected; nullptr when the year file cannot be had.
+  QSqlDatabase* YearConnection(int year, QSqlDatabase& pastYears, ReadOutcome* outcome);
+
+  SharedState& state_;
+  TDM& dm_;
+};
+
+}  // namespace qzm

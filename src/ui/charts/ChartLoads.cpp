@@ -1,0 +1,32 @@
+#include "ChartLoads.h"
+
+#include "core/Calibration.h"
+
+namespace qzm {
+
+double RatedPowerOf(const QString& id) {
+  return ModelRatedPower(ModelOfID(id.trimmed()));
+}
+
+bool ChartLoads::Outcome(ReadOutcome outcome) {
+  if (outcome == ReadOutcome::NoYearFile)
+    ui_.ShowBox(state_.LangText(4), state_.LangText(149), BoxIcon::Warning);
+  return outcome == ReadOutcome::Ok;
+}
+
+bool ChartLoads::Day(const QDate& day, const QString& id, Measurement column,
+                     std::vector<TimedValue>* rows) {
+  rows->clear();
+  HistorySource* source = history_ ? history_() : nullptr;
+  if (!source) return false;
+  return Outcome(source->ReadDay(day, id, column, rows));
+}
+
+bool ChartLoads::Month(int year, int month, const QString& id, std::vector<double>* days) {
+  days->clear();
+  HistorySource* source = history_ ? history_() : nullptr;
+  if (!source) return false;
+  return Outcome(source->ReadMonth(year, month, id, days));
+}
+
+}  // namespace qzm

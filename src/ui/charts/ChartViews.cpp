@@ -1,0 +1,408 @@
+#include "ChartViews.h"
+
+#include <QAreaSeries>
+#include <QBarSet>
+#include <QGraphicsSimpleTextItem>
+#include <QLineSeries>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QStackedBarSeries>
+#include <QValueAxis>
+
+namespace qzm {
+
+namespace {
+
+const QColor kBackground(42, 42, 42);
+const QColor kAxis(160, 160, 160);
+const QColor kText(220, 220, 220);
+const QColor kFill(255, 128, 64);
+
+QChart* DarkChart() {
+  auto* chart = new QChart;
+  chart->legend()->hide();
+  chart->setBackgroundBrush(kBackground);
+  chart->setBackgroundRoundness(0);
+  chart->setMargins(QMargins(4, 4, 4, 4));
+  return chart;
+}
+
+void StyleAxis(QAbstractAxis* axis) {
+  axis->setLinePenColor(kAxis);
+  axis->setLabelsColor(kText);
+  axis->setTitleBrush(kText);
+  axis->setGridLineColor(QColor(70, 70, 70));
+  QFont f = axis->labelsFont();
+  f.setPointSize(8);
+  axis->setLabelsFont(f);
+  f.setPointSize(9);
+  axis->setTitleFont(f);
+}
+
+QGraphicsSimpleTextItem* ValueItem(QChart* chart) {
+  auto* item = new QGraphicsSimpleTextItem(chart);
+  item->setBrush(kText);
+  QFont f = item->font();
+  f.setPointSize(7);
+  item->setFont(f);
+  item->setZValue(10);
+  item->hide();
+  return item;
+}
+
+// Puts a label centred over a value position, inside the plot area only.
+void PlaceOver(QChart* chart, QGraphicsSimpleTextItem* item, const QPointF& at, bool show) {
+  if (!show || !chart->plotArea().adjusted(-1, -1, 1, 1).contains(at)) {
+    item->hide();
+    return;
+  }
+  const QRectF r = item->boundingRect();
+  item->setPos(at.x() - r.width() / 2, at.y() - r.height() - 1);
+  item->show();
+}
+
+const QList<QColor>& Palette() {
+  static const QList<QColor> colours = {
+      QColor(255, 128, 64), QColor(0, 148, 219),   QColor(120, 200, 80),  QColor(255, 200, 40),
+      QColor(200, 90, 200), QColor(60, 200, 200),  QColor(230, 80, 80),   QColor(150, 150, 255),
+      QColor(180, 220, 0),  QColor(255, 150, 180), QColor(100, 170, 120), QColor(210, 160, 90)};
+  return colours;
+}
+
+// Texts under positions of the bottom axis (index = position), drawn by us: a label that
+// would crowd the previous one is left out, so a narrow chart shows every other hour, say.
+void PlaceAxisTexts(QChart* chart, QAbstractSeries* series, QList<QGraphicsSimpleTextItem*>* items,
+                    const QStringList& texts) {
+  while (items->size() < texts.size()) {
+    auto* item = new QGraphicsSimpleTextItem(chart);
+    item->setBrush(kText);
+    QFont f = item->font();
+    f.setPointSize(8);
+    item->setFont(f);
+    items->append(item);
+  }
+  const QRectF plot = chart->plotArea();
+  double lastRight = -1e9;
+  for (int i = 0; i < items->size(); ++i) {
+    QGraphicsSimpleTextItem* item = items->at(i);
+    if (i >= texts.size() || texts[i].isEmpty()) {
+      item->hide();
+      continue;
+    }
+    item->setText(texts[i]);
+    const double x = chart->mapToPosition(QPointF(i, 0), series).x();
+    const double w = item->boundingRect().width();
+    if (x < plot.left() - 1 || x > plot.right() + 1 || x - w / 2 < lastRight + 6) {
+      item->hide();
+      continue;
+    }
+    item->setPos(x - w / 2, plot.bottom() + 3);
+    item->show();
+    lastRight = x + w / 2;
+  }
+}
+
+// The bottom axis keeps its line, grid, title and the room of its labels; the labels
+// themselves give way to ours.
+void HideAxisLabels(QAbstractAxis* axis) {
+  axis->setLabelsColor(Qt::transparent);
+}
+
+}  // namespace
+
+QString ChartNumber(double v, int decimals) {
+  return QLocale(QLocale::English).toString(v, 'f', decimals);
+}
+
+// --- day chart ---
+
+DayChartView::DayChartView(QWidget* parent) : QChartView(DarkChart(), parent) {
+  setRenderHint(QPainter::Antialiasing);
+  setBackgroundBrush(kBackground);
+  upper_ = new QLineSeries(this);
+  area_ = new QAreaSeries(upper_);
+  area_->setPen(QPen(kFill, 1.5));
+  area_->setBrush(QBrush(kFill, Qt::BDiagPattern));
+  chart()->addSeries(area_);
+  left_ = new QValueAxis;
+  left_->setLabelFormat(QStringLiteral("%.0f"));
+  slots_ = new QValueAxis;
+  StyleAxis(left_);
+  StyleAxis(slots_);
+  chart()->addAxis(left_, Qt::AlignLeft);
+  chart()->addAxis(slots_, Qt::AlignBottom);
+  area_->attachAxis(left_);
+  area_->attachAxis(slots_);
+  connect(chart(), &QChart::plotAreaChanged, this, &DayChartView::placeValueLabels);
+  connect(left_, &QValueAxis::rangeChanged, this, &DayChartView::placeValueLabels);
+  connect(slots_, &QValueAxis::rangeChanged, this, &DayChartView::placeValueLabels);
+  HideAxisLabels(slots_);
+  Clear(100, 1);
+}
+
+void DayChartView::SetAxisTitles(const QString& left, const QString& bottom) {
+  left_->setTitleText(left);
+  slots_->setTitleText(bottom);
+}
+
+void DayChartView::Clear(double leftMax, int count) {
+  count_ = count;
+  upper_->clear();
+  values_.clear();
+  slotTexts_.clear();
+  for (auto* item : valueItems_) item->hide();
+  left_->setRange(0, leftMax);
+  slots_->setRange(0, count);
+  placeValueLabels();
+}
+
+void DayChartView::Draw(const DayChartData& data, int labelEvery, int valueEvery) {
+  count_ = data.DayChartCount;
+  QList<QPointF> points;
+  values_.clear();
+  slotTexts_.clear();
+  for (int i = 0; i <= count_; ++i) {
+    points << QPointF(i, data.DayChartY[i]);
+    values_ << data.DayChartY[i];
+    slotTexts_ << data.PointLabel(i, labelEvery);
+  }
+  upper_->replace(points);
+  while (valueItems_.size() < values_.size()) valueItems_ << ValueItem(chart());
+  for (int i = 0; i < values_.size(); ++i)
+    valueItems_[i]->setText(ChartNumber(values_[i], decimals_));
+  slots_->setRange(0, count_);
+  valueEvery_ = std::max(valueEvery, 1);
+  placeValueLabels();
+}
+
+void DayChartView::SetValueEvery(int valueEvery) {
+  valueEvery_ = std::max(valueEvery, 1);
+  placeValueLabels();
+}
+
+void DayChartView::SetLeftMax(double max) {
+  left_->setRange(0, max);
+}
+
+double DayChartView::LeftMax() const {
+  return left_->max();
+}
+
+void DayChartView::placeValueLabels() {
+  PlaceAxisTexts(chart(), area_, &slotItems_, slotTexts_);
+  for (int i = 0; i < valueItems_.size(); ++i) {
+    const bool has = i < values_.size();
+    const bool show = has && values_[i] != 0 && i % valueEvery_ == 0;
+    PlaceOver(chart(), valueItems_[i],
+              has ? chart()->mapToPosition(QPointF(i, values_[i]), area_) : QPointF(), show);
+  }
+}
+
+void DayChartView::ZoomPercent(double percent) {
+  const double c = (VisibleMin() + VisibleMax()) / 2;
+  const double half = (VisibleMax() - VisibleMin()) / 2 * 100 / percent;
+  SetVisibleRange(c - half, c + half);
+}
+
+void DayChartView::Restore() {
+  SetVisibleRange(0, count_);
+}
+
+void DayChartView::ScrollAxis(double percent) {
+  double min = VisibleMin(), max = VisibleMax();
+  ScrollAxisRange(&min, &max, percent);
+  SetVisibleRange(min, max);
+}
+
+void DayChartView::SetVisibleRange(double min, double max) {
+  slots_->setRange(min, max);
+}
+
+double DayChartView::VisibleMin() const {
+  return slots_->min();
+}
+double DayChartView::VisibleMax() const {
+  return slots_->max();
+}
+
+QStringList DayChartView::ValueLabels() const {
+  QStringList texts;
+  for (int i = 0; i < values_.size(); ++i)
+    texts << (values_[i] != 0 && i % valueEvery_ == 0 ? valueItems_[i]->text() : QString());
+  return texts;
+}
+
+QStringList DayChartView::SlotLabels() const {
+  return slotTexts_;
+}
+
+QList<QPointF> DayChartView::Points() const {
+  return upper_->points();
+}
+
+void DayChartView::mousePressEvent(QMouseEvent* event) {
+  emit clicked();
+  if (panning_ && event->button() == Qt::LeftButton) {
+    dragging_ = true;
+    dragFrom_ = event->pos();
+  } else if (mouseZoom_ && event->button() == Qt::MiddleButton) {
+    zoomFromX_ = event->pos().x();
+  }
+  QChartView::mousePressEvent(event);
+}
+
+void DayChartView::mouseMoveEvent(QMouseEvent* event) {
+  if (dragging_) {
+    const double width = chart()->plotArea().width();
+    if (width > 0) {
+      const double dx = event->pos().x() - dragFrom_.x();
+      const double d = -dx * (VisibleMax() - VisibleMin()) / width;
+      SetVisibleRange(VisibleMin() + d, VisibleMax() + d);
+    }
+    dragFrom_ = event->pos();
+  }
+  QChartView::mouseMoveEvent(event);
+}
+
+void DayChartView::mouseReleaseEvent(QMouseEvent* event) {
+  dragging_ = false;
+  if (zoomFromX_ >= 0 && event->button() == Qt::MiddleButton) {
+    const int from = std::min(zoomFromX_, event->pos().x());
+    const int to = std::max(zoomFromX_, event->pos().x());
+    zoomFromX_ = -1;
+    if (to - from >= 100) {
+      const QPointF a = chart()->mapToValue(QPointF(from, 0), area_);
+      const QPointF b = chart()->mapToValue(QPointF(to, 0), area_);
+      SetVisibleRange(a.x(), b.x());
+    }
+  }
+  QChartView::mouseReleaseEvent(event);
+}
+
+void DayChartView::mouseDoubleClickEvent(QMouseEvent* event) {
+  emit doubleClicked();
+  event->accept();
+}
+
+void DayChartView::wheelEvent(QWheelEvent* event) {
+  if (!mouseZoom_) {
+    QChartView::wheelEvent(event);
+    return;
+  }
+  ZoomPercent(event->angleDelta().y() > 0 ? 110 : 90);
+  event->accept();
+}
+
+// --- month chart ---
+
+MonthChartView::MonthChartView(QWidget* parent) : QChartView(DarkChart(), parent) {
+  setRenderHint(QPainter::Antialiasing);
+  setBackgroundBrush(kBackground);
+  bars_ = new QStackedBarSeries(this);
+  bars_->setBarWidth(0.65);
+  chart()->addSeries(bars_);
+  left_ = new QValueAxis;
+  left_->setLabelFormat(QStringLiteral("%.0f"));
+  days_ = new QValueAxis;
+  days_->setGridLineVisible(false);
+  StyleAxis(left_);
+  StyleAxis(days_);
+  chart()->addAxis(left_, Qt::AlignLeft);
+  chart()->addAxis(days_, Qt::AlignBottom);
+  bars_->attachAxis(left_);
+  bars_->attachAxis(days_);
+  connect(chart(), &QChart::plotAreaChanged, this, &MonthChartView::placeValueLabels);
+  connect(days_, &QValueAxis::rangeChanged, this, &MonthChartView::placeValueLabels);
+  connect(left_, &QValueAxis::rangeChanged, this, &MonthChartView::placeValueLabels);
+  HideAxisLabels(days_);
+  Clear(QDate::currentDate().daysInMonth());
+}
+
+void MonthChartView::SetAxisTitles(const QString& left, const QString& bottom) {
+  left_->setTitleText(left);
+  days_->setTitleText(bottom);
+}
+
+void MonthChartView::Clear(int days) {
+  bars_->clear();
+  values_.clear();
+  labels_.clear();
+  for (int i = 0; i <= days; ++i) labels_ << QString::number(i);
+  days_->setRange(-0.5, days + 0.5);
+  left_->setRange(0, 10);
+  for (auto* item : valueItems_) item->hide();
+  placeValueLabels();
+}
+
+void MonthChartView::Draw(const MonthChartData& data) {
+  bars_->clear();
+  values_.clear();
+  QStringList labels;
+  const int n = data.Days() + 1;
+  QList<QBarSet*> sets;
+  for (int i = 0; i < n; ++i) {
+    const double v = data.Bars[static_cast<std::size_t>(i)];
+    values_ << v;
+    labels << data.BarLabel(i);
+    // One set per bar, so each bar carries its own palette colour.
+    auto* set = new QBarSet(labels.last());
+    QList<qreal> column(n, 0.0);
+    column[i] = v;
+    set->append(column);
+    set->setColor(Palette()[i % Palette().size()]);
+    set->setBorderColor(Palette()[i % Palette().size()]);
+    sets << set;
+  }
+  bars_->append(sets);
+  labels_ = labels;
+  days_->setRange(-0.5, n - 0.5);
+  left_->setRange(0, MonthAxisMax(data.CurMaxPowerKWH));
+  while (valueItems_.size() < n) valueItems_ << ValueItem(chart());
+  placeValueLabels();
+}
+
+void MonthChartView::UpdateBar(const MonthChartData& data, int day) {
+  if (day < 0 || day >= values_.size() || day >= bars_->count()) return;
+  values_[day] = data.Bars[static_cast<std::size_t>(day)];
+  bars_->barSets().at(day)->replace(day, values_[day]);
+  left_->setRange(0, MonthAxisMax(data.CurMaxPowerKWH));
+  placeValueLabels();
+}
+
+double MonthChartView::LeftMax() const {
+  return left_->max();
+}
+
+void MonthChartView::placeValueLabels() {
+  PlaceAxisTexts(chart(), bars_, &dayItems_, labels_);
+  for (int i = 0; i < valueItems_.size(); ++i) {
+    const bool has = i < values_.size();
+    if (has) valueItems_[i]->setText(ChartNumber(values_[i], 2));
+    PlaceOver(chart(), valueItems_[i],
+              has ? chart()->mapToPosition(QPointF(i, values_[i]), bars_) : QPointF(),
+              has && values_[i] != 0);
+  }
+}
+
+QStringList MonthChartView::BarLabels() const {
+  return labels_;
+}
+
+QStringList MonthChartView::ValueLabels() const {
+  QStringList texts;
+  for (int i = 0; i < values_.size(); ++i)
+    texts << (values_[i] != 0 ? valueItems_[i]->text() : QString());
+  return texts;
+}
+
+void MonthChartView::mousePressEvent(QMouseEvent* event) {
+  emit clicked();
+  QChartView::mousePressEvent(event);
+}
+
+void MonthChartView::mouseDoubleClickEvent(QMouseEvent* event) {
+  emit doubleClicked();
+  event->accept();
+}
+
+}  // namespace qzm

@@ -1,0 +1,104 @@
+#pragma once
+// The chart window: the main charts enlarged, five-minute points in both modes, and in single
+// mode the selected inverter's DC voltage above them. Its own date, Refresh, zoom and scroll
+// buttons, month tabs and a year menu. Created on demand, at most one, freed when closed.
+
+#include "ChartLoads.h"
+#include "core/Clock.h"
+#include "core/charts/DayChartData.h"
+#include "core/charts/MonthChartData.h"
+
+#include "ui/frame/BorderlessWindow.h"
+
+class QDateEdit;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QTabBar;
+class QToolButton;
+
+namespace qzm {
+
+class DayChartView;
+class MonthChartView;
+
+class TMainChartForm : public BorderlessWindow {
+  Q_OBJECT
+
+ public:
+  TMainChartForm(SharedState& state, const Clock& clock, MessageUi& ui, HistoryAccess history,
+                 QWidget* parent = nullptr);
+
+  // The main window's ways of bringing this window up to date.
+  void BringUpToDate(const QDate& date, int monthTab, int year);  // steps after creation
+  void DayChanged(const QDate& date);                             // layout, day charts, shown
+  void MonthChanged(int monthTab, int year);                      // layout, month chart, shown
+  void ReloadOwnDay();                                            // settings saved
+
+  // Live updates, each for this window's own date / month.
+  void AddDayChartNode2();
+  void UpdateMonthChart2();
+  void UpdateDayDCVolChart();
+
+  void SetMainChartForm();
+  void xGetDayChart(const QDate& md);
+  void xGetDayChart1(const QDate& md);
+  void xGetDayChart2(const QDate& md);
+  void xGetDayDCVolChart(const QDate& md);
+  void xGetMonthChart(int iYear, int iMonth);
+
+  // Tool bar.
+  void btnkWhListClick();
+  void ZoomIn();
+  void ZoomOut();
+  void Restore();
+  void ScrollLeft();
+  void ScrollRight();
+
+  bool bLoadingDay = false;
+  bool bLoadingDayDCVol = false;
+  bool bLoadingMonth = false;
+  bool ApplyMonthChange = true;
+  bool bFirstShow = true;
+  QDate xCurDayChartDate;
+  int xCurMonthChartYear = 0;
+  int xCurMonthChartMonth = 0;
+  DayChartData xDay;
+  DayChartData xDCVol;
+  MonthChartData xMonth;
+  int xDCVolZoom = 0;
+  int xDayZoom = 0;
+
+  QLabel* Label14 = nullptr;
+  QDateEdit* dtpChartDate = nullptr;
+  QPushButton* btnkWhList = nullptr;
+  QToolButton* btnLeft = nullptr;
+  QToolButton* btnRight = nullptr;
+  QToolButton* btnZoomIn = nullptr;
+  QToolButton* btnZoomOut = nullptr;
+  QToolButton* btnRestore = nullptr;
+  QWidget* AdvSmoothPanel1 = nullptr;
+  DayChartView* ChartDCVol = nullptr;
+  DayChartView* ChartDay = nullptr;
+  QTabBar* pageMonth = nullptr;
+  MonthChartView* ChartMonth = nullptr;
+  QMenu* MonthChartPopupMenu = nullptr;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  bool single() const { return !state_.CurSelMIID.isEmpty(); }
+  void applyZoomSpacing();
+
+  SharedState& state_;
+  const Clock& clock_;
+  ChartLoads loads_;
+  QWidget* body_ = nullptr;
+};
+
+// The year menu of the month charts: 2016..2040 in five groups of five.
+QMenu* YearMenu(QWidget* parent, const std::function<void(int)>& chosen);
+
+}  // namespace qzm

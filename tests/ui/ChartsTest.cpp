@@ -1,0 +1,333 @@
+// The charts on real year files and real widgets: the main day and month charts in both
+// modes, their live updates and menus, the chart window and a measurement window, and the
+// main window's wiring (tile click, cleared selection, double-clicks).
+#include "UiFakes.h"
+#include "ui/charts/ChartViews.h"
+#include "ui/charts/MainCharts.h"
+#include "ui/main/InverterGrid.h"
+#include "ui/main/TMainForm.h"
+
+#include "Installation.h"
+#include "storage/DataModule.h"
+#include "storage/HistoryReads.h"
+#include "storage/InstallationPaths.h"
+
+#include <QDirIterator>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace qzm::test {
+namespace {
+
+const QDate kToday(2026, 6, 15);
+
+// An installation built once per run and copied for every test.
+QString BuiltInstallation() {
+  static QTemporaryDir built;
+  static bool done = false;
+  if (!done) {
+    QString error;
+    EXPECT_TRUE(BuildInstallation(built.path(), &error)) << error.toStdString();
+    done = true;
+  }
+  return built.path();
+}
+
+void CopyTree(const QString& from, const QString& to) {
+  QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QString source = it.next();
+    const QString target = to + source.mid(from.size());
+    QDir().mkpath(QFileInfo(target).absolutePath());
+    QFile::copy(source, target);
+  }
+}
+
+struct HistoryActions : FakeActions {
+  HistorySource* source = nullptr;
+  HistorySource* history() override { return source; }
+};
+
+class ChartsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    CopyTree(BuiltInstallation(), home.path());
+    ApplyInstallationPaths(state, home.path());
+    clock.set(QDateTime(kToday, QTime(12, 0)));
+    state.iLanguage = 1;
+    state.DayChartFrom = 6;
+    state.DayChartTo = 20;
+    state.CurDataYear = 2026;
+    SetInverter(state, 1, "2B00", StatusOn);  // model 1: 260 W
+    SetInverter(state, 2, "4A00", StatusOn);  // model 2: 260 W
+    dm = std::make_unique<TDM>(state, ui);
+    dm->SetupDetailCon(dm->OpenYearFile(2026));
+    reads = std::make_unique<HistoryReads>(state, *dm);
+    actions.source = reads.get();
+    charts = std::make_unique<MainCharts>(state, clock, ui, [this] { return actions.history(); });
+    charts->resize(900, 300);
+  }
+  void TearDown() override {
+    charts.reset();
+    reads.reset();
+    dm.reset();
+  }
+
+  void History(const QDateTime& t, const QString& id, double watts, double kwh, double vdc = 0) {
+    QString error;
+    ASSERT_FALSE(dm->OpenYearFile(t.date().year()).isEmpty());
+    QSqlDatabase& con = t.date().year() == 2026 ? dm->DetailCon : dm->YearCon;
+    if (&con == &dm->YearCon) dm->SetupYearCon(dm->OpenYearFile(t.date().year()));
+    ASSERT_TRUE(dm->Connect(con, true));
+    ASSERT_TRUE(ExecBound(con,
+                          "INSERT INTO DETAILHISTORY(MIID, MIMODEL, MIDATE, MIPOWERFIVE, "
+                          "MIPOWERKWHFIVE, MIPOWERVDC) VALUES (?, 1, ?, ?, ?, ?)",
+                          {id, t, watts, kwh, vdc}, &error))
+        << error.toStdString();
+    if (&con == &dm->YearCon) dm->Connect(con, false);
+  }
+  void Total(const QDateTime& t, double watts, double kwh) {
+    QString error;
+    ASSERT_TRUE(dm->ConnectDetail(true));
+    ASSERT_TRUE(ExecBound(dm->DetailCon,
+                          "INSERT INTO TOTALPOWER(MIDATE, MIPOWERFIVE, MIPOWERKWHFIVE) "
+                          "VALUES (?, ?, ?)",
+                          {t, watts, kwh}, &error))
+        << error.toStdString();
+  }
+  static QDateTime At(int h, int m, QDate d = kToday) { return QDateTime(d, QTime(h, m)); }
+  int NonEmpty(const QStringList& texts) const {
+    return static_cast<int>(
+        std::count_if(texts.begin(), texts.end(), [](const QString& t) { return !t.isEmpty(); }));
+  }
+
+  QTemporaryDir home;
+  Clock clock;
+  SharedState state;
+  RecordingUi ui;
+  HistoryActions actions;
+  std::unique_ptr<TDM> dm;
+  std::unique_ptr<HistoryReads> reads;
+  std::unique_ptr<MainCharts> charts;
+};
+
+TEST_F(ChartsTest, TotalDayOfHalfHourMeans) {
+  Total(At(10, 5), 800, 0.1);
+  Total(At(10, 30), 900, 0.1);
+  Total(At(5, 25), 700, 0.1);  // before the first half hour (ending 6:00): dropped
+  charts->GetDayChart(kToday);
+  const QList<QPointF> points = charts->ChartDay->Points();
+  ASSERT_EQ(points.size(), 30);  // points 0 .. 29
+  EXPECT_DOUBLE_EQ(points[10].y(), 850);
+  EXPECT_DOUBLE_EQ(points[0].y(), 0);
+  EXPECT_DOUBLE_EQ(charts->ChartDay->LeftMax(), 1100);
+  const QStringList slotTexts = charts->ChartDay->SlotLabels();
+  EXPECT_EQ(slotTexts[1], "6:00");
+  EXPECT_EQ(slotTexts[3], "7:00");
+  EXPECT_EQ(slotTexts[29], "20:00");
+  EXPECT_EQ(NonEmpty(slotTexts), 15);
+  EXPECT_EQ(charts->ChartDay->ValueLabels()[10], "850");
+  EXPECT_EQ(NonEmpty(charts->ChartDay->ValueLabels()), 1);
+  EXPECT_EQ(charts->lblChartType->text(), "Total");
+
+  // A live 950 W at 10:12 replaces the point and keeps the axis at 1100.
+  clock.set(At(10, 12));
+  state.slot(1).PowerFive = 500;
+  state.slot(2).PowerFive = 450;
+  charts->AddDayChartNode();
+  EXPECT_DOUBLE_EQ(charts->ChartDay->Points()[10].y(), 950);
+  EXPECT_DOUBLE_EQ(charts->ChartDay->LeftMax(), 1100);
+  // After the operating window nothing moves.
+  const QList<QPointF> before = charts->ChartDay->Points();
+  clock.set(At(20, 30));
+  state.slot(1).PowerFive = 5000;
+  charts->AddDayChartNode();
+  EXPECT_EQ(charts->ChartDay->Points(), before);
+  EXPECT_DOUBLE_EQ(charts->ChartDay->LeftMax(), 1100);
+}
+
+TEST_F(ChartsTest, EmptyDaysAndYesterdayIgnoreLiveValues) {
+  charts->GetDayChart(kToday.addDays(-1));
+  EXPECT_EQ(NonEmpty(charts->ChartDay->ValueLabels()), 0);
+  EXPECT_DOUBLE_EQ(charts->ChartDay->LeftMax(), 100);
+  for (const QPointF& p : charts->ChartDay->Points()) EXPECT_EQ(p.y(), 0);
+  state.slot(1).PowerFive = 400;
+  charts->AddDayChartNode();
+  for (const QPointF& p : charts->ChartDay->Points()) EXPECT_EQ(p.y(), 0);
+}
+
+TEST_F(ChartsTest, SingleDayCapsAtTheRatedPowerAndLabelsHours) {
+  state.CurSelMIID = "2B00";
+  History(At(10, 0), "2B00", 300, 0.02);
+  History(At(10, 5), "4A00", 100, 0.01);  // another inverter
+  charts->GetDayChart(kToday);
+  const QList<QPointF> points = charts->ChartDay->Points();
+  ASSERT_EQ(points.size(), 170);
+  EXPECT_DOUBLE_EQ(points[49].y(), 260);
+  EXPECT_DOUBLE_EQ(points[50].y(), 0);
+  const QStringList slotTexts = charts->ChartDay->SlotLabels();
+  EXPECT_EQ(slotTexts[1], "6:00");
+  EXPECT_EQ(slotTexts[13], "7:00");
+  EXPECT_EQ(slotTexts[169], "20:00");
+  EXPECT_EQ(NonEmpty(slotTexts), 15);
+  EXPECT_EQ(charts->lblChartType->text(), "ID:2B00");
+}
+
+TEST_F(ChartsTest, MonthBarsYearMenuAndTabs) {
+  History(At(9, 0, QDate(2024, 2, 29)), "2B00", 100, 1.5);
+  History(At(9, 0, QDate(2019, 3, 2)), "2B00", 100, 2.25);
+  state.CurSelMIID = "2B00";
+  charts->GetMonthChart(2024, 2);
+  const QStringList labels = charts->ChartMonth->BarLabels();
+  ASSERT_EQ(labels.size(), 30);  // bars 0 .. 29
+  EXPECT_EQ(labels[0], "2024");
+  EXPECT_EQ(labels[29], "29");
+  EXPECT_DOUBLE_EQ(charts->ChartMonth->Bars()[29], 1.5);
+  EXPECT_EQ(NonEmpty(charts->ChartMonth->ValueLabels()), 1);
+
+  charts->pageMonth->setCurrentIndex(2);  // March of CurMonthChartYear
+  QAction* year2019 = nullptr;
+  for (QAction* group : charts->MonthChartPopupMenu->actions())
+    for (QAction* a : group->menu()->actions())
+      if (a->data().toInt() == 2019) year2019 = a;
+  ASSERT_NE(year2019, nullptr);
+  year2019->trigger();
+  EXPECT_EQ(charts->month.Year(), 2019);
+  EXPECT_EQ(charts->month.Month(), 3);
+  EXPECT_DOUBLE_EQ(charts->ChartMonth->Bars()[2], 2.25);
+  charts->pageMonth->setCurrentIndex(3);
+  EXPECT_EQ(charts->month.Year(), 2019);
+  EXPECT_EQ(charts->month.Month(), 4);
+}
+
+TEST_F(ChartsTest, MissingPastYearWarnsAndLeavesTheChartEmpty) {
+  ASSERT_TRUE(QFile::remove(state.DetailTemplateFileName));
+  charts->GetDayChart(QDate(2021, 5, 1));
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_EQ(ui.boxes[0].text, state.LangText(149));
+  EXPECT_EQ(ui.boxes[0].caption, state.LangText(4));
+  EXPECT_TRUE(charts->ChartDay->Points().isEmpty());
+  // The load ended early but let go of its cursor and flag: the next load runs.
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  charts->GetMonthChart(2021, 5);
+  EXPECT_EQ(ui.boxes.size(), 2u);
+}
+
+TEST_F(ChartsTest, ChartWindowDcVoltageZoomAndOneWindow) {
+  state.CurSelMIID = "2B00";
+  History(At(10, 0), "2B00", 200, 0.02, 108);
+  History(At(10, 5), "2B00", 210, 0.02, 120);  // above 108 V: not drawn
+  History(At(10, 10), "2B00", 210, 0.02, 34);
+  charts->GetDayChart(kToday);
+  charts->OpenChartWindow();
+  TMainChartForm* window = charts->ChartWindow();
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(window->AdvSmoothPanel1->isVisible());
+  const QList<QPointF> dc = window->ChartDCVol->Points();
+  ASSERT_EQ(dc.size(), 170);
+  EXPECT_DOUBLE_EQ(dc[49].y(), 108);
+  EXPECT_DOUBLE_EQ(dc[50].y(), 0);
+  EXPECT_DOUBLE_EQ(dc[51].y(), 34);
+  EXPECT_DOUBLE_EQ(window->ChartDCVol->LeftMax(), 150);  // 1.5 x 108 > 50: (4 + 1) x 30
+
+  struct Step {
+    QToolButton* button;
+    int level;
+    int spacing;
+  };
+  const Step steps[] = {{window->btnZoomIn, 1, 4},  {window->btnZoomIn, 2, 3},
+                        {window->btnZoomIn, 3, 2},  {window->btnZoomOut, 2, 3},
+                        {window->btnRestore, 0, 5}, {window->btnZoomIn, 1, 4}};
+  for (const Step& s : steps) {
+    s.button->click();
+    EXPECT_EQ(window->xDayZoom, s.level);
+    EXPECT_EQ(window->xDCVolZoom, s.level);
+    EXPECT_EQ(ZoomLabelSpacing(window->xDayZoom), s.spacing);
+  }
+  window->btnkWhList->click();  // Refresh
+  EXPECT_EQ(window->xDayZoom, 0);
+  EXPECT_DOUBLE_EQ(window->ChartDay->VisibleMax(), 169);
+
+  // A second opening reloads the same window.
+  charts->OpenChartWindow();
+  EXPECT_EQ(charts->ChartWindow(), window);
+  int windows = 0;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->objectName() == "MainChartForm") ++windows;
+  EXPECT_EQ(windows, 1);
+  window->close();
+}
+
+TEST_F(ChartsTest, MeasurementWindowListsAndDraws) {
+  state.CurSelMIID = "2B00";
+  History(At(6, 0), "2B00", 300, 0.02);
+  History(At(6, 5), "2B00", 120.5, 0.02);
+  charts->OpenMeasurement(Measurement::AcPower);
+  TMeasurementChartForm* window = charts->MeasurementWindow(Measurement::AcPower);
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->objectName(), "ACPowerChartForm");
+  EXPECT_EQ(window->lblMID->text(), "ID: 2B00");
+  ASSERT_EQ(window->DataList->rowCount(), 2);
+  EXPECT_EQ(window->DataList->item(0, 2)->text(), "260W");
+  EXPECT_EQ(window->DataList->item(1, 2)->text(), "120.5W");
+  EXPECT_DOUBLE_EQ(window->ChartDay->Points()[1].y(), 260);
+  EXPECT_DOUBLE_EQ(window->ChartDay->LeftMax(), 390);  // 1.4 x 260 / 130 -> 3 x 130
+  EXPECT_DOUBLE_EQ(window->ChartDay->VisibleMax(), 0.3 * 169);
+  // The other windows stay closed; the same entry again reuses the window.
+  EXPECT_EQ(charts->MeasurementWindow(Measurement::AcCurrent), nullptr);
+  charts->OpenMeasurement(Measurement::AcPower);
+  EXPECT_EQ(charts->MeasurementWindow(Measurement::AcPower), window);
+  window->close();
+}
+
+// The main window: a tile click reloads both charts for that inverter, clearing the selection
+// goes back to the plant, double-clicks open one chart window.
+TEST_F(ChartsTest, MainWindowFollowsTheSelection) {
+  History(At(10, 0), "4A00", 123, 0.5);
+  Total(At(10, 0), 400, 1.0);
+  actions.onLoad = [this] {
+    state.iLanguage = 1;
+    state.bFirstRun = false;
+    state.ModemID = "12345678";
+  };
+  TMainForm form(state, actions, clock, PlainPower());
+  form.resize(1400, 900);
+  form.FormFirstShow();
+  MainCharts* c = form.charts;
+  EXPECT_EQ(c->lblChartType->text(), "Total");
+  EXPECT_EQ(c->ChartDay->Points().size(), 30);
+
+  InverterGrid& grid = *form.DetailList;
+  QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.CellRect(2, 1).center());
+  EXPECT_EQ(state.CurSelMIID, "4A00");
+  EXPECT_EQ(c->lblChartType->text(), "ID:4A00");
+  ASSERT_EQ(c->ChartDay->Points().size(), 170);
+  EXPECT_DOUBLE_EQ(c->ChartDay->Points()[49].y(), 123);
+  EXPECT_DOUBLE_EQ(c->ChartMonth->Bars()[15], 0.5);
+
+  QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.CellRect(9, 3).center());
+  EXPECT_EQ(state.CurSelMIID, "");
+  EXPECT_EQ(c->lblChartType->text(), "Total");
+  EXPECT_EQ(c->ChartDay->Points().size(), 30);
+  EXPECT_DOUBLE_EQ(c->ChartMonth->Bars()[15], 1.0);
+
+  QTest::mouseDClick(c->ChartDay->viewport(), Qt::LeftButton);
+  TMainChartForm* window = c->ChartWindow();
+  ASSERT_NE(window, nullptr);
+  QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, grid.CellRect(1, 1).center());
+  EXPECT_EQ(c->ChartWindow(), window);
+  EXPECT_EQ(state.CurSelMIID, "2B00");
+  EXPECT_TRUE(window->AdvSmoothPanel1->isVisible());
+  window->close();
+}
+
+}  // namespace
+}  // namespace qzm::test
