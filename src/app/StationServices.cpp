@@ -70,19 +70,21 @@ bool StationServices::saveInverterList() {
 bool StationServices::saveMStatus() {
   return recorder_->SaveMStatus();
 }
-void StationServices::loadSettings() {
-  settings_->LoadSettings();
+bool StationServices::loadSettings() {
+  return settings_->LoadSettings();
 }
-bool StationServices::closeDatabases() {
-  return dm_->CloseDatabases();
+QString StationServices::loadError() const {
+  return settings_->LastError;
 }
 
-void StationServices::ExitSaves() {
+bool StationServices::exitSaves() {
   state_.bClosing = true;
   saveMStatus();
+  if (!dm_->CloseDatabases()) return false;
   // A station that never got connected has no interval to finish: its disconnect saves
   // would only add rows of zeros to the history.
-  if (closeDatabases() && isConnected()) disconnect();
+  if (isConnected()) disconnect();
+  return true;
 }
 
 }  // namespace qzm

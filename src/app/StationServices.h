@@ -43,11 +43,9 @@ class StationServices : public StationActions {
   bool saveSettings(const SettingsFields& fields) override;
   bool saveInverterList() override;
   bool saveMStatus() override;
-  void loadSettings() override;
-  bool closeDatabases() override;
-
-  // The confirmed exit without questions: status list, databases, link.
-  void ExitSaves();
+  bool loadSettings() override;
+  QString loadError() const override;
+  bool exitSaves() override;
 
  private:
   SharedState& state_;

@@ -214,7 +214,11 @@ bool SettingsRecord::SaveSettings(const SettingsForm& form) {
                 form.ModemPort.trimmed(), form.HostIP.trimmed(), form.HostPort, form.LocalHostPort},
                error);
   };
-  if (!InTransaction(dm_.SysCon, write, &LastError)) return false;
+  // The system database is let go at once, as after every other access: an attachment left
+  // open from a save makes the engine spin when the exit's status-list save detaches it.
+  const bool ok = InTransaction(dm_.SysCon, write, &LastError);
+  dm_.ConnectSys(false);
+  if (!ok) return false;
   state_.bFirstRun = false;
   return true;
 }
@@ -233,7 +237,9 @@ bool SettingsRecord::SaveInverterList() {
                {state_.ModemID.trimmed(), state_.MaxInverterNum, state_.SavedIDList.trimmed()},
                error);
   };
-  if (!InTransaction(dm_.SysCon, write, &LastError)) return false;
+  const bool ok = InTransaction(dm_.SysCon, write, &LastError);
+  dm_.ConnectSys(false);
+  if (!ok) return false;
   state_.bFirstRun = false;
   return true;
 }

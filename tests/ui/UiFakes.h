@@ -60,13 +60,20 @@ struct FakeActions : StationActions {
     return true;
   }
   std::function<void()> onLoad;
-  void loadSettings() override {
+  bool loadOk = true;
+  bool loadSettings() override {
     calls << "loadSettings";
     if (onLoad) onLoad();
+    return loadOk;
   }
-  bool closeDatabases() override {
-    calls << "closeDatabases";
-    return closeOk;
+  QString loadError() const override { return QStringLiteral("cannot read the system database"); }
+  // The real exit: status list, databases, and the link when they closed.
+  bool exitSaves() override {
+    calls << "saveMStatus"
+          << "closeDatabases";
+    if (!closeOk) return false;
+    if (connected) disconnect();
+    return true;
   }
 };
 

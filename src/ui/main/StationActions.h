@@ -50,10 +50,14 @@ class StationActions {
   virtual bool saveSettings(const SettingsFields& fields) = 0;  // clears bFirstRun on success
   virtual bool saveInverterList() = 0;                          // clears bFirstRun on success
   virtual bool saveMStatus() = 0;
-  // Start-up and exit: the settings row and inverter list (with the energy totals) are read
-  // when the window is first shown; the databases are closed on a confirmed exit.
-  virtual void loadSettings() = 0;
-  virtual bool closeDatabases() = 0;
+  // Start-up: the settings row and inverter list (with the energy totals) are read when the
+  // window is first shown; false (with the reason in loadError) when the system database
+  // could not be read.
+  virtual bool loadSettings() = 0;
+  virtual QString loadError() const = 0;
+  // The confirmed exit: status list, databases, link. False, with nothing closed after the
+  // status list, when the databases could not be closed.
+  virtual bool exitSaves() = 0;
 };
 
 // Present output power of an inverter in watts x10000 (the calibrated power correction

@@ -243,7 +243,15 @@ void TMainForm::FormFirstShow() {
   faults->SetHeaderTexts();
   inverterList->SetHeaderTexts();
 
-  actions_.loadSettings();
+  if (!actions_.loadSettings()) {
+    // Running on without the settings would lose every later save: the station ends here.
+    if (splash_) splash_->hide();
+    splash_.reset();
+    ShowBox(QStringLiteral("Error"), actions_.loadError(), BoxIcon::Error);
+    exitDone_ = true;
+    startFailed_ = true;
+    return;
+  }
   panels->ShowInitialTotals();
 
   RepairOperatingWindow(state_);
@@ -325,7 +333,22 @@ void TMainForm::applyEditionTitles() {
 
 // --- exit ---
 
+bool TMainForm::exitSaves() {
+  if (!actions_.exitSaves()) return false;
+  exitDone_ = true;
+  return true;
+}
+
+void TMainForm::ExitWithoutQuestion() {
+  if (!exitDone_) exitSaves();
+  exitDone_ = true;
+}
+
 void TMainForm::closeEvent(QCloseEvent* event) {
+  if (exitDone_) {
+    event->accept();
+    return;
+  }
   if (!bExitSys && state_.bCloseToTray) {
     event->ignore();
     hide();
@@ -339,14 +362,10 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
-  state_.bClosing = true;
-  actions_.saveMStatus();
-  if (!actions_.closeDatabases()) {
+  if (!exitSaves()) {
     event->ignore();
     return;
   }
-  // Without a connection there is no interval to finish (its saves would store zeros).
-  if (actions_.isConnected()) actions_.disconnect();
   event->accept();
 }
 

@@ -66,8 +66,13 @@ class TMainForm : public QWidget, public MessageUi, public PlantView, public Ses
   // The start-up picture: the first show hides it, and destroys it once the plant is shown.
   void SetSplash(std::unique_ptr<QWidget> splash) { splash_ = std::move(splash); }
 
-  // Runs once, when the window is first shown (also callable directly).
+  // Runs once, when the window is first shown (also callable directly). A system database
+  // that cannot be read ends it with a box naming the error (StartFailed: the station ends).
   void FormFirstShow();
+  // The end asked for by the system (logout, shutdown, SIGTERM/SIGINT): the exit saves run
+  // without a question, and closing the window afterwards asks nothing either.
+  void ExitWithoutQuestion();
+  bool StartFailed() const { return startFailed_; }
   // The captions of the fixed controls in the current language.
   void IniUILanguage();
   // Exit by a menu entry (true) or by the close button (false).
@@ -96,6 +101,7 @@ class TMainForm : public QWidget, public MessageUi, public PlantView, public Ses
 
  private:
   void autoConnect();
+  bool exitSaves();
   void ListSerialPorts();
   void applyEditionTitles();
 
@@ -106,6 +112,9 @@ class TMainForm : public QWidget, public MessageUi, public PlantView, public Ses
   StationActions& actions_;
   const Clock& clock_;
   QTimer portTimer_;
+  // Set once the exit saves ran (or the start failed): a later close only closes.
+  bool exitDone_ = false;
+  bool startFailed_ = false;
 };
 
 }  // namespace qzm
