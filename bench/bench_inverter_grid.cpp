@@ -26,11 +26,13 @@ struct Actions : StationActions {
     *row = 2;
     return true;
   }
-  bool saveSettings(const SettingsFields&) override { return true; }
+  bool saveSettings(const SettingsForm&) override { return true; }
+  QString saveError() const override { return {}; }
   bool saveInverterList() override { return true; }
   bool saveMStatus() override { return true; }
-  void loadSettings() override {}
-  bool closeDatabases() override { return true; }
+  bool loadSettings() override { return true; }
+  QString loadError() const override { return {}; }
+  bool exitSaves() override { return true; }
 };
 
 struct Plant {

@@ -45,23 +45,11 @@ bool StationServices::patrolHighlight(int* col, int* row) const {
   return true;
 }
 
-bool StationServices::saveSettings(const SettingsFields& f) {
-  SettingsForm form;
-  form.CompanyName = f.CompanyName;
-  form.SysTitle = f.SysTitle;
-  form.SellPowerPrice = f.SellPriceText.toDouble();
-  form.AutoPatrol = f.bAutoPatrol;
-  form.MinimizeToTray = f.bMinimizeToTray;
-  form.CloseToTray = f.bCloseToTray;
-  form.Language = f.iLanguage;
-  form.DayChartFrom = f.DayChartFrom;
-  form.DayChartTo = f.DayChartTo;
-  form.Protocol = f.iProtocol;
-  form.ModemPort = f.ModemPort;
-  form.HostIP = f.HostIP;
-  form.HostPort = f.HostPortText.toInt();
-  form.LocalHostPort = f.LocalHostPortText.toInt();
+bool StationServices::saveSettings(const SettingsForm& form) {
   return settings_->SaveSettings(form);
+}
+QString StationServices::saveError() const {
+  return settings_->LastError;
 }
 
 bool StationServices::saveInverterList() {

@@ -40,7 +40,8 @@ class StationServices : public StationActions {
   bool stopRequested() const override;
   void setStopRequested(bool on) override;
   bool patrolHighlight(int* col, int* row) const override;
-  bool saveSettings(const SettingsFields& fields) override;
+  bool saveSettings(const SettingsForm& form) override;
+  QString saveError() const override;
   bool saveInverterList() override;
   bool saveMStatus() override;
   bool loadSettings() override;

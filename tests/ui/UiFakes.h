@@ -25,7 +25,7 @@ struct FakeActions : StationActions {
 
   QStringList calls;
   QStringList manual;
-  std::vector<SettingsFields> savedSettings;
+  std::vector<SettingsForm> savedSettings;
 
   bool isConnected() const override { return connected; }
   void connectAndTest() override { calls << "connectAndTest"; }
@@ -42,7 +42,7 @@ struct FakeActions : StationActions {
     *row = highlightRow;
     return highlight;
   }
-  bool saveSettings(const SettingsFields& f) override {
+  bool saveSettings(const SettingsForm& f) override {
     calls << "saveSettings";
     if (saveOk) {
       savedSettings.push_back(f);
@@ -50,6 +50,7 @@ struct FakeActions : StationActions {
     }
     return saveOk;
   }
+  QString saveError() const override { return QStringLiteral("the write was rolled back"); }
   bool saveInverterList() override {
     calls << "saveInverterList";
     if (saveOk && state) state->bFirstRun = false;

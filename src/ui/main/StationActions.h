@@ -2,6 +2,7 @@
 // What the main window asks of the link and the storage. The composition root implements it
 // over the real link and data module; window tests use a small recording fake.
 
+#include "core/SettingsForm.h"
 #include "core/SharedState.h"
 
 #include <QString>
@@ -9,25 +10,6 @@
 #include <functional>
 
 namespace qzm {
-
-// The settings page's fields as the settings row stores them: texts trimmed, the price and
-// the two port numbers as typed.
-struct SettingsFields {
-  QString CompanyName;
-  QString SysTitle;
-  QString SellPriceText;
-  bool bAutoPatrol = true;
-  bool bMinimizeToTray = false;
-  bool bCloseToTray = false;
-  int iLanguage = 0;
-  int DayChartFrom = 0;
-  int DayChartTo = 0;
-  int iProtocol = ProtoSerial;
-  QString ModemPort;
-  QString HostIP;
-  QString HostPortText;
-  QString LocalHostPortText;
-};
 
 class StationActions {
  public:
@@ -47,8 +29,10 @@ class StationActions {
   virtual bool patrolHighlight(int* col, int* row) const = 0;
 
   // Storage. Each write is one transaction; false after a rollback.
-  virtual bool saveSettings(const SettingsFields& fields) = 0;  // clears bFirstRun on success
-  virtual bool saveInverterList() = 0;                          // clears bFirstRun on success
+  virtual bool saveSettings(const SettingsForm& form) = 0;  // clears bFirstRun on success
+  virtual bool saveInverterList() = 0;                      // clears bFirstRun on success
+  // Why the last settings or inverter-list save failed.
+  virtual QString saveError() const = 0;
   virtual bool saveMStatus() = 0;
   // Start-up: the settings row and inverter list (with the energy totals) are read when the
   // window is first shown; false (with the reason in loadError) when the system database

@@ -209,9 +209,7 @@ void TMainForm::SetListClear() {
 }
 
 void TMainForm::ShowOptionBoxes() {
-  settings->chkAutoPatrol->setChecked(state_.bAutoPatrol);
-  settings->CheckBox1->setChecked(state_.bMinimizeToTray);
-  settings->CheckBox2->setChecked(state_.bCloseToTray);
+  settings->ShowOptions();
 }
 
 // --- session ---
@@ -255,11 +253,7 @@ void TMainForm::FormFirstShow() {
   panels->ShowInitialTotals();
 
   RepairOperatingWindow(state_);
-  settings->cmbAM->setCurrentIndex(state_.DayChartFrom - 1);
-  settings->cmbPM->setCurrentIndex(state_.DayChartTo - 1);
-
-  ShowOptionBoxes();
-  settings->cmbLanguage->setCurrentIndex(state_.iLanguage);
+  settings->ShowOptions();
   IniUILanguage();
   SetListFault();
 
