@@ -51,6 +51,8 @@ TMainForm::TMainForm(SharedState& state, StationActions& actions, const Clock& c
   DetailList = new InverterGrid(state_, actions_, clock_, power, home);
   panels = new StatusPanels(state_, power, home);
   panels->CurrencySymbol = QLocale::system().currencySymbol();
+  // A C/POSIX locale has no currency: income still needs a sign in front of it.
+  if (panels->CurrencySymbol.trimmed().isEmpty()) panels->CurrencySymbol = QStringLiteral("$");
   faults = new FaultListPanel(state_, home);
   RzPageControl4 = new QTabWidget(home);
   RzPageControl4->setObjectName(QStringLiteral("RzPageControl4"));
