@@ -18,6 +18,7 @@ struct Actions : StationActions {
   bool isConnected() const override { return true; }
   void connectAndTest() override {}
   void disconnect() override {}
+  void endStartUp() override {}
   void enqueueManual(const QString&) override {}
   bool stopRequested() const override { return false; }
   void setStopRequested(bool) override {}

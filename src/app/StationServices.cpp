@@ -23,6 +23,9 @@ bool StationServices::isConnected() const {
 void StationServices::connectAndTest() {
   link_->ConnectAndTest();
 }
+void StationServices::endStartUp() {
+  link_->Context().st.firstOpenFailure = false;
+}
 void StationServices::disconnect() {
   link_->DisConnect();
 }

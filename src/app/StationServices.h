@@ -35,6 +35,7 @@ class StationServices : public StationActions {
   // StationActions.
   bool isConnected() const override;
   void connectAndTest() override;
+  void endStartUp() override;
   void disconnect() override;
   void enqueueManual(const QString& command) override;
   bool stopRequested() const override;

@@ -66,6 +66,7 @@ class MainFormTest : public ::testing::Test {
 TEST_F(MainFormTest, FirstRunHintsAndDoesNotConnect) {
   actions.onLoad = [this] { state.bFirstRun = true; };
   form.FormFirstShow();
+  EXPECT_TRUE(actions.startUpOver);  // the operator's first connect shows its failure
   EXPECT_EQ(StatusLines().last(), T(433));
   EXPECT_EQ(form.MainPageFrame->currentIndex(), 0);
   EXPECT_FALSE(actions.calls.contains("connectAndTest"));

@@ -29,6 +29,8 @@ struct FakeActions : StationActions {
 
   bool isConnected() const override { return connected; }
   void connectAndTest() override { calls << "connectAndTest"; }
+  bool startUpOver = false;
+  void endStartUp() override { startUpOver = true; }
   void disconnect() override {
     calls << "disconnect";
     connected = false;

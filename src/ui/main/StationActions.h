@@ -18,6 +18,9 @@ class StationActions {
   // Link.
   virtual bool isConnected() const = 0;
   virtual void connectAndTest() = 0;
+  // The start-up is over: only the automatic connect at start-up may fail without a box, so
+  // the operator's own attempts (also the first one of a first run) always show it.
+  virtual void endStartUp() = 0;
   virtual void disconnect() = 0;
   // Put a command text at the end of the manual queue (the queue that goes first).
   virtual void enqueueManual(const QString& command) = 0;

@@ -283,6 +283,7 @@ void TMainForm::FormFirstShow() {
     GetDetailListSelectionInfo();
     emit chartSubjectChanged();
   }
+  actions_.endStartUp();
   applyEditionTitles();
   DetailList->bShown = true;
   panels->pnlInverterStatus->hide();
