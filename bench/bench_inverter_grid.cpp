@@ -19,6 +19,10 @@ struct Actions : StationActions {
   void connectAndTest() override {}
   void disconnect() override {}
   void endStartUp() override {}
+  void lampDoubleClick() override {}
+  void menuConnect() override {}
+  void menuDisconnect() override {}
+  void patrolButton() override {}
   void enqueueManual(const QString&) override {}
   bool stopRequested() const override { return false; }
   void setStopRequested(bool) override {}

@@ -30,6 +30,18 @@ void StationServices::disconnect() {
   link_->DisConnect();
 }
 
+void StationServices::lampDoubleClick() {
+  link_->LampDoubleClick();
+}
+void StationServices::menuConnect() {
+  link_->MenuConnect();
+}
+void StationServices::menuDisconnect() {
+  link_->MenuDisconnect();
+}
+void StationServices::patrolButton() {
+  link_->PatrolButton();
+}
 void StationServices::enqueueManual(const QString& command) {
   link_->EnqueueCommand(QueueId::Manual, command);
 }

@@ -37,6 +37,10 @@ class StationServices : public StationActions {
   void connectAndTest() override;
   void endStartUp() override;
   void disconnect() override;
+  void lampDoubleClick() override;
+  void menuConnect() override;
+  void menuDisconnect() override;
+  void patrolButton() override;
   void enqueueManual(const QString& command) override;
   bool stopRequested() const override;
   void setStopRequested(bool on) override;

@@ -5,6 +5,7 @@
 // create their own, so each starts clean.
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 
 #include <array>
@@ -61,6 +62,7 @@ class SharedState {
   std::int32_t LastSaveHour = 0;
   std::int32_t LastSaveMinute = -1;
   bool bExactMinute = false;
+  QDateTime LastCycleEnd;  // when the last poll cycle was completed and recorded; null: none yet
   std::int32_t CurDataYear = 0;
   QString CurSelMIID;  // empty = plant total
   bool bClosing = false;

@@ -263,6 +263,7 @@ void ResponseHandler::endOfCycleIfLast(const QString& inverterId) {
   ctx_.recording.SaveMStatus();
   ctx_.recording.SaveHistoryData();
   ctx_.recording.SaveTotalPower();
+  ctx_.shared.LastCycleEnd = ctx_.clock.now();
 }
 
 void ResponseHandler::ApplyCommandFailure(const QString& command) {

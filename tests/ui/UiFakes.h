@@ -36,6 +36,10 @@ struct FakeActions : StationActions {
     connected = false;
     stop = true;
   }
+  void lampDoubleClick() override { calls << "lampDoubleClick"; }
+  void menuConnect() override { calls << "menuConnect"; }
+  void menuDisconnect() override { calls << "menuDisconnect"; }
+  void patrolButton() override { calls << "patrolButton"; }
   void enqueueManual(const QString& command) override { manual << command; }
   bool stopRequested() const override { return stop; }
   void setStopRequested(bool on) override { stop = on; }

@@ -3,7 +3,7 @@
 // inverter identity codes with their model and patrol mark, the tool buttons, and the save
 // that rebuilds the inverter table and connects.
 
-#include "Captions.h"
+#include "CaptionTable.h"
 #include "StationActions.h"
 #include "core/ui/MessageUi.h"
 
@@ -46,7 +46,8 @@ class InverterListPage : public QWidget {
   void SetHeaderTexts();
   // Refills the grid from the inverter table (rows 1..MaxInverterNum).
   void FillFromInverterTable();
-  void IniUILanguage() { captions_.apply(state_); }
+  // The captions of the table that belong to this page.
+  void IniUILanguage() { ApplyCaptions(*this, MainCaptionTable(), state_); }
 
   void btnSaveConnectClick();
   void btnCancel1Click();
@@ -77,7 +78,6 @@ class InverterListPage : public QWidget {
   SharedState& state_;
   StationActions& actions_;
   MessageUi& ui_;
-  Captions captions_;
   QComboBox* portList_ = nullptr;
   bool filling_ = false;
 };

@@ -4,7 +4,7 @@
 // or addresses. SetMainForm shows the settings; btnSaveTitleClick validates, stores and
 // applies them.
 
-#include "Captions.h"
+#include "CaptionTable.h"
 #include "StationActions.h"
 #include "core/ui/MessageUi.h"
 
@@ -36,7 +36,8 @@ class SettingsPage : public QWidget {
   void SetPortList(const QStringList& ports);
   // Shows the groups of a transport and fills their empty fields.
   void ShowProtocolGroups(int protocol);
-  void IniUILanguage() { captions_.apply(state_); }
+  // The captions of the table that belong to this page.
+  void IniUILanguage() { ApplyCaptions(*this, MainCaptionTable(), state_); }
   // This computer's IPv4 address (empty when there is none besides the loopback).
   static QString LocalIP();
 
@@ -56,12 +57,11 @@ class SettingsPage : public QWidget {
 
  private:
   bool warn(int captionText, int text, QWidget* focus);
-  QLabel* caption(const char* name, int n, const QString& suffix = {}, QWidget* buddy = nullptr);
+  QLabel* caption(const char* name, QWidget* buddy = nullptr);
 
   SharedState& state_;
   StationActions& actions_;
   MessageUi& ui_;
-  Captions captions_;
 };
 
 }  // namespace qzm

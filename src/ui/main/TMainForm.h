@@ -1,13 +1,15 @@
 #pragma once
-// The main window: a page control with the home page (inverter grid, status panels, fault
-// list, status log) and the setup page (settings, inverter list, group log). It composes the
-// sub-widgets, runs the first show and the exit, and is the screen the link and the storage
-// talk to.
+// The main window: its own frame and tool bar above a page control with the home page
+// (inverter grid, status panels, fault list, status log) and the setup page (settings,
+// inverter list, group log). It composes the sub-widgets, runs the first show, the tray and
+// the exit, and is the screen the link and the storage talk to.
 
+#include "CaptionTable.h"
 #include "StationActions.h"
 #include "core/Clock.h"
 #include "core/StationUi.h"
 #include "core/ui/SilentScreen.h"
+#include "ui/frame/BorderlessWindow.h"
 
 #include <QTimer>
 #include <QWidget>
@@ -18,14 +20,20 @@ class QTabWidget;
 
 namespace qzm {
 
+class ConnectingPanel;
 class FaultListPanel;
 class InverterGrid;
 class InverterListPage;
 class LogPane;
 class SettingsPage;
 class StatusPanels;
+class ToolBar;
+class TrayIcon;
 
-class TMainForm : public QWidget, public MessageUi, public PlantView, public SessionControl {
+class TMainForm : public BorderlessWindow,
+                  public MessageUi,
+                  public PlantView,
+                  public SessionControl {
   Q_OBJECT
 
  public:
@@ -34,7 +42,7 @@ class TMainForm : public QWidget, public MessageUi, public PlantView, public Ses
   ~TMainForm() override;
 
   // The screen as the link and the storage see it.
-  StationUi Ui() { return {*this, *this, unbuilt_, unbuilt_, unbuilt_, *this}; }
+  StationUi Ui();
 
   // Messages.
   void AddStatusLog(const QString& line, LogColour colour = LogColour::Normal) override;
@@ -73,8 +81,12 @@ class TMainForm : public QWidget, public MessageUi, public PlantView, public Ses
   // without a question, and closing the window afterwards asks nothing either.
   void ExitWithoutQuestion();
   bool StartFailed() const { return startFailed_; }
-  // The captions of the fixed controls in the current language.
+  // The captions of the fixed controls in the current language, in one pass over the table.
   void IniUILanguage();
+  // Captions of the table that are not widget texts (chart axis titles) are set through these.
+  void RegisterCaption(const QString& name, std::function<void(const QString&)> setter);
+  // Window state before the last minimise, restored when leaving the tray.
+  Qt::WindowStates preWindowState = Qt::WindowNoState;
   // Exit by a menu entry (true) or by the close button (false).
   bool bExitSys = false;
   bool bFirstShow = true;
@@ -89,24 +101,51 @@ class TMainForm : public QWidget, public MessageUi, public PlantView, public Ses
   InverterListPage* inverterList = nullptr;
   QTabWidget* RzPageControl7 = nullptr;  // group log tab
   LogPane* redtGroup = nullptr;
+  ToolBar* toolBar = nullptr;
+  ConnectingPanel* pnlConnecting = nullptr;
+  TrayIcon* tray = nullptr;
+
+ public slots:
+  // Tool bar and menus.
+  void OpenEnergyList();
+  void OpenAbout();
+  void EmailToUs();
+  void ExitByMenu();
+  // Into the notification area and back.
+  void HideToTray();
+  void LeaveTray();
 
  signals:
   // The chart subject (plant or selected inverter) changed: the charts reload for today.
   void chartSubjectChanged();
   void chartWindowRequested();
+  // A tab strip of the window was clicked (the day chart's date panel hides).
+  void tabStripClicked();
 
  protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void minimiseClicked() override;
+  void closeClicked() override;
+  // Whether the desktop has a notification area.
+  virtual bool TrayAvailable() const;
 
  private:
   void autoConnect();
   bool exitSaves();
   void ListSerialPorts();
   void applyEditionTitles();
+  // The option asks for the tray and the desktop has one (said once in the status log if not).
+  bool useTray(bool option);
 
-  // The charts, the control and debug panels and the tool bar's indicators: not built yet.
+  // The charts and the control and debug panels: not built yet.
   SilentScreen unbuilt_;
+  CaptionSetters captionSetters_;
+  QString serviceMail_;
+  bool noTrayLogged_ = false;
   std::unique_ptr<QWidget> splash_;
   SharedState& state_;
   StationActions& actions_;
