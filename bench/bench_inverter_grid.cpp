@@ -18,6 +18,7 @@ struct Actions : StationActions {
   bool isConnected() const override { return true; }
   void connectAndTest() override {}
   void disconnect() override {}
+  void endStartUp() override {}
   void lampDoubleClick() override {}
   void menuConnect() override {}
   void menuDisconnect() override {}
@@ -29,11 +30,13 @@ struct Actions : StationActions {
     *row = 2;
     return true;
   }
-  bool saveSettings(const SettingsFields&) override { return true; }
+  bool saveSettings(const SettingsForm&) override { return true; }
+  QString saveError() const override { return {}; }
   bool saveInverterList() override { return true; }
   bool saveMStatus() override { return true; }
-  void loadSettings() override {}
-  bool closeDatabases() override { return true; }
+  bool loadSettings() override { return true; }
+  QString loadError() const override { return {}; }
+  bool exitSaves() override { return true; }
 };
 
 struct Plant {

@@ -9,23 +9,27 @@ namespace qzm {
 HeadlessStation::HeadlessStation(SharedState& state, StationServices& services, HeadlessUi& ui)
     : state_(state), services_(services), ui_(ui) {}
 
-void HeadlessStation::Start() {
-  services_.loadSettings();
+bool HeadlessStation::Start() {
+  if (!services_.loadSettings()) {
+    ui_.ShowBox(QStringLiteral("Error"), services_.loadError(), BoxIcon::Error);
+    return false;
+  }
   RepairOperatingWindow(state_);
   if (state_.bFirstRun) {
     ui_.AddStatusLog(state_.LangText(433), LogColour::Normal);
-    return;
+    return true;
   }
   ui_.AddStatusLog(state_.LangText(12), LogColour::Normal);
   if (const int missing = MissingConnectionSettings(state_)) {
     ui_.AddStatusLog(state_.LangText(missing), LogColour::Normal);
-    return;
+    return true;
   }
   services_.connectAndTest();
+  return true;
 }
 
 void HeadlessStation::Exit() {
-  services_.ExitSaves();
+  services_.exitSaves();
 }
 
 void HeadlessStation::DisconnectModem() {

@@ -14,8 +14,9 @@ class HeadlessStation : public QObject, public SessionControl {
  public:
   HeadlessStation(SharedState& state, StationServices& services, HeadlessUi& ui);
 
-  // Settings load, operating window repair and the automatic connection.
-  void Start();
+  // Settings load, operating window repair and the automatic connection. False when the
+  // system database could not be read (the error has been shown).
+  bool Start();
   // The confirmed exit: status list, databases, link.
   void Exit();
 

@@ -31,6 +31,9 @@ bool StationServices::isConnected() const {
 void StationServices::connectAndTest() {
   link_->ConnectAndTest();
 }
+void StationServices::endStartUp() {
+  link_->Context().st.firstOpenFailure = false;
+}
 void StationServices::disconnect() {
   link_->DisConnect();
 }
@@ -120,23 +123,11 @@ bool StationServices::patrolHighlight(int* col, int* row) const {
   return true;
 }
 
-bool StationServices::saveSettings(const SettingsFields& f) {
-  SettingsForm form;
-  form.CompanyName = f.CompanyName;
-  form.SysTitle = f.SysTitle;
-  form.SellPowerPrice = f.SellPriceText.toDouble();
-  form.AutoPatrol = f.bAutoPatrol;
-  form.MinimizeToTray = f.bMinimizeToTray;
-  form.CloseToTray = f.bCloseToTray;
-  form.Language = f.iLanguage;
-  form.DayChartFrom = f.DayChartFrom;
-  form.DayChartTo = f.DayChartTo;
-  form.Protocol = f.iProtocol;
-  form.ModemPort = f.ModemPort;
-  form.HostIP = f.HostIP;
-  form.HostPort = f.HostPortText.toInt();
-  form.LocalHostPort = f.LocalHostPortText.toInt();
+bool StationServices::saveSettings(const SettingsForm& form) {
   return settings_->SaveSettings(form);
+}
+QString StationServices::saveError() const {
+  return settings_->LastError;
 }
 
 bool StationServices::saveInverterList() {
@@ -145,19 +136,21 @@ bool StationServices::saveInverterList() {
 bool StationServices::saveMStatus() {
   return recorder_->SaveMStatus();
 }
-void StationServices::loadSettings() {
-  settings_->LoadSettings();
+bool StationServices::loadSettings() {
+  return settings_->LoadSettings();
 }
-bool StationServices::closeDatabases() {
-  return dm_->CloseDatabases();
+QString StationServices::loadError() const {
+  return settings_->LastError;
 }
 
-void StationServices::ExitSaves() {
+bool StationServices::exitSaves() {
   state_.bClosing = true;
   saveMStatus();
+  if (!dm_->CloseDatabases()) return false;
   // A station that never got connected has no interval to finish: its disconnect saves
   // would only add rows of zeros to the history.
-  if (closeDatabases() && isConnected()) disconnect();
+  if (isConnected()) disconnect();
+  return true;
 }
 
 }  // namespace qzm

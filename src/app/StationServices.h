@@ -40,6 +40,7 @@ class StationServices : public StationActions {
   // StationActions.
   bool isConnected() const override;
   void connectAndTest() override;
+  void endStartUp() override;
   void disconnect() override;
   void lampDoubleClick() override;
   void menuConnect() override;
@@ -65,16 +66,15 @@ class StationServices : public StationActions {
   bool stopRequested() const override;
   void setStopRequested(bool on) override;
   bool patrolHighlight(int* col, int* row) const override;
-  bool saveSettings(const SettingsFields& fields) override;
+  bool saveSettings(const SettingsForm& form) override;
+  QString saveError() const override;
   bool saveInverterList() override;
   bool saveMStatus() override;
-  void loadSettings() override;
-  bool closeDatabases() override;
+  bool loadSettings() override;
+  QString loadError() const override;
+  bool exitSaves() override;
   EnergySource* energySource() override { return energy_.get(); }
   HistorySource* history() override { return reads_.get(); }
-
-  // The confirmed exit without questions: status list, databases, link.
-  void ExitSaves();
 
  private:
   SharedState& state_;

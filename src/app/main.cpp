@@ -156,7 +156,7 @@ int main(int argc, char** argv) {
   if (headless) {
     HeadlessStation station(state, services, headlessUi);
     services.Build(headlessUi.Ui(station));
-    station.Start();
+    if (!station.Start()) return 1;
     // After the first database access: the database engine installs its own handlers,
     // which would cut the connections before the exit saves.
     OnExitSignal([&] {
@@ -174,8 +174,9 @@ int main(int argc, char** argv) {
   window.SetSplash(std::move(splash));
   prepareWindow(window);
   window.show();  // the first show loads the settings and connects
+  if (window.StartFailed()) return 1;
   OnExitSignal([&] {
-    services.ExitSaves();
+    window.ExitWithoutQuestion();
     QCoreApplication::quit();
   });
   return app->exec();

@@ -80,7 +80,8 @@ void CalibrationFile::scan() {
   const char* const begin = data_.constData();
   const std::string_view all(begin, static_cast<std::size_t>(data_.size()));
   int section = kNoSection;
-  std::size_t pos = 0;
+  // Editors that save UTF-8 may put a byte-order mark before the first section.
+  std::size_t pos = all.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
   while (pos < all.size()) {
     std::size_t end = all.find('\n', pos);
     if (end == std::string_view::npos) end = all.size();

@@ -2,7 +2,9 @@
 
 namespace qzm {
 
-QDateTime Clock::now() const { return fixed_ ? moment_ : QDateTime::currentDateTime(); }
+QDateTime Clock::now() const {
+  return fixed_ ? moment_ : QDateTime::currentDateTime();
+}
 
 void Clock::set(const QDateTime& moment) {
   fixed_ = true;
@@ -14,6 +16,8 @@ void Clock::advance(qint64 msecs) {
   moment_ = moment_.addMSecs(msecs);
 }
 
-void Clock::useSystemTime() { fixed_ = false; }
+void Clock::useSystemTime() {
+  fixed_ = false;
+}
 
 }  // namespace qzm

@@ -50,7 +50,8 @@ TextFile ParseTextFile(const QByteArray& content) {
   const QStringList lines = QString::fromUtf8(content).split(u'\n');
   for (int i = 0; i < lines.size(); ++i) {
     const int lineNo = i + 1;
-    const QString& line = lines[i];
+    QString line = lines[i];
+    if (line.endsWith(u'\r')) line.chop(1);  // a copy saved with Windows line ends
     if (line.isEmpty() || line.startsWith(u'#')) continue;
     const QStringList fields = line.split(u'\t');
     if (fields.size() != 4) {

@@ -207,6 +207,8 @@ void ConnectionLifecycle::ConnectAndTestFailed() {
   executor_.ClearCommandQueues();
   st.connected = false;
   ctx_.ui.connection.SetConnected(false);
+  // Zeroed first, so the tiles and the summary show the values the station now holds.
+  zeroLiveValues(kMaxInverters);
   ctx_.ui.plant.SetList();
   ctx_.ui.plant.ClearGridSelection();
   ctx_.shared.CurSelMIID.clear();
@@ -215,7 +217,6 @@ void ConnectionLifecycle::ConnectAndTestFailed() {
   ctx_.ui.charts.GetDayChart();
   ctx_.ui.charts.GetMonthChart();
   closeAllTransports();
-  zeroLiveValues(kMaxInverters);
   ctx_.ui.log.AddStatusLog(ctx_.Text(160), LogColour::Green);
   ctx_.ui.connection.ShowConnectingPanel(false);
 }
@@ -256,12 +257,13 @@ void ConnectionLifecycle::DisConnect() {
   st.connected = false;
   ctx_.ui.connection.SetConnected(false);
   closeAllTransports();
+  // Zeroed first, so the tiles and the summary show the values the station now holds.
+  zeroLiveValues(s.MaxInverterNum);
   ctx_.ui.plant.SetList();
   ctx_.ui.plant.ClearGridSelection();
   s.CurSelMIID.clear();
   ctx_.ui.plant.ShowPlantSummary();
   ctx_.ui.plant.GetDetailListSelectionInfo();
-  zeroLiveValues(s.MaxInverterNum);
   st.linkLost = false;
   ctx_.ui.log.AddStatusLog(ctx_.Text(166), LogColour::Green);
 }

@@ -201,20 +201,24 @@ bool SettingsRecord::SaveSettings(const SettingsForm& form) {
   }
   const auto write = [&](QString* error) {
     return EnsureSettingsRow(dm_.SysCon, error) &&
-           ExecBound(
-               dm_.SysCon,
-               QStringLiteral("UPDATE SYSTEMINFO SET IFFIRST=0,COMPANYNAME=?,SYSTITLE=?,"
-                              "USEPOWERPRICE=?,SELLPOWERPRICE=?,AUTOPATROL=?,"
-                              "SHOWCLOSEDLG=?,HIDETOTRAYICON=?,ILANGUAGE=?,"
-                              "DAYCHARTFROM=?,DAYCHARTTO=?,PROTOCOL=?,MODEMPORT=?,"
-                              "HOSTIP=?,HOSTPORT=?,LOCALHOSTPORT=?"),
-               {form.CompanyName.trimmed(), form.SysTitle.trimmed(), 0.6, form.SellPowerPrice,
-                form.AutoPatrol ? 1 : 0, form.MinimizeToTray ? 1 : 0, form.CloseToTray ? 1 : 0,
-                form.Language, form.DayChartFrom, form.DayChartTo, form.Protocol,
-                form.ModemPort.trimmed(), form.HostIP.trimmed(), form.HostPort, form.LocalHostPort},
-               error);
+           ExecBound(dm_.SysCon,
+                     QStringLiteral("UPDATE SYSTEMINFO SET IFFIRST=0,COMPANYNAME=?,SYSTITLE=?,"
+                                    "USEPOWERPRICE=?,SELLPOWERPRICE=?,AUTOPATROL=?,"
+                                    "SHOWCLOSEDLG=?,HIDETOTRAYICON=?,ILANGUAGE=?,"
+                                    "DAYCHARTFROM=?,DAYCHARTTO=?,PROTOCOL=?,MODEMPORT=?,"
+                                    "HOSTIP=?,HOSTPORT=?,LOCALHOSTPORT=?"),
+                     {form.CompanyName.trimmed(), form.SysTitle.trimmed(), 0.6,
+                      static_cast<double>(form.SellPowerPrice) / 10000.0, form.AutoPatrol ? 1 : 0,
+                      form.MinimizeToTray ? 1 : 0, form.CloseToTray ? 1 : 0, form.Language,
+                      form.DayChartFrom, form.DayChartTo, form.Protocol, form.ModemPort.trimmed(),
+                      form.HostIP.trimmed(), form.HostPort, form.LocalHostPort},
+                     error);
   };
-  if (!InTransaction(dm_.SysCon, write, &LastError)) return false;
+  // The system database is let go at once, as after every other access: an attachment left
+  // open from a save makes the engine spin when the exit's status-list save detaches it.
+  const bool ok = InTransaction(dm_.SysCon, write, &LastError);
+  dm_.ConnectSys(false);
+  if (!ok) return false;
   state_.bFirstRun = false;
   return true;
 }
@@ -233,7 +237,9 @@ bool SettingsRecord::SaveInverterList() {
                {state_.ModemID.trimmed(), state_.MaxInverterNum, state_.SavedIDList.trimmed()},
                error);
   };
-  if (!InTransaction(dm_.SysCon, write, &LastError)) return false;
+  const bool ok = InTransaction(dm_.SysCon, write, &LastError);
+  dm_.ConnectSys(false);
+  if (!ok) return false;
   state_.bFirstRun = false;
   return true;
 }

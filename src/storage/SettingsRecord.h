@@ -3,6 +3,7 @@
 // the saves of the settings page and the inverter list page, and the initialisation that
 // wipes settings and history.
 
+#include "core/SettingsForm.h"
 #include "core/StationUi.h"
 
 #include <QString>
@@ -16,24 +17,6 @@ class HistoryRecorder;
 class SharedState;
 
 class TDM;
-
-// What the settings page stores, already validated by the page.
-struct SettingsForm {
-  QString CompanyName;
-  QString SysTitle;
-  double SellPowerPrice = 0;
-  bool AutoPatrol = true;
-  bool MinimizeToTray = false;
-  bool CloseToTray = false;
-  int Language = 0;
-  int DayChartFrom = 0;
-  int DayChartTo = 0;
-  int Protocol = 0;
-  QString ModemPort;
-  QString HostIP;
-  int HostPort = 0;
-  int LocalHostPort = 0;
-};
 
 class SettingsRecord {
  public:

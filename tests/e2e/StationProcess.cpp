@@ -7,8 +7,8 @@
 
 namespace qzm::test {
 
-StationProcess::StationProcess(const QString& home, const QString& tmpDir,
-                               const QString& fakeStart) {
+StationProcess::StationProcess(const QString& home, const QString& tmpDir, const QString& fakeStart,
+                               const QString& display) {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QStringLiteral("TMPDIR"), tmpDir);
   if (!fakeStart.isEmpty()) {
@@ -16,9 +16,15 @@ StationProcess::StationProcess(const QString& home, const QString& tmpDir,
     env.insert(QStringLiteral("FAKETIME"), QLatin1Char('@') + fakeStart);
     env.insert(QStringLiteral("FAKETIME_DONT_FAKE_MONOTONIC"), QStringLiteral("1"));
   }
+  QStringList arguments = {QStringLiteral("--home"), home};
+  if (display.isEmpty()) {
+    arguments << QStringLiteral("--headless");
+  } else {
+    env.insert(QStringLiteral("DISPLAY"), display);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+  }
   process_.setProcessEnvironment(env);
-  process_.start(QStringLiteral(QZMSTATION_PATH),
-                 {QStringLiteral("--headless"), QStringLiteral("--home"), home});
+  process_.start(QStringLiteral(QZMSTATION_PATH), arguments);
   started_ = process_.waitForStarted(10000);
 }
 

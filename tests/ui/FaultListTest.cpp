@@ -3,6 +3,7 @@
 #include "core/Calibration.h"
 #include "ui/main/FaultList.h"
 
+#include <QScrollBar>
 #include <QTableWidget>
 
 #include <gtest/gtest.h>
@@ -49,13 +50,43 @@ TEST_F(FaultListTest, ListsFaultyConfiguredInvertersAndCountsThemInTheCaption) {
   EXPECT_EQ(panel.tabText(0), state.LangText(345));
 }
 
-TEST_F(FaultListTest, FirstRunOnlySetsTheCaption) {
+// Nothing configured yet: the caption points to the setup instead of claiming all is well.
+TEST_F(FaultListTest, WithoutConfiguredInvertersTheCaptionAsksForTheSetup) {
   SetInverter(state, 1, QStringLiteral("4A01"), StatusFault);
-  state.MaxInverterNum = 1;
-  state.bFirstRun = true;
+  const struct {
+    bool firstRun;
+    int inverters;
+  } cases[] = {{true, 1}, {false, 0}};
+  for (const auto& c : cases) {
+    state.bFirstRun = c.firstRun;
+    state.MaxInverterNum = c.inverters;
+    panel.SetListFault();
+    EXPECT_EQ(panel.FaultList->rowCount(), 0);
+    EXPECT_EQ(panel.tabText(0), state.LangText(433));
+    EXPECT_NE(panel.tabText(0), state.LangText(345));
+  }
+}
+
+// All three columns stay in view beside the scroll bar, and the panel keeps its width whatever
+// the caption says.
+TEST_F(FaultListTest, ColumnsFitBesideTheScrollBarAndTheWidthStaysPut) {
+  panel.adjustSize();  // as a layout would size it
+  panel.show();
+  for (int k = 1; k <= 40; ++k) SetInverter(state, k, QString::number(0x2000 + k, 16), StatusFault);
+  state.MaxInverterNum = 40;
   panel.SetListFault();
-  EXPECT_EQ(panel.FaultList->rowCount(), 0);
-  EXPECT_EQ(panel.tabText(0), state.LangText(345));
+  QTableWidget* list = panel.FaultList;
+  EXPECT_EQ(list->columnWidth(0) + list->columnWidth(1) + list->columnWidth(2), 91 + 91 + 82);
+  ASSERT_TRUE(list->verticalScrollBar()->isVisible());
+  const int idRight = list->columnViewportPosition(2) + list->columnWidth(2);
+  EXPECT_LE(idRight, list->viewport()->width());
+  const int width = panel.width();
+  state.slot(1).InverterStatus = StatusOn;
+  for (int k = 2; k <= 40; ++k) state.slot(k).InverterStatus = StatusOn;
+  panel.SetListFault();
+  EXPECT_EQ(panel.width(), width);
+  EXPECT_EQ(panel.minimumWidth(), width);
+  EXPECT_EQ(panel.maximumWidth(), width);
 }
 
 }  // namespace

@@ -148,13 +148,16 @@ TEST_F(InverterListTest, RefusedSavesChangeNothing) {
   }
 }
 
-TEST_F(InverterListTest, FirstRunWithoutSettingsRowWarnsAndDoesNotConnect) {
+// A failed write is reported (in the log and in a box with the reason), and nothing connects.
+TEST_F(InverterListTest, FailedListSaveIsReportedAndDoesNotConnect) {
   state.bFirstRun = true;
   actions.saveOk = false;  // the settings row could not be written
   Type(1, QStringLiteral("2000"));
   page.btnSaveConnectClick();
   ASSERT_EQ(ui.boxes.size(), 1u);
-  EXPECT_EQ(ui.boxes[0].text, T(153));
+  EXPECT_EQ(ui.boxes[0].text, T(405) + "\n" + actions.saveError());
+  EXPECT_EQ(ui.statusLog, QStringList{T(405)});
+  EXPECT_FALSE(actions.calls.contains("saveMStatus"));
   EXPECT_EQ(state.MaxInverterNum, 1);
   EXPECT_FALSE(actions.calls.contains("connectAndTest"));
 }

@@ -68,6 +68,7 @@ class MainFormTest : public ::testing::Test {
 TEST_F(MainFormTest, FirstRunHintsAndDoesNotConnect) {
   actions.onLoad = [this] { state.bFirstRun = true; };
   form.FormFirstShow();
+  EXPECT_TRUE(actions.startUpOver);  // the operator's first connect shows its failure
   EXPECT_EQ(StatusLines().last(), T(433));
   EXPECT_EQ(form.MainPageFrame->currentIndex(), 0);
   EXPECT_FALSE(actions.calls.contains("connectAndTest"));
@@ -146,7 +147,6 @@ TEST_F(MainFormTest, ExitAsksAndClosesOnlyWhenTheDatabasesClose) {
   form.answer = true;
   actions.closeOk = false;
   EXPECT_FALSE(form.close());
-  EXPECT_TRUE(state.bClosing);
   EXPECT_TRUE(actions.calls.contains("saveMStatus"));
   EXPECT_FALSE(actions.calls.contains("disconnect"));
 
@@ -163,6 +163,35 @@ TEST_F(MainFormTest, ExitWithoutConnectionHasNoIntervalToFinish) {
   EXPECT_TRUE(form.close());
   EXPECT_TRUE(actions.calls.contains("saveMStatus"));
   EXPECT_FALSE(actions.calls.contains("disconnect"));  // its saves would store zeros
+}
+
+// A logout or shutdown: the saves run once, without a question, and the close that follows
+// (the application's quit closes every window) asks nothing.
+TEST_F(MainFormTest, SystemExitSavesOnceAndAsksNothing) {
+  form.FormFirstShow();
+  form.show();
+  actions.connected = true;
+  state.bCloseToTray = true;
+  form.ExitWithoutQuestion();
+  EXPECT_EQ(actions.calls.count("saveMStatus"), 1);
+  EXPECT_TRUE(actions.calls.contains("disconnect"));
+  EXPECT_TRUE(form.close());
+  EXPECT_TRUE(form.questions.isEmpty());
+  EXPECT_EQ(actions.calls.count("saveMStatus"), 1);
+}
+
+// An unreadable system database: its error is shown, nothing is connected or shown as ready,
+// and the station ends instead of running on empty settings.
+TEST_F(MainFormTest, UnreadableSettingsStopTheFirstShow) {
+  actions.loadOk = false;
+  form.FormFirstShow();
+  EXPECT_TRUE(form.StartFailed());
+  ASSERT_EQ(form.boxes.size(), 1u);
+  EXPECT_EQ(form.boxes[0].text, actions.loadError());
+  EXPECT_EQ(actions.calls, QStringList{"loadSettings"});
+  EXPECT_FALSE(StatusLines().contains(T(12)));
+  EXPECT_TRUE(form.close());  // no exit question, no saves over empty settings
+  EXPECT_TRUE(form.questions.isEmpty());
 }
 
 TEST_F(MainFormTest, CloseToTrayHidesWithoutAskingUnlessFromTheMenu) {

@@ -385,7 +385,7 @@ TEST_F(MainWindowFrameTest, SavingSystemStoresTheResolvedLanguage) {
   form.settings->btnSaveTitleClick();
   const int resolved = ResolveLanguage(UserLanguageID());
   ASSERT_FALSE(actions.savedSettings.empty());
-  EXPECT_EQ(actions.savedSettings.back().iLanguage, resolved);
+  EXPECT_EQ(actions.savedSettings.back().Language, resolved);
   EXPECT_EQ(state.iLanguage, resolved);
   EXPECT_EQ(form.settings->cmbLanguage->currentIndex(), resolved);
   EXPECT_EQ(form.MainPageFrame->tabText(0), state.LangText(275));

@@ -69,19 +69,25 @@ TEST_F(SettingsTest, InvalidFieldsAreRefusedWithTheirMessage) {
       {"start 08 to end 08", [](SettingsPage& p) { p.cmbPM->setCurrentIndex(7); }, 5, 374, "cmbAM"},
       {"no transport", [](SettingsPage& p) { p.cmbProtocol->setCurrentIndex(-1); }, 415, 424,
        "cmbProtocol"},
-      {"serial without port",
-       [](SettingsPage& p) {
-         p.cmbProtocol->setCurrentIndex(ProtoSerial);
-         p.cmbPortList->setCurrentIndex(-1);
-       },
+      {"price beyond the stored digits",
+       [](SettingsPage& p) { p.edtSellPrice->setText("100000000000000"); }, 5, 337, "edtSellPrice"},
+      {"price beyond the fixed point",
+       [](SettingsPage& p) { p.edtSellPrice->setText(QString(25, '9')); }, 5, 337, "edtSellPrice"},
+      // The list holds ports, but none was chosen by the operator.
+      {"serial without port", [](SettingsPage& p) { p.cmbProtocol->setCurrentIndex(ProtoSerial); },
        415, 425, "cmbPortList"},
       {"tcp without host", [](SettingsPage& p) { p.edtHostIP->clear(); }, 415, 426, "edtHostIP"},
       {"host port 1024", [](SettingsPage& p) { p.edtHostPort->setText("1024"); }, 5, 422,
        "edtHostPort"},
       {"host port not a number", [](SettingsPage& p) { p.edtHostPort->setText("99x"); }, 5, 422,
        "edtHostPort"},
-      {"local port 65536", [](SettingsPage& p) { p.edtLocalHostPort->setText("65536"); }, 5, 423,
-       "edtLocalHostPort"},
+      {"udp local port 65536",
+       [](SettingsPage& p) {
+         p.cmbProtocol->setCurrentIndex(ProtoUdp);
+         p.ShowProtocolGroups(ProtoUdp);
+         p.edtLocalHostPort->setText("65536");
+       },
+       5, 423, "edtLocalHostPort"},
   };
   for (const Case& c : cases) {
     SetUp();
@@ -123,22 +129,24 @@ TEST_F(SettingsTest, UdpWithEmptyHostPortFillsItAndSavesTheSecondTime) {
   EXPECT_EQ(state.HostPort, 9982);
 }
 
-TEST_F(SettingsTest, SerialSaveFillsBothPortsAndTakesOverTheFields) {
+TEST_F(SettingsTest, SerialSaveTakesOverTheFieldsAndIgnoresTheHiddenPorts) {
+  state.HostPort = 9981;
+  state.LocalHostPort = 9983;
   Protocol(ProtoSerial);
   page.cmbPortList->setCurrentIndex(1);
-  page.edtHostPort->clear();
+  page.edtHostPort->setText(QStringLiteral("0"));  // hidden: neither read nor refused
   page.edtLocalHostPort->clear();
   page.edtSellPrice->setText(QStringLiteral(" 0.00015 "));
   page.CheckBox2->setChecked(true);
   state.bFirstRun = true;
   page.btnSaveTitleClick();
   ASSERT_EQ(actions.savedSettings.size(), 1u);
-  const SettingsFields& f = actions.savedSettings[0];
-  EXPECT_EQ(f.HostPortText, QStringLiteral("9981"));
-  EXPECT_EQ(f.LocalHostPortText, QStringLiteral("9982"));
-  EXPECT_EQ(f.SellPriceText, QStringLiteral("0.00015"));
+  const SettingsForm& f = actions.savedSettings[0];
+  EXPECT_EQ(f.HostPort, 9981);
+  EXPECT_EQ(f.LocalHostPort, 9983);
+  EXPECT_EQ(f.SellPowerPrice, 2);  // ties to even
   EXPECT_EQ(f.ModemPort, QStringLiteral("ttyUSB0"));
-  EXPECT_EQ(state.SellPowerPrice, 2);  // ties to even
+  EXPECT_EQ(state.SellPowerPrice, 2);
   EXPECT_EQ(state.DayChartFrom, 8);
   EXPECT_EQ(state.DayChartTo, 20);
   EXPECT_EQ(state.ModemPort, QStringLiteral("ttyUSB0"));
@@ -150,14 +158,39 @@ TEST_F(SettingsTest, SerialSaveFillsBothPortsAndTakesOverTheFields) {
   EXPECT_EQ(ui.boxes[0].text, T(338));
 }
 
-TEST_F(SettingsTest, FailedWriteTakesNothingOver) {
+TEST_F(SettingsTest, FailedWriteIsReportedAndTakesNothingOver) {
   actions.saveOk = false;
   state.CompanyName = QStringLiteral("Old");
   page.btnSaveTitleClick();
   EXPECT_EQ(state.CompanyName, QStringLiteral("Old"));
-  EXPECT_EQ(state.DayChartFrom, 8);  // already taken before the write
-  EXPECT_TRUE(ui.statusLog.isEmpty());
-  EXPECT_TRUE(ui.boxes.empty());
+  EXPECT_EQ(state.DayChartFrom, 0);
+  EXPECT_EQ(state.iProtocol, ProtoSerial);
+  EXPECT_EQ(ui.statusLog, QStringList{actions.saveError()});
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_EQ(ui.boxes[0].text, actions.saveError());
+}
+
+// The first save after start on a UDP plant: the port list holds serial ports, the page was
+// filled from memory, nothing of the link changed, so the link stays up and keeps its values.
+TEST_F(SettingsTest, UnchangedUdpSaveKeepsTheLinkAndStoresNoSerialPort) {
+  state.CompanyName = QStringLiteral("Sun Farm");
+  state.SysTitle = QStringLiteral("Roof");
+  state.iProtocol = ProtoUdp;
+  state.HostIP = QStringLiteral("127.0.0.1");
+  state.HostPort = 9982;
+  state.LocalHostPort = 9983;
+  state.DayChartFrom = 8;
+  state.DayChartTo = 20;
+  page.SetMainForm();
+  actions.connected = true;
+  page.btnSaveTitleClick();
+  ASSERT_EQ(actions.savedSettings.size(), 1u)
+      << (ui.boxes.empty() ? QString() : ui.boxes[0].text).toStdString();
+  EXPECT_TRUE(actions.savedSettings[0].ModemPort.isEmpty());
+  EXPECT_FALSE(actions.calls.contains("disconnect"));
+  EXPECT_TRUE(actions.connected);
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_EQ(ui.boxes[0].text, T(338));
 }
 
 TEST_F(SettingsTest, ChangedLinkWhileConnectedReconnectsWithoutTheBox) {
@@ -195,13 +228,19 @@ TEST_F(SettingsTest, UdpPortFieldsMirrorEachOther) {
   EXPECT_EQ(page.edtHostPort->text(), QStringLiteral("5000"));
 }
 
-TEST_F(SettingsTest, PortListFollowsTheSystemKeepingTheRestInPlace) {
-  page.cmbPortList->setCurrentIndex(1);  // ttyUSB0
+TEST_F(SettingsTest, PortListFollowsTheSystemAndSelectsOnlyWhatTheOperatorChose) {
+  EXPECT_EQ(page.cmbPortList->currentIndex(), -1);  // filling the empty list chose nothing
+  page.cmbPortList->setCurrentIndex(1);             // ttyUSB0
   page.SetPortList({QStringLiteral("ttyUSB0"), QStringLiteral("ttyACM0")});
   QStringList items;
   for (int i = 0; i < page.cmbPortList->count(); ++i) items << page.cmbPortList->itemText(i);
   EXPECT_EQ(items, (QStringList{"ttyUSB0", "ttyACM0"}));
   EXPECT_EQ(page.cmbPortList->currentText(), QStringLiteral("ttyUSB0"));
+  // The chosen adapter is unplugged: no port is chosen, not its neighbour.
+  page.SetPortList({QStringLiteral("ttyACM0")});
+  EXPECT_EQ(page.cmbPortList->currentIndex(), -1);
+  page.SetPortList({QStringLiteral("ttyACM0"), QStringLiteral("ttyUSB0")});
+  EXPECT_EQ(page.cmbPortList->currentIndex(), -1);
 }
 
 TEST_F(SettingsTest, SetMainFormShowsTheGroupsOfTheTransport) {
@@ -259,7 +298,7 @@ TEST_F(SettingsTest, ModuleSearchFillsTheHostFields) {
   fields.SaveSettings();
   ASSERT_EQ(actions.savedSettings.size(), 1u);
   EXPECT_EQ(actions.savedSettings[0].HostIP, "192.168.1.20");
-  EXPECT_EQ(actions.savedSettings[0].iProtocol, ProtoUdp);
+  EXPECT_EQ(actions.savedSettings[0].Protocol, ProtoUdp);
 }
 
 }  // namespace

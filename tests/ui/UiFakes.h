@@ -25,10 +25,12 @@ struct FakeActions : StationActions {
 
   QStringList calls;
   QStringList manual;
-  std::vector<SettingsFields> savedSettings;
+  std::vector<SettingsForm> savedSettings;
 
   bool isConnected() const override { return connected; }
   void connectAndTest() override { calls << "connectAndTest"; }
+  bool startUpOver = false;
+  void endStartUp() override { startUpOver = true; }
   void disconnect() override {
     calls << "disconnect";
     connected = false;
@@ -75,7 +77,7 @@ struct FakeActions : StationActions {
     *row = highlightRow;
     return highlight;
   }
-  bool saveSettings(const SettingsFields& f) override {
+  bool saveSettings(const SettingsForm& f) override {
     calls << "saveSettings";
     if (saveOk) {
       savedSettings.push_back(f);
@@ -83,6 +85,7 @@ struct FakeActions : StationActions {
     }
     return saveOk;
   }
+  QString saveError() const override { return QStringLiteral("the write was rolled back"); }
   bool saveInverterList() override {
     calls << "saveInverterList";
     if (saveOk && state) state->bFirstRun = false;
@@ -93,13 +96,20 @@ struct FakeActions : StationActions {
     return true;
   }
   std::function<void()> onLoad;
-  void loadSettings() override {
+  bool loadOk = true;
+  bool loadSettings() override {
     calls << "loadSettings";
     if (onLoad) onLoad();
+    return loadOk;
   }
-  bool closeDatabases() override {
-    calls << "closeDatabases";
-    return closeOk;
+  QString loadError() const override { return QStringLiteral("cannot read the system database"); }
+  // The real exit: status list, databases, and the link when they closed.
+  bool exitSaves() override {
+    calls << "saveMStatus"
+          << "closeDatabases";
+    if (!closeOk) return false;
+    if (connected) disconnect();
+    return true;
   }
   EnergySource* energy = nullptr;
   EnergySource* energySource() override { return energy; }

@@ -53,6 +53,7 @@ bool ConfigurePlant(const QString& homeDir, const PlantConfig& plant, QString* e
   SettingsForm form;
   form.CompanyName = QStringLiteral("Solar Energy System For ZEL");
   form.SysTitle = QStringLiteral("Power Monitoring System");
+  form.SellPowerPrice = 5000;  // the setup page's default price, 0.5 per kWh
   form.AutoPatrol = plant.AutoPatrol;
   form.Language = plant.Language;
   form.DayChartFrom = plant.DayChartFrom;

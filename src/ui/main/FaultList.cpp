@@ -3,6 +3,8 @@
 #include "core/Calibration.h"
 
 #include <QHeaderView>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTabBar>
 #include <QTableWidget>
 
@@ -32,6 +34,12 @@ FaultListPanel::FaultListPanel(SharedState& state, QWidget* parent)
   // The caption carries the count: show it whole.
   tabBar()->setElideMode(Qt::ElideNone);
   setUsesScrollButtons(false);
+  // The three columns and the scroll bar beside them, whatever the caption says: the row
+  // below the panels keeps its place when the count changes.
+  const int columns = 91 + 91 + 82;
+  const int bar = FaultList->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, FaultList);
+  FaultList->setFixedWidth(columns + bar + 2 * FaultList->frameWidth());
+  setFixedWidth(FaultList->width() + 4);
 }
 
 void FaultListPanel::SetHeaderTexts() {
@@ -40,8 +48,10 @@ void FaultListPanel::SetHeaderTexts() {
 }
 
 void FaultListPanel::SetListFault() {
-  if (state_.bFirstRun) {
-    setTabText(0, state_.LangText(345));
+  if (state_.bFirstRun || state_.MaxInverterNum == 0) {
+    // Nothing configured: nothing can run normally yet, the setup comes first.
+    FaultList->setRowCount(0);
+    setTabText(0, state_.LangText(433));
     return;
   }
   if (bInCreatDetailFaultList) return;

@@ -318,7 +318,13 @@ void InverterListPage::btnSaveConnectClick() {
   state_.SavedIDList = saved;
   state_.ModemID = modemID.toUpper();
 
-  actions_.saveInverterList();
+  if (!actions_.saveInverterList()) {
+    // Rolled back: nothing is connected on a list the system database does not hold.
+    ui_.AddStatusLog(state_.LangText(405), LogColour::Red);
+    ui_.ShowBox(state_.LangText(415),
+                state_.LangText(405) + QLatin1Char('\n') + actions_.saveError(), BoxIcon::Error);
+    return;
+  }
   actions_.saveMStatus();
   if (state_.bFirstRun) {
     ui_.ShowBox(state_.LangText(5), state_.LangText(153), BoxIcon::Warning);

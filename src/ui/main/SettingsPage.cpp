@@ -3,6 +3,7 @@
 #include "core/Conversions.h"
 #include "core/Language.h"
 #include "core/NumberText.h"
+#include "core/SettingsForm.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -178,10 +179,15 @@ QString SettingsPage::LocalIP() {
 
 void SettingsPage::SetPortList(const QStringList& ports) {
   // Ports that went away leave the list, new ones are appended; the rest keep their place.
+  // Only the operator selects: a new list selects nothing, and a chosen port that went away
+  // leaves no port chosen rather than its neighbour.
+  const QString chosen = cmbPortList->currentIndex() >= 0 ? cmbPortList->currentText() : QString();
+  const QSignalBlocker quiet(cmbPortList);
   for (int i = cmbPortList->count() - 1; i >= 0; --i)
     if (!ports.contains(cmbPortList->itemText(i))) cmbPortList->removeItem(i);
   for (const QString& port : ports)
     if (cmbPortList->findText(port) < 0) cmbPortList->addItem(port);
+  cmbPortList->setCurrentIndex(chosen.isEmpty() ? -1 : cmbPortList->findText(chosen));
 }
 
 void SettingsPage::ShowProtocolGroups(int protocol) {
@@ -197,20 +203,21 @@ void SettingsPage::ShowProtocolGroups(int protocol) {
 }
 
 void SettingsPage::SetMainForm() {
-  edtCompanyName->setText(state_.CompanyName.trimmed());
-  edtSystemTitle->setText(state_.SysTitle.trimmed());
-  edtSellPrice->setText(Written(static_cast<double>(state_.SellPowerPrice) / 10000));
-  cmbProtocol->clear();
-  cmbProtocol->addItems({QStringLiteral("Serial Port(串口)"), QStringLiteral("UDP"),
-                         QStringLiteral("TCP/IP Client")});
-  cmbProtocol->setCurrentIndex(state_.iProtocol >= 0 && state_.iProtocol < 3 ? state_.iProtocol
-                                                                             : -1);
-  edtHostIP->setText(state_.HostIP);
-  edtHostPort->setText(QString::number(state_.HostPort));
-  edtLocalHostPort->setText(QString::number(state_.LocalHostPort));
-  if (state_.iProtocol == ProtoSerial)
-    cmbPortList->setCurrentIndex(cmbPortList->findText(state_.ModemPort));
-  ShowProtocolGroups(state_.iProtocol);
+  const SettingsForm f = StoredSettings(state_);
+  edtCompanyName->setText(f.CompanyName);
+  edtSystemTitle->setText(f.SysTitle);
+  edtSellPrice->setText(Written(static_cast<double>(f.SellPowerPrice) / 10000));
+  cmbProtocol->setCurrentIndex(f.Protocol >= 0 && f.Protocol < cmbProtocol->count() ? f.Protocol
+                                                                                    : -1);
+  edtHostIP->setText(f.HostIP);
+  edtHostPort->setText(QString::number(f.HostPort));
+  edtLocalHostPort->setText(QString::number(f.LocalHostPort));
+  cmbPortList->setCurrentIndex(f.Protocol == ProtoSerial ? cmbPortList->findText(f.ModemPort) : -1);
+  ShowProtocolGroups(f.Protocol);
+  ShowOptions();
+}
+
+void SettingsPage::ShowOptions() {
   cmbAM->setCurrentIndex(state_.DayChartFrom - 1);
   cmbPM->setCurrentIndex(state_.DayChartTo - 1);
   cmbLanguage->setCurrentIndex(state_.iLanguage);
@@ -238,97 +245,74 @@ static bool validPort(const QString& text) {
 
 void SettingsPage::btnSaveTitleClick() {
   const int kWarning = 5, kError = 415;
-  const QString company = edtCompanyName->text().trimmed();
-  const QString title = edtSystemTitle->text().trimmed();
+  SettingsForm f = StoredSettings(state_);
+  f.CompanyName = edtCompanyName->text().trimmed();
+  f.SysTitle = edtSystemTitle->text().trimmed();
   const QString price = edtSellPrice->text().trimmed();
-  if (company.isEmpty()) return void(warn(kWarning, 240, edtCompanyName));
-  if (title.isEmpty()) return void(warn(kWarning, 248, edtSystemTitle));
+  if (f.CompanyName.isEmpty()) return void(warn(kWarning, 240, edtCompanyName));
+  if (f.SysTitle.isEmpty()) return void(warn(kWarning, 248, edtSystemTitle));
   if (price.isEmpty()) return void(warn(kWarning, 335, edtSellPrice));
-  if (!IsNumber(2, price)) return void(warn(kWarning, 337, edtSellPrice));
+  bool priceOk = IsNumber(2, price);
+  f.SellPowerPrice = DecTextToFixed4(price, &priceOk);
+  // A price the settings row cannot hold would be stored as something else.
+  if (!priceOk || !IsNumber(2, price) || f.SellPowerPrice > kMaxSellPrice)
+    return void(warn(kWarning, 337, edtSellPrice));
   if (cmbAM->currentText().trimmed().isEmpty()) return void(warn(kWarning, 372, cmbAM));
   if (cmbPM->currentText().trimmed().isEmpty()) return void(warn(kWarning, 373, cmbPM));
   if (cmbAM->currentText().toInt() >= cmbPM->currentText().toInt())
     return void(warn(kWarning, 374, cmbAM));
-  const int protocol = cmbProtocol->currentIndex();
+  f.Protocol = cmbProtocol->currentIndex();
   if (cmbProtocol->currentText().trimmed().isEmpty()) return void(warn(kError, 424, cmbProtocol));
 
-  const auto missing = [&](QLineEdit* e, int text, bool fillPort) {
+  // Only the fields of the chosen protocol are read; the hidden ones keep what is stored.
+  const auto missing = [&](QLineEdit* e, int text) {
     if (!e->text().trimmed().isEmpty()) return false;
-    if (fillPort) e->setText(QStringLiteral("9982"));
+    e->setText(QStringLiteral("9982"));
     warn(kError, text, e);
     return true;
   };
-  switch (protocol) {
-    case ProtoSerial:
-      if (cmbPortList->currentText().trimmed().isEmpty())
-        return void(warn(kError, 425, cmbPortList));
-      break;
-    case ProtoUdp:
-      if (missing(edtHostIP, 426, false) || missing(edtHostPort, 427, true) ||
-          missing(edtLocalHostPort, 428, true))
-        return;
-      break;
-    case ProtoTcpClient:
-      if (missing(edtHostIP, 426, false) || missing(edtHostPort, 427, true)) return;
-      break;
-    case ProtoTcpServer:
-      if (missing(edtLocalHostPort, 421, true)) return;
-      break;
+  const auto port = [&](QLineEdit* e, int text, int* value) {
+    if (!validPort(e->text().trimmed())) return warn(kWarning, text, e);
+    *value = e->text().trimmed().toInt();
+    return true;
+  };
+  const bool usesHost = f.Protocol == ProtoUdp || f.Protocol == ProtoTcpClient;
+  const bool usesLocal = f.Protocol == ProtoUdp || f.Protocol == ProtoTcpServer;
+  if (f.Protocol == ProtoSerial) {
+    if (cmbPortList->currentIndex() < 0 || cmbPortList->currentText().trimmed().isEmpty())
+      return void(warn(kError, 425, cmbPortList));
+    f.ModemPort = cmbPortList->currentText().trimmed();
   }
-  if (edtHostPort->text().trimmed().isEmpty())
-    edtHostPort->setText(QStringLiteral("9981"));
-  else if (!validPort(edtHostPort->text().trimmed()))
-    return void(warn(kWarning, 422, edtHostPort));
-  if (edtLocalHostPort->text().trimmed().isEmpty())
-    edtLocalHostPort->setText(QStringLiteral("9982"));
-  else if (!validPort(edtLocalHostPort->text().trimmed()))
-    return void(warn(kWarning, 423, edtLocalHostPort));
+  if (usesHost) {
+    if (edtHostIP->text().trimmed().isEmpty()) return void(warn(kError, 426, edtHostIP));
+    if (missing(edtHostPort, 427)) return;
+  }
+  if (usesLocal && missing(edtLocalHostPort, f.Protocol == ProtoUdp ? 428 : 421)) return;
+  if (usesHost) {
+    f.HostIP = edtHostIP->text().trimmed();
+    if (!port(edtHostPort, 422, &f.HostPort)) return;
+  }
+  if (usesLocal && !port(edtLocalHostPort, 423, &f.LocalHostPort)) return;
 
-  const QString hostIP = edtHostIP->text().trimmed();
-  const QString hostPort = edtHostPort->text().trimmed();
-  const QString localPort = edtLocalHostPort->text().trimmed();
-  const QString modemPort = cmbPortList->currentText().trimmed();
-  const bool linkChanged = protocol != state_.iProtocol || hostIP != state_.HostIP ||
-                           hostPort.toInt() != state_.HostPort || modemPort != state_.ModemPort ||
-                           localPort.toInt() != state_.LocalHostPort;
-
-  state_.DayChartFrom = cmbAM->currentIndex() + 1;
-  state_.DayChartTo = cmbPM->currentIndex() + 1;
-  state_.SellPowerPrice = DecTextToFixed4(price);
+  f.DayChartFrom = cmbAM->currentIndex() + 1;
+  f.DayChartTo = cmbPM->currentIndex() + 1;
   // "System" is resolved now, so the captions change at once and the row stores the language.
   if (cmbLanguage->currentIndex() == 0)
     cmbLanguage->setCurrentIndex(ResolveLanguage(UserLanguageID()));
-  state_.iLanguage = cmbLanguage->currentIndex();
+  f.Language = cmbLanguage->currentIndex();
+  f.AutoPatrol = chkAutoPatrol->isChecked();
+  f.MinimizeToTray = CheckBox1->isChecked();
+  f.CloseToTray = CheckBox2->isChecked();
 
-  SettingsFields f;
-  f.CompanyName = company;
-  f.SysTitle = title;
-  f.SellPriceText = price;
-  f.bAutoPatrol = chkAutoPatrol->isChecked();
-  f.bMinimizeToTray = CheckBox1->isChecked();
-  f.bCloseToTray = CheckBox2->isChecked();
-  f.iLanguage = state_.iLanguage;
-  f.DayChartFrom = state_.DayChartFrom;
-  f.DayChartTo = state_.DayChartTo;
-  f.iProtocol = protocol;
-  f.ModemPort = modemPort;
-  f.HostIP = hostIP;
-  f.HostPortText = hostPort;
-  f.LocalHostPortText = localPort;
-  // A failed write has been rolled back by the storage; nothing more happens.
-  if (!actions_.saveSettings(f)) return;
+  // A failed write has been rolled back: memory keeps the settings as they were.
+  if (!actions_.saveSettings(f)) {
+    ui_.AddStatusLog(actions_.saveError(), LogColour::Red);
+    ui_.ShowBox(state_.LangText(kError), actions_.saveError(), BoxIcon::Error);
+    return;
+  }
+  const bool linkChanged = LinkSettingsChanged(f, state_);
+  ApplySettings(f, state_);
   state_.bFirstRun = false;
-
-  state_.CompanyName = company;
-  state_.SysTitle = title;
-  state_.bAutoPatrol = f.bAutoPatrol;
-  state_.bMinimizeToTray = f.bMinimizeToTray;
-  state_.bCloseToTray = f.bCloseToTray;
-  state_.iProtocol = protocol;
-  state_.HostIP = hostIP;
-  state_.HostPort = hostPort.toInt();
-  state_.ModemPort = modemPort;
-  state_.LocalHostPort = localPort.toInt();
 
   emit settingsApplied();
 

@@ -28,6 +28,8 @@ class SettingsPage : public QWidget {
 
   // Shows the settings variables in the fields (step 1's panel refresh is the window's).
   void SetMainForm();
+  // The operating window, the language and the three option boxes as in memory.
+  void ShowOptions();
   void btnSaveTitleClick();
   void btnCancelClick();
   // The serial ports of the computer, as last read from the system.

@@ -2,6 +2,7 @@
 // What the main window asks of the link and the storage. The composition root implements it
 // over the real link and data module; window tests use a small recording fake.
 
+#include "core/SettingsForm.h"
 #include "core/SharedState.h"
 #include "core/charts/HistorySource.h"
 
@@ -15,25 +16,6 @@ class EnergySource;
 
 namespace qzm {
 
-// The settings page's fields as the settings row stores them: texts trimmed, the price and
-// the two port numbers as typed.
-struct SettingsFields {
-  QString CompanyName;
-  QString SysTitle;
-  QString SellPriceText;
-  bool bAutoPatrol = true;
-  bool bMinimizeToTray = false;
-  bool bCloseToTray = false;
-  int iLanguage = 0;
-  int DayChartFrom = 0;
-  int DayChartTo = 0;
-  int iProtocol = ProtoSerial;
-  QString ModemPort;
-  QString HostIP;
-  QString HostPortText;
-  QString LocalHostPortText;
-};
-
 class StationActions {
  public:
   virtual ~StationActions() = default;
@@ -41,6 +23,9 @@ class StationActions {
   // Link.
   virtual bool isConnected() const = 0;
   virtual void connectAndTest() = 0;
+  // The start-up is over: only the automatic connect at start-up may fail without a box, so
+  // the operator's own attempts (also the first one of a first run) always show it.
+  virtual void endStartUp() = 0;
   virtual void disconnect() = 0;
   // The operator's link controls: lamp double-click, the system menu's Connect and
   // Disconnect, the patrol button (each decides by the link's state, asking where it must).
@@ -84,13 +69,19 @@ class StationActions {
   virtual bool patrolHighlight(int* col, int* row) const = 0;
 
   // Storage. Each write is one transaction; false after a rollback.
-  virtual bool saveSettings(const SettingsFields& fields) = 0;  // clears bFirstRun on success
-  virtual bool saveInverterList() = 0;                          // clears bFirstRun on success
+  virtual bool saveSettings(const SettingsForm& form) = 0;  // clears bFirstRun on success
+  virtual bool saveInverterList() = 0;                      // clears bFirstRun on success
+  // Why the last settings or inverter-list save failed.
+  virtual QString saveError() const = 0;
   virtual bool saveMStatus() = 0;
-  // Start-up and exit: the settings row and inverter list (with the energy totals) are read
-  // when the window is first shown; the databases are closed on a confirmed exit.
-  virtual void loadSettings() = 0;
-  virtual bool closeDatabases() = 0;
+  // Start-up: the settings row and inverter list (with the energy totals) are read when the
+  // window is first shown; false (with the reason in loadError) when the system database
+  // could not be read.
+  virtual bool loadSettings() = 0;
+  virtual QString loadError() const = 0;
+  // The confirmed exit: status list, databases, link. False, with nothing closed after the
+  // status list, when the databases could not be closed.
+  virtual bool exitSaves() = 0;
   // The energy list's reads from the year files (none: the list cannot be opened).
   virtual EnergySource* energySource() { return nullptr; }
   // The stored history the charts read; none while the storage is not built.

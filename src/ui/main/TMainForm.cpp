@@ -92,6 +92,8 @@ TMainForm::TMainForm(SharedState& state, StationActions& actions, const Clock& c
   DetailList = new InverterGrid(state_, actions_, clock_, power, home);
   panels = new StatusPanels(state_, selection_, power, home);
   panels->CurrencySymbol = QLocale::system().currencySymbol();
+  // A C/POSIX locale has no currency: income still needs a sign in front of it.
+  if (panels->CurrencySymbol.trimmed().isEmpty()) panels->CurrencySymbol = QStringLiteral("$");
   faults = new FaultListPanel(state_, home);
   charts = new MainCharts(
       state_, clock_, *this, [this] { return actions_.history(); }, home);
@@ -400,9 +402,7 @@ void TMainForm::SetListClear() {
 }
 
 void TMainForm::ShowOptionBoxes() {
-  settings->chkAutoPatrol->setChecked(state_.bAutoPatrol);
-  settings->CheckBox1->setChecked(state_.bMinimizeToTray);
-  settings->CheckBox2->setChecked(state_.bCloseToTray);
+  settings->ShowOptions();
 }
 
 // --- session ---
@@ -434,15 +434,19 @@ void TMainForm::FormFirstShow() {
   faults->SetHeaderTexts();
   inverterList->SetHeaderTexts();
 
-  actions_.loadSettings();
+  if (!actions_.loadSettings()) {
+    // Running on without the settings would lose every later save: the station ends here.
+    if (splash_) splash_->hide();
+    splash_.reset();
+    ShowBox(QStringLiteral("Error"), actions_.loadError(), BoxIcon::Error);
+    exitDone_ = true;
+    startFailed_ = true;
+    return;
+  }
   panels->ShowInitialTotals();
 
   RepairOperatingWindow(state_);
-  settings->cmbAM->setCurrentIndex(state_.DayChartFrom - 1);
-  settings->cmbPM->setCurrentIndex(state_.DayChartTo - 1);
-
-  ShowOptionBoxes();
-  settings->cmbLanguage->setCurrentIndex(state_.iLanguage);
+  settings->ShowOptions();
   IniUILanguage();
   SetListFault();
 
@@ -470,6 +474,7 @@ void TMainForm::FormFirstShow() {
     GetDetailListSelectionInfo();
     emit chartSubjectChanged();
   }
+  actions_.endStartUp();
   applyEditionTitles();
   DetailList->bShown = true;
   panels->pnlInverterStatus->hide();
@@ -516,7 +521,23 @@ void TMainForm::applyEditionTitles() {
 
 // --- exit ---
 
+bool TMainForm::exitSaves() {
+  if (!actions_.exitSaves()) return false;
+  exitDone_ = true;
+  return true;
+}
+
+void TMainForm::ExitWithoutQuestion() {
+  if (!exitDone_) exitSaves();
+  exitDone_ = true;
+}
+
 void TMainForm::closeEvent(QCloseEvent* event) {
+  if (exitDone_) {
+    tray->Hide();
+    event->accept();
+    return;
+  }
   if (!bExitSys && useTray(state_.bCloseToTray)) {
     event->ignore();
     HideToTray();
@@ -530,14 +551,10 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
-  state_.bClosing = true;
-  actions_.saveMStatus();
-  if (!actions_.closeDatabases()) {
+  if (!exitSaves()) {
     event->ignore();
     return;
   }
-  // Without a connection there is no interval to finish (its saves would store zeros).
-  if (actions_.isConnected()) actions_.disconnect();
   tray->Hide();
   event->accept();
   // Closed from the tray: no visible window is left whose closing would end the run.

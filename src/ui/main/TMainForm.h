@@ -83,8 +83,13 @@ class TMainForm : public BorderlessWindow,
   // The start-up picture: the first show hides it, and destroys it once the plant is shown.
   void SetSplash(std::unique_ptr<QWidget> splash) { splash_ = std::move(splash); }
 
-  // Runs once, when the window is first shown (also callable directly).
+  // Runs once, when the window is first shown (also callable directly). A system database
+  // that cannot be read ends it with a box naming the error (StartFailed: the station ends).
   void FormFirstShow();
+  // The end asked for by the system (logout, shutdown, SIGTERM/SIGINT): the exit saves run
+  // without a question, and closing the window afterwards asks nothing either.
+  void ExitWithoutQuestion();
+  bool StartFailed() const { return startFailed_; }
   // The captions of the fixed controls in the current language, in one pass over the table.
   void IniUILanguage();
   // The energy list and About windows while open (OpenEnergyList, OpenAbout), else nullptr.
@@ -148,6 +153,7 @@ class TMainForm : public BorderlessWindow,
 
  private:
   void autoConnect();
+  bool exitSaves();
   void ListSerialPorts();
   void applyEditionTitles();
   // The option asks for the tray and the desktop has one (said once in the status log if not).
@@ -165,6 +171,9 @@ class TMainForm : public BorderlessWindow,
   QTimer portTimer_;
   QPointer<TDetailForm> detailForm_;
   QPointer<TAboutBox> aboutBox_;
+  // Set once the exit saves ran (or the start failed): a later close only closes.
+  bool exitDone_ = false;
+  bool startFailed_ = false;
 };
 
 }  // namespace qzm

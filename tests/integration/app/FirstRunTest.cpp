@@ -49,7 +49,7 @@ struct Station {
     services->Build(window->Ui());
     window->show();  // the first show loads the settings
   }
-  ~Station() { services->ExitSaves(); }
+  ~Station() { services->exitSaves(); }
 
   SharedState state;
   Clock clock;

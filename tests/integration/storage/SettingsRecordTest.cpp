@@ -60,7 +60,7 @@ TEST_F(SettingsRecordTest, SettingsAndInverterListRoundTripEveryColumn) {
   SettingsForm form;
   form.CompanyName = "  O'Brien & Söhne 太阳能 ";  // apostrophe, accents, Chinese, blanks
   form.SysTitle = "屋頂 'North' array";
-  form.SellPowerPrice = 1.23455;
+  form.SellPowerPrice = 12346;
   form.AutoPatrol = false;
   form.MinimizeToTray = false;
   form.CloseToTray = true;

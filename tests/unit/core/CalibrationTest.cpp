@@ -133,6 +133,7 @@ TEST_F(CalibrationFiles, FilesGoToTheirModelAndRow) {
         "; comment\r\n[vac]\r\n  vac17 = 230.5 \r\nVAC17=1\r\nVAC018=9\r\n[AAC]\r\nAACA=3\r\n"
         "AACB2=4.25\r\n[Other]\r\nVAC19=7\r\n");
   write(6, 9, "[ADC]\nADC0=11\n[TMP]\nTMP0=44\n");  // only the MI295 files carry temperatures
+  write(5, 2, "\xEF\xBB\xBF[ADC]\r\nADC3=7\r\n");   // saved with a UTF-8 byte-order mark
   ASSERT_TRUE(load());
   EXPECT_EQ(cal.CalAcVoltage(4, 17, 3), 2305000);
   EXPECT_EQ(cal.CalAcVoltage(4, 18, 3), 0);
@@ -142,6 +143,7 @@ TEST_F(CalibrationFiles, FilesGoToTheirModelAndRow) {
   EXPECT_EQ(cal.CalAcVoltage(4, 17, 2), 0);
   EXPECT_EQ(cal.CalDcCurrent(6, 0, 9), 110000);
   EXPECT_EQ(cal.CalTemperature(0, 9), 0);
+  EXPECT_EQ(cal.CalDcCurrent(5, 3, 2), 70000);  // the first section is not lost to the mark
 }
 
 TEST_F(CalibrationFiles, ValueThatIsNotANumberFailsNamingFileAndKey) {

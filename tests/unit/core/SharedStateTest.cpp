@@ -23,9 +23,9 @@ TEST(SharedState, InverterIdValidity) {
     int model;
     bool valid;
   } cases[] = {
-      {"2000", 1, true}, {"3FFF", 1, true}, {"4A07", 2, true}, {"6000", 3, true},
-      {"8000", 4, true}, {"A000", 5, true}, {"D0FF", 6, true}, {"d0ff", 6, true},
-      {"1234", 0, false}, {"E001", 7, false}, {"F000", 7, false}, {"12G4", 0, false},
+      {"2000", 1, true},  {"3FFF", 1, true},   {"4A07", 2, true},   {"6000", 3, true},
+      {"8000", 4, true},  {"A000", 5, true},   {"D0FF", 6, true},   {"d0ff", 6, true},
+      {"1234", 0, false}, {"E001", 7, false},  {"F000", 7, false},  {"12G4", 0, false},
       {"ABC", 5, false},  {"2000 ", 1, false}, {"20000", 1, false}, {"", 0, false},
   };
   for (const auto& c : cases) {

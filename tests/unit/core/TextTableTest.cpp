@@ -208,10 +208,11 @@ TEST(TextTableFile, ParsesAndRejectsLines) {
       "5\tunquoted\t\"b\"\t\"c\"\n"
       "6\t\"a\"\t\"b\"\t\"c\"\t\"extra\"\n"
       "7\t\"\t\"b\"\t\"c\"\n"
-      "8\t\"last\"\t\"b\"\t\"c\"";  // no final newline
+      "8\t\"last\"\t\"b\"\t\"c\"\r\n"  // a Windows line end
+      "9\t\"a\"\t\"b\"\t\"c\"";        // no final newline
   const TextTable::TextFile file = TextTable::ParseTextFile(content);
 
-  ASSERT_EQ(file.rows.size(), 3);
+  ASSERT_EQ(file.rows.size(), 4);
   EXPECT_EQ(file.rows[0].number, 1);
   EXPECT_EQ(file.rows[0].wording[0], " lead and trail ");
   EXPECT_EQ(file.rows[0].wording[1], "");
@@ -219,6 +220,8 @@ TEST(TextTableFile, ParsesAndRejectsLines) {
   EXPECT_EQ(file.rows[1].wording[1], "\"");
   EXPECT_EQ(file.rows[2].number, 8);
   EXPECT_EQ(file.rows[2].line, 10);
+  EXPECT_EQ(file.rows[2].wording[2], "c");
+  EXPECT_EQ(file.rows[3].number, 9);
 
   // Lines 5..9 are malformed: wrong field count, bad number, missing quotes,
   // a lone quote. Each is named by its line.

@@ -85,6 +85,26 @@ TEST_F(Lifecycle, DisConnectEmptiesQueuesAndSavesTheOpenSlot) {
   EXPECT_FALSE(station.calls.contains("SaveTotalPower"));
 }
 
+// The summary after a disconnect or a failed test shows the zeroed values, not the last ones.
+TEST_F(Lifecycle, SummaryAfterTheLinkEndsShowsZeroedValues) {
+  for (bool failedTest : {false, true}) {
+    connect();
+    shared.slot(1).AcVoltage = 2300000;
+    shared.slot(1).AcCurrent = 50000;
+    std::vector<Fixed4> seen;
+    station.onSummary = [&] {
+      seen.push_back(shared.slot(1).AcVoltage + shared.slot(1).AcCurrent);
+    };
+    if (failedTest)
+      link.Lifecycle().ConnectAndTestFailed();
+    else
+      link.DisConnect();
+    station.onSummary = nullptr;
+    ASSERT_FALSE(seen.empty()) << failedTest;
+    EXPECT_EQ(seen.back(), 0) << failedTest;
+  }
+}
+
 TEST_F(Lifecycle, OperatorActions) {
   link.PatrolButton();  // not connected: a warning
   EXPECT_EQ(station.boxes.size(), 1);

@@ -2,6 +2,7 @@
 // What the link tests share: an application object for the timers, a station seam that records
 // every call, and linear calibration files in a temporary installation folder.
 
+#include <functional>
 #include "core/Calibration.h"
 #include "core/Recording.h"
 #include "core/SharedState.h"
@@ -77,7 +78,11 @@ class RecordingStation : public SilentScreen, public Recording {
   void ShowBox(const QString& caption, const QString&, BoxIcon) override { boxes << caption; }
   bool AskYesNo(const QString&, const QString&, bool) override { return answerYes; }
   void RefreshSingle(int slot) override { calls << QStringLiteral("RefreshSingle %1").arg(slot); }
-  void ShowPlantSummary() override { calls << "ShowPlantSummary"; }
+  std::function<void()> onSummary;  // sees the records as the summary reads them
+  void ShowPlantSummary() override {
+    calls << "ShowPlantSummary";
+    if (onSummary) onSummary();
+  }
   void GetDetailListSelectionInfo() override { calls << "GetDetailListSelectionInfo"; }
   void SetListFault() override { calls << "SetListFault"; }
   void SetList() override { calls << "SetList"; }
