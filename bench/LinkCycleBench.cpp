@@ -51,8 +51,8 @@ class QuietStation : public StationUi, public Recording {
   void ShowBox(const QString&, const QString&, BoxIcon) override {}
   bool AskYesNo(const QString&, const QString&, bool) override { return false; }
   bool SaveMStatus() override { return true; }
-  bool SaveHistoryData() override { return true; }
-  bool SaveTotalPower() override {
+  bool SaveHistoryData(const QDateTime&) override { return true; }
+  bool SaveTotalPower(const QDateTime&) override {
     saved = true;
     return true;
   }

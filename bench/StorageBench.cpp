@@ -92,9 +92,9 @@ void SaveCycle(benchmark::State& bm) {
   }
   for (auto _ : bm) {
     const QDateTime now = s.clock.now();
-    s.state.LastSaveHour = now.time().hour();
-    s.state.LastSaveMinute = now.time().minute();
-    const bool ok = s.recorder->SaveHistoryData() && s.recorder->SaveTotalPower();
+    for (int i = 1; i <= kMaxInverters; ++i)
+      s.state.slot(i).HistoryDue = s.state.slot(i).TotalDue = true;
+    const bool ok = s.recorder->SaveHistoryData(now) && s.recorder->SaveTotalPower(now);
     if (!ok) bm.SkipWithError(qPrintable(s.recorder->LastError));
     s.clock.advance(5 * 60 * 1000);
   }

@@ -22,8 +22,4 @@ void HeadlessStation::Start() {
   services_.connectAndTest();
 }
 
-void HeadlessStation::Exit() {
-  services_.ExitSaves();
-}
-
 }  // namespace qzm

@@ -1,7 +1,7 @@
 #pragma once
 // The station without windows: the same start-up as the window's first show (settings,
 // totals, automatic connection), polling and recording as configured, and the exit saves
-// when the process is asked to end (SIGINT/SIGTERM).
+// when the process is asked to end (SIGINT/SIGTERM, StationServices::ExitWhenIdle).
 
 #include "HeadlessUi.h"
 #include "StationServices.h"
@@ -16,8 +16,6 @@ class HeadlessStation : public QObject {
 
   // Settings load, operating window repair and the automatic connection.
   void Start();
-  // The confirmed exit: status list, databases, link.
-  void Exit();
 
  private:
   SharedState& state_;

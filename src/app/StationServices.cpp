@@ -2,6 +2,8 @@
 
 #include "link/LinkSettings.h"
 
+#include <QTimer>
+
 namespace qzm {
 
 StationServices::StationServices(SharedState& state, Clock& clock, const Calibration& calibration)
@@ -83,6 +85,19 @@ void StationServices::ExitSaves() {
   // A station that never got connected has no interval to finish: its disconnect saves
   // would only add rows of zeros to the history.
   if (closeDatabases() && isConnected()) disconnect();
+}
+
+}  // namespace qzm
+
+namespace qzm {
+
+void StationServices::ExitWhenIdle(const std::function<void()>& then) {
+  if (recorder_ && recorder_->Saving()) {
+    QTimer::singleShot(20, link_.get(), [this, then] { ExitWhenIdle(then); });
+    return;
+  }
+  ExitSaves();
+  then();
 }
 
 }  // namespace qzm

@@ -13,6 +13,7 @@
 #include "storage/SettingsRecord.h"
 #include "ui/main/StationActions.h"
 
+#include <functional>
 #include <memory>
 
 namespace qzm {
@@ -48,6 +49,9 @@ class StationServices : public StationActions {
 
   // The confirmed exit without questions: status list, databases, link.
   void ExitSaves();
+  // ExitSaves once no save is running, then `then`. An exit request can arrive while a save
+  // lets events through; closing the databases under it would lose its rows.
+  void ExitWhenIdle(const std::function<void()>& then);
 
  private:
   SharedState& state_;

@@ -127,10 +127,7 @@ int main(int argc, char** argv) {
     station.Start();
     // After the first database access: the database engine installs its own handlers,
     // which would cut the connections before the exit saves.
-    OnExitSignal([&] {
-      station.Exit();
-      QCoreApplication::quit();
-    });
+    OnExitSignal([&] { services.ExitWhenIdle([] { QCoreApplication::quit(); }); });
     return app->exec();
   }
 
@@ -142,9 +139,6 @@ int main(int argc, char** argv) {
   window.SetSplash(std::move(splash));
   prepareWindow(window);
   window.show();  // the first show loads the settings and connects
-  OnExitSignal([&] {
-    services.ExitSaves();
-    QCoreApplication::quit();
-  });
+  OnExitSignal([&] { services.ExitWhenIdle([] { QCoreApplication::quit(); }); });
   return app->exec();
 }

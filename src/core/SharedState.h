@@ -39,6 +39,11 @@ struct InverterSlot {
   double KwhFive = 0;           // kWh of the last recording interval
   double KwhDay = 0;            // kWh of the current day
   bool PatrolFlag = true;       // include in the patrol
+  // The five-minute reading (PowerFive, KwhFive) that the last F5 outcome left is still to be
+  // written into the history rows / the plant total row. Each save writes only due readings
+  // and clears their flag, so every interval's energy is recorded exactly once.
+  bool HistoryDue = false;
+  bool TotalDue = false;
 };
 
 class SharedState {
@@ -56,11 +61,12 @@ class SharedState {
   double PlantKwhYear = 0;
   double PlantKwhAll = 0;
 
-  // Recording clock and selection.
+  // Date of the last roll-over check of the totals, and the five-minute boundary the poll
+  // started last (hour, minute). Only the poll scheduler moves the boundary; what has been
+  // recorded is tracked per slot (HistoryDue, TotalDue).
   QDate LastSaveDate;
   std::int32_t LastSaveHour = 0;
   std::int32_t LastSaveMinute = -1;
-  bool bExactMinute = false;
   std::int32_t CurDataYear = 0;
   QString CurSelMIID;  // empty = plant total
   bool bClosing = false;

@@ -135,7 +135,6 @@ void ConnectionLifecycle::TestTick() {
       ctx_.ui.SetConnected(true);
       ctx_.ui.SetList();
       executor_.ShowTaskStatus(QString());
-      st.connectStart = true;
       ctx_.ui.ClearGridSelection();
       ctx_.shared.CurSelMIID.clear();
       ctx_.ui.ShowPlantSummary();
@@ -222,6 +221,8 @@ void ConnectionLifecycle::ConnectAndTestFailed() {
 void ConnectionLifecycle::DisConnect() {
   LinkState& st = ctx_.st;
   SharedState& s = ctx_.shared;
+  // A cycle cut short keeps what it has read, under its own boundary.
+  const QDateTime boundary = ctx_.CycleBoundary();
   st.stopRequested = true;
   if (!ctx_.queues.AllEmpty()) {
     ctx_.queues.Clear();
@@ -241,14 +242,15 @@ void ConnectionLifecycle::DisConnect() {
   st.tries = 0;
   executor_.ShowTaskStatus(QString());
 
-  // A cycle cut short keeps what it has: save the slot that was not saved yet.
-  if (!ctx_.recording.SavingTotalPower() && s.LastSaveMinute % 5 != 0)
-    ctx_.recording.SaveTotalPower();
-  if (!ctx_.recording.SavingHistoryData() && s.LastSaveMinute % 5 != 0) {
-    s.bExactMinute = true;
-    ctx_.recording.SaveHistoryData();
-    s.bExactMinute = false;
+  // Only readings no save has written yet: a cycle that ended has nothing left. When the
+  // disconnect came in while the end of a cycle lets events through, that cycle's saves write
+  // them (both go through the one year-file connection, so they cannot nest).
+  Recording& rec = ctx_.recording;
+  if (!rec.SavingTotalPower() && !rec.SavingHistoryData()) {
+    rec.SaveTotalPower(boundary);
+    rec.SaveHistoryData(boundary);
   }
+  st.cycles.clear();
 
   ctx_.ui.ClearGroupLog();
   ctx_.ui.ShowGroupConnected(false);
@@ -284,21 +286,19 @@ void ConnectionLifecycle::ReconnectStep() {
     finishReconnect();
     return;
   }
-  if (st.patrolRunning) {
-    ctx_.executorTimer.stop();
-    ctx_.patrolTimer.stop();
-    ctx_.fiveMinuteTimer.stop();
-  }
+  // Nothing polls while the link is down; once it is back every timer runs again, whatever
+  // the operator did with the patrol meanwhile.
+  ctx_.executorTimer.stop();
+  ctx_.patrolTimer.stop();
+  ctx_.fiveMinuteTimer.stop();
   auto* tcp = static_cast<TcpClientTransport*>(transports_[ProtoTcpClient]);
   if (tcp && tcp->Connect(s.HostIP, s.HostPort, 2000)) {
     st.linkLost = false;
     st.stopRequested = true;
-    if (st.patrolRunning) {
-      st.busy = false;
-      ctx_.executorTimer.start();
-      ctx_.patrolTimer.start();
-      ctx_.fiveMinuteTimer.start();
-    }
+    st.busy = false;
+    ctx_.executorTimer.start();
+    ctx_.fiveMinuteTimer.start();
+    if (st.patrolRunning) ctx_.patrolTimer.start();
     ctx_.ui.AddStatusLog(ctx_.Text(395) + QStringLiteral(" - ") + dateTime(), LogColour::Green);
     finishReconnect();
     return;

@@ -246,6 +246,7 @@ bool ResponseHandler::parseChartData(const QString& command, QString answer, int
       s.KwhFive = 0;
     }
     if (s.InverterStatus != StatusOff) s.InverterStatus = StatusOn;
+    s.HistoryDue = s.TotalDue = true;
   }
   refreshPanels();
   endOfCycleIfLast(inverterId);
@@ -256,11 +257,15 @@ bool ResponseHandler::parseChartData(const QString& command, QString answer, int
 void ResponseHandler::endOfCycleIfLast(const QString& inverterId) {
   const int max = ctx_.shared.MaxInverterNum;
   if (max <= 0 || inverterId != ctx_.shared.slot(max).InverterID) return;
+  const QDateTime boundary = ctx_.CycleBoundary();
   ctx_.ui.AddDayChartNode();
   ctx_.ui.UpdateMonthChart();
   ctx_.recording.SaveMStatus();
-  ctx_.recording.SaveHistoryData();
-  ctx_.recording.SaveTotalPower();
+  ctx_.recording.SaveHistoryData(boundary);
+  ctx_.recording.SaveTotalPower(boundary);
+  // The cycle ends after its saves: a disconnect inside them still finds its boundary.
+  std::deque<QDateTime>& cycles = ctx_.st.cycles;
+  if (!cycles.empty() && cycles.front() == boundary) cycles.pop_front();
 }
 
 void ResponseHandler::ApplyCommandFailure(const QString& command) {
@@ -295,9 +300,9 @@ void ResponseHandler::ApplyCommandFailure(const QString& command) {
         s.PowerFiveStr.clear();
         s.PowerFive = 0;
         s.KwhFive = 0;
+        s.HistoryDue = s.TotalDue = true;  // the interval is recorded, as silent
       }
       ctx_.ui.AddGroupLog(ctx_.Text(366) + who + ctx_.Text(205), LogColour::Red);
-      endOfCycleIfLast(inverter);
       break;
     case kCodeSetInverterId:
       ctx_.ui.SetControlInfo(
@@ -333,6 +338,8 @@ void ResponseHandler::ApplyCommandFailure(const QString& command) {
     }
     ctx_.ui.SetListFault();
   }
+  // Recorded after the failure is applied, so the row shows the inverter as it now is.
+  if (code == kCodeChartData) endOfCycleIfLast(inverter);
 }
 
 }  // namespace qzm

@@ -19,7 +19,6 @@ class SerialTransport : public Transport {
   bool Open(const SharedState& settings) override;
   void Close() override;
   bool IsOpen() const override { return port_.isOpen(); }
-  bool Networked() const override { return false; }
   QStringList Write(const QString& commandText, const QString& portName) override;
   QString Name() const override { return port_.portName(); }
 

@@ -43,8 +43,7 @@ QStringList TcpServerTransport::Write(const QString& commandText, const QString&
 
 void TcpServerTransport::onNewConnection() {
   while (QTcpSocket* socket = server_.nextPendingConnection()) {
-    auto reader =
-        std::make_unique<TcpFrameReader>([this] { return expected_; }, TcpFrameReader::Start::Lazy);
+    auto reader = std::make_unique<TcpFrameReader>([this] { return expected_; });
     TcpFrameReader* r = reader.get();
     clients_.push_back({socket, std::move(reader)});
     connect(socket, &QTcpSocket::readyRead, this, [this, socket, r] {

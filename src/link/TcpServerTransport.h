@@ -26,7 +26,6 @@ class TcpServerTransport : public Transport {
   QStringList Write(const QString& commandText, const QString& portName) override;
   void SetExpectedLength(int bytes) override { expected_ = bytes; }
   QString Name() const override { return QStringLiteral("TCP"); }
-  int ClientCount() const { return static_cast<int>(clients_.size()); }
 
  private:
   struct Client {

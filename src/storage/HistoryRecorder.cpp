@@ -21,6 +21,12 @@ double RoundTo4(double value) {
   return std::nearbyint(value * 10000.0) / 10000.0;
 }
 
+// The rows' time in the save lines.
+QString SaveTimeText(const QDateTime& boundary) {
+  return QStringLiteral(":[") + boundary.toString(QStringLiteral("yyyy-MM-dd hh:mm")) +
+         QLatin1Char(']');
+}
+
 bool Prepare(QSqlQuery& q, const QString& sql, QString* error) {
   if (q.prepare(sql)) return true;
   if (error) *error = q.lastError().text();
@@ -67,19 +73,6 @@ bool SumEnergy(QSqlDatabase& con, const QDate& from, const QDate& to, double* su
 HistoryRecorder::HistoryRecorder(SharedState& state, Clock& clock, StationUi& ui, TDM& dm)
     : state_(state), clock_(clock), ui_(ui), dm_(dm) {}
 
-QDateTime HistoryRecorder::RowTimeStamp() const {
-  int minute = state_.LastSaveMinute;
-  if (minute % 5 != 0 && !state_.bExactMinute) minute = minute / 5 * 5;  // -1 gives 0
-  return QDateTime(state_.LastSaveDate, QTime(state_.LastSaveHour, std::max(minute, 0)));
-}
-
-QString HistoryRecorder::SaveTimeText() const {
-  const auto pad = [](int v) { return QString::number(v).rightJustified(2, QLatin1Char('0')); };
-  return QStringLiteral(":[") + state_.LastSaveDate.toString(QStringLiteral("yyyy-MM-dd")) +
-         QLatin1Char(' ') + pad(state_.LastSaveHour) + QLatin1Char(':') +
-         pad(state_.LastSaveMinute) + QLatin1Char(']');
-}
-
 bool HistoryRecorder::SaveMStatus() {
   if (!dm_.ConnectSys(true)) {
     LastError = dm_.LastError;
@@ -114,28 +107,31 @@ bool HistoryRecorder::SaveMStatus() {
     }
     return true;
   };
+  bSaveMStatus = true;
   const bool ok = InTransaction(dm_.SysCon, write, &LastError);
+  bSaveMStatus = false;
   dm_.ConnectSys(false);
   ui_.ProcessEvents();
   ui_.AddStatusLog(state_.LangText(ok ? 404 : 405), ok ? LogColour::Green : LogColour::Red);
   return ok;
 }
 
-bool HistoryRecorder::SaveHistoryData() {
-  return SaveRows(bSaveHistoryData, 132, [this](const QDateTime& stamp, QString* error) {
-    return InsertHistoryRows(stamp, error);
-  });
+bool HistoryRecorder::SaveHistoryData(const QDateTime& boundary) {
+  return SaveRows(boundary, bSaveHistoryData, &InverterSlot::HistoryDue, 132,
+                  [this](const QDateTime& stamp, const std::vector<int>& dueSlots, QString* error) {
+                    return InsertHistoryRows(stamp, dueSlots, error);
+                  });
 }
 
-bool HistoryRecorder::SaveTotalPower() {
-  return SaveRows(bSaveTotalPower, 136, [this](const QDateTime& stamp, QString* error) {
-    return InsertTotalRow(stamp, error);
-  });
+bool HistoryRecorder::SaveTotalPower(const QDateTime& boundary) {
+  return SaveRows(boundary, bSaveTotalPower, &InverterSlot::TotalDue, 136,
+                  [this](const QDateTime& stamp, const std::vector<int>& dueSlots, QString* error) {
+                    return InsertTotalRow(stamp, dueSlots, error);
+                  });
 }
 
-bool HistoryRecorder::SwitchYearFile() {
-  const int year = state_.LastSaveDate.year();
-  // A year file that could not be made at start-up is tried again here.
+bool HistoryRecorder::SwitchYearFile(int year) {
+  // A year file that could not be made earlier is tried again here.
   if (year == state_.CurDataYear && !dm_.DetailCon.databaseName().isEmpty()) return true;
   const QString path = dm_.OpenYearFile(year);
   // The year is taken over only with its file, so the next recording tries again instead of
@@ -147,14 +143,23 @@ bool HistoryRecorder::SwitchYearFile() {
   return true;
 }
 
-bool HistoryRecorder::SaveRows(bool& busyFlag, int successText,
-                               const std::function<bool(const QDateTime&, QString*)>& rows) {
-  const QDateTime now = clock_.now();
-  const int hour = now.time().hour();
+bool HistoryRecorder::SaveRows(const QDateTime& boundary, bool& busyFlag, bool InverterSlot::*due,
+                               int successText, const Rows& rows) {
+  // The due readings are taken now: whatever happens below, no later save writes them again
+  // (a failed save loses its interval, it is not retried under another time).
+  std::vector<int> dueSlots;
+  for (int i = 1; i <= state_.MaxInverterNum; ++i) {
+    InverterSlot& s = state_.slot(i);
+    if (!(s.*due)) continue;
+    s.*due = false;
+    dueSlots.push_back(i);
+  }
+  if (dueSlots.empty()) return true;
+  const int hour = boundary.time().hour();
   if (hour < state_.DayChartFrom || hour >= state_.DayChartTo) return true;
   busyFlag = true;
 
-  if (!SwitchYearFile()) {
+  if (!SwitchYearFile(boundary.date().year())) {
     LastError = state_.LangText(131);
     ui_.AddStatusLog(state_.LangText(131), LogColour::Red);
     busyFlag = false;
@@ -164,27 +169,21 @@ bool HistoryRecorder::SaveRows(bool& busyFlag, int successText,
 
   bool ok = dm_.ConnectDetail(true);
   if (!ok) LastError = dm_.LastError;
-  const QDateTime stamp = RowTimeStamp();
   if (ok)
     ok = InTransaction(
-        dm_.DetailCon, [&](QString* e) { return rows(stamp, e); }, &LastError);
+        dm_.DetailCon, [&](QString* e) { return rows(boundary, dueSlots, e); }, &LastError);
   ui_.ProcessEvents();
-  if (ok) {
-    state_.bExactMinute = false;
-    ui_.AddStatusLog(state_.LangText(successText) + SaveTimeText(), LogColour::Green);
-  } else {
-    ui_.AddStatusLog(state_.LangText(133) + SaveTimeText(), LogColour::Red);
-  }
-
+  if (ok)
+    ui_.AddStatusLog(state_.LangText(successText) + SaveTimeText(boundary), LogColour::Green);
+  else
+    ui_.AddStatusLog(state_.LangText(133) + SaveTimeText(boundary), LogColour::Red);
   busyFlag = false;
-  // The clock advances on failure too: a lost interval is not written again.
-  state_.LastSaveDate = curDate = now.date();
-  state_.LastSaveHour = curHour = hour;
-  state_.LastSaveMinute = curMinute = now.time().minute();
+  LastRecorded = boundary;
   return ok;
 }
 
-bool HistoryRecorder::InsertHistoryRows(const QDateTime& stamp, QString* error) {
+bool HistoryRecorder::InsertHistoryRows(const QDateTime& stamp, const std::vector<int>& dueSlots,
+                                        QString* error) {
   QSqlQuery q(dm_.DetailCon);
   if (!Prepare(q,
                QStringLiteral("INSERT INTO DETAILHISTORY(MIID,MIMODEL,MIDATE,MISTATUS,"
@@ -193,7 +192,7 @@ bool HistoryRecorder::InsertHistoryRows(const QDateTime& stamp, QString* error) 
                               "MITEMPERATURE) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
                error))
     return false;
-  for (int i = 1; i <= state_.MaxInverterNum; ++i) {
+  for (int i : dueSlots) {
     const InverterSlot& s = state_.slot(i);
     q.addBindValue(s.InverterID);
     q.addBindValue(s.InverterModel);
@@ -215,11 +214,12 @@ bool HistoryRecorder::InsertHistoryRows(const QDateTime& stamp, QString* error) 
   return true;
 }
 
-bool HistoryRecorder::InsertTotalRow(const QDateTime& stamp, QString* error) {
+bool HistoryRecorder::InsertTotalRow(const QDateTime& stamp, const std::vector<int>& dueSlots,
+                                     QString* error) {
   // Running sums in fixed point x10000, rounded after each addition (ties to even).
   double power = 0;
   double energy = 0;
-  for (int i = 1; i <= state_.MaxInverterNum; ++i) {
+  for (int i : dueSlots) {
     power = std::nearbyint(power + state_.slot(i).PowerFive * 10000.0);
     energy = std::nearbyint(energy + state_.slot(i).KwhFive * 10000.0);
   }

@@ -188,9 +188,10 @@ TEST_F(LinkSim, EveryTransportConnectsPatrolsAndRunsAFiveMinuteCycle) {
     link.FiveMinuteTick();
     ASSERT_TRUE(waitFor([&] { return idle() && station.calls.contains("SaveTotalPower"); }))
         << station.groupTexts().join('\n');
-    QStringList sent = sim->FrameLog();
-    sent.removeDuplicates();  // a resend on the TCP client when the answer length changes
+    // With a healthy device every command goes out once: the test frame, then 2N frames.
+    const QStringList sent = sim->FrameLog();
     const QString p = prefix(c.medium);
+    EXPECT_EQ(sent.first(), p + "F8 12 34 56 78 FF FF 6B");
     EXPECT_EQ(sent.mid(1),
               (QStringList{p + "F2 12 34 56 78 4A 07 65", p + "F5 12 34 56 78 4A 07 68",
                            p + "F2 12 34 56 78 20 00 65", p + "F5 12 34 56 78 20 00 68",
@@ -222,9 +223,8 @@ TEST_F(LinkSim, EveryTransportConnectsPatrolsAndRunsAFiveMinuteCycle) {
       }
       EXPECT_EQ(QString::number(s.InverterCalRow), v["ROW"]) << line;
     }
-    // The TCP client reads at the length current when its read starts, so every change of the
-    // answer length (F2 29 bytes, F5 40) cuts one answer and the command is sent again.
-    EXPECT_EQ(sim->ValuesLog().size(), c.medium == Medium::SimTcpServer ? 12 : 6);
+    EXPECT_EQ(sim->ValuesLog().size(), 6);
+    EXPECT_TRUE(station.groupTexts().filter("Repeat!").isEmpty());
     EXPECT_EQ(shared.slot(1).InverterCalRow, 3);
     EXPECT_EQ(shared.slot(3).InverterCalRow, 9);
     EXPECT_EQ(station.groupTexts().filter("...Successed!").size(), 3);
@@ -270,6 +270,7 @@ TEST_F(LinkSim, DroppedTcpConnectionReconnectsWithOneRetryLine) {
   link.EnqueueCommand(QueueId::Manual, StatusRequest("12345678", "4A07"));
   ASSERT_TRUE(waitFor([&] { return idle(); }));
 
+  link.SetPatrol(true);
   sim.reset();  // the modem host goes away
   ASSERT_TRUE(waitFor([&] { return link.LinkLost(); }, 5000));
   for (int i = 0; i < 3; ++i) link.Lifecycle().ReconnectStep();
@@ -285,6 +286,8 @@ TEST_F(LinkSim, DroppedTcpConnectionReconnectsWithOneRetryLine) {
   link.ExecutorTick();  // nothing moves while the link is lost
   EXPECT_EQ(link.Queues().Count(QueueId::Manual), 1);
 
+  // The operator switches the patrol off while the link is down.
+  link.SetPatrol(false);
   shared.HostPort = port;
   ASSERT_TRUE(startSim(Medium::SimTcpServer));
   link.Lifecycle().ReconnectStep();
@@ -292,8 +295,14 @@ TEST_F(LinkSim, DroppedTcpConnectionReconnectsWithOneRetryLine) {
   EXPECT_TRUE(link.Connected());
   EXPECT_EQ(station.status.back().colour, LogColour::Green);
   EXPECT_EQ(retries(), 1);
+  // Polling and recording go on: the executor and the five-minute timer run again.
+  EXPECT_TRUE(link.Context().executorTimer.isActive());
+  EXPECT_TRUE(link.Context().fiveMinuteTimer.isActive());
   ASSERT_TRUE(waitFor([&] { return idle(); }, 20000, true));
   EXPECT_TRUE(sim->FrameLog().contains("51 5A 00 F2 12 34 56 78 20 00 65"));
+  station.calls.clear();
+  clock.set(QDateTime(QDate(2026, 6, 15), QTime(12, 10, 0)));
+  ASSERT_TRUE(waitFor([&] { return station.calls.contains("SaveTotalPower"); }));
 }
 
 TEST_F(LinkSim, ConnectionTestFailsAgainstASilentModem) {
