@@ -38,8 +38,12 @@ DeviceLink::DeviceLink(SharedState& shared, Clock& clock, const Calibration& cal
 
   for (Transport* t : std::initializer_list<Transport*>{serial_.get(), udp_.get(), tcpClient_.get(),
                                                         tcpServer_.get()})
+  {
     connect(t, &Transport::received, this,
             [this](const QByteArray& bytes) { io_->OnReceived(bytes); });
+    connect(t, &Transport::discarded, this,
+            [this](const QByteArray& bytes) { io_->OnDiscarded(bytes); });
+  }
   // Queued: the reconnect reuses the socket, which must first finish reporting its loss.
   connect(
       tcpClient_.get(), &Transport::connectionLost, this,

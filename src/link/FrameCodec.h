@@ -38,6 +38,13 @@ bool IsValidAnswer(const QString& text);
 
 // Bytes of the answer to a command (network prefix included), by command code.
 int ExpectedAnswerLength(int code);
+// Bytes of the answer on the serial line, where it carries neither the prefix nor the bytes
+// between head and data: the 8-byte head, plus 9 data bytes (F2) or 20 (F5).
+int SerialAnswerLength(int code);
+// True when `bytes` can be the beginning of the answer to `request` (both without the network
+// prefix): the code matches, and so do the modem and inverter fields where the answer repeats
+// them, as far as `bytes` go. An empty request matches anything.
+bool CanStartAnswer(const QByteArray& bytes, const QByteArray& request);
 // Code of a command text (its first two characters), -1 when they are not hex.
 int CommandCode(const QString& commandText);
 

@@ -34,6 +34,8 @@ class Transport : public QObject {
  signals:
   // One answer candidate: a serial chunk, a datagram, or a frame of a TCP-server client.
   void received(const QByteArray& bytes);
+  // Bytes that cannot belong to the answer in flight: shown in the debug log, never judged.
+  void discarded(const QByteArray& bytes);
   // The TCP-client connection dropped (read or write error, peer closed).
   void connectionLost();
 };

@@ -253,14 +253,41 @@ TEST_F(LinkSim, SilentInverterEndsInFault) {
   EXPECT_EQ(sim->FrameLog().count("51 5A 00 F2 12 34 56 78 20 00 65"), 2);  // sent, resent once
 }
 
-TEST_F(LinkSim, SplitSerialAnswerIsResent) {
-  // The first answer (to the connection test) comes in two pieces 150 ms apart.
-  ASSERT_TRUE(startSim(Medium::Serial, {"--split-first", "1"}));
-  ASSERT_TRUE(connectLink(Medium::Serial));
-  EXPECT_GE(sim->FrameLog().count("F8 12 34 56 78 FF FF 6B"), 2);
-  link.EnqueueCommand(QueueId::Manual, StatusRequest("12345678", "4A07"));
-  ASSERT_TRUE(waitFor([&] { return idle(); }));
-  EXPECT_EQ(station.group.back().text, "12345678/4A07...Successed!");
+// The status answer of the second inverter comes as 8 bytes, a pause, and 9 bytes. A short
+// pause is one answer; a pause longer than the read interval makes one resend, and the rest of
+// the split answer shifts no later answer: every other command of the cycle goes out once.
+TEST_F(LinkSim, SplitSerialAnswers) {
+  const struct {
+    int gapMs;
+    int sends;  // of the split status request
+  } cases[] = {{40, 1}, {300, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.gapMs);
+    link.DisConnect();
+    shared.LastSaveMinute = 3;
+    clock.set(QDateTime(QDate(2026, 6, 15), QTime(12, 4, 0)));
+    ASSERT_TRUE(startSim(Medium::Serial,
+                         {"--split-at", "4", "--split-gap-ms", QString::number(c.gapMs)}));
+    ASSERT_TRUE(connectLink(Medium::Serial));
+    station.calls.clear();
+    clock.set(QDateTime(QDate(2026, 6, 15), QTime(12, 5, 0)));
+    link.FiveMinuteTick();
+    ASSERT_TRUE(waitFor([&] { return idle() && station.calls.contains("SaveTotalPower"); }));
+    QStringList expected = {"F8 12 34 56 78 FF FF 6B",
+                            "F2 12 34 56 78 4A 07 65",
+                            "F5 12 34 56 78 4A 07 68"};
+    for (int i = 0; i < c.sends; ++i) expected << "F2 12 34 56 78 20 00 65";
+    expected << "F5 12 34 56 78 20 00 68"
+             << "F2 12 34 56 78 D0 FF 65"
+             << "F5 12 34 56 78 D0 FF 68";
+    EXPECT_EQ(sim->FrameLog(), expected);
+    const QString values = sim->ValuesLog().filter("F2 2000").last();
+    EXPECT_EQ(Shown(shared.slot(2).DcCurrent), ValuesOf(values)["DCI"]);
+    EXPECT_EQ(shared.slot(2).InverterStatus, StatusOn);
+    EXPECT_EQ(station.groupTexts().filter("12345678/2000").join('|'),
+              "12345678/2000...Successed!");
+    sim.reset();
+  }
 }
 
 TEST_F(LinkSim, DroppedTcpConnectionReconnectsWithOneRetryLine) {
