@@ -23,6 +23,12 @@ ConnectionLifecycle::ConnectionLifecycle(LinkContext& ctx, LinkIo& io, Executor&
   connect(&settleTimer_, &QTimer::timeout, this, &ConnectionLifecycle::beginTest);
   reconnectTimer_.setSingleShot(true);
   connect(&reconnectTimer_, &QTimer::timeout, this, &ConnectionLifecycle::ReconnectStep);
+  retryTimer_.setSingleShot(true);
+  connect(&retryTimer_, &QTimer::timeout, this, [this] {
+    if (!wanted_ || ctx_.st.connected || ctx_.st.testRunning) return;
+    retrying_ = true;
+    ConnectAndTest();
+  });
   searchTimer_.setSingleShot(true);
   connect(&searchTimer_, &QTimer::timeout, this, [this] {
     if (searchStarted_)
@@ -45,9 +51,15 @@ void ConnectionLifecycle::resetInFlight() {
   st.resendHold = 0;
 }
 
+void ConnectionLifecycle::scheduleRetry() {
+  if (wanted_ && !ctx_.st.connected) retryTimer_.start(retryIntervalMs);
+}
+
 void ConnectionLifecycle::ConnectAndTest() {
   LinkState& st = ctx_.st;
   const SharedState& s = ctx_.shared;
+  wanted_ = true;
+  retryTimer_.stop();
   st.stopRequested = false;
   ctx_.ui.ShowConnectingPanel(true);
   st.linkLost = false;
@@ -67,9 +79,12 @@ void ConnectionLifecycle::ConnectAndTest() {
     if (t) t->Close();
     const QString text = ctx_.Text(kOpenFailureText[protocol]);
     ctx_.ui.AddStatusLog(text, LogColour::Red);
-    // The automatic connect at start-up fails quietly; the operator sees later failures.
-    if (!st.firstOpenFailure) ctx_.ui.ShowBox(ctx_.Text(415), text, BoxIcon::Warning);
+    // The automatic connect at start-up and the retries fail quietly; the operator sees
+    // the failures of what he asked for.
+    if (!st.firstOpenFailure && !retrying_) ctx_.ui.ShowBox(ctx_.Text(415), text, BoxIcon::Warning);
     st.firstOpenFailure = false;
+    retrying_ = false;
+    scheduleRetry();
     return;
   }
   if (protocol == ProtoTcpServer) {
@@ -109,9 +124,13 @@ void ConnectionLifecycle::TestTick() {
     ctx_.testTimer.stop();
     st.testRunning = false;
     ConnectAndTestFailed();
-    QStringList lines;
-    for (int n = 80; n <= 85; ++n) lines << ctx_.Text(n);
-    ctx_.ui.ShowBox(ctx_.Text(5), lines.join(QLatin1Char('\r')), BoxIcon::Error);
+    if (!retrying_) {
+      QStringList lines;
+      for (int n = 80; n <= 85; ++n) lines << ctx_.Text(n);
+      ctx_.ui.ShowBox(ctx_.Text(5), lines.join(QLatin1Char('\r')), BoxIcon::Error);
+    }
+    retrying_ = false;
+    scheduleRetry();
   } else if (st.retryDue) {
     st.answer.clear();
     io_.SendCommand(request);
@@ -149,6 +168,7 @@ void ConnectionLifecycle::TestTick() {
       patrol_.SetPatrol(s.bAutoPatrol);
       ctx_.ui.ShowConnectingPanel(false);
       st.linkLost = false;
+      retrying_ = false;
       ctx_.ui.ShowFirstPage();
     } else if (st.tries < kTestTries) {
       st.answer.clear();
@@ -219,6 +239,12 @@ void ConnectionLifecycle::ConnectAndTestFailed() {
 }
 
 void ConnectionLifecycle::DisConnect() {
+  wanted_ = false;
+  retryTimer_.stop();
+  disconnectLink();
+}
+
+void ConnectionLifecycle::disconnectLink() {
   LinkState& st = ctx_.st;
   SharedState& s = ctx_.shared;
   // A cycle cut short keeps what it has read, under its own boundary.
@@ -311,7 +337,7 @@ void ConnectionLifecycle::ReconnectStep() {
     ctx_.ui.AddStatusLog(line, LogColour::Red);
   else
     ctx_.ui.ReplaceLastStatusLog(line, LogColour::Red);
-  if (reconnects_ > kMaxReconnects) {
+  if (reconnects_ >= kMaxReconnects) {
     st.stopRequested = true;
     ctx_.ui.AddStatusLog(ctx_.Text(398) + QStringLiteral(" - ") + dateTime(), LogColour::Red);
     exhausted_ = true;
@@ -325,7 +351,7 @@ void ConnectionLifecycle::finishReconnect() {
   reconnectTimer_.stop();
   if (exhausted_) {
     exhausted_ = false;
-    DisConnect();
+    disconnectLink();
     ctx_.st.stopRequested = true;
     previousHostIp_ = ctx_.shared.HostIP;
     previousHostPort_ = ctx_.shared.HostPort;
@@ -371,6 +397,7 @@ void ConnectionLifecycle::searchResult() {
   ctx_.ui.AddStatusLog(ctx_.Text(399) + tag + QStringLiteral(" - ") + dateTime(), LogColour::Red);
   ctx_.ui.AddStatusLog(ctx_.Text(402) + QStringLiteral(" - ") + dateTime(), LogColour::Red);
   ctx_.st.stopRequested = false;
+  scheduleRetry();
 }
 
 void ConnectionLifecycle::LampDoubleClick() {

@@ -332,6 +332,57 @@ TEST_F(LinkSim, DroppedTcpConnectionReconnectsWithOneRetryLine) {
   ASSERT_TRUE(waitFor([&] { return station.calls.contains("SaveTotalPower"); }));
 }
 
+// The modem is away when the station starts: the failed attempt is retried, quietly, until it
+// is back, and the next boundary is polled and recorded.
+TEST_F(LinkSim, FailedConnectionIsRetriedUntilTheModemIsBack) {
+  for (const Medium m : {Medium::Udp, Medium::SimTcpServer}) {
+    SCOPED_TRACE(m == Medium::Udp ? "udp" : "tcp client");
+    link.DisConnect();
+    station.status.clear();
+    station.boxes.clear();
+    link.Lifecycle().retryIntervalMs = 50;
+    // Settings as the simulator will need them, with nothing behind them yet.
+    ASSERT_TRUE(startSim(m));
+    sim.reset();
+    link.ConnectAndTest();
+    for (int i = 0; i < 3 * 300 + 10 && link.Testing(); ++i) {
+      QCoreApplication::processEvents();
+      link.TestTick();
+    }
+    ASSERT_FALSE(link.Connected());
+    EXPECT_TRUE(link.Lifecycle().RetryPending());
+    // A further attempt while it is still away adds its few lines and no box.
+    const std::size_t lines = station.status.size();
+    const int boxes = station.boxes.size();
+    if (m == Medium::SimTcpServer) {
+      ASSERT_TRUE(waitFor([&] { return station.status.size() > lines; }, 5000));
+      EXPECT_LE(station.status.size() - lines, 3u);
+      EXPECT_EQ(station.boxes.size(), boxes);
+    }
+
+    const quint16 hostPort = shared.HostPort, localPort = shared.LocalHostPort;
+    QStringList args = {"--home", home.path(), "--modem-id", "12345678", "--inverters",
+                        "4A07:3,2000,D0FF:9", "--sun-time", "12:00"};
+    if (m == Medium::Udp)
+      args += {"--transport", "udp", "--listen-port", QString::number(hostPort), "--reply-port",
+               QString::number(localPort)};
+    else
+      args += {"--transport", "tcp-server", "--listen-port", QString::number(hostPort)};
+    sim = std::make_unique<SimProcess>(args);
+    ASSERT_TRUE(sim->IsReady()) << sim->Error();
+    ASSERT_TRUE(waitFor([&] { return link.Connected(); }, 15000));
+    EXPECT_EQ(station.boxes.size(), boxes);
+
+    station.calls.clear();
+    shared.LastSaveMinute = 0;
+    clock.set(QDateTime(QDate(2026, 6, 15), QTime(12, 5, 0)));
+    ASSERT_TRUE(waitFor([&] { return station.calls.contains("SaveTotalPower"); }));
+    sim.reset();
+  }
+  link.DisConnect();
+  EXPECT_FALSE(link.Lifecycle().RetryPending());  // the operator's disconnect ends the retries
+}
+
 TEST_F(LinkSim, ConnectionTestFailsAgainstASilentModem) {
   ASSERT_TRUE(startSim(Medium::Udp, {"--silent-modem"}));
   link.ConnectAndTest();
