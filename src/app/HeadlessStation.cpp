@@ -5,7 +5,10 @@
 namespace qzm {
 
 HeadlessStation::HeadlessStation(SharedState& state, StationServices& services, HeadlessUi& ui)
-    : state_(state), services_(services), ui_(ui) {}
+    : state_(state), services_(services), ui_(ui) {
+  connect(&services_.link(), &DeviceLink::cycleEnded, this,
+          [this](const QDateTime& boundary) { ui_.PrintCycleSummary(state_, boundary); });
+}
 
 void HeadlessStation::Start() {
   services_.loadSettings();

@@ -3,6 +3,7 @@
 // and a level; questions take their default answer.
 
 #include "core/Clock.h"
+#include "core/SharedState.h"
 #include "core/StationUi.h"
 
 #include <QTextStream>
@@ -14,6 +15,10 @@ class HeadlessUi : public StationUi {
   HeadlessUi(const Clock& clock, QTextStream& out) : clock_(clock), out_(out) {}
 
   void AddStatusLog(const QString& line, LogColour colour) override;
+  // Only failed reads ("...Failed!", "Collect chart data failed..."), as they happen.
+  void AddGroupLog(const QString& line, LogColour colour, bool replaceLast) override;
+  // One line after each poll cycle, so a new user sees the station work.
+  void PrintCycleSummary(const SharedState& state, const QDateTime& boundary);
   void ShowBox(const QString& caption, const QString& text, BoxIcon icon) override;
   bool AskYesNo(const QString& caption, const QString& text, bool defaultYes) override;
 

@@ -26,6 +26,7 @@ DeviceLink::DeviceLink(SharedState& shared, Clock& clock, const Calibration& cal
       std::array<Transport*, 4>{serial_.get(), udp_.get(), tcpClient_.get(), tcpServer_.get()},
       finder);
 
+  ctx_.cycleEnded = [this](const QDateTime& boundary) { emit cycleEnded(boundary); };
   ctx_.executorTimer.setInterval(10);
   ctx_.executorTimer.setTimerType(Qt::PreciseTimer);
   ctx_.patrolTimer.setInterval(10);
@@ -44,6 +45,11 @@ DeviceLink::DeviceLink(SharedState& shared, Clock& clock, const Calibration& cal
     connect(t, &Transport::discarded, this,
             [this](const QByteArray& bytes) { io_->OnDiscarded(bytes); });
   }
+  connect(tcpServer_.get(), &TcpServerTransport::refused, this, [this](const QString& address) {
+    ctx_.ui.AddStatusLog(QStringLiteral("Refused a connection from ") + address +
+                             QStringLiteral(": not the modem host ") + ctx_.shared.HostIP,
+                         LogColour::Red);
+  });
   // Queued: the reconnect reuses the socket, which must first finish reporting its loss.
   connect(
       tcpClient_.get(), &Transport::connectionLost, this,

@@ -11,6 +11,8 @@
 
 #include <QTimer>
 
+#include <functional>
+
 namespace qzm {
 
 class Transport;
@@ -34,6 +36,9 @@ struct LinkContext {
   QTimer patrolTimer;
   QTimer testTimer;
   QTimer fiveMinuteTimer;
+
+  // Told when a poll cycle has ended and been recorded, with the cycle's boundary.
+  std::function<void(const QDateTime&)> cycleEnded;
 
   QString Text(int n) const { return shared.LangText(n); }
   bool Networked() const { return shared.iProtocol != ProtoSerial; }

@@ -3,7 +3,6 @@
 #include "FrameCodec.h"
 #include "Patrol.h"
 
-#include <cmath>
 
 namespace qzm {
 
@@ -223,16 +222,16 @@ bool ResponseHandler::parseChartData(const QString& command, QString answer, int
       const int voltageCode = le16(d, n * 4 + 2);
       const Fixed4 v = cal.CalAcVoltage(model, voltageCode, row);
       const Fixed4 i = cal.CalAcCurrent(model, currentCode, row, v);
-      const Fixed4 raw = std::llround(static_cast<double>(i) * static_cast<double>(v) / 10000.0);
+      const Fixed4 raw = NearestEven(static_cast<double>(i) * static_cast<double>(v) / 10000.0);
       if (cal.CalPower(model, currentCode, row, v, raw) < limit) {
         ++count;
         // Accumulated with the correction of code 1023; one sample stands for one minute.
         const Fixed4 p = cal.CalPower(model, 1023, row, v, raw);
         powerSum += p;
-        energy = std::llround(static_cast<double>(energy) + static_cast<double>(p) / 60000.0);
+        energy = NearestEven(static_cast<double>(energy) + static_cast<double>(p) / 60000.0);
       }
     }
-    energy = std::llround(RoundTo(4, static_cast<double>(energy) / 10000.0) * 10000.0);
+    energy = NearestEven(RoundTo(4, static_cast<double>(energy) / 10000.0) * 10000.0);
     if (s.InverterStatus == StatusOff) powerSum = energy = 0;
     if (count >= 1) {
       s.PowerFive = static_cast<double>(powerSum) / count / 10000.0;
@@ -266,6 +265,7 @@ void ResponseHandler::endOfCycleIfLast(const QString& inverterId) {
   // The cycle ends after its saves: a disconnect inside them still finds its boundary.
   std::deque<QDateTime>& cycles = ctx_.st.cycles;
   if (!cycles.empty() && cycles.front() == boundary) cycles.pop_front();
+  if (ctx_.cycleEnded) ctx_.cycleEnded(boundary);
 }
 
 void ResponseHandler::ApplyCommandFailure(const QString& command) {

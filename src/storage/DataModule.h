@@ -4,11 +4,16 @@
 // embedded engine (local path, no host), so no server process is involved.
 
 #include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QString>
 
 #include <functional>
 
 namespace qzm {
+
+// The first year the station keeps history for; the totals and the history wipe start here.
+inline constexpr int kFirstHistoryYear = 2016;
 
 class SharedState;
 class StationUi;
@@ -55,6 +60,18 @@ class TDM {
   SharedState& state_;
   StationUi& ui_;
   QString prefix_;  // keeps the connection names of several modules in one process apart
+};
+
+// Column positions of a query's result, looked up once. Reading a value by name rebuilds the
+// result's record every time, and for that the database driver looks each NUMERIC column up
+// in the system tables, in a transaction of its own.
+class Columns {
+ public:
+  explicit Columns(const QSqlQuery& q) : record_(q.record()) {}
+  int operator[](const char* name) const { return record_.indexOf(QLatin1String(name)); }
+
+ private:
+  QSqlRecord record_;
 };
 
 // Runs `sql` on `con` with the values bound in order; the error text goes to *error.

@@ -7,19 +7,13 @@
 
 #include "DataModule.h"
 #include "core/Clock.h"
+#include "core/Conversions.h"
 #include "core/SharedState.h"
 #include "core/StationUi.h"
 
 namespace qzm {
 
 namespace {
-
-constexpr int kFirstHistoryYear = 2016;
-
-// Fixed point with ties to even, as the plant sums are kept.
-double RoundTo4(double value) {
-  return std::nearbyint(value * 10000.0) / 10000.0;
-}
 
 // The rows' time in the save lines.
 QString SaveTimeText(const QDateTime& boundary) {
@@ -64,7 +58,7 @@ bool SumEnergy(QSqlDatabase& con, const QDate& from, const QDate& to, double* su
   }
   if (!Exec(q, error)) return false;
   const double value = q.next() ? q.value(0).toDouble() : 0.0;
-  *sum = value > 0 ? RoundTo4(value) : 0.0;
+  *sum = value > 0 ? RoundTo(4, value) : 0.0;
   return true;
 }
 
@@ -220,10 +214,10 @@ bool HistoryRecorder::InsertTotalRow(const QDateTime& stamp, const std::vector<i
   double power = 0;
   double energy = 0;
   for (int i : dueSlots) {
-    power = std::nearbyint(power + state_.slot(i).PowerFive * 10000.0);
-    energy = std::nearbyint(energy + state_.slot(i).KwhFive * 10000.0);
+    power = static_cast<double>(NearestEven(power + state_.slot(i).PowerFive * 10000.0));
+    energy = static_cast<double>(NearestEven(energy + state_.slot(i).KwhFive * 10000.0));
   }
-  const double all = std::nearbyint(state_.PlantKwhAll * 10000.0);
+  const double all = static_cast<double>(NearestEven(state_.PlantKwhAll * 10000.0));
   return ExecBound(dm_.DetailCon,
                    QStringLiteral("INSERT INTO TOTALPOWER(MIDATE,MIPOWERFIVE,MIPOWERKWHFIVE,"
                                   "MIPOWERKWHALL) VALUES(?,?,?,?)"),

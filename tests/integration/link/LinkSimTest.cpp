@@ -10,6 +10,7 @@
 #include "support/SimProcess.h"
 
 #include <QElapsedTimer>
+#include <QTcpSocket>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -381,6 +382,33 @@ TEST_F(LinkSim, FailedConnectionIsRetriedUntilTheModemIsBack) {
   }
   link.DisConnect();
   EXPECT_FALSE(link.Lifecycle().RetryPending());  // the operator's disconnect ends the retries
+}
+
+// Listening for the modem host, the station refuses any other peer (told once) and the modem
+// host still gets through.
+TEST_F(LinkSim, TcpServerAcceptsOnlyTheModemHost) {
+  shared.iProtocol = ProtoTcpServer;
+  shared.HostIP = "127.0.0.1";
+  shared.LocalHostPort = SimProcess::FreeTcpPort();
+  link.Lifecycle().serverSettleMs = 1500;
+  link.ConnectAndTest();
+  for (int i = 0; i < 2; ++i) {
+    QTcpSocket stranger;
+    ASSERT_TRUE(stranger.bind(QHostAddress("127.0.0.2")));
+    stranger.connectToHost(QHostAddress::LocalHost, shared.LocalHostPort);
+    ASSERT_TRUE(stranger.waitForConnected(2000));
+    ASSERT_TRUE(waitFor([&] { return stranger.state() == QAbstractSocket::UnconnectedState; },
+                        3000));
+  }
+  const QStringList refusals = station.statusTexts().filter("Refused a connection from 127.0.0.2");
+  EXPECT_EQ(refusals.size(), 1);
+  QStringList args = {"--home",     home.path(),      "--modem-id",
+                      "12345678",   "--inverters",    "4A07:3,2000,D0FF:9",
+                      "--sun-time", "12:00",          "--transport",
+                      "tcp-client", "--connect-port", QString::number(shared.LocalHostPort)};
+  sim = std::make_unique<SimProcess>(args);
+  ASSERT_TRUE(sim->IsReady()) << sim->Error();
+  ASSERT_TRUE(waitFor([&] { return link.Connected(); }, 15000));
 }
 
 TEST_F(LinkSim, ConnectionTestFailsAgainstASilentModem) {
