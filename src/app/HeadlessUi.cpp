@@ -22,7 +22,8 @@ void HeadlessUi::AddStatusLog(const QString& line, LogColour colour) {
 }
 
 void HeadlessUi::AddGroupLog(const QString& line, LogColour colour, bool /*replaceLast*/) {
-  if (colour == LogColour::Red && !line.endsWith(QStringLiteral("...Repeat!"))) print("ERROR", line);
+  if (colour == LogColour::Red && !line.endsWith(QStringLiteral("...Repeat!")))
+    print("ERROR", line);
 }
 
 void HeadlessUi::PrintCycleSummary(const SharedState& state, const QDateTime& boundary) {

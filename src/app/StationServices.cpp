@@ -1,6 +1,7 @@
 #include "StationServices.h"
 
 #include "link/LinkSettings.h"
+#include "storage/InstallationPaths.h"
 
 #include <QTimer>
 
@@ -17,6 +18,12 @@ void StationServices::Build(StationUi& ui) {
   settings_ = std::make_unique<SettingsRecord>(state_, clock_, ui, *dm_, *recorder_);
   link_ = std::make_unique<DeviceLink>(state_, clock_, calibration_, ui, *recorder_);
   link_->SetUnlockByte(ReadUnlockByte(state_.CfgFileName));
+}
+
+void StationServices::StartDatabaseEngine() {
+  dm_->SetupSysCon();
+  dm_->ConnectSys(true);
+  dm_->ConnectSys(false);
 }
 
 bool StationServices::isConnected() const {
@@ -76,6 +83,7 @@ void StationServices::loadSettings() {
   settings_->LoadSettings();
 }
 bool StationServices::closeDatabases() {
+  WriteLanguage(state_);
   return dm_->CloseDatabases();
 }
 

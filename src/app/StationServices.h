@@ -28,6 +28,10 @@ class StationServices : public StationActions {
   // window takes these services as its actions before it is shown.
   void Build(StationUi& ui);
 
+  // Attaches to the system database once, so the database engine is up (and has set its
+  // process-wide handlers) before the station installs its own exit handling.
+  void StartDatabaseEngine();
+
   DeviceLink& link() { return *link_; }
   TDM& dataModule() { return *dm_; }
   HistoryRecorder& recorder() { return *recorder_; }

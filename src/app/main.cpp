@@ -124,10 +124,12 @@ int main(int argc, char** argv) {
   if (headless) {
     services.Build(headlessUi);
     HeadlessStation station(state, services, headlessUi);
-    station.Start();
-    // After the first database access: the database engine installs its own handlers,
-    // which would cut the connections before the exit saves.
+    // The database engine installs its own signal handlers on its first use, which would cut
+    // the connections before the exit saves: ours go in after that and before the start-up,
+    // so a request to end during the start-up is kept and served once the loop runs.
+    services.StartDatabaseEngine();
     OnExitSignal([&] { services.ExitWhenIdle([] { QCoreApplication::quit(); }); });
+    station.Start();
     return app->exec();
   }
 
@@ -136,9 +138,10 @@ int main(int argc, char** argv) {
   state.bFirstRun = false;
   TMainForm window(state, services, clock, CalibratedPower(calibration));
   services.Build(window);
+  services.StartDatabaseEngine();  // see the headless start above
+  OnExitSignal([&] { services.ExitWhenIdle([] { QCoreApplication::quit(); }); });
   window.SetSplash(std::move(splash));
   prepareWindow(window);
   window.show();  // the first show loads the settings and connects
-  OnExitSignal([&] { services.ExitWhenIdle([] { QCoreApplication::quit(); }); });
   return app->exec();
 }

@@ -38,10 +38,13 @@ DeviceLink::DeviceLink(SharedState& shared, Clock& clock, const Calibration& cal
   connect(&ctx_.fiveMinuteTimer, &QTimer::timeout, this, [this] { poll_->Tick(); });
 
   for (Transport* t : std::initializer_list<Transport*>{serial_.get(), udp_.get(), tcpClient_.get(),
-                                                        tcpServer_.get()})
-  {
-    connect(t, &Transport::received, this,
-            [this](const QByteArray& bytes) { io_->OnReceived(bytes); });
+                                                        tcpServer_.get()}) {
+    connect(t, &Transport::received, this, [this](const QByteArray& bytes) {
+      io_->OnReceived(bytes);
+      // An answer is judged at once instead of at the next tick: with one frame on the link,
+      // the wait for the tick would add to every command of a cycle.
+      if (!ctx_.st.answer.isEmpty() && ctx_.executorTimer.isActive()) executor_->Tick();
+    });
     connect(t, &Transport::discarded, this,
             [this](const QByteArray& bytes) { io_->OnDiscarded(bytes); });
   }

@@ -123,9 +123,7 @@ void Executor::finishCommand() {
 void Executor::sendFirst() {
   LinkState& st = ctx_.st;
   if (CommandCode(st.inProgress) == kCodeStatus)
-    ctx_.ui.AddGroupLog(ModemField(st.inProgress) + QLatin1Char('/') +
-                            InverterField(st.inProgress) + QStringLiteral("...?"),
-                        LogColour::Green);
+    ctx_.ui.AddGroupLog(GroupLogLine(st.inProgress, QStringLiteral("...?")), LogColour::Green);
   io_.SendCommand(st.inProgress);
   st.failed = st.retryDue = false;
   st.tries = 1;
@@ -172,8 +170,7 @@ void Executor::step() {
       }
       if (st.resendHold == 0) {
         if (CommandCode(st.inProgress) == kCodeStatus)
-          ctx_.ui.AddGroupLog(ModemField(st.inProgress) + QLatin1Char('/') +
-                                  InverterField(st.inProgress) + QStringLiteral("...Repeat!"),
+          ctx_.ui.AddGroupLog(GroupLogLine(st.inProgress, QStringLiteral("...Repeat!")),
                               LogColour::Red, true);
         st.resendHold = kRetryPauseTicks;
         return;

@@ -93,8 +93,8 @@ bool CanStartAnswer(const QByteArray& bytes, const QByteArray& request) {
   const bool modemEchoed = code != kCodeSetModemId && code != kCodeGetModemId;
   const bool inverterEchoed = modemEchoed && code != kCodeGetInverterId && code != kCodeTest;
   const int last = inverterEchoed ? 6 : modemEchoed ? 4 : 0;
-  const int n = std::min<int>({static_cast<int>(bytes.size()), last + 1,
-                               static_cast<int>(request.size())});
+  const int n =
+      std::min<int>({static_cast<int>(bytes.size()), last + 1, static_cast<int>(request.size())});
   for (int i = 0; i < n; ++i)
     if (bytes[i] != request[i]) return false;
   return true;

@@ -79,5 +79,10 @@ inline QString InverterField(const QString& command) {
 inline QString TrailerField(const QString& command) {
   return command.mid(21, 2);
 }
+// The group log's line of a status read: modem + "/" + inverter + the outcome ("...?",
+// "...Repeat!", "...Successed!", "...Failed!").
+inline QString GroupLogLine(const QString& command, const QString& outcome) {
+  return ModemField(command) + QLatin1Char('/') + InverterField(command) + outcome;
+}
 
 }  // namespace qzm

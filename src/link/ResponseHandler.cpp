@@ -3,7 +3,6 @@
 #include "FrameCodec.h"
 #include "Patrol.h"
 
-
 namespace qzm {
 
 namespace {
@@ -190,9 +189,8 @@ bool ResponseHandler::parseStatus(const QString& command, QString answer, int sl
     ctx_.ui.RefreshSingle(slot);
     if (ctx_.shared.CurSelMIID == inverterId) ctx_.ui.UpdateDayDCVolChart();
   }
-  ctx_.ui.AddGroupLog(
-      ModemField(command) + QLatin1Char('/') + inverterId + QStringLiteral("...Successed!"),
-      LogColour::Green, true);
+  ctx_.ui.AddGroupLog(GroupLogLine(command, QStringLiteral("...Successed!")), LogColour::Green,
+                      true);
   return true;
 }
 
@@ -284,7 +282,8 @@ void ResponseHandler::ApplyCommandFailure(const QString& command) {
       red(65, 205);
       break;
     case kCodeStatus:
-      ctx_.ui.AddGroupLog(who + QStringLiteral("...Failed!"), LogColour::Red, true);
+      ctx_.ui.AddGroupLog(GroupLogLine(command, QStringLiteral("...Failed!")), LogColour::Red,
+                          true);
       if (slot > 0 && ctx_.st.queueInProgress == QueueId::Patrol) patrol_.Patrolled(slot);
       if (!inverter.isEmpty() && ctx_.shared.CurSelMIID == inverter) ctx_.ui.UpdateDayDCVolChart();
       break;

@@ -1,8 +1,8 @@
 #pragma once
 // TCP server: the modem host connects to the station; connections from any other address
-// are refused, as UDP drops datagrams from them. Every command goes to every connected client; each client has its own handler that frames its answers by the expected length of
-// the command in flight when an answer's first byte arrives, and hands each one to the main
-// thread's answer slot.
+// are refused, as UDP drops datagrams from them. Every command goes to every connected client; each
+// client has its own handler that frames its answers by the expected length of the command in
+// flight when an answer's first byte arrives, and hands each one to the main thread's answer slot.
 
 #include "TcpFrameReader.h"
 #include "Transport.h"

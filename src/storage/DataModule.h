@@ -47,8 +47,10 @@ class TDM {
   // Path of the year file, made from the template when missing (never overwriting);
   // empty when the folder or the file cannot be made.
   QString OpenYearFile(int year);
+  // Where the year file is (whether it exists or not).
+  QString YearFilePath(int year) const;
 
-  // At exit: disconnects every connection and writes the interface language.
+  // At exit: disconnects every connection.
   bool CloseDatabases();
 
   // Text of the last database error (never contains the password).
@@ -79,6 +81,11 @@ bool ExecBound(QSqlDatabase& con, const QString& sql, const QVariantList& values
 
 // True when the database of `con` has a table of that (upper-case) name.
 bool HasTable(QSqlDatabase& con, const QString& table);
+
+// Recomputes the statistics of the year file's own indexes. They are made on the empty
+// template, and without fresh ones the optimizer reads one inverter's day through the date
+// index alone (the whole day of every inverter) instead of the (MIID, MIDATE) index.
+bool RefreshIndexStatistics(QSqlDatabase& con, QString* error);
 
 // Deletes every history, total and per-day energy row of a year file in one transaction.
 bool EmptyYearFile(QSqlDatabase& con, QString* error);

@@ -137,6 +137,14 @@ bool HistoryRecorder::SwitchYearFile(int year) {
   return true;
 }
 
+void HistoryRecorder::RefreshStatistics(const QDate& day) {
+  if (day == statisticsDay_) return;
+  statisticsDay_ = day;
+  QString error;
+  // Only the reads get slower without them: a failure here stops nothing.
+  if (!RefreshIndexStatistics(dm_.DetailCon, &error)) LastError = error;
+}
+
 bool HistoryRecorder::SaveRows(const QDateTime& boundary, bool& busyFlag, bool InverterSlot::*due,
                                int successText, const Rows& rows) {
   // The due readings are taken now: whatever happens below, no later save writes them again
@@ -163,6 +171,7 @@ bool HistoryRecorder::SaveRows(const QDateTime& boundary, bool& busyFlag, bool I
 
   bool ok = dm_.ConnectDetail(true);
   if (!ok) LastError = dm_.LastError;
+  if (ok) RefreshStatistics(boundary.date());
   if (ok)
     ok = InTransaction(
         dm_.DetailCon, [&](QString* e) { return rows(boundary, dueSlots, e); }, &LastError);
@@ -256,6 +265,7 @@ bool HistoryRecorder::LoadEnergyTotals() {
   }
 
   if (dm_.OpenYearFile(state_.CurDataYear).isEmpty() || !dm_.ConnectDetail(true)) return false;
+  RefreshStatistics(today);
   const int year = state_.CurDataYear;
   const QDate month(year, today.month(), 1);
   const QDate day(year, today.month(), today.day());

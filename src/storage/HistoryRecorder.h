@@ -44,9 +44,13 @@ class HistoryRecorder : public Recording {
  private:
   using Rows = std::function<bool(const QDateTime&, const std::vector<int>&, QString*)>;
   // Both row saves: the due slots, operating window, year switch, one transaction, log lines.
-  bool SaveRows(const QDateTime& boundary, bool& busyFlag, bool InverterSlot::*due,
-                int successText, const Rows& rows);
+  bool SaveRows(const QDateTime& boundary, bool& busyFlag, bool InverterSlot::*due, int successText,
+                const Rows& rows);
   bool SwitchYearFile(int year);
+  // Index statistics of the current year file, once a day (the first recording of a run
+  // included) and at start-up.
+  void RefreshStatistics(const QDate& day);
+  QDate statisticsDay_;
   bool InsertHistoryRows(const QDateTime& stamp, const std::vector<int>& dueSlots, QString* error);
   bool InsertTotalRow(const QDateTime& stamp, const std::vector<int>& dueSlots, QString* error);
 

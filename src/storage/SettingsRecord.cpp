@@ -319,10 +319,10 @@ bool SettingsRecord::WipeHistoryFiles() {
 }
 
 bool SettingsRecord::WipeYearFile(int year) {
-  const QString path = state_.HomeDir + QStringLiteral("Data/%1.fdb").arg(year);
+  const QString path = dm_.YearFilePath(year);
   if (!QFileInfo::exists(path)) return true;
   // The open year file is emptied through its own connection; any other through YearCon.
-  const bool current = year == state_.CurDataYear && dm_.DetailCon.databaseName() == path;
+  const bool current = QFileInfo(dm_.DetailCon.databaseName()) == QFileInfo(path);
   QSqlDatabase& con = current ? dm_.DetailCon : dm_.YearCon;
   if (!current) dm_.SetupYearCon(path);
   if (!dm_.Connect(con, true)) {

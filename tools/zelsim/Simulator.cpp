@@ -68,8 +68,7 @@ void Simulator::WriteNext() {
   // On a paced line the answer is complete when the request and the answer have crossed the
   // wire at 10 bits per byte (the pty itself delivers at once).
   int delay = o_.delayMs;
-  if (o_.baud > 0)
-    delay += int((kRequestSize + jobs_.head().bytes.size()) * 10 * 1000 / o_.baud);
+  if (o_.baud > 0) delay += int((kRequestSize + jobs_.head().bytes.size()) * 10 * 1000 / o_.baud);
   QTimer::singleShot(delay, Qt::PreciseTimer, this, [this] {
     Job job = jobs_.dequeue();
     auto finish = [this, after = job.after] {
@@ -81,8 +80,8 @@ void Simulator::WriteNext() {
       return;
     }
     ++answersWritten_;
-    const bool split = o_.splitFirst < 0 || answersWritten_ <= o_.splitFirst ||
-                       answersWritten_ == o_.splitAt;
+    const bool split =
+        o_.splitFirst < 0 || answersWritten_ <= o_.splitFirst || answersWritten_ == o_.splitAt;
     if (!split || job.bytes.size() < 2) {
       transport_.Write(job.bytes);
       finish();

@@ -267,15 +267,14 @@ TEST_F(LinkSim, SplitSerialAnswers) {
     link.DisConnect();
     shared.LastSaveMinute = 3;
     clock.set(QDateTime(QDate(2026, 6, 15), QTime(12, 4, 0)));
-    ASSERT_TRUE(startSim(Medium::Serial,
-                         {"--split-at", "4", "--split-gap-ms", QString::number(c.gapMs)}));
+    ASSERT_TRUE(
+        startSim(Medium::Serial, {"--split-at", "4", "--split-gap-ms", QString::number(c.gapMs)}));
     ASSERT_TRUE(connectLink(Medium::Serial));
     station.calls.clear();
     clock.set(QDateTime(QDate(2026, 6, 15), QTime(12, 5, 0)));
     link.FiveMinuteTick();
     ASSERT_TRUE(waitFor([&] { return idle() && station.calls.contains("SaveTotalPower"); }));
-    QStringList expected = {"F8 12 34 56 78 FF FF 6B",
-                            "F2 12 34 56 78 4A 07 65",
+    QStringList expected = {"F8 12 34 56 78 FF FF 6B", "F2 12 34 56 78 4A 07 65",
                             "F5 12 34 56 78 4A 07 68"};
     for (int i = 0; i < c.sends; ++i) expected << "F2 12 34 56 78 20 00 65";
     expected << "F5 12 34 56 78 20 00 68"
@@ -285,8 +284,7 @@ TEST_F(LinkSim, SplitSerialAnswers) {
     const QString values = sim->ValuesLog().filter("F2 2000").last();
     EXPECT_EQ(Shown(shared.slot(2).DcCurrent), ValuesOf(values)["DCI"]);
     EXPECT_EQ(shared.slot(2).InverterStatus, StatusOn);
-    EXPECT_EQ(station.groupTexts().filter("12345678/2000").join('|'),
-              "12345678/2000...Successed!");
+    EXPECT_EQ(station.groupTexts().filter("12345678/2000").join('|'), "12345678/2000...Successed!");
     sim.reset();
   }
 }
@@ -362,11 +360,12 @@ TEST_F(LinkSim, FailedConnectionIsRetriedUntilTheModemIsBack) {
     }
 
     const quint16 hostPort = shared.HostPort, localPort = shared.LocalHostPort;
-    QStringList args = {"--home", home.path(), "--modem-id", "12345678", "--inverters",
-                        "4A07:3,2000,D0FF:9", "--sun-time", "12:00"};
+    QStringList args = {"--home",      home.path(),          "--modem-id", "12345678",
+                        "--inverters", "4A07:3,2000,D0FF:9", "--sun-time", "12:00"};
     if (m == Medium::Udp)
-      args += {"--transport", "udp", "--listen-port", QString::number(hostPort), "--reply-port",
-               QString::number(localPort)};
+      args += {"--transport",   "udp",
+               "--listen-port", QString::number(hostPort),
+               "--reply-port",  QString::number(localPort)};
     else
       args += {"--transport", "tcp-server", "--listen-port", QString::number(hostPort)};
     sim = std::make_unique<SimProcess>(args);
@@ -397,8 +396,8 @@ TEST_F(LinkSim, TcpServerAcceptsOnlyTheModemHost) {
     ASSERT_TRUE(stranger.bind(QHostAddress("127.0.0.2")));
     stranger.connectToHost(QHostAddress::LocalHost, shared.LocalHostPort);
     ASSERT_TRUE(stranger.waitForConnected(2000));
-    ASSERT_TRUE(waitFor([&] { return stranger.state() == QAbstractSocket::UnconnectedState; },
-                        3000));
+    ASSERT_TRUE(
+        waitFor([&] { return stranger.state() == QAbstractSocket::UnconnectedState; }, 3000));
   }
   const QStringList refusals = station.statusTexts().filter("Refused a connection from 127.0.0.2");
   EXPECT_EQ(refusals.size(), 1);

@@ -47,8 +47,8 @@ class RecordingCycle : public StorageTest {
       const bool chart = CommandCode(st().inProgress) == kCodeChartData;
       if (chart && answered == chartReads) return;
       if (!st().waiting || id == silent) continue;  // a silent one runs into its time-outs
-      st().answer = chart ? ChartAnswer(id, 0, kSamples)
-                          : StatusAnswer(id, 0, {500, 3000, 100, 920, 60});
+      st().answer =
+          chart ? ChartAnswer(id, 0, kSamples) : StatusAnswer(id, 0, {500, 3000, 100, 920, 60});
       st().waiting = false;
       answered += chart ? 1 : 0;
     }
@@ -88,10 +88,10 @@ TEST_F(RecordingCycle, DisconnectAndExitRecordEachIntervalOnce) {
   const struct Case {
     const char* what;
     int hour;
-    int chartReads;       // answered before the cut; -1: the cycle ends
-    QTime cut;            // when the disconnect comes
-    bool duringSave;      // the disconnect arrives while the cycle's history save runs
-    int historyRows;      // rows at the cycle's boundary
+    int chartReads;   // answered before the cut; -1: the cycle ends
+    QTime cut;        // when the disconnect comes
+    bool duringSave;  // the disconnect arrives while the cycle's history save runs
+    int historyRows;  // rows at the cycle's boundary
     int totalRows;
   } cases[] = {
       {"ended in the boundary minute", 8, -1, QTime(8, 0, 50), false, 3, 1},
@@ -162,7 +162,7 @@ TEST_F(RecordingCycle, EveryBoundaryIsPolledOnceAndRecordedUnderItsOwnTime) {
   At(10, 15);
   link->FiveMinuteTick();
   At(10, 15, 30);
-  link->FiveMinuteTick();  // the same boundary is not polled twice
+  link->FiveMinuteTick();                                 // the same boundary is not polled twice
   EXPECT_EQ(link->Queues().Count(QueueId::Poll), 1 + 6);  // behind the F5 in flight
   At(10, 17);
   Answer();
