@@ -46,12 +46,9 @@ bool RunUntil(const std::function<bool()>& done, int timeoutMs) {
 }
 
 // The window's side costs nothing here: the benchmark measures the link alone.
-class QuietStation : public StationUi, public Recording {
+class QuietStation : public SilentScreen, public Recording {
  public:
   bool saved = false;
-  void AddStatusLog(const QString&, LogColour) override {}
-  void ShowBox(const QString&, const QString&, BoxIcon) override {}
-  bool AskYesNo(const QString&, const QString&, bool) override { return false; }
   bool SaveMStatus() override { return true; }
   bool SaveHistoryData(const QDateTime&) override { return true; }
   bool SaveTotalPower(const QDateTime&) override {
@@ -113,7 +110,7 @@ void RunCycle999(benchmark::State& state, Line line) {
   shared.LastSaveHour = 12;
   shared.LastSaveMinute = 4;
   QuietStation station;
-  DeviceLink link(shared, clock, calibration, station, station);
+  DeviceLink link(shared, clock, calibration, station.Ui(), station);
   link.ConnectAndTest();
   if (!RunUntil([&] { return link.Connected(); }, 15000)) {
     state.SkipWithError("the connection test did not pass");

@@ -25,7 +25,7 @@
 #include "Installation.h"
 #include "core/Clock.h"
 #include "core/SharedState.h"
-#include "core/StationUi.h"
+#include "core/ui/SilentScreen.h"
 #include "storage/DataModule.h"
 #include "storage/HistoryRecorder.h"
 #include "storage/InstallationPaths.h"
@@ -35,7 +35,7 @@ namespace {
 
 using namespace qzm;
 
-class QuietUi : public StationUi {
+class QuietUi : public SilentScreen {
  public:
   void AddStatusLog(const QString& line, LogColour colour) override {
     if (colour == LogColour::Red) std::fprintf(stderr, "%s\n", qPrintable(line));

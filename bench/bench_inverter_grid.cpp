@@ -18,6 +18,10 @@ struct Actions : StationActions {
   bool isConnected() const override { return true; }
   void connectAndTest() override {}
   void disconnect() override {}
+  void lampDoubleClick() override {}
+  void menuConnect() override {}
+  void menuDisconnect() override {}
+  void patrolButton() override {}
   void enqueueManual(const QString&) override {}
   bool stopRequested() const override { return false; }
   void setStopRequested(bool) override {}

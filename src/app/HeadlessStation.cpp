@@ -2,15 +2,16 @@
 
 #include "core/StartupRules.h"
 
+#include <QCoreApplication>
+
 namespace qzm {
 
 HeadlessStation::HeadlessStation(SharedState& state, StationServices& services, HeadlessUi& ui)
-    : state_(state), services_(services), ui_(ui) {
-  connect(&services_.link(), &DeviceLink::cycleEnded, this,
-          [this](const QDateTime& boundary) { ui_.PrintCycleSummary(state_, boundary); });
-}
+    : state_(state), services_(services), ui_(ui) {}
 
 void HeadlessStation::Start() {
+  connect(&services_.link(), &DeviceLink::cycleEnded, this,
+          [this](const QDateTime& boundary) { ui_.PrintCycleSummary(state_, boundary); });
   services_.loadSettings();
   RepairOperatingWindow(state_);
   if (state_.bFirstRun) {
@@ -23,6 +24,14 @@ void HeadlessStation::Start() {
     return;
   }
   services_.connectAndTest();
+}
+
+void HeadlessStation::DisconnectModem() {
+  if (services_.isConnected()) services_.disconnect();
+}
+
+void HeadlessStation::RequestClose() {
+  services_.ExitWhenIdle([] { QCoreApplication::quit(); });
 }
 
 }  // namespace qzm

@@ -10,12 +10,16 @@
 
 namespace qzm {
 
-class HeadlessStation : public QObject {
+class HeadlessStation : public QObject, public SessionControl {
  public:
   HeadlessStation(SharedState& state, StationServices& services, HeadlessUi& ui);
 
   // Settings load, operating window repair and the automatic connection.
   void Start();
+
+  // Session: drop the link; end the process as after a signal.
+  void DisconnectModem() override;
+  void RequestClose() override;
 
  private:
   SharedState& state_;

@@ -12,10 +12,10 @@ StationServices::StationServices(SharedState& state, Clock& clock, const Calibra
 
 StationServices::~StationServices() = default;
 
-void StationServices::Build(StationUi& ui) {
-  dm_ = std::make_unique<TDM>(state_, ui);
-  recorder_ = std::make_unique<HistoryRecorder>(state_, clock_, ui, *dm_);
-  settings_ = std::make_unique<SettingsRecord>(state_, clock_, ui, *dm_, *recorder_);
+void StationServices::Build(const StationUi& ui) {
+  dm_ = std::make_unique<TDM>(state_, ui.log);
+  recorder_ = std::make_unique<HistoryRecorder>(state_, clock_, ui.log, *dm_);
+  settings_ = std::make_unique<SettingsRecord>(state_, clock_, ui.log, *dm_, *recorder_);
   link_ = std::make_unique<DeviceLink>(state_, clock_, calibration_, ui, *recorder_);
   link_->SetUnlockByte(ReadUnlockByte(state_.CfgFileName));
 }
@@ -36,6 +36,18 @@ void StationServices::disconnect() {
   link_->DisConnect();
 }
 
+void StationServices::lampDoubleClick() {
+  link_->LampDoubleClick();
+}
+void StationServices::menuConnect() {
+  link_->MenuConnect();
+}
+void StationServices::menuDisconnect() {
+  link_->MenuDisconnect();
+}
+void StationServices::patrolButton() {
+  link_->PatrolButton();
+}
 void StationServices::enqueueManual(const QString& command) {
   link_->EnqueueCommand(QueueId::Manual, command);
 }

@@ -26,7 +26,7 @@ class StationServices : public StationActions {
   // Creates the data module, the recording, the settings record and the link, all talking
   // to this screen. Called once, after the screen exists and before anything runs; the
   // window takes these services as its actions before it is shown.
-  void Build(StationUi& ui);
+  void Build(const StationUi& ui);
 
   // Attaches to the system database once, so the database engine is up (and has set its
   // process-wide handlers) before the station installs its own exit handling.
@@ -41,6 +41,10 @@ class StationServices : public StationActions {
   bool isConnected() const override;
   void connectAndTest() override;
   void disconnect() override;
+  void lampDoubleClick() override;
+  void menuConnect() override;
+  void menuDisconnect() override;
+  void patrolButton() override;
   void enqueueManual(const QString& command) override;
   bool stopRequested() const override;
   void setStopRequested(bool on) override;

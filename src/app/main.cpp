@@ -122,8 +122,8 @@ int main(int argc, char** argv) {
   if (!instance.acquire()) return 0;  // a station already runs: end silently
 
   if (headless) {
-    services.Build(headlessUi);
     HeadlessStation station(state, services, headlessUi);
+    services.Build(headlessUi.Ui(station));
     // The database engine installs its own signal handlers on its first use, which would cut
     // the connections before the exit saves: ours go in after that and before the start-up,
     // so a request to end during the start-up is kept and served once the loop runs.
@@ -137,7 +137,7 @@ int main(int argc, char** argv) {
   splash->repaint();
   state.bFirstRun = false;
   TMainForm window(state, services, clock, CalibratedPower(calibration));
-  services.Build(window);
+  services.Build(window.Ui());
   services.StartDatabaseEngine();  // see the headless start above
   OnExitSignal([&] { services.ExitWhenIdle([] { QCoreApplication::quit(); }); });
   window.SetSplash(std::move(splash));

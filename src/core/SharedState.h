@@ -5,6 +5,7 @@
 // create their own, so each starts clean.
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 
 #include <array>
@@ -72,6 +73,7 @@ class SharedState {
   QDate LastSaveDate;
   std::int32_t LastSaveHour = 0;
   std::int32_t LastSaveMinute = -1;
+  QDateTime LastCycleEnd;  // when the last poll cycle was completed and recorded; null: none yet
   std::int32_t CurDataYear = 0;
   QString CurSelMIID;  // empty = plant total
   bool bClosing = false;

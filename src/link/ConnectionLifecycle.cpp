@@ -61,12 +61,12 @@ void ConnectionLifecycle::ConnectAndTest() {
   wanted_ = true;
   retryTimer_.stop();
   st.stopRequested = false;
-  ctx_.ui.ShowConnectingPanel(true);
+  ctx_.ui.connection.ShowConnectingPanel(true);
   st.linkLost = false;
   st.patrolPos = 0;
   st.tries = 0;
   if (st.connected) {
-    ctx_.ui.ShowConnectingPanel(false);
+    ctx_.ui.connection.ShowConnectingPanel(false);
     return;
   }
 
@@ -75,13 +75,13 @@ void ConnectionLifecycle::ConnectAndTest() {
   ctx_.transport = t;
   static constexpr int kOpenFailureText[4] = {418, 417, 416, 414};
   if (!t || !t->Open(s)) {
-    ctx_.ui.ShowConnectingPanel(false);
+    ctx_.ui.connection.ShowConnectingPanel(false);
     if (t) t->Close();
     const QString text = ctx_.Text(kOpenFailureText[protocol]);
-    ctx_.ui.AddStatusLog(text, LogColour::Red);
+    ctx_.ui.log.AddStatusLog(text, LogColour::Red);
     // The automatic connect at start-up and the retries fail quietly; the operator sees
     // the failures of what he asked for.
-    if (!st.firstOpenFailure && !retrying_) ctx_.ui.ShowBox(ctx_.Text(415), text, BoxIcon::Warning);
+    if (!st.firstOpenFailure && !retrying_) ctx_.ui.log.ShowBox(ctx_.Text(415), text, BoxIcon::Warning);
     st.firstOpenFailure = false;
     retrying_ = false;
     scheduleRetry();
@@ -96,7 +96,7 @@ void ConnectionLifecycle::ConnectAndTest() {
 }
 
 void ConnectionLifecycle::beginTest() {
-  ctx_.ui.AddStatusLog(ctx_.Text(159));
+  ctx_.ui.log.AddStatusLog(ctx_.Text(159));
   resetInFlight();
   ctx_.st.testBusy = false;
   ctx_.st.testRunning = true;
@@ -120,14 +120,14 @@ void ConnectionLifecycle::TestTick() {
     const QString where = serial ? QLatin1Char('@') + s.ModemPort
                           : udp  ? QStringLiteral("@UDP(") + s.HostIP + QStringLiteral(") ")
                                  : QStringLiteral("@TCP(") + s.HostIP + QStringLiteral(") ");
-    ctx_.ui.AddStatusLog(ctx_.Text(79) + s.ModemID + where + ctx_.Text(210), LogColour::Red);
+    ctx_.ui.log.AddStatusLog(ctx_.Text(79) + s.ModemID + where + ctx_.Text(210), LogColour::Red);
     ctx_.testTimer.stop();
     st.testRunning = false;
     ConnectAndTestFailed();
     if (!retrying_) {
       QStringList lines;
       for (int n = 80; n <= 85; ++n) lines << ctx_.Text(n);
-      ctx_.ui.ShowBox(ctx_.Text(5), lines.join(QLatin1Char('\r')), BoxIcon::Error);
+      ctx_.ui.log.ShowBox(ctx_.Text(5), lines.join(QLatin1Char('\r')), BoxIcon::Error);
     }
     retrying_ = false;
     scheduleRetry();
@@ -147,29 +147,30 @@ void ConnectionLifecycle::TestTick() {
       const QString where = serial ? QLatin1Char('@') + s.ModemPort
                             : udp  ? QStringLiteral("@UDP ")
                                    : QStringLiteral("@TCP ");
-      ctx_.ui.AddStatusLog(ctx_.Text(100) + s.ModemID + where + ctx_.Text(227), LogColour::Green);
+      ctx_.ui.log.AddStatusLog(ctx_.Text(100) + s.ModemID + where + ctx_.Text(227),
+                               LogColour::Green);
       ctx_.testTimer.stop();
       st.testRunning = false;
       st.connected = true;
-      ctx_.ui.SetConnected(true);
-      ctx_.ui.SetList();
+      ctx_.ui.connection.SetConnected(true);
+      ctx_.ui.plant.SetList();
       executor_.ShowTaskStatus(QString());
-      ctx_.ui.ClearGridSelection();
+      ctx_.ui.plant.ClearGridSelection();
       ctx_.shared.CurSelMIID.clear();
-      ctx_.ui.ShowPlantSummary();
-      ctx_.ui.GetDetailListSelectionInfo();
+      ctx_.ui.plant.ShowPlantSummary();
+      ctx_.ui.plant.GetDetailListSelectionInfo();
       const QString group =
           serial ? QLatin1Char('@') + s.ModemPort + QStringLiteral("...Connected!")
           : udp  ? QStringLiteral("@UDP(") + s.HostIP + QStringLiteral(")...Connected!")
                  : QStringLiteral("@TCP(") + s.HostIP + QStringLiteral(")...Connected!");
-      ctx_.ui.AddGroupLog(QStringLiteral("Modem:") + s.ModemID + group, LogColour::Green);
-      ctx_.ui.ShowGroupConnected(true);
+      ctx_.ui.log.AddGroupLog(QStringLiteral("Modem:") + s.ModemID + group, LogColour::Green);
+      ctx_.ui.log.ShowGroupConnected(true);
       ctx_.fiveMinuteTimer.start();
       patrol_.SetPatrol(s.bAutoPatrol);
-      ctx_.ui.ShowConnectingPanel(false);
+      ctx_.ui.connection.ShowConnectingPanel(false);
       st.linkLost = false;
       retrying_ = false;
-      ctx_.ui.ShowFirstPage();
+      ctx_.ui.plant.ShowFirstPage();
     } else if (st.tries < kTestTries) {
       st.answer.clear();
       io_.SendCommand(request);
@@ -224,18 +225,18 @@ void ConnectionLifecycle::ConnectAndTestFailed() {
   ctx_.fiveMinuteTimer.stop();
   executor_.ClearCommandQueues();
   st.connected = false;
-  ctx_.ui.SetConnected(false);
-  ctx_.ui.SetList();
-  ctx_.ui.ClearGridSelection();
+  ctx_.ui.connection.SetConnected(false);
+  ctx_.ui.plant.SetList();
+  ctx_.ui.plant.ClearGridSelection();
   ctx_.shared.CurSelMIID.clear();
-  ctx_.ui.ShowPlantSummary();
-  ctx_.ui.GetDetailListSelectionInfo();
-  ctx_.ui.GetDayChart();
-  ctx_.ui.GetMonthChart();
+  ctx_.ui.plant.ShowPlantSummary();
+  ctx_.ui.plant.GetDetailListSelectionInfo();
+  ctx_.ui.charts.GetDayChart();
+  ctx_.ui.charts.GetMonthChart();
   closeAllTransports();
   zeroLiveValues(kMaxInverters);
-  ctx_.ui.AddStatusLog(ctx_.Text(160), LogColour::Green);
-  ctx_.ui.ShowConnectingPanel(false);
+  ctx_.ui.log.AddStatusLog(ctx_.Text(160), LogColour::Green);
+  ctx_.ui.connection.ShowConnectingPanel(false);
 }
 
 void ConnectionLifecycle::DisConnect() {
@@ -278,19 +279,19 @@ void ConnectionLifecycle::disconnectLink() {
   }
   st.cycles.clear();
 
-  ctx_.ui.ClearGroupLog();
-  ctx_.ui.ShowGroupConnected(false);
+  ctx_.ui.log.ClearGroupLog();
+  ctx_.ui.log.ShowGroupConnected(false);
   st.connected = false;
-  ctx_.ui.SetConnected(false);
+  ctx_.ui.connection.SetConnected(false);
   closeAllTransports();
-  ctx_.ui.SetList();
-  ctx_.ui.ClearGridSelection();
+  ctx_.ui.plant.SetList();
+  ctx_.ui.plant.ClearGridSelection();
   s.CurSelMIID.clear();
-  ctx_.ui.ShowPlantSummary();
-  ctx_.ui.GetDetailListSelectionInfo();
+  ctx_.ui.plant.ShowPlantSummary();
+  ctx_.ui.plant.GetDetailListSelectionInfo();
   zeroLiveValues(s.MaxInverterNum);
   st.linkLost = false;
-  ctx_.ui.AddStatusLog(ctx_.Text(166), LogColour::Green);
+  ctx_.ui.log.AddStatusLog(ctx_.Text(166), LogColour::Green);
 }
 
 void ConnectionLifecycle::OnConnectionLost() {
@@ -298,7 +299,7 @@ void ConnectionLifecycle::OnConnectionLost() {
   if (!st.connected || ctx_.shared.iProtocol != ProtoTcpClient || st.linkLost) return;
   st.linkLost = true;
   if (Transport* tcp = transports_[ProtoTcpClient]) tcp->Close();
-  ctx_.ui.AddStatusLog(ctx_.Text(394) + QStringLiteral(" - ") + dateTime());
+  ctx_.ui.log.AddStatusLog(ctx_.Text(394) + QStringLiteral(" - ") + dateTime());
   st.stopRequested = false;
   reconnects_ = 0;
   exhausted_ = false;
@@ -325,7 +326,7 @@ void ConnectionLifecycle::ReconnectStep() {
     ctx_.executorTimer.start();
     ctx_.fiveMinuteTimer.start();
     if (st.patrolRunning) ctx_.patrolTimer.start();
-    ctx_.ui.AddStatusLog(ctx_.Text(395) + QStringLiteral(" - ") + dateTime(), LogColour::Green);
+    ctx_.ui.log.AddStatusLog(ctx_.Text(395) + QStringLiteral(" - ") + dateTime(), LogColour::Green);
     finishReconnect();
     return;
   }
@@ -334,12 +335,12 @@ void ConnectionLifecycle::ReconnectStep() {
                        QStringLiteral(" - ") +
                        ctx_.clock.now().toString(QStringLiteral("hh:mm:ss"));
   if (reconnects_ == 1)
-    ctx_.ui.AddStatusLog(line, LogColour::Red);
+    ctx_.ui.log.AddStatusLog(line, LogColour::Red);
   else
-    ctx_.ui.ReplaceLastStatusLog(line, LogColour::Red);
+    ctx_.ui.log.ReplaceLastStatusLog(line, LogColour::Red);
   if (reconnects_ >= kMaxReconnects) {
     st.stopRequested = true;
-    ctx_.ui.AddStatusLog(ctx_.Text(398) + QStringLiteral(" - ") + dateTime(), LogColour::Red);
+    ctx_.ui.log.AddStatusLog(ctx_.Text(398) + QStringLiteral(" - ") + dateTime(), LogColour::Red);
     exhausted_ = true;
     finishReconnect();
     return;
@@ -377,25 +378,27 @@ void ConnectionLifecycle::searchResult() {
   searchStarted_ = false;
   QString ip;
   if (finder_->FoundModule(&ip)) {
-    ctx_.ui.AddStatusLog(
+    ctx_.ui.log.AddStatusLog(
         ctx_.Text(400) + QLatin1Char('(') + ip + QStringLiteral(") - ") + dateTime(),
         LogColour::Green);
     finder_->SaveSettings();
-    ctx_.ui.AddStatusLog(ctx_.Text(401) + QLatin1Char('(') + ip + QStringLiteral(") - ") +
-                         dateTime());
+    ctx_.ui.log.AddStatusLog(ctx_.Text(401) + QLatin1Char('(') + ip + QStringLiteral(") - ") +
+                             dateTime());
     ctx_.st.stopRequested = false;
     ConnectAndTest();
     return;
   }
   const QString tag = QStringLiteral(" r") + QString::number(searchRound_);
   if (searchRound_ < 3) {
-    ctx_.ui.AddStatusLog(ctx_.Text(399) + tag + QStringLiteral(" - ") + dateTime(), LogColour::Red);
+    ctx_.ui.log.AddStatusLog(ctx_.Text(399) + tag + QStringLiteral(" - ") + dateTime(),
+                             LogColour::Red);
     searchTimer_.start(searchStartMs);
     return;
   }
   finder_->RestoreHostFields(previousHostIp_, previousHostPort_);
-  ctx_.ui.AddStatusLog(ctx_.Text(399) + tag + QStringLiteral(" - ") + dateTime(), LogColour::Red);
-  ctx_.ui.AddStatusLog(ctx_.Text(402) + QStringLiteral(" - ") + dateTime(), LogColour::Red);
+  ctx_.ui.log.AddStatusLog(ctx_.Text(399) + tag + QStringLiteral(" - ") + dateTime(),
+                           LogColour::Red);
+  ctx_.ui.log.AddStatusLog(ctx_.Text(402) + QStringLiteral(" - ") + dateTime(), LogColour::Red);
   ctx_.st.stopRequested = false;
   scheduleRetry();
 }
@@ -405,17 +408,17 @@ void ConnectionLifecycle::LampDoubleClick() {
     ConnectAndTest();
     return;
   }
-  if (!ctx_.ui.AskYesNo(ctx_.Text(6) + QLatin1Char('?'), ctx_.Text(46))) return;
+  if (!ctx_.ui.log.AskYesNo(ctx_.Text(6) + QLatin1Char('?'), ctx_.Text(46))) return;
   ctx_.st.stopRequested = true;
   if (ctx_.st.connected)
     DisConnect();
   else
-    ctx_.ui.AddStatusLog(ctx_.Text(48), LogColour::Green);
+    ctx_.ui.log.AddStatusLog(ctx_.Text(48), LogColour::Green);
 }
 
 void ConnectionLifecycle::MenuConnect() {
   if (ctx_.st.connected)
-    ctx_.ui.AddStatusLog(ctx_.Text(52), LogColour::Green);
+    ctx_.ui.log.AddStatusLog(ctx_.Text(52), LogColour::Green);
   else
     ConnectAndTest();
 }
@@ -428,7 +431,7 @@ void ConnectionLifecycle::PatrolButton() {
   if (ctx_.st.connected)
     patrol_.SetPatrol(!ctx_.st.patrolRunning);
   else
-    ctx_.ui.ShowBox(ctx_.Text(4), ctx_.Text(167), BoxIcon::Warning);
+    ctx_.ui.log.ShowBox(ctx_.Text(4), ctx_.Text(167), BoxIcon::Warning);
 }
 
 }  // namespace qzm

@@ -8,7 +8,8 @@
 namespace qzm {
 
 DeviceLink::DeviceLink(SharedState& shared, Clock& clock, const Calibration& calibration,
-                       StationUi& ui, Recording& recording, ModuleFinder* finder, QObject* parent)
+                       const StationUi& ui, Recording& recording, ModuleFinder* finder,
+                       QObject* parent)
     : QObject(parent),
       ctx_(shared, clock, calibration, ui, recording),
       serial_(std::make_unique<SerialTransport>()),
@@ -49,7 +50,7 @@ DeviceLink::DeviceLink(SharedState& shared, Clock& clock, const Calibration& cal
             [this](const QByteArray& bytes) { io_->OnDiscarded(bytes); });
   }
   connect(tcpServer_.get(), &TcpServerTransport::refused, this, [this](const QString& address) {
-    ctx_.ui.AddStatusLog(QStringLiteral("Refused a connection from ") + address +
+    ctx_.ui.log.AddStatusLog(QStringLiteral("Refused a connection from ") + address +
                              QStringLiteral(": not the modem host ") + ctx_.shared.HostIP,
                          LogColour::Red);
   });

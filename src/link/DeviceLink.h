@@ -28,7 +28,7 @@ class UdpTransport;
 class DeviceLink : public QObject {
   Q_OBJECT
  public:
-  DeviceLink(SharedState& shared, Clock& clock, const Calibration& calibration, StationUi& ui,
+  DeviceLink(SharedState& shared, Clock& clock, const Calibration& calibration, const StationUi& ui,
              Recording& recording, ModuleFinder* finder = nullptr, QObject* parent = nullptr);
   ~DeviceLink() override;
 

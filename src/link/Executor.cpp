@@ -51,7 +51,7 @@ QString Executor::NextCommand() {
       const int slot = FindInverter(ctx_.shared, InverterField(head));
       TileOf(slot, ctx_.shared.GridColCount, &ctx_.st.hlCol, &ctx_.st.hlRow);
       ctx_.st.hlOn = true;
-      if (slot > 0) ctx_.ui.RefreshSingle(slot);
+      if (slot > 0) ctx_.ui.plant.RefreshSingle(slot);
     }
   }
   ShowTaskStatus(head);
@@ -85,7 +85,7 @@ void Executor::ClearCommandQueues() {
 void Executor::ShowTaskStatus(const QString& text) {
   const int n = ctx_.queues.Total();
   if (n <= 1) {
-    ctx_.ui.SetTaskStatus(false, ctx_.Text(361), QString());
+    ctx_.ui.connection.SetTaskStatus(false, ctx_.Text(361), QString());
     return;
   }
   const QString& current = ctx_.st.inProgress.isEmpty() ? text : ctx_.st.inProgress;
@@ -93,7 +93,7 @@ void Executor::ShowTaskStatus(const QString& text) {
   running.replace(QStringLiteral("t%"), taskName(ctx_, current), Qt::CaseInsensitive);
   QString waiting = ctx_.Text(354);
   waiting.replace(QStringLiteral("n%"), QString::number(n - 1));
-  ctx_.ui.SetTaskStatus(true, running, waiting);
+  ctx_.ui.connection.SetTaskStatus(true, running, waiting);
 }
 
 bool Executor::OperatorBusy() const {
@@ -123,7 +123,7 @@ void Executor::finishCommand() {
 void Executor::sendFirst() {
   LinkState& st = ctx_.st;
   if (CommandCode(st.inProgress) == kCodeStatus)
-    ctx_.ui.AddGroupLog(GroupLogLine(st.inProgress, QStringLiteral("...?")), LogColour::Green);
+    ctx_.ui.log.AddGroupLog(GroupLogLine(st.inProgress, QStringLiteral("...?")), LogColour::Green);
   io_.SendCommand(st.inProgress);
   st.failed = st.retryDue = false;
   st.tries = 1;
@@ -170,7 +170,7 @@ void Executor::step() {
       }
       if (st.resendHold == 0) {
         if (CommandCode(st.inProgress) == kCodeStatus)
-          ctx_.ui.AddGroupLog(GroupLogLine(st.inProgress, QStringLiteral("...Repeat!")),
+          ctx_.ui.log.AddGroupLog(GroupLogLine(st.inProgress, QStringLiteral("...Repeat!")),
                               LogColour::Red, true);
         st.resendHold = kRetryPauseTicks;
         return;

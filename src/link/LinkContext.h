@@ -18,13 +18,13 @@ namespace qzm {
 class Transport;
 
 struct LinkContext {
-  LinkContext(SharedState& s, Clock& c, const Calibration& cal, StationUi& u, Recording& r)
+  LinkContext(SharedState& s, Clock& c, const Calibration& cal, const StationUi& u, Recording& r)
       : shared(s), clock(c), calibration(cal), ui(u), recording(r) {}
 
   SharedState& shared;
   Clock& clock;
   const Calibration& calibration;
-  StationUi& ui;
+  StationUi ui;
   Recording& recording;
 
   LinkState st;

@@ -11,7 +11,7 @@ void LinkIo::SendCommand(const QString& commandText) {
   ctx_.transport->SetExpectedLength(ctx_.st.expectedLength);
   const QStringList lines = ctx_.transport->Write(commandText, ctx_.shared.ModemPort);
   if (ctx_.st.showCom && ctx_.st.showText)
-    for (const QString& line : lines) ctx_.ui.AddDebugLog(line, true);
+    for (const QString& line : lines) ctx_.ui.control.AddDebugLog(line, true);
 }
 
 void LinkIo::OnReceived(const QByteArray& bytes) {
@@ -20,7 +20,7 @@ void LinkIo::OnReceived(const QByteArray& bytes) {
 
 void LinkIo::OnDiscarded(const QByteArray& bytes) {
   if (ctx_.st.showCom && ctx_.st.showText)
-    ctx_.ui.AddDebugLog(StrToHexStr(bytes) + QLatin1Char(' '), false);
+    ctx_.ui.control.AddDebugLog(StrToHexStr(bytes) + QLatin1Char(' '), false);
 }
 
 void LinkIo::FetchTcpAnswer() {
@@ -32,7 +32,7 @@ void LinkIo::FetchTcpAnswer() {
 
 void LinkIo::accept(const QString& text, bool shortenedTcp) {
   if (ctx_.st.showCom && ctx_.st.showText)
-    ctx_.ui.AddDebugLog(shortenedTcp ? text : text + QLatin1Char(' '), false);
+    ctx_.ui.control.AddDebugLog(shortenedTcp ? text : text + QLatin1Char(' '), false);
   if (IsValidAnswer(text)) {
     ctx_.st.answer = ctx_.Networked() ? text.mid(kNetPrefixChars) : text;
     ctx_.st.waiting = false;

@@ -8,13 +8,13 @@ namespace qzm {
 void Patrol::repaint(int col, int row) {
   const int cols = ctx_.shared.GridColCount;
   if (cols <= 0 || col <= 0 || row <= 0) return;
-  ctx_.ui.RefreshSingle((row - 1) * cols + col);
+  ctx_.ui.plant.RefreshSingle((row - 1) * cols + col);
 }
 
 void Patrol::SetPatrol(bool on) {
   LinkState& st = ctx_.st;
   if (on) {
-    ctx_.ui.SetPatrolButton(ctx_.Text(352));
+    ctx_.ui.connection.SetPatrolButton(ctx_.Text(352));
     st.patrolRunning = true;
     st.hlCol = st.hlRow = 1;
     st.hlOn = true;
@@ -22,7 +22,7 @@ void Patrol::SetPatrol(bool on) {
   } else {
     st.hlOn = false;
     repaint(st.hlCol, st.hlRow);
-    ctx_.ui.SetPatrolButton(ctx_.Text(353));
+    ctx_.ui.connection.SetPatrolButton(ctx_.Text(353));
     st.patrolRunning = false;
   }
 }

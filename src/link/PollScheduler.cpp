@@ -31,8 +31,8 @@ void PollScheduler::Tick() {
   }
 
   const RollOver r = RollOverTotals(s, now.date());
-  if (r.day) ctx_.ui.GetDayChart();
-  if (r.month) ctx_.ui.GetMonthChart();
+  if (r.day) ctx_.ui.charts.GetDayChart();
+  if (r.month) ctx_.ui.charts.GetMonthChart();
 }
 
 }  // namespace qzm

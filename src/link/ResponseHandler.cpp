@@ -27,8 +27,8 @@ int le16(const QByteArray& d, int at) {
 }  // namespace
 
 void ResponseHandler::refreshPanels() {
-  ctx_.ui.ShowPlantSummary();
-  ctx_.ui.GetDetailListSelectionInfo();
+  ctx_.ui.plant.ShowPlantSummary();
+  ctx_.ui.plant.GetDetailListSelectionInfo();
 }
 
 bool ResponseHandler::ParseAnswer(const QString& command, const QString& answer) {
@@ -61,10 +61,10 @@ bool ResponseHandler::ParseAnswer(const QString& command, const QString& answer)
       handled = parseChartData(command, answer, slot);
       break;
     default:
-      ctx_.ui.SetListFault();
+      ctx_.ui.plant.SetListFault();
       return false;
   }
-  if (handled) ctx_.ui.SetListFault();
+  if (handled) ctx_.ui.plant.SetListFault();
   return handled;
 }
 
@@ -77,10 +77,10 @@ bool ResponseHandler::parseShort(int code, const QString& command, QString answe
   auto switched = [&](InverterState status, int textBefore, int textAfter) {
     if (slot > 0) {
       ctx_.shared.slot(slot).InverterStatus = status;
-      ctx_.ui.RefreshSingle(slot);
+      ctx_.ui.plant.RefreshSingle(slot);
     }
     refreshPanels();
-    ctx_.ui.AddStatusLog(ctx_.Text(textBefore) + who + ctx_.Text(textAfter), LogColour::Green);
+    ctx_.ui.log.AddStatusLog(ctx_.Text(textBefore) + who + ctx_.Text(textAfter), LogColour::Green);
   };
 
   switch (code) {
@@ -99,37 +99,39 @@ bool ResponseHandler::parseShort(int code, const QString& command, QString answe
       return true;
     case kCodeUnlock:
       if (answer != command) return false;
-      ctx_.ui.SetControlInfo(codeText + QStringLiteral(" 逆变器编码写入验证......成功"));
+      ctx_.ui.control.SetControlInfo(codeText + QStringLiteral(" 逆变器编码写入验证......成功"));
       ctx_.st.passWriteID = true;
       return true;
     case kCodeSetInverterId:
       if (answer != command) return false;
-      ctx_.ui.SetControlInfo(codeText + QStringLiteral(" 逆变器编码写入......成功,新编码为：") +
-                             inverter);
+      ctx_.ui.control.SetControlInfo(
+          codeText + QStringLiteral(" 逆变器编码写入......成功,新编码为：") + inverter);
       return true;
     case kCodeGetInverterId: {
       // The inverter answers with its own ID in the inverter field.
       if (answer.size() != 23 || CommandCode(answer) != code) {
-        ctx_.ui.SetControlInverterId(QString());
+        ctx_.ui.control.SetControlInverterId(QString());
         return false;
       }
       const QString id = InverterField(answer);
-      ctx_.ui.SetControlInverterId(id);
-      ctx_.ui.SetControlInfo(codeText + QStringLiteral(" 逆变器编码读取......成功，编码为：") + id);
+      ctx_.ui.control.SetControlInverterId(id);
+      ctx_.ui.control.SetControlInfo(codeText +
+                                     QStringLiteral(" 逆变器编码读取......成功，编码为：") + id);
       return true;
     }
     case kCodeSetModemId:
       if (answer.size() != 23 || CommandCode(answer) != code) return false;
-      ctx_.ui.SetControlInfo(codeText + QStringLiteral(" Modem编码写入......成功，新编码为：") +
-                             modem);
+      ctx_.ui.control.SetControlInfo(
+          codeText + QStringLiteral(" Modem编码写入......成功，新编码为：") + modem);
       return true;
     case kCodeGetModemId: {
       // The modem answers with its own ID in the modem field.
       if (answer.size() != 23 || CommandCode(answer) != code) return false;
       const QString id = ModemField(answer);
       ctx_.shared.ModemID = id;
-      ctx_.ui.SetModemIdFields(id);
-      ctx_.ui.SetControlInfo(codeText + QStringLiteral(" Modem编码读取......成功，编码为：") + id);
+      ctx_.ui.control.SetModemIdFields(id);
+      ctx_.ui.control.SetControlInfo(codeText +
+                                     QStringLiteral(" Modem编码读取......成功，编码为：") + id);
       return true;
     }
     default:
@@ -186,10 +188,10 @@ bool ResponseHandler::parseStatus(const QString& command, QString answer, int sl
       if (dcCurrent == 0 && dcVoltage == 0) s.InverterStatus = StatusOff;
     }
     if (ctx_.st.queueInProgress == QueueId::Patrol) patrol_.Patrolled(slot);
-    ctx_.ui.RefreshSingle(slot);
-    if (ctx_.shared.CurSelMIID == inverterId) ctx_.ui.UpdateDayDCVolChart();
+    ctx_.ui.plant.RefreshSingle(slot);
+    if (ctx_.shared.CurSelMIID == inverterId) ctx_.ui.charts.UpdateDayDCVolChart();
   }
-  ctx_.ui.AddGroupLog(GroupLogLine(command, QStringLiteral("...Successed!")), LogColour::Green,
+  ctx_.ui.log.AddGroupLog(GroupLogLine(command, QStringLiteral("...Successed!")), LogColour::Green,
                       true);
   return true;
 }
@@ -247,7 +249,7 @@ bool ResponseHandler::parseChartData(const QString& command, QString answer, int
   }
   refreshPanels();
   endOfCycleIfLast(inverterId);
-  ctx_.ui.ShowPlantSummary();
+  ctx_.ui.plant.ShowPlantSummary();
   return true;
 }
 
@@ -255,14 +257,15 @@ void ResponseHandler::endOfCycleIfLast(const QString& inverterId) {
   const int max = ctx_.shared.MaxInverterNum;
   if (max <= 0 || inverterId != ctx_.shared.slot(max).InverterID) return;
   const QDateTime boundary = ctx_.CycleBoundary();
-  ctx_.ui.AddDayChartNode();
-  ctx_.ui.UpdateMonthChart();
+  ctx_.ui.charts.AddDayChartNode();
+  ctx_.ui.charts.UpdateMonthChart();
   ctx_.recording.SaveMStatus();
   ctx_.recording.SaveHistoryData(boundary);
   ctx_.recording.SaveTotalPower(boundary);
   // The cycle ends after its saves: a disconnect inside them still finds its boundary.
   std::deque<QDateTime>& cycles = ctx_.st.cycles;
   if (!cycles.empty() && cycles.front() == boundary) cycles.pop_front();
+  ctx_.shared.LastCycleEnd = ctx_.clock.now();
   if (ctx_.cycleEnded) ctx_.cycleEnded(boundary);
 }
 
@@ -274,7 +277,7 @@ void ResponseHandler::ApplyCommandFailure(const QString& command) {
   const QString who = modem + QLatin1Char('/') + inverter;
   const int slot = FindInverter(ctx_.shared, inverter);
   auto red = [&](int before, int after) {
-    ctx_.ui.AddStatusLog(ctx_.Text(before) + who + ctx_.Text(after), LogColour::Red);
+    ctx_.ui.log.AddStatusLog(ctx_.Text(before) + who + ctx_.Text(after), LogColour::Red);
   };
 
   switch (code) {
@@ -282,10 +285,11 @@ void ResponseHandler::ApplyCommandFailure(const QString& command) {
       red(65, 205);
       break;
     case kCodeStatus:
-      ctx_.ui.AddGroupLog(GroupLogLine(command, QStringLiteral("...Failed!")), LogColour::Red,
+      ctx_.ui.log.AddGroupLog(GroupLogLine(command, QStringLiteral("...Failed!")), LogColour::Red,
                           true);
       if (slot > 0 && ctx_.st.queueInProgress == QueueId::Patrol) patrol_.Patrolled(slot);
-      if (!inverter.isEmpty() && ctx_.shared.CurSelMIID == inverter) ctx_.ui.UpdateDayDCVolChart();
+      if (!inverter.isEmpty() && ctx_.shared.CurSelMIID == inverter)
+        ctx_.ui.charts.UpdateDayDCVolChart();
       break;
     case kCodeOn:
       red(61, 202);
@@ -301,24 +305,24 @@ void ResponseHandler::ApplyCommandFailure(const QString& command) {
         s.KwhFive = 0;
         s.HistoryDue = s.TotalDue = true;  // the interval is recorded, as silent
       }
-      ctx_.ui.AddGroupLog(ctx_.Text(366) + who + ctx_.Text(205), LogColour::Red);
+      ctx_.ui.log.AddGroupLog(ctx_.Text(366) + who + ctx_.Text(205), LogColour::Red);
       break;
     case kCodeSetInverterId:
-      ctx_.ui.SetControlInfo(
+      ctx_.ui.control.SetControlInfo(
           codeText + QStringLiteral(" 逆变器编码写入......失败,要写入的编码为：") + inverter);
       break;
     case kCodeGetInverterId:
-      ctx_.ui.SetControlInfo(codeText + QStringLiteral(" 逆变器编码读取......失败"));
+      ctx_.ui.control.SetControlInfo(codeText + QStringLiteral(" 逆变器编码读取......失败"));
       break;
     case kCodeSetModemId:
-      ctx_.ui.SetControlInfo(codeText + QStringLiteral(" Modem编码写入......失败,要写入的编码为:") +
-                             modem);
+      ctx_.ui.control.SetControlInfo(
+          codeText + QStringLiteral(" Modem编码写入......失败,要写入的编码为:") + modem);
       break;
     case kCodeGetModemId:
-      ctx_.ui.SetControlInfo(codeText + QStringLiteral(" Modem编码读取......失败"));
+      ctx_.ui.control.SetControlInfo(codeText + QStringLiteral(" Modem编码读取......失败"));
       break;
     case kCodeUnlock:
-      ctx_.ui.AddStatusLog(codeText + QStringLiteral(" 逆变器编码写入验证......失败"));
+      ctx_.ui.log.AddStatusLog(codeText + QStringLiteral(" 逆变器编码写入验证......失败"));
       break;
     default:
       break;
@@ -331,11 +335,11 @@ void ResponseHandler::ApplyCommandFailure(const QString& command) {
         s.InverterStatus = StatusFault;
         s.DcCurrent = s.AcCurrentCode = s.DcVoltage = s.AcCurrent = s.AcVoltage = 0;
         s.Temperature = 0;
-        ctx_.ui.RefreshSingle(slot);
+        ctx_.ui.plant.RefreshSingle(slot);
         refreshPanels();
       }
     }
-    ctx_.ui.SetListFault();
+    ctx_.ui.plant.SetListFault();
   }
   // Recorded after the failure is applied, so the row shows the inverter as it now is.
   if (code == kCodeChartData) endOfCycleIfLast(inverter);

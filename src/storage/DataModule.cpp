@@ -27,14 +27,14 @@ QString NextPrefix() {
 
 // Keeps the busy cursor for the lifetime of a scope.
 struct BusyCursor {
-  explicit BusyCursor(StationUi& ui) : ui(ui) { ui.SetBusyCursor(true); }
+  explicit BusyCursor(MessageUi& ui) : ui(ui) { ui.SetBusyCursor(true); }
   ~BusyCursor() { ui.SetBusyCursor(false); }
-  StationUi& ui;
+  MessageUi& ui;
 };
 
 }  // namespace
 
-TDM::TDM(SharedState& state, StationUi& ui) : state_(state), ui_(ui), prefix_(NextPrefix()) {
+TDM::TDM(SharedState& state, MessageUi& ui) : state_(state), ui_(ui), prefix_(NextPrefix()) {
   PrepareEmbeddedEngine();
   SysCon = QSqlDatabase::addDatabase(kDriver, prefix_ + QStringLiteral("SysCon"));
   DetailCon = QSqlDatabase::addDatabase(kDriver, prefix_ + QStringLiteral("DetailCon"));

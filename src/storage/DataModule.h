@@ -16,11 +16,11 @@ namespace qzm {
 inline constexpr int kFirstHistoryYear = 2016;
 
 class SharedState;
-class StationUi;
+class MessageUi;
 
 class TDM {
  public:
-  TDM(SharedState& state, StationUi& ui);
+  TDM(SharedState& state, MessageUi& ui);
   ~TDM();
   TDM(const TDM&) = delete;
   TDM& operator=(const TDM&) = delete;
@@ -60,7 +60,7 @@ class TDM {
   void Setup(QSqlDatabase& con, const QString& path);
 
   SharedState& state_;
-  StationUi& ui_;
+  MessageUi& ui_;
   QString prefix_;  // keeps the connection names of several modules in one process apart
 };
 

@@ -64,7 +64,7 @@ bool SumEnergy(QSqlDatabase& con, const QDate& from, const QDate& to, double* su
 
 }  // namespace
 
-HistoryRecorder::HistoryRecorder(SharedState& state, Clock& clock, StationUi& ui, TDM& dm)
+HistoryRecorder::HistoryRecorder(SharedState& state, Clock& clock, MessageUi& ui, TDM& dm)
     : state_(state), clock_(clock), ui_(ui), dm_(dm) {}
 
 bool HistoryRecorder::SaveMStatus() {

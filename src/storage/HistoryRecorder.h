@@ -16,12 +16,12 @@ namespace qzm {
 class Clock;
 class SharedState;
 struct InverterSlot;
-class StationUi;
+class MessageUi;
 class TDM;
 
 class HistoryRecorder : public Recording {
  public:
-  HistoryRecorder(SharedState& state, Clock& clock, StationUi& ui, TDM& dm);
+  HistoryRecorder(SharedState& state, Clock& clock, MessageUi& ui, TDM& dm);
 
   bool SaveMStatus() override;
   bool SaveHistoryData(const QDateTime& boundary) override;
@@ -60,7 +60,7 @@ class HistoryRecorder : public Recording {
 
   SharedState& state_;
   Clock& clock_;
-  StationUi& ui_;
+  MessageUi& ui_;
   TDM& dm_;
 };
 

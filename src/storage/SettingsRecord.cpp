@@ -79,7 +79,7 @@ bool Flag(const QVariant& v) {
 
 }  // namespace
 
-SettingsRecord::SettingsRecord(SharedState& state, Clock& clock, StationUi& ui, TDM& dm,
+SettingsRecord::SettingsRecord(SharedState& state, Clock& clock, MessageUi& ui, TDM& dm,
                                HistoryRecorder& recorder)
     : UserLanguageID(qzm::UserLanguageID),
       state_(state),
@@ -254,10 +254,10 @@ bool SettingsRecord::ResetSettingsRow() {
   return ok;
 }
 
-bool SettingsRecord::InitializeSystem() {
-  if (!ui_.AskYesNo(state_.LangText(6), state_.LangText(238), false)) return false;
-  ui_.SetBusyCursor(true);
-  ui_.DisconnectModem();
+bool SettingsRecord::InitializeSystem(const StationUi& screen) {
+  if (!screen.log.AskYesNo(state_.LangText(6), state_.LangText(238), false)) return false;
+  screen.log.SetBusyCursor(true);
+  screen.session.DisconnectModem();
 
   bool ok = ResetSettingsRow();
   // Every year file from the first recording year on is emptied; a missing one is made
@@ -280,7 +280,7 @@ bool SettingsRecord::InitializeSystem() {
   }
 
   if (ok) {
-    ui_.DisconnectModem();
+    screen.session.DisconnectModem();
     state_.bFirstRun = true;
     for (int n = 1; n <= kMaxInverters; ++n) {
       InverterSlot& s = state_.slot(n);
@@ -294,19 +294,20 @@ bool SettingsRecord::InitializeSystem() {
       s.PowerFive = s.KwhFive = s.KwhDay = 0;
       s.PowerTrack = 100;
     }
-    ui_.SetListClear();
+    screen.plant.SetListClear();
     state_.MaxInverterNum = 0;
     ok = WipeHistoryFiles();
   }
   if (ok) {
-    ui_.ShowOptionBoxes();
-    ui_.ReloadCharts();
-    ui_.AddStatusLog(state_.LangText(341), LogColour::Green);
+    screen.plant.ShowOptionBoxes();
+    screen.charts.GetDayChart();
+    screen.charts.GetMonthChart();
+    screen.log.AddStatusLog(state_.LangText(341), LogColour::Green);
   } else {
-    ui_.AddStatusLog(state_.LangText(342), LogColour::Red);
+    screen.log.AddStatusLog(state_.LangText(342), LogColour::Red);
   }
-  ui_.SetBusyCursor(false);
-  if (ok) ui_.RequestClose();
+  screen.log.SetBusyCursor(false);
+  if (ok) screen.session.RequestClose();
   return ok;
 }
 

@@ -3,6 +3,8 @@
 // the saves of the settings page and the inverter list page, and the initialisation that
 // wipes settings and history.
 
+#include "core/StationUi.h"
+
 #include <QString>
 
 #include <functional>
@@ -12,7 +14,7 @@ namespace qzm {
 class Clock;
 class HistoryRecorder;
 class SharedState;
-class StationUi;
+
 class TDM;
 
 // What the settings page stores, already validated by the page.
@@ -35,7 +37,7 @@ struct SettingsForm {
 
 class SettingsRecord {
  public:
-  SettingsRecord(SharedState& state, Clock& clock, StationUi& ui, TDM& dm,
+  SettingsRecord(SharedState& state, Clock& clock, MessageUi& ui, TDM& dm,
                  HistoryRecorder& recorder);
 
   // Start-up: settings row, stored inverter list, recording clock, language, energy totals.
@@ -45,8 +47,9 @@ class SettingsRecord {
   bool SaveSettings(const SettingsForm& form);
   // Modem ID, number of inverters and the saved list; clears bFirstRun on success.
   bool SaveInverterList();
-  // Asks first; on "Yes" resets the settings row and wipes the status list and all history.
-  bool InitializeSystem();
+  // Asks first; on "Yes" resets the settings row and wipes the status list and all history,
+  // then clears the screen and asks the station to close.
+  bool InitializeSystem(const StationUi& screen);
   // Deletes every history and total row of the year files 2010..2040 that exist.
   bool WipeHistoryFiles();
 
@@ -63,7 +66,7 @@ class SettingsRecord {
 
   SharedState& state_;
   Clock& clock_;
-  StationUi& ui_;
+  MessageUi& ui_;
   TDM& dm_;
   HistoryRecorder& recorder_;
 };

@@ -94,10 +94,11 @@ TEST(LogPane, NotConnectedNoticeIsCentred) {
   group.resize(600, 300);
   group.ShowNotConnected(true);
   group.show();
-  QLabel* notice = group.NotConnectedPanel();
+  QWidget* notice = group.NotConnectedPanel();
   ASSERT_NE(notice, nullptr);
   EXPECT_EQ(notice->objectName(), QStringLiteral("pnlGroupNoConnect"));
   EXPECT_TRUE(notice->isVisible());
+  EXPECT_EQ(notice->findChild<QLabel*>(QStringLiteral("Label1"))->text(), state.LangText(314));
   EXPECT_EQ(notice->x(), (600 - notice->width()) / 2);
   EXPECT_EQ(notice->y(), (300 - notice->height()) / 2);
   group.ShowNotConnected(false);

@@ -33,6 +33,8 @@ struct TestMainForm : TMainForm {
     questions << caption + "|" + text;
     return answer;
   }
+  bool trayAvailable = true;
+  bool TrayAvailable() const override { return trayAvailable; }
 };
 
 class MainFormTest : public ::testing::Test {
@@ -50,7 +52,7 @@ class MainFormTest : public ::testing::Test {
       for (int k = 1; k <= 30; ++k)
         SetInverter(state, k, QString::number(0x2000 + k, 16).toUpper(), StatusOn);
     };
-    form.resize(1200, 700);
+    form.resize(1200, 780);  // the tiles leave room below their last row
   }
   QStringList StatusLines() const {
     return form.MemoStatus->toPlainText().split(QLatin1Char('\n'));

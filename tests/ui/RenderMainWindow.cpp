@@ -63,7 +63,15 @@ int main(int argc, char** argv) {
   state.slot(7).InverterStatus = StatusFault;
   form.SetListFault();
   form.DetailList->SetListSelect(2);
+  // The tool bar in the middle of a poll cycle, as the link reports it.
+  ConnectionView& link = form.Ui().connection;
+  state.LastCycleEnd = QDateTime(QDate(2026, 6, 1), QTime(10, 35));
+  link.SetConnected(true);
+  link.SetTaskStatus(true, state.LangText(355).replace("t%", state.LangText(356)),
+                     state.LangText(354).replace("n%", "29"));
+  link.SetPatrolButton(state.LangText(352));
   QApplication::processEvents();
+  form.grab(QRect(0, 0, form.width(), 80)).save(QDir(out).filePath(QStringLiteral("toolbar.png")));
   form.grab().save(QDir(out).filePath(QStringLiteral("main-selected.png")));
   form.DetailList->viewport()
       ->grab(QRect(0, 0, 330, 270))
@@ -75,5 +83,9 @@ int main(int argc, char** argv) {
   form.MainPageFrame->setCurrentIndex(1);
   QApplication::processEvents();
   form.grab().save(QDir(out).filePath(QStringLiteral("setup.png")));
+  form.MainPageFrame->setCurrentIndex(0);
+  link.ShowConnectingPanel(true);
+  QApplication::processEvents();
+  form.grab().save(QDir(out).filePath(QStringLiteral("connecting.png")));
   return 0;
 }

@@ -2,7 +2,7 @@
 // The link and storage side of the window, recorded instead of performed, and a screen that
 // records its boxes and log lines instead of showing them.
 
-#include "core/StationUi.h"
+#include "core/ui/SilentScreen.h"
 #include "ui/main/CalibratedPower.h"
 #include "ui/main/StationActions.h"
 
@@ -34,6 +34,10 @@ struct FakeActions : StationActions {
     connected = false;
     stop = true;
   }
+  void lampDoubleClick() override { calls << "lampDoubleClick"; }
+  void menuConnect() override { calls << "menuConnect"; }
+  void menuDisconnect() override { calls << "menuDisconnect"; }
+  void patrolButton() override { calls << "patrolButton"; }
   void enqueueManual(const QString& command) override { manual << command; }
   bool stopRequested() const override { return stop; }
   void setStopRequested(bool on) override { stop = on; }
@@ -75,7 +79,7 @@ struct Box {
   QString text;
 };
 
-struct RecordingUi : StationUi {
+struct RecordingUi : SilentScreen {
   std::vector<Box> boxes;
   QStringList statusLog;
   void AddStatusLog(const QString& line, LogColour) override { statusLog << line; }

@@ -2,7 +2,7 @@
 
 #include "core/Clock.h"
 #include "core/SharedState.h"
-#include "core/StationUi.h"
+#include "core/ui/SilentScreen.h"
 #include "storage/DataModule.h"
 #include "storage/HistoryRecorder.h"
 #include "storage/InstallationPaths.h"
@@ -15,13 +15,12 @@ namespace qzm {
 namespace {
 
 // Log lines of the saves go to standard error; there is nobody to answer questions.
-class ToolUi : public StationUi {
+class ToolUi : public SilentScreen {
  public:
   void AddStatusLog(const QString& line, LogColour) override { err_ << line << Qt::endl; }
   void ShowBox(const QString& caption, const QString& text, BoxIcon) override {
     err_ << caption << ": " << text << Qt::endl;
   }
-  bool AskYesNo(const QString&, const QString&, bool defaultYes) override { return defaultYes; }
 
  private:
   QTextStream err_{stderr};

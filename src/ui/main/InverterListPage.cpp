@@ -50,22 +50,19 @@ QPushButton* button(QWidget* parent, const char* name) {
 
 }  // namespace
 
-InverterListPage::InverterListPage(SharedState& state, StationActions& actions, StationUi& ui,
+InverterListPage::InverterListPage(SharedState& state, StationActions& actions, MessageUi& ui,
                                    QWidget* parent)
     : QWidget(parent), state_(state), actions_(actions), ui_(ui) {
   RzPageControl6 = new QTabWidget(this);
   RzPageControl6->setObjectName(QStringLiteral("RzPageControl6"));
   auto* page = new QWidget;
   RzPageControl6->addTab(page, QString());
-  captions_.addTab(RzPageControl6, 0, 311);
 
   auto* lblHint = new QLabel(page);
   lblHint->setObjectName(QStringLiteral("Label2"));
   lblHint->setWordWrap(true);
-  captions_.add(lblHint, 315);
   auto* lblModemID = new QLabel(page);
   lblModemID->setObjectName(QStringLiteral("Label6"));
-  captions_.add(lblModemID, 316);
   edtModemID = new QLineEdit(page);
   edtModemID->setObjectName(QStringLiteral("edtModemID"));
   edtModemID->setMaxLength(8);
@@ -77,7 +74,6 @@ InverterListPage::InverterListPage(SharedState& state, StationActions& actions, 
   });
   auto* lblList = new QLabel(page);
   lblList->setObjectName(QStringLiteral("Label22"));
-  captions_.add(lblList, 318);
 
   InverterIDList = new InverterIDTable(kRows, 4, page);
   InverterIDList->setObjectName(QStringLiteral("InverterIDList"));
@@ -120,9 +116,6 @@ InverterListPage::InverterListPage(SharedState& state, StationActions& actions, 
   btnSaveConnect = button(page, "btnSaveConnect");
   btnDisconnect = button(page, "btnDisconnect");
   btnCancel1 = button(page, "btnCancel1");
-  captions_.add(btnSaveConnect, 324, QStringLiteral("(&A)"));
-  captions_.add(btnDisconnect, 322, QStringLiteral("(&T):"));
-  captions_.add(btnCancel1, 277, QStringLiteral("(&O):"));
   connect(btnSaveConnect, &QPushButton::clicked, this, &InverterListPage::btnSaveConnectClick);
   connect(btnDisconnect, &QPushButton::clicked, this, &InverterListPage::btnDisconnectClick);
   connect(btnCancel1, &QPushButton::clicked, this, &InverterListPage::btnCancel1Click);
@@ -150,7 +143,7 @@ InverterListPage::InverterListPage(SharedState& state, StationActions& actions, 
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   outer->addWidget(RzPageControl6);
-  captions_.apply(state_);
+  IniUILanguage();
 }
 
 QString InverterListPage::cellText(int row, int col) const {

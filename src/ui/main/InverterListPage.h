@@ -3,9 +3,9 @@
 // inverter identity codes with their model and patrol mark, the tool buttons, and the save
 // that rebuilds the inverter table and connects.
 
-#include "Captions.h"
+#include "CaptionTable.h"
 #include "StationActions.h"
-#include "core/StationUi.h"
+#include "core/ui/MessageUi.h"
 
 #include <QTableWidget>
 #include <QWidget>
@@ -38,7 +38,7 @@ class InverterListPage : public QWidget {
   static constexpr int kRows = 999;
   static constexpr int kColNo = 0, kColModel = 1, kColPatrol = 2, kColID = 3;
 
-  InverterListPage(SharedState& state, StationActions& actions, StationUi& ui,
+  InverterListPage(SharedState& state, StationActions& actions, MessageUi& ui,
                    QWidget* parent = nullptr);
 
   // The serial port list of the settings page, which the cancel puts back.
@@ -46,7 +46,8 @@ class InverterListPage : public QWidget {
   void SetHeaderTexts();
   // Refills the grid from the inverter table (rows 1..MaxInverterNum).
   void FillFromInverterTable();
-  void IniUILanguage() { captions_.apply(state_); }
+  // The captions of the table that belong to this page.
+  void IniUILanguage() { ApplyCaptions(*this, MainCaptionTable(), state_); }
 
   void btnSaveConnectClick();
   void btnCancel1Click();
@@ -76,8 +77,7 @@ class InverterListPage : public QWidget {
 
   SharedState& state_;
   StationActions& actions_;
-  StationUi& ui_;
-  Captions captions_;
+  MessageUi& ui_;
   QComboBox* portList_ = nullptr;
   bool filling_ = false;
 };

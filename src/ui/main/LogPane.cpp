@@ -1,6 +1,9 @@
 #include "LogPane.h"
 
+#include "CaptionTable.h"
+
 #include <QContextMenuEvent>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QScrollBar>
@@ -41,9 +44,7 @@ LogPane::LogPane(const SharedState& state, const Look& look, QWidget* parent)
 }
 
 void LogPane::IniUILanguage() {
-  clear_->setText(state_.LangText(407));
-  copy_->setText(state_.LangText(408));
-  if (notice_) notice_->setText(state_.LangText(314));
+  ApplyCaptions(*this, MainCaptionTable(), state_);
 }
 
 void LogPane::AddLine(const QString& line, LogColour colour) {
@@ -98,14 +99,17 @@ void LogPane::contextMenuEvent(QContextMenuEvent* event) {
 void LogPane::ShowNotConnected(bool show) {
   if (!notice_) {
     if (!show) return;
-    notice_ = new QLabel(this);
+    notice_ = new QWidget(this);
     notice_->setObjectName(QStringLiteral("pnlGroupNoConnect"));
+    auto* label = new QLabel(notice_);
+    label->setObjectName(QStringLiteral("Label1"));
     QFont f(QStringLiteral("Tahoma"));
     f.setPixelSize(24);
-    notice_->setFont(f);
-    notice_->setStyleSheet(QStringLiteral("color: rgb(128,128,128); background: transparent;"));
-    notice_->setAlignment(Qt::AlignCenter);
-    notice_->setText(state_.LangText(314));
+    label->setFont(f);
+    label->setStyleSheet(QStringLiteral("color: rgb(128,128,128); background: transparent;"));
+    label->setAlignment(Qt::AlignCenter);
+    (new QHBoxLayout(notice_))->addWidget(label);
+    IniUILanguage();
   }
   notice_->setVisible(show);
   centreNotice();

@@ -3,7 +3,7 @@
 // "Clear Logs" / "Copy Logs"; the group log also carries the not-connected notice.
 
 #include "core/SharedState.h"
-#include "core/StationUi.h"
+#include "core/ui/MessageUi.h"
 
 #include <QTextEdit>
 
@@ -41,7 +41,7 @@ class LogPane : public QTextEdit {
 
   // Shown over the pane while the link is not connected (group log only).
   void ShowNotConnected(bool show);
-  QLabel* NotConnectedPanel() const { return notice_; }
+  QWidget* NotConnectedPanel() const { return notice_; }
 
  protected:
   void contextMenuEvent(QContextMenuEvent* event) override;
@@ -55,7 +55,7 @@ class LogPane : public QTextEdit {
   QMenu* menu_ = nullptr;
   QAction* clear_ = nullptr;
   QAction* copy_ = nullptr;
-  QLabel* notice_ = nullptr;
+  QWidget* notice_ = nullptr;
   int lines_ = 0;
 };
 

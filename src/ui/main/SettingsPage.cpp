@@ -2,6 +2,7 @@
 
 #include "NumberText.h"
 #include "core/Conversions.h"
+#include "core/Language.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -48,23 +49,21 @@ QWidget* group(QWidget* parent, const char* name) {
 
 }  // namespace
 
-QLabel* SettingsPage::caption(const char* name, int n, const QString& suffix, QWidget* buddy) {
+QLabel* SettingsPage::caption(const char* name, QWidget* buddy) {
   auto* l = new QLabel(this);
   // The wording's "&" marks the accelerator of the field beside it.
   if (buddy) l->setBuddy(buddy);
   l->setObjectName(QString::fromLatin1(name));
-  captions_.add(l, n, suffix);
   return l;
 }
 
-SettingsPage::SettingsPage(SharedState& state, StationActions& actions, StationUi& ui,
+SettingsPage::SettingsPage(SharedState& state, StationActions& actions, MessageUi& ui,
                            QWidget* parent)
     : QWidget(parent), state_(state), actions_(actions), ui_(ui) {
   RzPageControl5 = new QTabWidget(this);
   RzPageControl5->setObjectName(QStringLiteral("RzPageControl5"));
   auto* page = new QWidget;
   RzPageControl5->addTab(page, QString());
-  captions_.addTab(RzPageControl5, 0, 305);
 
   edtCompanyName = edit(page, "edtCompanyName");
   edtCompanyName->setText(QStringLiteral("ORVENNA ENERGY TECHNOLOGY CO., LTD."));
@@ -86,9 +85,6 @@ SettingsPage::SettingsPage(SharedState& state, StationActions& actions, StationU
   CheckBox1 = check(page, "CheckBox1");
   CheckBox2 = check(page, "CheckBox2");
   chkAutoPatrol = check(page, "chkAutoPatrol");
-  captions_.add(CheckBox1, 412);
-  captions_.add(CheckBox2, 413);
-  captions_.add(chkAutoPatrol, 310);
   cmbProtocol = list(page, "cmbProtocol");
   cmbProtocol->addItems({QStringLiteral("Serial Port(串口)"), QStringLiteral("UDP"),
                          QStringLiteral("TCP/IP Client")});
@@ -97,18 +93,18 @@ SettingsPage::SettingsPage(SharedState& state, StationActions& actions, StationU
   pnlComPort = group(page, "pnlComPort");
   cmbPortList = list(pnlComPort, "cmbPortList");
   static_cast<QFormLayout*>(pnlComPort->layout())
-      ->addRow(caption("Label4", 317, {}, cmbPortList), cmbPortList);
+      ->addRow(caption("Label4", cmbPortList), cmbPortList);
   pnlModemHost = group(page, "pnlModemHost");
   edtHostIP = edit(pnlModemHost, "edtHostIP");
   edtHostPort = edit(pnlModemHost, "edtHostPort");
   static_cast<QFormLayout*>(pnlModemHost->layout())
-      ->addRow(caption("lblHostIP", 385, {}, edtHostIP), edtHostIP);
+      ->addRow(caption("lblHostIP", edtHostIP), edtHostIP);
   static_cast<QFormLayout*>(pnlModemHost->layout())
-      ->addRow(caption("lblHostPort", 386, {}, edtHostPort), edtHostPort);
+      ->addRow(caption("lblHostPort", edtHostPort), edtHostPort);
   pnlLocalHost = group(page, "pnlLocalHost");
   edtLocalHostPort = edit(pnlLocalHost, "edtLocalHostPort");
   static_cast<QFormLayout*>(pnlLocalHost->layout())
-      ->addRow(caption("lblLocalHostPort", 387, {}, edtLocalHostPort), edtLocalHostPort);
+      ->addRow(caption("lblLocalHostPort", edtLocalHostPort), edtLocalHostPort);
   for (QWidget* g : {pnlComPort, pnlModemHost, pnlLocalHost}) g->hide();
 
   pnlButtons = new QWidget(page);
@@ -119,29 +115,27 @@ SettingsPage::SettingsPage(SharedState& state, StationActions& actions, StationU
   btnSaveTitle->setObjectName(QStringLiteral("btnSaveTitle"));
   btnCancel = new QPushButton(pnlButtons);
   btnCancel->setObjectName(QStringLiteral("btnCancel"));
-  captions_.add(btnSaveTitle, 321, QStringLiteral("(&S):"));
-  captions_.add(btnCancel, 277, QStringLiteral("(&C):"));
   buttons->addWidget(btnSaveTitle);
   buttons->addWidget(btnCancel);
   buttons->addStretch(1);
 
   auto* hours = new QHBoxLayout;
   hours->addWidget(cmbAM);
-  hours->addWidget(caption("lblAM", 370));
+  hours->addWidget(caption("lblAM"));
   hours->addWidget(cmbPM);
-  hours->addWidget(caption("lblPM", 371));
+  hours->addWidget(caption("lblPM"));
   hours->addStretch(1);
 
   auto* form = new QFormLayout;
-  form->addRow(caption("Label20", 306, {}, edtCompanyName), edtCompanyName);
-  form->addRow(caption("Label21", 307, {}, edtSystemTitle), edtSystemTitle);
-  form->addRow(caption("Label13", 309, {}, edtSellPrice), edtSellPrice);
-  form->addRow(caption("Label8", 369, {}, cmbAM), hours);
-  form->addRow(caption("lblLanguage", 273, QStringLiteral(":"), cmbLanguage), cmbLanguage);
+  form->addRow(caption("Label20", edtCompanyName), edtCompanyName);
+  form->addRow(caption("Label21", edtSystemTitle), edtSystemTitle);
+  form->addRow(caption("Label13", edtSellPrice), edtSellPrice);
+  form->addRow(caption("Label8", cmbAM), hours);
+  form->addRow(caption("lblLanguage", cmbLanguage), cmbLanguage);
   form->addRow(CheckBox1);
   form->addRow(CheckBox2);
   form->addRow(chkAutoPatrol);
-  form->addRow(caption("lblProtocol", 384, {}, cmbProtocol), cmbProtocol);
+  form->addRow(caption("lblProtocol", cmbProtocol), cmbProtocol);
 
   // Groups stack 10 pixels apart; hidden ones take no room.
   auto* column = new QVBoxLayout(page);
@@ -167,7 +161,7 @@ SettingsPage::SettingsPage(SharedState& state, StationActions& actions, StationU
   });
   connect(btnSaveTitle, &QPushButton::clicked, this, &SettingsPage::btnSaveTitleClick);
   connect(btnCancel, &QPushButton::clicked, this, &SettingsPage::btnCancelClick);
-  captions_.apply(state_);
+  IniUILanguage();
 }
 
 QString SettingsPage::LocalIP() {
@@ -295,6 +289,9 @@ void SettingsPage::btnSaveTitleClick() {
   state_.DayChartFrom = cmbAM->currentIndex() + 1;
   state_.DayChartTo = cmbPM->currentIndex() + 1;
   state_.SellPowerPrice = DecTextToFixed4(price);
+  // "System" is resolved now, so the captions change at once and the row stores the language.
+  if (cmbLanguage->currentIndex() == 0)
+    cmbLanguage->setCurrentIndex(ResolveLanguage(UserLanguageID()));
   state_.iLanguage = cmbLanguage->currentIndex();
 
   SettingsFields f;

@@ -4,9 +4,9 @@
 // or addresses. SetMainForm shows the settings; btnSaveTitleClick validates, stores and
 // applies them.
 
-#include "Captions.h"
+#include "CaptionTable.h"
 #include "StationActions.h"
-#include "core/StationUi.h"
+#include "core/ui/MessageUi.h"
 
 #include <QWidget>
 
@@ -23,7 +23,7 @@ class SettingsPage : public QWidget {
   Q_OBJECT
 
  public:
-  SettingsPage(SharedState& state, StationActions& actions, StationUi& ui,
+  SettingsPage(SharedState& state, StationActions& actions, MessageUi& ui,
                QWidget* parent = nullptr);
 
   // Shows the settings variables in the fields (step 1's panel refresh is the window's).
@@ -34,7 +34,8 @@ class SettingsPage : public QWidget {
   void SetPortList(const QStringList& ports);
   // Shows the groups of a transport and fills their empty fields.
   void ShowProtocolGroups(int protocol);
-  void IniUILanguage() { captions_.apply(state_); }
+  // The captions of the table that belong to this page.
+  void IniUILanguage() { ApplyCaptions(*this, MainCaptionTable(), state_); }
   // This computer's IPv4 address (empty when there is none besides the loopback).
   static QString LocalIP();
 
@@ -54,12 +55,11 @@ class SettingsPage : public QWidget {
 
  private:
   bool warn(int captionText, int text, QWidget* focus);
-  QLabel* caption(const char* name, int n, const QString& suffix = {}, QWidget* buddy = nullptr);
+  QLabel* caption(const char* name, QWidget* buddy = nullptr);
 
   SharedState& state_;
   StationActions& actions_;
-  StationUi& ui_;
-  Captions captions_;
+  MessageUi& ui_;
 };
 
 }  // namespace qzm

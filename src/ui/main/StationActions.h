@@ -37,6 +37,12 @@ class StationActions {
   virtual bool isConnected() const = 0;
   virtual void connectAndTest() = 0;
   virtual void disconnect() = 0;
+  // The operator's link controls: lamp double-click, the system menu's Connect and
+  // Disconnect, the patrol button (each decides by the link's state, asking where it must).
+  virtual void lampDoubleClick() = 0;
+  virtual void menuConnect() = 0;
+  virtual void menuDisconnect() = 0;
+  virtual void patrolButton() = 0;
   // Put a command text at the end of the manual queue (the queue that goes first).
   virtual void enqueueManual(const QString& command) = 0;
   // The flag that ends the reconnect loop; a user disconnect sets it.

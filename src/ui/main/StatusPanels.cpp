@@ -46,17 +46,14 @@ QLabel* StatusPanels::value(const char* name) {
   return l;
 }
 
-QLabel* StatusPanels::caption(const char* name, int n, const QString& suffix) {
+QLabel* StatusPanels::caption(const char* name) {
   auto* l = new QLabel(this);
   l->setObjectName(QString::fromLatin1(name));
-  captions_.add(l, n, suffix);
   return l;
 }
 
 StatusPanels::StatusPanels(SharedState& state, PowerOf power, QWidget* parent)
     : QWidget(parent), state_(state), power_(std::move(power)) {
-  const QString colon = QStringLiteral(":");
-
   lblTotalKWHDay = value("lblTotalKWHDay");
   lblTotalKWHMonth = value("lblTotalKWHMonth");
   lblTotalKWH = value("lblTotalKWH");
@@ -92,21 +89,20 @@ StatusPanels::StatusPanels(SharedState& state, PowerOf power, QWidget* parent)
   pnlStatus->setObjectName(QStringLiteral("pnlStatus"));
   pnlStatus->setStyleSheet(QString::fromLatin1(kPanelStyle));
   RzPageControl1->addTab(pnlStatus, QString());
-  captions_.addTab(RzPageControl1, 0, 16);
   auto* plant = new QGridLayout(pnlStatus);
   plant->setContentsMargins(2, 2, 2, 2);
   plant->setSpacing(0);
-  plant->addWidget(group(pnlStatus, caption("Label17", 282),
-                         {{caption("Label5", 292, colon), lblTotalKWHDay},
-                          {caption("Label3", 293, colon), lblTotalKWHMonth},
-                          {caption("Label15", 294, colon), lblTotalKWH},
-                          {caption("Label10", 348, colon), lblTotalPower}}),
+  plant->addWidget(group(pnlStatus, caption("Label17"),
+                         {{caption("Label5"), lblTotalKWHDay},
+                          {caption("Label3"), lblTotalKWHMonth},
+                          {caption("Label15"), lblTotalKWH},
+                          {caption("Label10"), lblTotalPower}}),
                    0, 0);
-  plant->addWidget(group(pnlStatus, caption("Label18", 283),
-                         {{caption("Label19", 295, colon), lblSaveC},
-                          {caption("Label25", 296, colon), lblSaveCO2},
-                          {caption("Label26", 297, colon), lblSaveSO2},
-                          {caption("Label24", 298, colon), lblSaveNO2}}),
+  plant->addWidget(group(pnlStatus, caption("Label18"),
+                         {{caption("Label19"), lblSaveC},
+                          {caption("Label25"), lblSaveCO2},
+                          {caption("Label26"), lblSaveSO2},
+                          {caption("Label24"), lblSaveNO2}}),
                    0, 1);
 
   pnlTotalPower = new QWidget(pnlStatus);
@@ -124,22 +120,22 @@ StatusPanels::StatusPanels(SharedState& state, PowerOf power, QWidget* parent)
   auto* inv = new QHBoxLayout(pnlInverterStatus);
   inv->setContentsMargins(0, 0, 0, 0);
   inv->setSpacing(0);
-  inv->addWidget(group(pnlInverterStatus, caption("Label27", 285),
-                       {{caption("Label36", 349, colon), lblInverterDCCurrent},
-                        {caption("Label37", 350, colon), lblInverterDCVoltage},
-                        {caption("Label38", 351, colon), lblInverterDCPower}}));
-  inv->addWidget(group(pnlInverterStatus, caption("Label28", 284),
-                       {{caption("Label39", 346, colon), lblInverterACCurrent},
-                        {caption("Label40", 347, colon), lblInverterACVoltage},
-                        {caption("Label41", 348, colon), lblInverterACPower}}));
-  inv->addWidget(group(pnlInverterStatus, caption("Label30", 286),
-                       {{caption("Label33", 287, colon), lblInverterID},
-                        {caption("Label34", 286, colon), lblInverterStatus},
-                        {caption("Label11", 288, colon), lblInverterPowerTrack},
-                        {caption("Label35", 18, colon), lblInverterTemperature},
-                        {caption("Label12", 292, colon), lblInverterKWH},
-                        {caption("Label9", 290, colon), lblInverterModel},
-                        {caption("Label32", 388), lblPatroling}}));
+  inv->addWidget(group(pnlInverterStatus, caption("Label27"),
+                       {{caption("Label36"), lblInverterDCCurrent},
+                        {caption("Label37"), lblInverterDCVoltage},
+                        {caption("Label38"), lblInverterDCPower}}));
+  inv->addWidget(group(pnlInverterStatus, caption("Label28"),
+                       {{caption("Label39"), lblInverterACCurrent},
+                        {caption("Label40"), lblInverterACVoltage},
+                        {caption("Label41"), lblInverterACPower}}));
+  inv->addWidget(group(pnlInverterStatus, caption("Label30"),
+                       {{caption("Label33"), lblInverterID},
+                        {caption("Label34"), lblInverterStatus},
+                        {caption("Label11"), lblInverterPowerTrack},
+                        {caption("Label35"), lblInverterTemperature},
+                        {caption("Label12"), lblInverterKWH},
+                        {caption("Label9"), lblInverterModel},
+                        {caption("Label32"), lblPatroling}}));
   plant->addWidget(pnlInverterStatus, 1, 0, 1, 2);
   plant->setRowStretch(1, 1);
   pnlInverterStatus->hide();
@@ -152,16 +148,15 @@ StatusPanels::StatusPanels(SharedState& state, PowerOf power, QWidget* parent)
   pnlMoney->setObjectName(QStringLiteral("pnlMoney"));
   pnlMoney->setStyleSheet(QString::fromLatin1(kPanelStyle));
   RzPageControl2->addTab(pnlMoney, QString());
-  captions_.addTab(RzPageControl2, 0, 300);
   auto* money = new QGridLayout(pnlMoney);
   money->setContentsMargins(6, 2, 6, 2);
-  money->addWidget(caption("Label29", 301, colon), 0, 0);
+  money->addWidget(caption("Label29"), 0, 0);
   money->addWidget(lblSellDay, 0, 1);
-  money->addWidget(caption("Label45", 302, colon), 0, 2);
+  money->addWidget(caption("Label45"), 0, 2);
   money->addWidget(lblSellMonth, 0, 3);
-  money->addWidget(caption("Label46", 303, colon), 1, 0);
+  money->addWidget(caption("Label46"), 1, 0);
   money->addWidget(lblSellYear, 1, 1);
-  money->addWidget(caption("Label48", 304, colon), 1, 2);
+  money->addWidget(caption("Label48"), 1, 2);
   money->addWidget(lblSellAll, 1, 3);
   money->setColumnStretch(1, 1);
   money->setColumnStretch(3, 1);
@@ -186,7 +181,7 @@ StatusPanels::StatusPanels(SharedState& state, PowerOf power, QWidget* parent)
   column->addWidget(RzPageControl2);
   column->addWidget(pnlChartType);
   column->addStretch(1);
-  captions_.apply(state_);
+  IniUILanguage();
 }
 
 double StatusPanels::plantPower() const {

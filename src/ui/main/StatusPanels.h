@@ -3,7 +3,7 @@
 // selected-inverter block, the income panel and the chart badge. Every refresh recomputes all
 // texts from the shared records.
 
-#include "Captions.h"
+#include "CaptionTable.h"
 #include "StationActions.h"
 
 #include <QWidget>
@@ -23,7 +23,8 @@ class StatusPanels : public QWidget {
   void GetDetailListSelectionInfo();
   // Plant energies and power, savings and income.
   void ShowPlantSummary();
-  void IniUILanguage() { captions_.apply(state_); }
+  // The captions of the table that belong to this page.
+  void IniUILanguage() { ApplyCaptions(*this, MainCaptionTable(), state_); }
   // The initial texts of the first show, with the totals block shown.
   void ShowInitialTotals();
 
@@ -47,12 +48,11 @@ class StatusPanels : public QWidget {
 
  private:
   QLabel* value(const char* name);
-  QLabel* caption(const char* name, int n, const QString& suffix = {});
+  QLabel* caption(const char* name);
   double plantPower() const;  // watts
 
   SharedState& state_;
   PowerOf power_;
-  Captions captions_;
 
  public:
   QTabWidget* RzPageControl1 = nullptr;  // plant panel tab

@@ -2,24 +2,35 @@
 
 #include "core/StartupRules.h"
 
+#include "ConnectingPanel.h"
 #include "FaultList.h"
 #include "InverterGrid.h"
 #include "InverterListPage.h"
 #include "LogPane.h"
+#include "PortLamp.h"
 #include "SettingsPage.h"
 #include "StatusPanels.h"
+#include "ToolBar.h"
+#include "TrayIcon.h"
+#include "ui/frame/CaptionButton.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSerialPortInfo>
+#include <QSettings>
 #include <QSplitter>
+#include <QSystemTrayIcon>
 #include <QTabWidget>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace qzm {
@@ -34,15 +45,40 @@ constexpr bool kBranded = false;
 
 const QString kGenericTitle = QStringLiteral("Power Monitoring System");
 
+// The main window's frame: darker accent, thin top strip, wider bottom strip, a minimise
+// button, and no Esc (the window's keys belong to the control panel).
+FrameLook MainFrameLook() {
+  FrameLook look;
+  look.accent = QColor(0, 128, 192);
+  look.side = 3;
+  look.top = 2;
+  look.bottom = 4;
+  look.minimiseButton = true;
+  look.closeOnEscape = false;
+  return look;
+}
+
+// The service mailbox of "Email To us...", from the installation's configuration.
+QString ReadServiceMail(const QString& cfgFileName) {
+  if (cfgFileName.isEmpty()) return {};
+  return QSettings(cfgFileName, QSettings::IniFormat)
+      .value(QStringLiteral("System/ServiceEmail"))
+      .toString()
+      .trimmed();
+}
+
 }  // namespace
 
 TMainForm::TMainForm(SharedState& state, StationActions& actions, const Clock& clock, PowerOf power,
                      QWidget* parent)
-    : QWidget(parent), state_(state), actions_(actions), clock_(clock) {
+    : BorderlessWindow(MainFrameLook(), parent), state_(state), actions_(actions), clock_(clock) {
   setObjectName(QStringLiteral("MainForm"));
   setMinimumSize(1000, 600);
 
-  MainPageFrame = new QTabWidget(this);
+  pnlConnecting = new ConnectingPanel(this);
+  toolBar = new ToolBar(state_, *pnlConnecting, body());
+  addMoveHandle(toolBar);
+  MainPageFrame = new QTabWidget(body());
   MainPageFrame->setObjectName(QStringLiteral("MainPageFrame"));
 
   // Home page: tiles on the left, panels, faults and the status log on the right.
@@ -91,9 +127,34 @@ TMainForm::TMainForm(SharedState& state, StationActions& actions, const Clock& c
   setupLayout->addWidget(RzPageControl7, 1);
   MainPageFrame->addTab(setup, QString());
 
-  auto* layout = new QVBoxLayout(this);
+  auto* layout = new QVBoxLayout(body());
   layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(MainPageFrame);
+  layout->setSpacing(0);
+  layout->addWidget(toolBar);
+  layout->addWidget(MainPageFrame, 1);
+  pnlConnecting->SetCovered({body()});
+
+  tray = new TrayIcon(QIcon(Image4->pixmap()), this);
+  serviceMail_ = ReadServiceMail(state_.CfgFileName);
+  toolBar->EmailTousE1->setEnabled(!serviceMail_.isEmpty());
+
+  connect(toolBar->iPortStatus, &PortLamp::doubleClicked, this,
+          [this] { actions_.lampDoubleClick(); });
+  connect(toolBar->menuConnect, &QAction::triggered, this, [this] { actions_.menuConnect(); });
+  connect(toolBar->menuDisconnect, &QAction::triggered, this,
+          [this] { actions_.menuDisconnect(); });
+  connect(toolBar->btnSystemPatrol, &QPushButton::clicked, this,
+          [this] { actions_.patrolButton(); });
+  connect(toolBar->btnkWhList, &QPushButton::clicked, this, &TMainForm::OpenEnergyList);
+  connect(toolBar->EmailTousE1, &QAction::triggered, this, &TMainForm::EmailToUs);
+  connect(toolBar->A1, &QAction::triggered, this, &TMainForm::OpenAbout);
+  connect(toolBar->X1, &QAction::triggered, this, &TMainForm::ExitByMenu);
+  connect(tray, &TrayIcon::showRequested, this, &TMainForm::LeaveTray);
+  connect(tray, &TrayIcon::aboutRequested, this, &TMainForm::OpenAbout);
+  connect(tray, &TrayIcon::exitRequested, this, &TMainForm::ExitByMenu);
+  DetailList->viewport()->installEventFilter(this);
+  for (QTabWidget* pages : findChildren<QTabWidget*>())
+    connect(pages, &QTabWidget::tabBarClicked, this, &TMainForm::tabStripClicked);
 
   connect(DetailList, &InverterGrid::selectionInfoNeeded, this,
           &TMainForm::GetDetailListSelectionInfo);
@@ -115,16 +176,102 @@ TMainForm::TMainForm(SharedState& state, StationActions& actions, const Clock& c
 
 TMainForm::~TMainForm() = default;
 
+StationUi TMainForm::Ui() {
+  return {*this, *this, unbuilt_, unbuilt_, *toolBar, *this};
+}
+
 void TMainForm::IniUILanguage() {
-  MainPageFrame->setTabText(0, state_.LangText(275));
-  MainPageFrame->setTabText(1, state_.LangText(276));
-  RzPageControl4->setTabText(0, state_.LangText(312));
-  RzPageControl7->setTabText(0, state_.LangText(313));
-  panels->IniUILanguage();
-  settings->IniUILanguage();
-  inverterList->IniUILanguage();
-  MemoStatus->IniUILanguage();
-  redtGroup->IniUILanguage();
+  ApplyCaptions(*this, MainCaptionTable(), state_, captionSetters_);
+  toolBar->ShowLinkState();
+}
+
+void TMainForm::RegisterCaption(const QString& name, std::function<void(const QString&)> setter) {
+  captionSetters_.insert(name, std::move(setter));
+  IniUILanguage();
+}
+
+// --- tool bar, menus and tray ---
+
+void TMainForm::OpenEnergyList() {
+  // The energy list window opens here once it exists.
+}
+
+void TMainForm::OpenAbout() {
+  // The About window opens here once it exists.
+}
+
+void TMainForm::EmailToUs() {
+  if (!serviceMail_.isEmpty())
+    QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:") + serviceMail_));
+}
+
+void TMainForm::ExitByMenu() {
+  RequestClose();
+  bExitSys = false;  // still here: the question was answered No
+}
+
+bool TMainForm::TrayAvailable() const {
+  return QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+bool TMainForm::useTray(bool option) {
+  if (!option) return false;
+  if (TrayAvailable()) return true;
+  if (!noTrayLogged_) {
+    noTrayLogged_ = true;
+    AddStatusLog(QStringLiteral(
+        "This desktop has no notification area: minimise and close leave the window as it is "
+        "without the tray options."));
+  }
+  return false;
+}
+
+void TMainForm::HideToTray() {
+  tray->Show();
+  hide();
+}
+
+void TMainForm::LeaveTray() {
+  setWindowState(preWindowState);
+  show();
+  tray->Hide();
+}
+
+void TMainForm::minimiseClicked() {
+  if (useTray(state_.bMinimizeToTray)) {
+    imgMin->setLook(CaptionButton::Look::Normal);
+    HideToTray();
+    return;
+  }
+  showMinimized();
+}
+
+void TMainForm::closeClicked() {
+  bExitSys = false;
+  close();
+}
+
+// A mouse move over the inverter grid puts minimise and maximise back to their normal picture.
+bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == DetailList->viewport() && event->type() == QEvent::MouseMove) {
+    imgMin->setLook(CaptionButton::Look::Normal);
+    imgMax->setLook(CaptionButton::Look::Normal);
+  }
+  return BorderlessWindow::eventFilter(watched, event);
+}
+
+void TMainForm::changeEvent(QEvent* event) {
+  BorderlessWindow::changeEvent(event);
+  if (event->type() != QEvent::WindowStateChange) return;
+  if (!(windowState() & Qt::WindowMinimized))
+    preWindowState = windowState();
+  else if (isVisible() && useTray(state_.bMinimizeToTray))
+    HideToTray();
+}
+
+void TMainForm::resizeEvent(QResizeEvent* event) {
+  BorderlessWindow::resizeEvent(event);
+  if (!(windowState() & Qt::WindowMinimized)) preWindowState = windowState();
 }
 
 // --- logs, boxes and questions ---
@@ -208,6 +355,23 @@ void TMainForm::SetListClear() {
   DetailList->SetListClear(state_.MaxInverterNum);
 }
 
+void TMainForm::ShowOptionBoxes() {
+  settings->chkAutoPatrol->setChecked(state_.bAutoPatrol);
+  settings->CheckBox1->setChecked(state_.bMinimizeToTray);
+  settings->CheckBox2->setChecked(state_.bCloseToTray);
+}
+
+// --- session ---
+
+void TMainForm::DisconnectModem() {
+  if (actions_.isConnected()) actions_.disconnect();
+}
+
+void TMainForm::RequestClose() {
+  bExitSys = true;
+  close();
+}
+
 // --- first show ---
 
 void TMainForm::showEvent(QShowEvent* event) {
@@ -233,9 +397,7 @@ void TMainForm::FormFirstShow() {
   settings->cmbAM->setCurrentIndex(state_.DayChartFrom - 1);
   settings->cmbPM->setCurrentIndex(state_.DayChartTo - 1);
 
-  settings->chkAutoPatrol->setChecked(state_.bAutoPatrol);
-  settings->CheckBox1->setChecked(state_.bMinimizeToTray);
-  settings->CheckBox2->setChecked(state_.bCloseToTray);
+  ShowOptionBoxes();
   settings->cmbLanguage->setCurrentIndex(state_.iLanguage);
   IniUILanguage();
   SetListFault();
@@ -311,9 +473,9 @@ void TMainForm::applyEditionTitles() {
 // --- exit ---
 
 void TMainForm::closeEvent(QCloseEvent* event) {
-  if (!bExitSys && state_.bCloseToTray) {
+  if (!bExitSys && useTray(state_.bCloseToTray)) {
     event->ignore();
-    hide();
+    HideToTray();
     return;
   }
   const QString question =
@@ -332,7 +494,10 @@ void TMainForm::closeEvent(QCloseEvent* event) {
   }
   // Without a connection there is no interval to finish (its saves would store zeros).
   if (actions_.isConnected()) actions_.disconnect();
+  tray->Hide();
   event->accept();
+  // Closed from the tray: no visible window is left whose closing would end the run.
+  if (isHidden()) QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
 }
 
 }  // namespace qzm

@@ -1,12 +1,15 @@
 #pragma once
-// The main window: a page control with the home page (inverter grid, status panels, fault
-// list, status log) and the setup page (settings, inverter list, group log). It composes the
-// sub-widgets, runs the first show and the exit, and is the screen the link and the storage
-// talk to.
+// The main window: its own frame and tool bar above a page control with the home page
+// (inverter grid, status panels, fault list, status log) and the setup page (settings,
+// inverter list, group log). It composes the sub-widgets, runs the first show, the tray and
+// the exit, and is the screen the link and the storage talk to.
 
+#include "CaptionTable.h"
 #include "StationActions.h"
 #include "core/Clock.h"
 #include "core/StationUi.h"
+#include "core/ui/SilentScreen.h"
+#include "ui/frame/BorderlessWindow.h"
 
 #include <QTimer>
 #include <QWidget>
@@ -17,14 +20,20 @@ class QTabWidget;
 
 namespace qzm {
 
+class ConnectingPanel;
 class FaultListPanel;
 class InverterGrid;
 class InverterListPage;
 class LogPane;
 class SettingsPage;
 class StatusPanels;
+class ToolBar;
+class TrayIcon;
 
-class TMainForm : public QWidget, public StationUi {
+class TMainForm : public BorderlessWindow,
+                  public MessageUi,
+                  public PlantView,
+                  public SessionControl {
   Q_OBJECT
 
  public:
@@ -32,7 +41,10 @@ class TMainForm : public QWidget, public StationUi {
             QWidget* parent = nullptr);
   ~TMainForm() override;
 
-  // StationUi.
+  // The screen as the link and the storage see it.
+  StationUi Ui();
+
+  // Messages.
   void AddStatusLog(const QString& line, LogColour colour = LogColour::Normal) override;
   void ReplaceLastStatusLog(const QString& line, LogColour colour) override;
   void AddGroupLog(const QString& line, LogColour colour = LogColour::Normal,
@@ -43,6 +55,7 @@ class TMainForm : public QWidget, public StationUi {
   bool AskYesNo(const QString& caption, const QString& text, bool defaultYes = false) override;
   void ProcessEvents() override;
   void SetBusyCursor(bool busy) override;
+  // Grid and panels.
   void RefreshSingle(int slot) override;
   void ShowPlantSummary() override;
   void GetDetailListSelectionInfo() override;
@@ -51,6 +64,10 @@ class TMainForm : public QWidget, public StationUi {
   void SetListClear() override;
   void ClearGridSelection() override;
   void ShowFirstPage() override;
+  void ShowOptionBoxes() override;
+  // Session.
+  void DisconnectModem() override;
+  void RequestClose() override;
 
   // Shows the settings in the setup page's fields and the inverter list.
   void SetMainForm();
@@ -59,8 +76,12 @@ class TMainForm : public QWidget, public StationUi {
 
   // Runs once, when the window is first shown (also callable directly).
   void FormFirstShow();
-  // The captions of the fixed controls in the current language.
+  // The captions of the fixed controls in the current language, in one pass over the table.
   void IniUILanguage();
+  // Captions of the table that are not widget texts (chart axis titles) are set through these.
+  void RegisterCaption(const QString& name, std::function<void(const QString&)> setter);
+  // Window state before the last minimise, restored when leaving the tray.
+  Qt::WindowStates preWindowState = Qt::WindowNoState;
   // Exit by a menu entry (true) or by the close button (false).
   bool bExitSys = false;
   bool bFirstShow = true;
@@ -75,21 +96,50 @@ class TMainForm : public QWidget, public StationUi {
   InverterListPage* inverterList = nullptr;
   QTabWidget* RzPageControl7 = nullptr;  // group log tab
   LogPane* redtGroup = nullptr;
+  ToolBar* toolBar = nullptr;
+  ConnectingPanel* pnlConnecting = nullptr;
+  TrayIcon* tray = nullptr;
+
+ public slots:
+  // Tool bar and menus.
+  void OpenEnergyList();
+  void OpenAbout();
+  void EmailToUs();
+  void ExitByMenu();
+  // Into the notification area and back.
+  void HideToTray();
+  void LeaveTray();
 
  signals:
   // The chart subject (plant or selected inverter) changed: the charts reload for today.
   void chartSubjectChanged();
   void chartWindowRequested();
+  // A tab strip of the window was clicked (the day chart's date panel hides).
+  void tabStripClicked();
 
  protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void minimiseClicked() override;
+  void closeClicked() override;
+  // Whether the desktop has a notification area.
+  virtual bool TrayAvailable() const;
 
  private:
   void autoConnect();
   void ListSerialPorts();
   void applyEditionTitles();
+  // The option asks for the tray and the desktop has one (said once in the status log if not).
+  bool useTray(bool option);
 
+  // The charts and the control and debug panels: not built yet.
+  SilentScreen unbuilt_;
+  CaptionSetters captionSetters_;
+  QString serviceMail_;
+  bool noTrayLogged_ = false;
   std::unique_ptr<QWidget> splash_;
   SharedState& state_;
   StationActions& actions_;

@@ -46,7 +46,7 @@ struct Station {
     EXPECT_TRUE(calibration.LoadCalibration(state.HomeDir));
     services = std::make_unique<StationServices>(state, clock, calibration);
     window = std::make_unique<TMainForm>(state, *services, clock, CalibratedPower(calibration));
-    services->Build(*window);
+    services->Build(window->Ui());
     window->show();  // the first show loads the settings
   }
   ~Station() { services->ExitSaves(); }

@@ -139,7 +139,7 @@ class LinkSim : public ::testing::Test {
   SharedState shared;
   Clock clock;
   RecordingStation station;
-  DeviceLink link{shared, clock, calibration, station, station};
+  DeviceLink link{shared, clock, calibration, station.Ui(), station};
   std::unique_ptr<SimProcess> sim;
 };
 

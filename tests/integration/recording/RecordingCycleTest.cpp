@@ -18,7 +18,7 @@ class RecordingCycle : public StorageTest {
     ASSERT_TRUE(settings->LoadSettings());
     SetUpSmallPlant(state);
     state.iProtocol = ProtoSerial;
-    link = std::make_unique<DeviceLink>(state, clock, LinearCalibration(), ui, *recorder);
+    link = std::make_unique<DeviceLink>(state, clock, LinearCalibration(), ui.Ui(), *recorder);
     link->Context().st.connected = true;  // no transport: the test puts the answers in place
   }
   void TearDown() override {

@@ -1,6 +1,7 @@
 // The settings row and the stored inverter list on a real system database.
 
 #include "StorageFixture.h"
+#include "storage/InstallationPaths.h"
 
 #include <QSettings>
 

@@ -16,7 +16,7 @@
 
 #include "core/Clock.h"
 #include "core/SharedState.h"
-#include "core/StationUi.h"
+#include "core/ui/SilentScreen.h"
 #include "storage/DataModule.h"
 #include "storage/HistoryRecorder.h"
 #include "storage/SettingsRecord.h"
@@ -24,7 +24,7 @@
 namespace qzm::test {
 
 // Records what the storage shows and answers questions as told.
-class RecordingUi : public StationUi {
+class RecordingUi : public SilentScreen {
  public:
   struct Line {
     QString text;

@@ -143,7 +143,7 @@ TEST_F(EnergyRows, InitialisationAnsweredNoChangesNothing) {
   Exec(state.SysDBFileName, "UPDATE SYSTEMINFO SET IFFIRST=0, MODEMID='12345678'");
   ASSERT_TRUE(settings->LoadSettings());
   ui.answer = false;
-  EXPECT_FALSE(settings->InitializeSystem());
+  EXPECT_FALSE(settings->InitializeSystem(ui.Ui()));
   EXPECT_EQ(ui.questions, 1);
   EXPECT_EQ(ui.disconnects, 0);
   EXPECT_EQ(Count(2026, "DETAILHISTORY"), 1);
@@ -165,7 +165,7 @@ TEST_F(EnergyRows, InitialisationWipesSettingsStatusListAndHistory) {
   state.slot(1).InverterCalRow = 4;
   state.slot(1).KwhDay = 3;
 
-  ASSERT_TRUE(settings->InitializeSystem()) << settings->LastError.toStdString();
+  ASSERT_TRUE(settings->InitializeSystem(ui.Ui())) << settings->LastError.toStdString();
   for (int year : {2019, 2026, 2035}) {
     SCOPED_TRACE(year);
     EXPECT_EQ(Count(year, "DETAILHISTORY"), 0);
@@ -201,7 +201,7 @@ TEST_F(EnergyRows, InitialisationWipesSettingsStatusListAndHistory) {
 TEST_F(EnergyRows, InitialisationFailureIsLoggedAndDoesNotClose) {
   ASSERT_TRUE(settings->LoadSettings());
   QFile::remove(state.SysDBFileName);
-  EXPECT_FALSE(settings->InitializeSystem());
+  EXPECT_FALSE(settings->InitializeSystem(ui.Ui()));
   ASSERT_FALSE(ui.log.empty());
   EXPECT_EQ(ui.log.back().colour, LogColour::Red);
   EXPECT_EQ(ui.closeRequests, 0);

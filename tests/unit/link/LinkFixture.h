@@ -82,7 +82,7 @@ class LinkFixture : public ::testing::Test {
   SharedState shared;
   Clock clock;
   RecordingStation station;
-  DeviceLink link{shared, clock, LinearCalibration(), station, station};
+  DeviceLink link{shared, clock, LinearCalibration(), station.Ui(), station};
 };
 
 }  // namespace qzm::test

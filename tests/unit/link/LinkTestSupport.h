@@ -5,7 +5,7 @@
 #include "core/Calibration.h"
 #include "core/Recording.h"
 #include "core/SharedState.h"
-#include "core/StationUi.h"
+#include "core/ui/SilentScreen.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -51,7 +51,7 @@ inline void EnsureApp() {
 }
 
 // Records the screen routines and saves in call order, and keeps the logs as the window would.
-class RecordingStation : public StationUi, public Recording {
+class RecordingStation : public SilentScreen, public Recording {
  public:
   struct Line {
     QString text;

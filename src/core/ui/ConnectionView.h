@@ -1,0 +1,20 @@
+#pragma once
+// The connection indicators: lamp, task labels, patrol button and the connecting panel.
+
+#include <QString>
+
+namespace qzm {
+
+class ConnectionView {
+ public:
+  virtual ~ConnectionView() = default;
+
+  // Lamp colour and the other connection indications follow this.
+  virtual void SetConnected(bool connected) = 0;
+  // Task labels: busy moves the running-task label to its busy place and runs the animation.
+  virtual void SetTaskStatus(bool busy, const QString& running, const QString& waiting) = 0;
+  virtual void SetPatrolButton(const QString& caption) = 0;
+  virtual void ShowConnectingPanel(bool show) = 0;
+};
+
+}  // namespace qzm

@@ -1,0 +1,39 @@
+#pragma once
+// Logs, message boxes and questions: what every layer may say to the operator.
+
+#include <QString>
+
+namespace qzm {
+
+enum class LogColour { Normal, Green, Red, Gray };
+enum class BoxIcon { Information, Warning, Error, Question };
+
+class MessageUi {
+ public:
+  virtual ~MessageUi() = default;
+
+  // The status log (connection and command outcomes).
+  virtual void AddStatusLog(const QString& line, LogColour colour = LogColour::Normal) = 0;
+  // Replaces the newest status-log line (the reconnect retry counter keeps one line).
+  virtual void ReplaceLastStatusLog(const QString& line, LogColour colour) = 0;
+
+  // The group log (one line per status read) and its not-connected notice. The pane empties
+  // itself when it holds 1000 lines before a line is added; with replaceLast the newest line
+  // (a pending "...?") is deleted first.
+  virtual void AddGroupLog(const QString& line, LogColour colour = LogColour::Normal,
+                           bool replaceLast = false) = 0;
+  virtual void ClearGroupLog() = 0;
+  virtual void ShowGroupConnected(bool connected) = 0;
+
+  // A message box; returns when the operator has closed it.
+  virtual void ShowBox(const QString& caption, const QString& text, BoxIcon icon) = 0;
+  // A Yes/No question; true on "Yes". defaultYes tells which button is the default (and
+  // which answer a station without an operator takes).
+  virtual bool AskYesNo(const QString& caption, const QString& text, bool defaultYes = false) = 0;
+
+  // "Let pending messages through": keeps the window responsive inside long loops.
+  virtual void ProcessEvents() = 0;
+  virtual void SetBusyCursor(bool busy) = 0;
+};
+
+}  // namespace qzm

@@ -1,0 +1,140 @@
+#include "ToolBar.h"
+
+#include "BusyAnimation.h"
+#include "ConnectingPanel.h"
+#include "PortLamp.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace qzm {
+
+namespace {
+
+constexpr int kHeight = 40;
+
+QLabel* Label(QWidget* parent, const char* name, int pixelSize, const QColor& colour) {
+  auto* l = new QLabel(parent);
+  l->setObjectName(QString::fromLatin1(name));
+  QFont f = l->font();
+  f.setPixelSize(pixelSize);
+  l->setFont(f);
+  QPalette pal = l->palette();
+  pal.setColor(QPalette::WindowText, colour);
+  l->setPalette(pal);
+  return l;
+}
+
+QAction* Entry(QMenu* menu, const char* name) {
+  QAction* a = menu->addAction(QString());
+  a->setObjectName(QString::fromLatin1(name));
+  return a;
+}
+
+}  // namespace
+
+ToolBar::ToolBar(const SharedState& state, ConnectingPanel& connecting, QWidget* parent)
+    : QWidget(parent), state_(state), connecting_(connecting) {
+  setObjectName(QStringLiteral("pnlTop1"));
+  setFixedHeight(kHeight);
+  setAutoFillBackground(true);
+  QPalette pal = palette();
+  pal.setColor(QPalette::Window, QColor(98, 98, 98));
+  setPalette(pal);
+
+  iPortStatus = new PortLamp(this);
+  iPortStatus->setToolTip(QStringLiteral("双击连接/断开 Double-click: connect or disconnect"));
+
+  // The task labels sit at fixed places: idle (one line) or busy (two lines, animation left).
+  auto* tasks = new QWidget(this);
+  tasks->setObjectName(QStringLiteral("pnlTask"));
+  tasks->setFixedSize(340, kHeight);
+  imgDoing = new BusyAnimation(22, tasks);
+  imgDoing->setObjectName(QStringLiteral("imgDoing"));
+  imgDoing->move(12, 9);
+  imgDoing->hide();
+  lblCurTask = Label(tasks, "lblCurTask", 12, QColor(255, 255, 255));
+  lblCurTask->setFixedWidth(tasks->width() - kBusyPlace.x());
+  lblCurTask->move(kIdlePlace);
+  lblAllTask = Label(tasks, "lblAllTask", 12, QColor(255, 220, 120));
+  lblAllTask->setFixedWidth(tasks->width() - kBusyPlace.x());
+  lblAllTask->move(kBusyPlace.x(), 22);
+
+  lblLinkState = Label(this, "lblLinkState", 12, QColor(230, 230, 230));
+
+  SystemPopMenu = new QMenu(this);
+  SystemPopMenu->setObjectName(QStringLiteral("SystemPopMenu"));
+  menuConnect = Entry(SystemPopMenu, "menuConnect");
+  menuDisconnect = Entry(SystemPopMenu, "menuDisconnect");
+  SystemPopMenu->addSeparator();
+  EmailTousE1 = Entry(SystemPopMenu, "EmailTousE1");
+  A1 = Entry(SystemPopMenu, "A1");
+  X1 = Entry(SystemPopMenu, "X1");
+  AdvGlowButton6 = new QToolButton(this);
+  AdvGlowButton6->setObjectName(QStringLiteral("AdvGlowButton6"));
+  AdvGlowButton6->setMenu(SystemPopMenu);
+  AdvGlowButton6->setPopupMode(QToolButton::InstantPopup);
+  AdvGlowButton6->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  btnkWhList = new QPushButton(this);
+  btnkWhList->setObjectName(QStringLiteral("btnkWhList"));
+  btnSystemPatrol = new QPushButton(this);
+  btnSystemPatrol->setObjectName(QStringLiteral("btnSystemPatrol"));
+  for (QWidget* b : {static_cast<QWidget*>(AdvGlowButton6), static_cast<QWidget*>(btnkWhList),
+                     static_cast<QWidget*>(btnSystemPatrol)}) {
+    b->setMinimumSize(110, 28);
+    b->setFocusPolicy(Qt::NoFocus);
+  }
+
+  auto* layout = new QHBoxLayout(this);
+  layout->setContentsMargins(8, 0, 8, 0);
+  layout->setSpacing(8);
+  layout->addWidget(iPortStatus);
+  layout->addWidget(tasks);
+  layout->addWidget(lblLinkState);
+  layout->addStretch(1);
+  layout->addWidget(AdvGlowButton6);
+  layout->addWidget(btnkWhList);
+  layout->addWidget(btnSystemPatrol);
+
+  connect(iPortStatus, &PortLamp::blinked, this, &ToolBar::ShowLinkState);
+  SetTaskStatus(false, state_.LangText(361), QString());
+  ShowLinkState();
+}
+
+void ToolBar::SetConnected(bool connected) {
+  connected_ = connected;
+  iPortStatus->SetConnected(connected);
+  ShowLinkState();
+}
+
+void ToolBar::SetTaskStatus(bool busy, const QString& running, const QString& waiting) {
+  lblCurTask->move(busy ? kBusyPlace : kIdlePlace);
+  lblCurTask->setText(running);
+  lblAllTask->setText(waiting);
+  imgDoing->setVisible(busy);
+  if (busy)
+    imgDoing->start();
+  else
+    imgDoing->stop();
+}
+
+void ToolBar::SetPatrolButton(const QString& caption) {
+  btnSystemPatrol->setText(caption);
+}
+
+void ToolBar::ShowConnectingPanel(bool show) {
+  connecting_.ShowConnecting(show);
+}
+
+void ToolBar::ShowLinkState() {
+  QString text = connected_ ? state_.LangText(29).trimmed() : state_.LangText(314);
+  if (state_.LastCycleEnd.isValid())
+    text += QStringLiteral("    最近周期 Last cycle: ") +
+            state_.LastCycleEnd.toString(QStringLiteral("yyyy-MM-dd hh:mm"));
+  lblLinkState->setText(text);
+}
+
+}  // namespace qzm

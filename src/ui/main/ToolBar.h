@@ -1,0 +1,63 @@
+#pragma once
+// The tool bar under the caption bar: the port-status lamp, the task labels with their busy
+// animation, the connection state with the time of the last completed cycle, the system menu
+// button, "Generating List" and the patrol button. It shows the connection indications the
+// link reports (including the connecting panel it is given).
+
+#include "core/SharedState.h"
+#include "core/ui/ConnectionView.h"
+
+#include <QWidget>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QToolButton;
+
+namespace qzm {
+
+class BusyAnimation;
+class ConnectingPanel;
+class PortLamp;
+
+class ToolBar : public QWidget, public ConnectionView {
+  Q_OBJECT
+
+ public:
+  ToolBar(const SharedState& state, ConnectingPanel& connecting, QWidget* parent = nullptr);
+
+  // ConnectionView.
+  void SetConnected(bool connected) override;
+  void SetTaskStatus(bool busy, const QString& running, const QString& waiting) override;
+  void SetPatrolButton(const QString& caption) override;
+  void ShowConnectingPanel(bool show) override;
+
+  // Connection state and the last completed cycle, as the shared state has them now.
+  void ShowLinkState();
+
+  static constexpr QPoint kIdlePlace{15, 15};
+  static constexpr QPoint kBusyPlace{40, 7};
+
+  PortLamp* iPortStatus = nullptr;
+  QLabel* lblCurTask = nullptr;
+  QLabel* lblAllTask = nullptr;
+  BusyAnimation* imgDoing = nullptr;
+  QLabel* lblLinkState = nullptr;
+  QToolButton* AdvGlowButton6 = nullptr;  // opens the system menu
+  QMenu* SystemPopMenu = nullptr;
+  QAction* menuConnect = nullptr;
+  QAction* menuDisconnect = nullptr;
+  QAction* EmailTousE1 = nullptr;
+  QAction* A1 = nullptr;  // About
+  QAction* X1 = nullptr;  // Exit
+  QPushButton* btnkWhList = nullptr;
+  QPushButton* btnSystemPatrol = nullptr;
+
+ private:
+  const SharedState& state_;
+  ConnectingPanel& connecting_;
+  bool connected_ = false;
+};
+
+}  // namespace qzm

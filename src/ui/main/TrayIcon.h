@@ -1,0 +1,38 @@
+#pragma once
+// The notification-area icon with its menu (show the window, About, Exit). Shown only while
+// the window hides in the tray.
+
+#include <QObject>
+
+class QAction;
+class QIcon;
+class QMenu;
+class QSystemTrayIcon;
+class QWidget;
+
+namespace qzm {
+
+class TrayIcon : public QObject {
+  Q_OBJECT
+
+ public:
+  // The menu is a child of `window`, so the window's captions reach its entries.
+  TrayIcon(const QIcon& icon, QWidget* window);
+
+  void Show();
+  void Hide();
+  bool isShown() const;
+
+  QSystemTrayIcon* icon = nullptr;
+  QMenu* TrayMenu = nullptr;
+  QAction* MenuItem1 = nullptr;   // show the window
+  QAction* MenuItem22 = nullptr;  // About
+  QAction* X2 = nullptr;          // Exit
+
+ signals:
+  void showRequested();
+  void aboutRequested();
+  void exitRequested();
+};
+
+}  // namespace qzm
