@@ -6,6 +6,8 @@
 // QZM_BENCH_DAYS days (default 30) x 170 recordings. The filled installation is kept in
 // QZM_BENCH_DIR (default: a folder beside the binary) because filling it takes minutes.
 // Sum/0..3 compare the ways of asking for a day's and a year's energy.
+// StartUp/24, StartUp/999: the settings load of the first show (settings row, inverter list,
+// totals) with that many inverters in the status list; 999 should cost little more than 24.
 
 #include <benchmark/benchmark.h>
 
@@ -92,15 +94,42 @@ void SaveCycle(benchmark::State& bm) {
   }
   for (auto _ : bm) {
     const QDateTime now = s.clock.now();
-    s.state.LastSaveHour = now.time().hour();
-    s.state.LastSaveMinute = now.time().minute();
-    const bool ok = s.recorder->SaveHistoryData() && s.recorder->SaveTotalPower();
+    for (int i = 1; i <= kMaxInverters; ++i)
+      s.state.slot(i).HistoryDue = s.state.slot(i).TotalDue = true;
+    const bool ok = s.recorder->SaveHistoryData(now) && s.recorder->SaveTotalPower(now);
     if (!ok) bm.SkipWithError(qPrintable(s.recorder->LastError));
     s.clock.advance(5 * 60 * 1000);
   }
   bm.SetItemsProcessed(bm.iterations() * kMaxInverters);
 }
 BENCHMARK(SaveCycle)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void StartUp(benchmark::State& bm) {
+  QTemporaryDir home;
+  QString error;
+  if (!BuildInstallation(home.path(), &error)) {
+    bm.SkipWithError(qPrintable(error));
+    return;
+  }
+  const int inverters = static_cast<int>(bm.range(0));
+  {
+    Station s(home.path());
+    s.settings->LoadSettings();
+    s.state.MaxInverterNum = inverters;
+    for (int i = 1; i <= inverters; ++i)
+      s.state.slot(i).InverterID = QStringLiteral("2%1").arg(i, 3, 10, QLatin1Char('0'));
+    if (!s.recorder->SaveMStatus()) {
+      bm.SkipWithError(qPrintable(s.recorder->LastError));
+      return;
+    }
+  }
+  for (auto _ : bm) {
+    Station s(home.path());
+    if (!s.settings->LoadSettings() || s.state.slot(inverters).InverterID.isEmpty())
+      bm.SkipWithError("the settings load failed");
+  }
+}
+BENCHMARK(StartUp)->Arg(24)->Arg(999)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int BenchDays() {
   const int days = qEnvironmentVariableIntValue("QZM_BENCH_DAYS");

@@ -10,6 +10,8 @@ HeadlessStation::HeadlessStation(SharedState& state, StationServices& services, 
     : state_(state), services_(services), ui_(ui) {}
 
 bool HeadlessStation::Start() {
+  connect(&services_.link(), &DeviceLink::cycleEnded, this,
+          [this](const QDateTime& boundary) { ui_.PrintCycleSummary(state_, boundary); });
   if (!services_.loadSettings()) {
     ui_.ShowBox(QStringLiteral("Error"), services_.loadError(), BoxIcon::Error);
     return false;
@@ -37,8 +39,10 @@ void HeadlessStation::DisconnectModem() {
 }
 
 void HeadlessStation::RequestClose() {
-  Exit();
-  QCoreApplication::quit();
+  services_.WhenNoSaveRuns([this] {
+    Exit();
+    QCoreApplication::quit();
+  });
 }
 
 }  // namespace qzm

@@ -1,7 +1,7 @@
 #pragma once
 // The station without windows: the same start-up as the window's first show (settings,
 // totals, automatic connection), polling and recording as configured, and the exit saves
-// when the process is asked to end (SIGINT/SIGTERM).
+// when the process is asked to end (SIGINT/SIGTERM, StationServices::WhenNoSaveRuns).
 
 #include "HeadlessUi.h"
 #include "StationServices.h"

@@ -21,6 +21,30 @@ void HeadlessUi::AddStatusLog(const QString& line, LogColour colour) {
   }
 }
 
+void HeadlessUi::AddGroupLog(const QString& line, LogColour colour, bool /*replaceLast*/) {
+  if (colour == LogColour::Red && !line.endsWith(QStringLiteral("...Repeat!")))
+    print("ERROR", line);
+}
+
+void HeadlessUi::PrintCycleSummary(const SharedState& state, const QDateTime& boundary) {
+  int answered = 0, faulty = 0;
+  double power = 0;
+  for (int n = 1; n <= state.MaxInverterNum; ++n) {
+    const InverterSlot& s = state.slot(n);
+    answered += s.InverterStatus == StatusOn || s.InverterStatus == StatusOff;
+    faulty += s.InverterStatus == StatusFault;
+    power += s.PowerFive;
+  }
+  print("INFO ", QStringLiteral("Cycle %1: %2 of %3 inverters answered, %4 faulty, plant %5 W, "
+                                "today %6 kWh")
+                     .arg(boundary.toString(QStringLiteral("hh:mm")))
+                     .arg(answered)
+                     .arg(state.MaxInverterNum)
+                     .arg(faulty)
+                     .arg(power, 0, 'f', 1)
+                     .arg(state.PlantKwhDay, 0, 'f', 4));
+}
+
 void HeadlessUi::ShowBox(const QString& caption, const QString& text, BoxIcon icon) {
   const char* level = icon == BoxIcon::Error     ? "ERROR"
                       : icon == BoxIcon::Warning ? "WARN "

@@ -4,6 +4,7 @@
 // refresh, so those roles stay silent.
 
 #include "core/Clock.h"
+#include "core/SharedState.h"
 #include "core/ui/SilentScreen.h"
 
 #include <QTextStream>
@@ -18,6 +19,10 @@ class HeadlessUi : public SilentScreen {
   StationUi Ui(SessionControl& session) { return {*this, *this, *this, *this, *this, session}; }
 
   void AddStatusLog(const QString& line, LogColour colour) override;
+  // Only failed reads ("...Failed!", "Collect chart data failed..."), as they happen.
+  void AddGroupLog(const QString& line, LogColour colour, bool replaceLast) override;
+  // One line after each poll cycle, so a new user sees the station work.
+  void PrintCycleSummary(const SharedState& state, const QDateTime& boundary);
   void ShowBox(const QString& caption, const QString& text, BoxIcon icon) override;
   bool AskYesNo(const QString& caption, const QString& text, bool defaultYes) override;
 

@@ -1,6 +1,9 @@
 #include "StationServices.h"
 
 #include "link/LinkSettings.h"
+#include "storage/InstallationPaths.h"
+
+#include <QTimer>
 
 namespace qzm {
 
@@ -23,6 +26,12 @@ void StationServices::Build(const StationUi& ui, ModuleFields* hostFields) {
   link_ =
       std::make_unique<DeviceLink>(state_, clock_, calibration_, ui, *recorder_, discovery_.get());
   link_->SetUnlockByte(ReadUnlockByte(state_.CfgFileName));
+}
+
+void StationServices::StartDatabaseEngine() {
+  dm_->SetupSysCon();
+  dm_->ConnectSys(true);
+  dm_->ConnectSys(false);
 }
 
 bool StationServices::isConnected() const {
@@ -146,11 +155,21 @@ QString StationServices::loadError() const {
 bool StationServices::exitSaves() {
   state_.bClosing = true;
   saveMStatus();
+  WriteLanguage(state_);
   if (!dm_->CloseDatabases()) return false;
   // A station that never got connected has no interval to finish: its disconnect saves
   // would only add rows of zeros to the history.
   if (isConnected()) disconnect();
   return true;
+}
+
+
+void StationServices::WhenNoSaveRuns(const std::function<void()>& then) {
+  if (recorder_ && recorder_->Saving()) {
+    QTimer::singleShot(20, link_.get(), [this, then] { WhenNoSaveRuns(then); });
+    return;
+  }
+  then();
 }
 
 }  // namespace qzm

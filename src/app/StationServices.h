@@ -16,6 +16,7 @@
 #include "storage/SettingsRecord.h"
 #include "ui/main/StationActions.h"
 
+#include <functional>
 #include <memory>
 
 namespace qzm {
@@ -31,6 +32,10 @@ class StationServices : public StationActions {
   // With the settings page's host fields the Wi-Fi module search is built too (the headless
   // station has none).
   void Build(const StationUi& ui, ModuleFields* hostFields = nullptr);
+
+  // Attaches to the system database once, so the database engine is up (and has set its
+  // process-wide handlers) before the station installs its own exit handling.
+  void StartDatabaseEngine();
 
   DeviceLink& link() { return *link_; }
   TDM& dataModule() { return *dm_; }
@@ -75,6 +80,10 @@ class StationServices : public StationActions {
   bool exitSaves() override;
   EnergySource* energySource() override { return energy_.get(); }
   HistorySource* history() override { return reads_.get(); }
+
+  // Runs `then` once no save is running. An exit request can arrive while a save lets events
+  // through; closing the databases under it would lose its rows.
+  void WhenNoSaveRuns(const std::function<void()>& then);
 
  private:
   SharedState& state_;

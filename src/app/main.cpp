@@ -156,13 +156,17 @@ int main(int argc, char** argv) {
   if (headless) {
     HeadlessStation station(state, services, headlessUi);
     services.Build(headlessUi.Ui(station));
-    if (!station.Start()) return 1;
-    // After the first database access: the database engine installs its own handlers,
-    // which would cut the connections before the exit saves.
+    // The database engine installs its own signal handlers on its first use, which would cut
+    // the connections before the exit saves: ours go in after that and before the start-up,
+    // so a request to end during the start-up is kept and served once the loop runs.
+    services.StartDatabaseEngine();
     OnExitSignal([&] {
-      station.Exit();
-      QCoreApplication::quit();
+      services.WhenNoSaveRuns([&] {
+        station.Exit();
+        QCoreApplication::quit();
+      });
     });
+    if (!station.Start()) return 1;
     return app->exec();
   }
 
@@ -171,13 +175,16 @@ int main(int argc, char** argv) {
   state.bFirstRun = false;
   TMainForm window(state, services, clock, CalibratedPower(calibration));
   services.Build(window.Ui(), &window.HostFields());
+  services.StartDatabaseEngine();  // see the headless start above
+  OnExitSignal([&] {
+    services.WhenNoSaveRuns([&] {
+      window.ExitWithoutQuestion();
+      QCoreApplication::quit();
+    });
+  });
   window.SetSplash(std::move(splash));
   prepareWindow(window);
   window.show();  // the first show loads the settings and connects
   if (window.StartFailed()) return 1;
-  OnExitSignal([&] {
-    window.ExitWithoutQuestion();
-    QCoreApplication::quit();
-  });
   return app->exec();
 }

@@ -161,8 +161,8 @@ Fixed4 Calibration::CalPower(int model, int code, int row, Fixed4 acVoltage,
       row < kRows)
     factor = t_->at(model, acVoltage > k170Volts ? QPrtb : QPrta, row, code);
   // raw x factor% / 10000 with one correctly rounded division, so exact halves go to even.
-  const double result =
-      std::nearbyint(static_cast<double>(rawPower) * static_cast<double>(factor) / 1000000.0);
+  const double result = std::nearbyint(  // NearestEven, kept in double for the range check
+      static_cast<double>(rawPower) * static_cast<double>(factor) / 1000000.0);
   constexpr double kLimit = 9.2e18;
   if (!(std::fabs(result) < kLimit))
     return result > 0 ? std::numeric_limits<Fixed4>::max() : std::numeric_limits<Fixed4>::min();

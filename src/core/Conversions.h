@@ -12,6 +12,8 @@
 
 #include <QString>
 
+#include <cmath>
+
 #include <cstdint>
 
 namespace qzm {
@@ -72,7 +74,14 @@ Fixed4 DecTextToFixed4(const QString& text, bool* ok = nullptr);
 Fixed4 DecTextToFixed4(const char* text, std::size_t length, bool* ok = nullptr);
 
 // Rounds positive halves up (trunc(x*10^n + 0.5) / 10^n); 0, NaN and overflow give 0.
+// For shown values; decoded values use NearestEven.
 double RoundTo(int decimals, double x);
+
+// The one rounding of decoded values (raw power, per-minute energy, calibration look-ups,
+// the plant sums): to the nearest integer, exact halves to the even neighbour.
+inline Fixed4 NearestEven(double x) {
+  return static_cast<Fixed4>(std::nearbyint(x));  // the default rounding mode: ties to even
+}
 
 // A power in watts as a number and unit: W, KW, MW; negative or >= 10^9 W gives 999.99 "GW".
 double ScalePower(double watts);

@@ -20,26 +20,36 @@ constexpr int kMaxInverters = 999;
 
 enum InverterState : std::int32_t { StatusOn = 0, StatusOff = 1, StatusFault = 2, StatusNull = 3 };
 
-enum Protocol : std::int32_t { ProtoSerial = 0, ProtoUdp = 1, ProtoTcpClient = 2, ProtoTcpServer = 3 };
+enum Protocol : std::int32_t {
+  ProtoSerial = 0,
+  ProtoUdp = 1,
+  ProtoTcpClient = 2,
+  ProtoTcpServer = 3
+};
 
 // One inverter slot. Slots are numbered 1..999; the record of slot 0 is never used.
 struct InverterSlot {
-  QString InverterID;           // 4 hex digits; empty = free slot
-  std::int32_t InverterModel = 0;   // 1..6, derived from InverterID
+  QString InverterID;              // 4 hex digits; empty = free slot
+  std::int32_t InverterModel = 0;  // 1..6, derived from InverterID
   std::int32_t InverterStatus = StatusOn;
   std::int32_t InverterCalRow = 0;  // calibration row of the last answer (survives the reset)
-  Fixed4 DcCurrent = 0;         // A x10000
-  Fixed4 DcVoltage = 0;         // V x10000
-  Fixed4 AcCurrent = 0;         // A x10000
-  Fixed4 AcVoltage = 0;         // V x10000
+  Fixed4 DcCurrent = 0;             // A x10000
+  Fixed4 DcVoltage = 0;             // V x10000
+  Fixed4 AcCurrent = 0;             // A x10000
+  Fixed4 AcVoltage = 0;             // V x10000
   std::int32_t AcCurrentCode = 0;   // raw AC-current code of the last status answer (survives)
   std::int32_t Temperature = 0;     // whole degrees Celsius
   std::int32_t PowerTrack = 100;    // output power limit, percent 1..100
-  QString PowerFiveStr;         // data of the last five-minute answer, 40 hex digits
-  double PowerFive = 0;         // W: average AC power of the last recording interval
-  double KwhFive = 0;           // kWh of the last recording interval
-  double KwhDay = 0;            // kWh of the current day
-  bool PatrolFlag = true;       // include in the patrol
+  QString PowerFiveStr;             // data of the last five-minute answer, 40 hex digits
+  double PowerFive = 0;             // W: average AC power of the last recording interval
+  double KwhFive = 0;               // kWh of the last recording interval
+  double KwhDay = 0;                // kWh of the current day
+  bool PatrolFlag = true;           // include in the patrol
+  // The five-minute reading (PowerFive, KwhFive) that the last F5 outcome left is still to be
+  // written into the history rows / the plant total row. Each save writes only due readings
+  // and clears their flag, so every interval's energy is recorded exactly once.
+  bool HistoryDue = false;
+  bool TotalDue = false;
 };
 
 class SharedState {
@@ -57,11 +67,12 @@ class SharedState {
   double PlantKwhYear = 0;
   double PlantKwhAll = 0;
 
-  // Recording clock and selection.
+  // Date of the last roll-over check of the totals, and the five-minute boundary the poll
+  // started last (hour, minute). Only the poll scheduler moves the boundary; what has been
+  // recorded is tracked per slot (HistoryDue, TotalDue).
   QDate LastSaveDate;
   std::int32_t LastSaveHour = 0;
   std::int32_t LastSaveMinute = -1;
-  bool bExactMinute = false;
   QDateTime LastCycleEnd;  // when the last poll cycle was completed and recorded; null: none yet
   std::int32_t CurDataYear = 0;
   QString CurSelMIID;  // empty = plant total

@@ -23,6 +23,12 @@ ConnectionLifecycle::ConnectionLifecycle(LinkContext& ctx, LinkIo& io, Executor&
   connect(&settleTimer_, &QTimer::timeout, this, &ConnectionLifecycle::beginTest);
   reconnectTimer_.setSingleShot(true);
   connect(&reconnectTimer_, &QTimer::timeout, this, &ConnectionLifecycle::ReconnectStep);
+  retryTimer_.setSingleShot(true);
+  connect(&retryTimer_, &QTimer::timeout, this, [this] {
+    if (!wanted_ || ctx_.st.connected || ctx_.st.testRunning) return;
+    retrying_ = true;
+    ConnectAndTest();
+  });
   searchTimer_.setSingleShot(true);
   connect(&searchTimer_, &QTimer::timeout, this, [this] {
     if (searchStarted_)
@@ -45,9 +51,15 @@ void ConnectionLifecycle::resetInFlight() {
   st.resendHold = 0;
 }
 
+void ConnectionLifecycle::scheduleRetry() {
+  if (wanted_ && !ctx_.st.connected) retryTimer_.start(retryIntervalMs);
+}
+
 void ConnectionLifecycle::ConnectAndTest() {
   LinkState& st = ctx_.st;
   const SharedState& s = ctx_.shared;
+  wanted_ = true;
+  retryTimer_.stop();
   st.stopRequested = false;
   ctx_.ui.connection.ShowConnectingPanel(true);
   st.linkLost = false;
@@ -67,9 +79,12 @@ void ConnectionLifecycle::ConnectAndTest() {
     if (t) t->Close();
     const QString text = ctx_.Text(kOpenFailureText[protocol]);
     ctx_.ui.log.AddStatusLog(text, LogColour::Red);
-    // The automatic connect at start-up fails quietly; the operator sees later failures.
-    if (!st.firstOpenFailure) ctx_.ui.log.ShowBox(ctx_.Text(415), text, BoxIcon::Warning);
+    // The automatic connect at start-up and the retries fail quietly; the operator sees
+    // the failures of what he asked for.
+    if (!st.firstOpenFailure && !retrying_) ctx_.ui.log.ShowBox(ctx_.Text(415), text, BoxIcon::Warning);
     st.firstOpenFailure = false;
+    retrying_ = false;
+    scheduleRetry();
     return;
   }
   if (protocol == ProtoTcpServer) {
@@ -109,9 +124,13 @@ void ConnectionLifecycle::TestTick() {
     ctx_.testTimer.stop();
     st.testRunning = false;
     ConnectAndTestFailed();
-    QStringList lines;
-    for (int n = 80; n <= 85; ++n) lines << ctx_.Text(n);
-    ctx_.ui.log.ShowBox(ctx_.Text(5), lines.join(QLatin1Char('\r')), BoxIcon::Error);
+    if (!retrying_) {
+      QStringList lines;
+      for (int n = 80; n <= 85; ++n) lines << ctx_.Text(n);
+      ctx_.ui.log.ShowBox(ctx_.Text(5), lines.join(QLatin1Char('\r')), BoxIcon::Error);
+    }
+    retrying_ = false;
+    scheduleRetry();
   } else if (st.retryDue) {
     st.answer.clear();
     io_.SendCommand(request);
@@ -136,7 +155,6 @@ void ConnectionLifecycle::TestTick() {
       ctx_.ui.connection.SetConnected(true);
       ctx_.ui.plant.SetList();
       executor_.ShowTaskStatus(QString());
-      st.connectStart = true;
       ctx_.ui.plant.ClearGridSelection();
       ctx_.shared.CurSelMIID.clear();
       ctx_.ui.plant.ShowPlantSummary();
@@ -151,6 +169,7 @@ void ConnectionLifecycle::TestTick() {
       patrol_.SetPatrol(s.bAutoPatrol);
       ctx_.ui.connection.ShowConnectingPanel(false);
       st.linkLost = false;
+      retrying_ = false;
       ctx_.ui.plant.ShowFirstPage();
     } else if (st.tries < kTestTries) {
       st.answer.clear();
@@ -222,8 +241,16 @@ void ConnectionLifecycle::ConnectAndTestFailed() {
 }
 
 void ConnectionLifecycle::DisConnect() {
+  wanted_ = false;
+  retryTimer_.stop();
+  disconnectLink();
+}
+
+void ConnectionLifecycle::disconnectLink() {
   LinkState& st = ctx_.st;
   SharedState& s = ctx_.shared;
+  // A cycle cut short keeps what it has read, under its own boundary.
+  const QDateTime boundary = ctx_.CycleBoundary();
   st.stopRequested = true;
   if (!ctx_.queues.AllEmpty()) {
     ctx_.queues.Clear();
@@ -243,14 +270,15 @@ void ConnectionLifecycle::DisConnect() {
   st.tries = 0;
   executor_.ShowTaskStatus(QString());
 
-  // A cycle cut short keeps what it has: save the slot that was not saved yet.
-  if (!ctx_.recording.SavingTotalPower() && s.LastSaveMinute % 5 != 0)
-    ctx_.recording.SaveTotalPower();
-  if (!ctx_.recording.SavingHistoryData() && s.LastSaveMinute % 5 != 0) {
-    s.bExactMinute = true;
-    ctx_.recording.SaveHistoryData();
-    s.bExactMinute = false;
+  // Only readings no save has written yet: a cycle that ended has nothing left. When the
+  // disconnect came in while the end of a cycle lets events through, that cycle's saves write
+  // them (both go through the one year-file connection, so they cannot nest).
+  Recording& rec = ctx_.recording;
+  if (!rec.SavingTotalPower() && !rec.SavingHistoryData()) {
+    rec.SaveTotalPower(boundary);
+    rec.SaveHistoryData(boundary);
   }
+  st.cycles.clear();
 
   ctx_.ui.log.ClearGroupLog();
   ctx_.ui.log.ShowGroupConnected(false);
@@ -287,21 +315,19 @@ void ConnectionLifecycle::ReconnectStep() {
     finishReconnect();
     return;
   }
-  if (st.patrolRunning) {
-    ctx_.executorTimer.stop();
-    ctx_.patrolTimer.stop();
-    ctx_.fiveMinuteTimer.stop();
-  }
+  // Nothing polls while the link is down; once it is back every timer runs again, whatever
+  // the operator did with the patrol meanwhile.
+  ctx_.executorTimer.stop();
+  ctx_.patrolTimer.stop();
+  ctx_.fiveMinuteTimer.stop();
   auto* tcp = static_cast<TcpClientTransport*>(transports_[ProtoTcpClient]);
   if (tcp && tcp->Connect(s.HostIP, s.HostPort, 2000)) {
     st.linkLost = false;
     st.stopRequested = true;
-    if (st.patrolRunning) {
-      st.busy = false;
-      ctx_.executorTimer.start();
-      ctx_.patrolTimer.start();
-      ctx_.fiveMinuteTimer.start();
-    }
+    st.busy = false;
+    ctx_.executorTimer.start();
+    ctx_.fiveMinuteTimer.start();
+    if (st.patrolRunning) ctx_.patrolTimer.start();
     ctx_.ui.log.AddStatusLog(ctx_.Text(395) + QStringLiteral(" - ") + dateTime(), LogColour::Green);
     finishReconnect();
     return;
@@ -314,7 +340,7 @@ void ConnectionLifecycle::ReconnectStep() {
     ctx_.ui.log.AddStatusLog(line, LogColour::Red);
   else
     ctx_.ui.log.ReplaceLastStatusLog(line, LogColour::Red);
-  if (reconnects_ > kMaxReconnects) {
+  if (reconnects_ >= kMaxReconnects) {
     st.stopRequested = true;
     ctx_.ui.log.AddStatusLog(ctx_.Text(398) + QStringLiteral(" - ") + dateTime(), LogColour::Red);
     exhausted_ = true;
@@ -328,7 +354,7 @@ void ConnectionLifecycle::finishReconnect() {
   reconnectTimer_.stop();
   if (exhausted_) {
     exhausted_ = false;
-    DisConnect();
+    disconnectLink();
     ctx_.st.stopRequested = true;
     previousHostIp_ = ctx_.shared.HostIP;
     previousHostPort_ = ctx_.shared.HostPort;
@@ -376,6 +402,7 @@ void ConnectionLifecycle::searchResult() {
                            LogColour::Red);
   ctx_.ui.log.AddStatusLog(ctx_.Text(402) + QStringLiteral(" - ") + dateTime(), LogColour::Red);
   ctx_.st.stopRequested = false;
+  scheduleRetry();
 }
 
 void ConnectionLifecycle::LampDoubleClick() {

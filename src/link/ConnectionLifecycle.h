@@ -24,7 +24,7 @@ class ConnectionLifecycle : public QObject {
  public:
   static constexpr int kTestTimeoutTicks = 300;
   static constexpr int kTestTries = 3;
-  static constexpr int kMaxReconnects = 998;
+  static constexpr int kMaxReconnects = 999;  // failed attempts before giving up
 
   ConnectionLifecycle(LinkContext& ctx, LinkIo& io, Executor& executor, Patrol& patrol,
                       std::array<Transport*, 4> transports, ModuleFinder* finder);
@@ -32,7 +32,12 @@ class ConnectionLifecycle : public QObject {
   void ConnectAndTest();
   void TestTick();  // one tick of the connection-test timer
   void ConnectAndTestFailed();
+  // The operator's (or the exit's) disconnect: the link is no longer wanted.
   void DisConnect();
+  // While a connection is wanted (asked for and not ended by the operator), a failed open or
+  // test is retried after this pause; the station then connects by itself once the modem is
+  // back. Each attempt writes its own few status lines.
+  bool RetryPending() const { return retryTimer_.isActive(); }
 
   // The TCP-client connection dropped: starts the reconnect procedure when it applies.
   void OnConnectionLost();
@@ -51,9 +56,12 @@ class ConnectionLifecycle : public QObject {
   int reconnectIntervalMs = 3000;
   int searchStartMs = 1500;
   int searchWaitMs = 5000;
+  int retryIntervalMs = 30000;
 
  private:
   void beginTest();
+  void disconnectLink();
+  void scheduleRetry();
   void resetInFlight();
   void closeAllTransports();
   void zeroLiveValues(int lastSlot);
@@ -71,6 +79,9 @@ class ConnectionLifecycle : public QObject {
   QTimer settleTimer_;
   QTimer reconnectTimer_;
   QTimer searchTimer_;
+  QTimer retryTimer_;
+  bool wanted_ = false;
+  bool retrying_ = false;  // the attempt in progress is an automatic retry: no boxes
   int reconnects_ = 0;
   bool exhausted_ = false;
   int searchRound_ = 0;

@@ -28,6 +28,7 @@ DeviceLink::DeviceLink(SharedState& shared, Clock& clock, const Calibration& cal
       finder);
   maintenance_ = std::make_unique<Maintenance>(ctx_, *io_, *executor_);
 
+  ctx_.cycleEnded = [this](const QDateTime& boundary) { emit cycleEnded(boundary); };
   ctx_.executorTimer.setInterval(10);
   ctx_.executorTimer.setTimerType(Qt::PreciseTimer);
   ctx_.patrolTimer.setInterval(10);
@@ -39,9 +40,21 @@ DeviceLink::DeviceLink(SharedState& shared, Clock& clock, const Calibration& cal
   connect(&ctx_.fiveMinuteTimer, &QTimer::timeout, this, [this] { poll_->Tick(); });
 
   for (Transport* t : std::initializer_list<Transport*>{serial_.get(), udp_.get(), tcpClient_.get(),
-                                                        tcpServer_.get()})
-    connect(t, &Transport::received, this,
-            [this](const QByteArray& bytes) { io_->OnReceived(bytes); });
+                                                        tcpServer_.get()}) {
+    connect(t, &Transport::received, this, [this](const QByteArray& bytes) {
+      io_->OnReceived(bytes);
+      // An answer is judged at once instead of at the next tick: with one frame on the link,
+      // the wait for the tick would add to every command of a cycle.
+      if (!ctx_.st.answer.isEmpty() && ctx_.executorTimer.isActive()) executor_->Tick();
+    });
+    connect(t, &Transport::discarded, this,
+            [this](const QByteArray& bytes) { io_->OnDiscarded(bytes); });
+  }
+  connect(tcpServer_.get(), &TcpServerTransport::refused, this, [this](const QString& address) {
+    ctx_.ui.log.AddStatusLog(QStringLiteral("Refused a connection from ") + address +
+                             QStringLiteral(": not the modem host ") + ctx_.shared.HostIP,
+                         LogColour::Red);
+  });
   // Queued: the reconnect reuses the socket, which must first finish reporting its loss.
   connect(
       tcpClient_.get(), &Transport::connectionLost, this,

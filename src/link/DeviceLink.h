@@ -80,6 +80,12 @@ class DeviceLink : public QObject {
 
   // For tests and the benchmark.
   LinkContext& Context() { return ctx_; }
+
+ signals:
+  // A poll cycle has ended and its rows are written.
+  void cycleEnded(const QDateTime& boundary);
+
+ public:
   ConnectionLifecycle& Lifecycle() { return *lifecycle_; }
   ResponseHandler& Responses() { return *responses_; }
 

@@ -76,6 +76,7 @@ void Executor::ClearCommandQueues() {
   st.answer.clear();
   st.waiting = st.retryDue = st.failed = false;
   st.tries = st.ticks = st.resendHold = 0;
+  st.cycles.clear();
   if (ctx_.st.patrolRunning) patrol_.SetPatrol(false);
   ShowTaskStatus(QString());
   ctx_.executorTimer.stop();
@@ -122,9 +123,7 @@ void Executor::finishCommand() {
 void Executor::sendFirst() {
   LinkState& st = ctx_.st;
   if (CommandCode(st.inProgress) == kCodeStatus)
-    ctx_.ui.log.AddGroupLog(ModemField(st.inProgress) + QLatin1Char('/') +
-                                InverterField(st.inProgress) + QStringLiteral("...?"),
-                            LogColour::Green);
+    ctx_.ui.log.AddGroupLog(GroupLogLine(st.inProgress, QStringLiteral("...?")), LogColour::Green);
   io_.SendCommand(st.inProgress);
   st.failed = st.retryDue = false;
   st.tries = 1;
@@ -159,17 +158,24 @@ void Executor::step() {
       continue;
     }
     if (st.retryDue) {
+      // An answer that arrives late, before or during the pause, is judged like any other:
+      // if it is the answer, the resend is not needed.
+      if (!st.answer.isEmpty()) {
+        if (handler_.ParseAnswer(st.inProgress, st.answer)) {
+          st.resendHold = 0;
+          finishCommand();
+          continue;
+        }
+        st.answer.clear();
+      }
       if (st.resendHold == 0) {
         if (CommandCode(st.inProgress) == kCodeStatus)
-          ctx_.ui.log.AddGroupLog(ModemField(st.inProgress) + QLatin1Char('/') +
-                                      InverterField(st.inProgress) + QStringLiteral("...Repeat!"),
-                                  LogColour::Red, true);
-        st.answer.clear();
+          ctx_.ui.log.AddGroupLog(GroupLogLine(st.inProgress, QStringLiteral("...Repeat!")),
+                              LogColour::Red, true);
         st.resendHold = kRetryPauseTicks;
         return;
       }
       if (--st.resendHold > 0) return;
-      st.answer.clear();
       io_.SendCommand(st.inProgress);
       st.failed = st.retryDue = false;
       ++st.tries;

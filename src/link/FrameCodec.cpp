@@ -1,5 +1,7 @@
 #include "FrameCodec.h"
 
+#include <algorithm>
+
 #include "core/Conversions.h"
 
 namespace qzm {
@@ -77,6 +79,25 @@ int ExpectedAnswerLength(int code) {
     default:
       return 20;
   }
+}
+
+int SerialAnswerLength(int code) {
+  return code == kCodeStatus ? 17 : code == kCodeChartData ? 28 : 8;
+}
+
+bool CanStartAnswer(const QByteArray& bytes, const QByteArray& request) {
+  if (request.isEmpty()) return true;
+  const int code = static_cast<unsigned char>(request[0]);
+  // Identity reads and writes and the connection test answer with other modem or inverter
+  // fields than they were sent with.
+  const bool modemEchoed = code != kCodeSetModemId && code != kCodeGetModemId;
+  const bool inverterEchoed = modemEchoed && code != kCodeGetInverterId && code != kCodeTest;
+  const int last = inverterEchoed ? 6 : modemEchoed ? 4 : 0;
+  const int n =
+      std::min<int>({static_cast<int>(bytes.size()), last + 1, static_cast<int>(request.size())});
+  for (int i = 0; i < n; ++i)
+    if (bytes[i] != request[i]) return false;
+  return true;
 }
 
 int CommandCode(const QString& commandText) {

@@ -38,6 +38,13 @@ bool IsValidAnswer(const QString& text);
 
 // Bytes of the answer to a command (network prefix included), by command code.
 int ExpectedAnswerLength(int code);
+// Bytes of the answer on the serial line, where it carries neither the prefix nor the bytes
+// between head and data: the 8-byte head, plus 9 data bytes (F2) or 20 (F5).
+int SerialAnswerLength(int code);
+// True when `bytes` can be the beginning of the answer to `request` (both without the network
+// prefix): the code matches, and so do the modem and inverter fields where the answer repeats
+// them, as far as `bytes` go. An empty request matches anything.
+bool CanStartAnswer(const QByteArray& bytes, const QByteArray& request);
 // Code of a command text (its first two characters), -1 when they are not hex.
 int CommandCode(const QString& commandText);
 
@@ -71,6 +78,11 @@ inline QString InverterField(const QString& command) {
 }
 inline QString TrailerField(const QString& command) {
   return command.mid(21, 2);
+}
+// The group log's line of a status read: modem + "/" + inverter + the outcome ("...?",
+// "...Repeat!", "...Successed!", "...Failed!").
+inline QString GroupLogLine(const QString& command, const QString& outcome) {
+  return ModemField(command) + QLatin1Char('/') + InverterField(command) + outcome;
 }
 
 }  // namespace qzm

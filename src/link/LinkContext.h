@@ -11,6 +11,8 @@
 
 #include <QTimer>
 
+#include <functional>
+
 namespace qzm {
 
 class Transport;
@@ -35,8 +37,20 @@ struct LinkContext {
   QTimer testTimer;
   QTimer fiveMinuteTimer;
 
+  // Told when a poll cycle has ended and been recorded, with the cycle's boundary.
+  std::function<void(const QDateTime&)> cycleEnded;
+
   QString Text(int n) const { return shared.LangText(n); }
   bool Networked() const { return shared.iProtocol != ProtoSerial; }
+
+  // Boundary of the cycle whose readings are being taken: the oldest cycle not yet ended, or
+  // the five-minute boundary of now when no cycle runs.
+  QDateTime CycleBoundary() const {
+    if (!st.cycles.empty()) return st.cycles.front();
+    const QDateTime now = clock.now();
+    const QTime t = now.time();
+    return QDateTime(now.date(), QTime(t.hour(), t.minute() / 5 * 5));
+  }
 };
 
 // Grid column and row of a slot's tile (0, 0 when the grid has no columns).

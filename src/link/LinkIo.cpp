@@ -18,6 +18,11 @@ void LinkIo::OnReceived(const QByteArray& bytes) {
   accept(StrToHexStr(bytes), false);
 }
 
+void LinkIo::OnDiscarded(const QByteArray& bytes) {
+  if (ctx_.st.showCom && ctx_.st.showText)
+    ctx_.ui.control.AddDebugLog(StrToHexStr(bytes) + QLatin1Char(' '), false);
+}
+
 void LinkIo::FetchTcpAnswer() {
   if (ctx_.shared.iProtocol != ProtoTcpClient || !ctx_.transport) return;
   const std::optional<QByteArray> frame = ctx_.transport->TakeHandedOver();

@@ -14,6 +14,8 @@ class LinkIo {
   void SendCommand(const QString& commandText);
   // One answer candidate as received (network prefix included).
   void OnReceived(const QByteArray& bytes);
+  // Bytes a transport set aside: only shown.
+  void OnDiscarded(const QByteArray& bytes);
   // Collects the frame the TCP-client reader handed over; nothing on other transports.
   void FetchTcpAnswer();
 

@@ -5,7 +5,10 @@
 
 #include "CommandQueues.h"
 
+#include <QDateTime>
 #include <QString>
+
+#include <deque>
 
 namespace qzm {
 
@@ -17,7 +20,6 @@ struct LinkState {
   bool linkLost = false;
   bool testBusy = false;
   bool firstOpenFailure = true;  // the start-up connect shows no warning box
-  bool connectStart = false;     // set by each passed connection test
 
   // In-flight fields.
   QString answer;  // the answer slot (network prefix removed)
@@ -33,6 +35,10 @@ struct LinkState {
   QueueId queueInProgress = QueueId::None;
   bool busy = false;
   int resendHold = 0;  // executor ticks left before a retry is sent (the 100 ms pause)
+
+  // Boundaries of the poll cycles started and not yet ended, oldest first: a cycle that runs
+  // past the next boundary has the next one queued behind it, and each records its own time.
+  std::deque<QDateTime> cycles;
 
   // Patrol.
   bool patrolRunning = false;

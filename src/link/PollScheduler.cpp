@@ -23,6 +23,8 @@ void PollScheduler::Tick() {
           ctx_.queues.Enqueue(QueueId::Poll, StatusRequest(s.ModemID, id));
         ctx_.queues.Enqueue(QueueId::Poll, ChartDataRequest(s.ModemID, id));
       }
+      if (s.MaxInverterNum > 0)
+        ctx_.st.cycles.push_back(QDateTime(now.date(), QTime(hour, minute)));
     }
     ctx_.st.busy = false;
     ctx_.executorTimer.start();

@@ -3,8 +3,6 @@
 #include "FrameCodec.h"
 #include "Patrol.h"
 
-#include <cmath>
-
 namespace qzm {
 
 namespace {
@@ -193,9 +191,8 @@ bool ResponseHandler::parseStatus(const QString& command, QString answer, int sl
     ctx_.ui.plant.RefreshSingle(slot);
     if (ctx_.shared.CurSelMIID == inverterId) ctx_.ui.charts.UpdateDayDCVolChart();
   }
-  ctx_.ui.log.AddGroupLog(
-      ModemField(command) + QLatin1Char('/') + inverterId + QStringLiteral("...Successed!"),
-      LogColour::Green, true);
+  ctx_.ui.log.AddGroupLog(GroupLogLine(command, QStringLiteral("...Successed!")), LogColour::Green,
+                      true);
   return true;
 }
 
@@ -225,16 +222,16 @@ bool ResponseHandler::parseChartData(const QString& command, QString answer, int
       const int voltageCode = le16(d, n * 4 + 2);
       const Fixed4 v = cal.CalAcVoltage(model, voltageCode, row);
       const Fixed4 i = cal.CalAcCurrent(model, currentCode, row, v);
-      const Fixed4 raw = std::llround(static_cast<double>(i) * static_cast<double>(v) / 10000.0);
+      const Fixed4 raw = NearestEven(static_cast<double>(i) * static_cast<double>(v) / 10000.0);
       if (cal.CalPower(model, currentCode, row, v, raw) < limit) {
         ++count;
         // Accumulated with the correction of code 1023; one sample stands for one minute.
         const Fixed4 p = cal.CalPower(model, 1023, row, v, raw);
         powerSum += p;
-        energy = std::llround(static_cast<double>(energy) + static_cast<double>(p) / 60000.0);
+        energy = NearestEven(static_cast<double>(energy) + static_cast<double>(p) / 60000.0);
       }
     }
-    energy = std::llround(RoundTo(4, static_cast<double>(energy) / 10000.0) * 10000.0);
+    energy = NearestEven(RoundTo(4, static_cast<double>(energy) / 10000.0) * 10000.0);
     if (s.InverterStatus == StatusOff) powerSum = energy = 0;
     if (count >= 1) {
       s.PowerFive = static_cast<double>(powerSum) / count / 10000.0;
@@ -248,6 +245,7 @@ bool ResponseHandler::parseChartData(const QString& command, QString answer, int
       s.KwhFive = 0;
     }
     if (s.InverterStatus != StatusOff) s.InverterStatus = StatusOn;
+    s.HistoryDue = s.TotalDue = true;
   }
   refreshPanels();
   endOfCycleIfLast(inverterId);
@@ -258,12 +256,17 @@ bool ResponseHandler::parseChartData(const QString& command, QString answer, int
 void ResponseHandler::endOfCycleIfLast(const QString& inverterId) {
   const int max = ctx_.shared.MaxInverterNum;
   if (max <= 0 || inverterId != ctx_.shared.slot(max).InverterID) return;
+  const QDateTime boundary = ctx_.CycleBoundary();
   ctx_.ui.charts.AddDayChartNode();
   ctx_.ui.charts.UpdateMonthChart();
   ctx_.recording.SaveMStatus();
-  ctx_.recording.SaveHistoryData();
-  ctx_.recording.SaveTotalPower();
+  ctx_.recording.SaveHistoryData(boundary);
+  ctx_.recording.SaveTotalPower(boundary);
+  // The cycle ends after its saves: a disconnect inside them still finds its boundary.
+  std::deque<QDateTime>& cycles = ctx_.st.cycles;
+  if (!cycles.empty() && cycles.front() == boundary) cycles.pop_front();
   ctx_.shared.LastCycleEnd = ctx_.clock.now();
+  if (ctx_.cycleEnded) ctx_.cycleEnded(boundary);
 }
 
 void ResponseHandler::ApplyCommandFailure(const QString& command) {
@@ -282,7 +285,8 @@ void ResponseHandler::ApplyCommandFailure(const QString& command) {
       red(65, 205);
       break;
     case kCodeStatus:
-      ctx_.ui.log.AddGroupLog(who + QStringLiteral("...Failed!"), LogColour::Red, true);
+      ctx_.ui.log.AddGroupLog(GroupLogLine(command, QStringLiteral("...Failed!")), LogColour::Red,
+                          true);
       if (slot > 0 && ctx_.st.queueInProgress == QueueId::Patrol) patrol_.Patrolled(slot);
       if (!inverter.isEmpty() && ctx_.shared.CurSelMIID == inverter)
         ctx_.ui.charts.UpdateDayDCVolChart();
@@ -299,9 +303,9 @@ void ResponseHandler::ApplyCommandFailure(const QString& command) {
         s.PowerFiveStr.clear();
         s.PowerFive = 0;
         s.KwhFive = 0;
+        s.HistoryDue = s.TotalDue = true;  // the interval is recorded, as silent
       }
       ctx_.ui.log.AddGroupLog(ctx_.Text(366) + who + ctx_.Text(205), LogColour::Red);
-      endOfCycleIfLast(inverter);
       break;
     case kCodeSetInverterId:
       ctx_.ui.control.SetControlInfo(
@@ -337,6 +341,8 @@ void ResponseHandler::ApplyCommandFailure(const QString& command) {
     }
     ctx_.ui.plant.SetListFault();
   }
+  // Recorded after the failure is applied, so the row shows the inverter as it now is.
+  if (code == kCodeChartData) endOfCycleIfLast(inverter);
 }
 
 }  // namespace qzm

@@ -31,21 +31,51 @@ bool SerialTransport::Open(const SharedState& settings) {
 void SerialTransport::Close() {
   pause_.stop();
   chunk_.clear();
+  request_.clear();
+  expected_ = 0;
   if (port_.isOpen()) port_.close();
 }
 
 QStringList SerialTransport::Write(const QString& commandText, const QString& portName) {
-  if (port_.isOpen()) port_.write(HexTextToBytes(commandText));
+  const QByteArray bytes = HexTextToBytes(commandText);
+  SetRequest(bytes);
+  if (port_.isOpen()) port_.write(bytes);
   return {QLatin1Char('[') + portName + QStringLiteral("][") + commandText + QStringLiteral("]  ")};
 }
 
+void SerialTransport::SetRequest(const QByteArray& request) {
+  request_ = request;
+  expected_ = request.isEmpty() ? 0 : SerialAnswerLength(static_cast<unsigned char>(request[0]));
+}
+
 void SerialTransport::onReadyRead() {
-  chunk_.append(port_.readAll());
-  if (chunk_.size() >= kMaxChunk) {
+  Feed(port_.readAll());
+}
+
+void SerialTransport::Feed(const QByteArray& bytes) {
+  chunk_.append(bytes);
+  dropStray();
+  if (chunk_.isEmpty()) {
+    pause_.stop();
+    return;
+  }
+  // The whole answer is here: no need to wait for the pause.
+  if (chunk_.size() >= kMaxChunk || chunk_.size() == expected_) {
     endChunk();
     return;
   }
   pause_.start();
+}
+
+// Leading bytes that cannot start the answer in flight are set aside, up to the next byte
+// that can (a code byte with matching fields, as far as they have arrived).
+void SerialTransport::dropStray() {
+  int from = 0;
+  while (from < chunk_.size() && !CanStartAnswer(chunk_.mid(from), request_)) ++from;
+  if (from == 0) return;
+  const QByteArray stray = chunk_.left(from);
+  chunk_.remove(0, from);
+  emit discarded(stray);
 }
 
 void SerialTransport::endChunk() {

@@ -1,6 +1,9 @@
 #pragma once
 // The serial link: 8 data bits, no parity, 1 stop bit, DTR and RTS on, no flow control.
-// A pause of more than 100 ms between received bytes ends a chunk; each chunk is one answer.
+// Received bytes form one answer when the answer to the command in flight is complete (its
+// expected length, starting like that answer), or else when a pause of more than 100 ms ends
+// the chunk. Bytes that cannot start that answer (the rest of an answer split by a long pause,
+// line noise) are set aside without counting as an answer, so they shift no later answer.
 
 #include "Transport.h"
 
@@ -19,16 +22,23 @@ class SerialTransport : public Transport {
   bool Open(const SharedState& settings) override;
   void Close() override;
   bool IsOpen() const override { return port_.isOpen(); }
-  bool Networked() const override { return false; }
   QStringList Write(const QString& commandText, const QString& portName) override;
   QString Name() const override { return port_.portName(); }
 
+  // The framing on its own (the port feeds it; tests too).
+  void Feed(const QByteArray& bytes);
+  void ChunkPause() { endChunk(); }
+  void SetRequest(const QByteArray& request);
+
  private:
   void onReadyRead();
+  void dropStray();
   void endChunk();
   QSerialPort port_;
   QTimer pause_;
   QByteArray chunk_;
+  QByteArray request_;  // the frame in flight
+  int expected_ = 0;    // bytes of its answer
 };
 
 }  // namespace qzm

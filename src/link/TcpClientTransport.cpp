@@ -31,7 +31,9 @@ bool TcpClientTransport::Connect(const QString& host, int port, int timeoutMs) {
     Close();
     return false;
   }
-  reader_ = std::make_unique<TcpFrameReader>([this] { return expected_.load(); });
+  // Each answer is read with the length of the command it answers: the read takes the
+  // length when the answer's first byte arrives, after that command was sent.
+  reader_ = std::make_unique<TcpFrameReader>([this] { return expected_; });
   return true;
 }
 
@@ -56,7 +58,7 @@ QStringList TcpClientTransport::Write(const QString& commandText, const QString&
 void TcpClientTransport::onReadyRead() {
   const QByteArray bytes = socket_.readAll();
   if (!reader_ || reader_->Ended()) return;
-  if (reader_->Feed(bytes)) emit handedOver();
+  reader_->Feed(bytes);
 }
 
 std::optional<QByteArray> TcpClientTransport::TakeHandedOver() {

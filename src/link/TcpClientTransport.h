@@ -8,7 +8,6 @@
 
 #include <QTcpSocket>
 
-#include <atomic>
 #include <memory>
 
 namespace qzm {
@@ -29,14 +28,13 @@ class TcpClientTransport : public Transport {
   void SetExpectedLength(int bytes) override { expected_ = bytes; }
   std::optional<QByteArray> TakeHandedOver() override;
   QString Name() const override { return QStringLiteral("TCP"); }
-  bool ReaderEnded() const { return reader_ && reader_->Ended(); }
 
  private:
   void onReadyRead();
   void lost();
   QTcpSocket socket_;
   std::unique_ptr<TcpFrameReader> reader_;  // created on every connect, with its lock
-  std::atomic<int> expected_{20};
+  int expected_ = 20;
   bool closing_ = false;
 };
 

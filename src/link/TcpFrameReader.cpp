@@ -1,13 +1,6 @@
 #include "TcpFrameReader.h"
 
-#include <QMutexLocker>
-
 namespace qzm {
-
-TcpFrameReader::TcpFrameReader(LengthSource expectedLength, Start start)
-    : expectedLength_(std::move(expectedLength)), start_(start) {
-  if (start_ == Start::Eager) readLength_ = nextLength();
-}
 
 bool TcpFrameReader::HasPrintable(const QByteArray& bytes) {
   for (char c : bytes)
@@ -28,27 +21,20 @@ bool TcpFrameReader::Feed(const QByteArray& bytes) {
       partial_.clear();
       return handed;
     }
-    {
-      QMutexLocker locker(&lock_);
-      handOver_ = frame;
-    }
+    handOver_ = frame;
     handed = true;
-    // The next read starts now (or with its first byte), with the length of the command
-    // sent last.
-    readLength_ = start_ == Start::Eager || !partial_.isEmpty() ? nextLength() : 0;
+    // The next read starts with its first byte, with the length of the command sent last.
+    readLength_ = partial_.isEmpty() ? 0 : nextLength();
   }
   return handed;
 }
 
 std::optional<QByteArray> TcpFrameReader::Take() {
+  if (!HasPrintable(handOver_)) return std::nullopt;
   QByteArray frame;
-  {
-    QMutexLocker locker(&lock_);
-    if (!HasPrintable(handOver_)) return std::nullopt;
-    frame.swap(handOver_);
-  }
+  frame.swap(handOver_);
   partial_.clear();
-  if (start_ == Start::Lazy) readLength_ = 0;
+  readLength_ = 0;
   return frame;
 }
 

@@ -1,11 +1,11 @@
 #pragma once
-// Exact-length framing of TCP answers: each read takes exactly the expected answer length that
-// was current when the read started. A complete frame with a byte above 0x20 is handed over
-// (replacing the previous one) under one lock; a frame of blanks and control bytes only ends
-// the reader, as a modem that has gone quiet sends nothing useful after it.
+// Exact-length framing of TCP answers: a read takes the expected answer length of the command
+// in flight when its first byte arrives, so each answer is read with the length of the command
+// it answers. A complete frame with a byte above 0x20 is handed over (replacing the previous
+// one); a frame of blanks and control bytes only ends the reader, as a modem that has gone
+// quiet sends nothing useful after it. Everything runs in the main thread.
 
 #include <QByteArray>
-#include <QMutex>
 
 #include <functional>
 #include <optional>
@@ -15,15 +15,13 @@ namespace qzm {
 class TcpFrameReader {
  public:
   using LengthSource = std::function<int()>;
-  // Eager: the next read starts (and takes its length) as soon as the previous one ended, as
-  // a blocking reader does. Lazy: a read takes its length when its first byte arrives.
-  enum class Start { Eager, Lazy };
-  explicit TcpFrameReader(LengthSource expectedLength, Start start = Start::Eager);
+  explicit TcpFrameReader(LengthSource expectedLength)
+      : expectedLength_(std::move(expectedLength)) {}
 
   // Bytes read from the connection. Returns true when at least one frame was handed over.
   bool Feed(const QByteArray& bytes);
-  // Main-thread half: takes the handed-over frame if it holds a byte above 0x20, and discards
-  // the partial input of the read in progress (that read keeps its length).
+  // Takes the handed-over frame if it holds a byte above 0x20, and discards the partial input
+  // of the read in progress.
   std::optional<QByteArray> Take();
   bool Ended() const { return ended_; }
   int ReadLength() const { return readLength_; }
@@ -34,11 +32,9 @@ class TcpFrameReader {
  private:
   int nextLength() const { return std::max(1, expectedLength_()); }
   LengthSource expectedLength_;
-  Start start_;
-  int readLength_ = 0;  // length of the read in progress; 0: none started (lazy)
+  int readLength_ = 0;  // length of the read in progress; 0: none started
   QByteArray partial_;
   bool ended_ = false;
-  QMutex lock_;
   QByteArray handOver_;
 };
 

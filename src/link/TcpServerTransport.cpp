@@ -14,6 +14,8 @@ TcpServerTransport::~TcpServerTransport() {
 
 bool TcpServerTransport::Open(const SharedState& settings) {
   Close();
+  host_ = QHostAddress(settings.HostIP.trimmed());
+  refused_.clear();
   if (settings.LocalHostPort <= 0 || settings.LocalHostPort > 65535) return false;
   return server_.listen(QHostAddress::AnyIPv4, static_cast<quint16>(settings.LocalHostPort));
 }
@@ -43,8 +45,20 @@ QStringList TcpServerTransport::Write(const QString& commandText, const QString&
 
 void TcpServerTransport::onNewConnection() {
   while (QTcpSocket* socket = server_.nextPendingConnection()) {
-    auto reader =
-        std::make_unique<TcpFrameReader>([this] { return expected_; }, TcpFrameReader::Start::Lazy);
+    const QHostAddress peer = socket->peerAddress();
+    if (!peer.isEqual(host_, QHostAddress::ConvertV4MappedToIPv4)) {
+      bool v4 = false;
+      const quint32 ip = peer.toIPv4Address(&v4);
+      const QString shown = v4 ? QHostAddress(ip).toString() : peer.toString();
+      socket->abort();
+      socket->deleteLater();
+      if (!refused_.contains(shown)) {
+        refused_.insert(shown);
+        emit refused(shown);
+      }
+      continue;
+    }
+    auto reader = std::make_unique<TcpFrameReader>([this] { return expected_; });
     TcpFrameReader* r = reader.get();
     clients_.push_back({socket, std::move(reader)});
     connect(socket, &QTcpSocket::readyRead, this, [this, socket, r] {

@@ -1,12 +1,14 @@
 #pragma once
-// TCP server: the modem host connects to the station. Every command goes to every connected
-// client; each client has its own handler that frames its answers by the expected length of
-// the command in flight when an answer's first byte arrives, and hands each one to the main
-// thread's answer slot.
+// TCP server: the modem host connects to the station; connections from any other address
+// are refused, as UDP drops datagrams from them. Every command goes to every connected client; each
+// client has its own handler that frames its answers by the expected length of the command in
+// flight when an answer's first byte arrives, and hands each one to the main thread's answer slot.
 
 #include "TcpFrameReader.h"
 #include "Transport.h"
 
+#include <QHostAddress>
+#include <QSet>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -26,7 +28,10 @@ class TcpServerTransport : public Transport {
   QStringList Write(const QString& commandText, const QString& portName) override;
   void SetExpectedLength(int bytes) override { expected_ = bytes; }
   QString Name() const override { return QStringLiteral("TCP"); }
-  int ClientCount() const { return static_cast<int>(clients_.size()); }
+
+ signals:
+  // A peer other than the modem host tried to connect (told once per address and open).
+  void refused(const QString& address);
 
  private:
   struct Client {
@@ -37,6 +42,8 @@ class TcpServerTransport : public Transport {
   void drop(QTcpSocket* socket);
   QTcpServer server_;
   std::vector<Client> clients_;
+  QHostAddress host_;
+  QSet<QString> refused_;
   int expected_ = 20;
 };
 

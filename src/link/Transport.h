@@ -22,11 +22,9 @@ class Transport : public QObject {
   virtual bool Open(const SharedState& settings) = 0;
   virtual void Close() = 0;
   virtual bool IsOpen() const = 0;
-  // Network transports carry the three-byte prefix in both directions.
-  virtual bool Networked() const { return true; }
   // Writes one command text; returns the debug-log lines of this send.
   virtual QStringList Write(const QString& commandText, const QString& portName) = 0;
-  // Expected answer length of the command just sent (framing of the TCP readers).
+  // Expected answer length of the command just sent (framing of the readers).
   virtual void SetExpectedLength(int /*bytes*/) {}
   // TCP client: the frame the reader has handed over, if any (taken and emptied).
   virtual std::optional<QByteArray> TakeHandedOver() { return std::nullopt; }
@@ -36,10 +34,10 @@ class Transport : public QObject {
  signals:
   // One answer candidate: a serial chunk, a datagram, or a frame of a TCP-server client.
   void received(const QByteArray& bytes);
+  // Bytes that cannot belong to the answer in flight: shown in the debug log, never judged.
+  void discarded(const QByteArray& bytes);
   // The TCP-client connection dropped (read or write error, peer closed).
   void connectionLost();
-  // The TCP-client reader has handed a frame over; the next tick collects it.
-  void handedOver();
 };
 
 }  // namespace qzm

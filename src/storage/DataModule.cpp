@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSettings>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -108,11 +107,14 @@ bool TDM::ConnectDetail(bool open, bool reconnect) {
   return Connect(DetailCon, open, reconnect);
 }
 
+QString TDM::YearFilePath(int year) const {
+  return state_.HomeDir + kDataDir + QString::number(year).rightJustified(4, QLatin1Char('0')) +
+         QStringLiteral(".fdb");
+}
+
 QString TDM::OpenYearFile(int year) {
-  const QString dataDir = state_.HomeDir + kDataDir;
-  if (!QDir().mkpath(dataDir)) return {};
-  const QString path =
-      dataDir + QString::number(year).rightJustified(4, QLatin1Char('0')) + QStringLiteral(".fdb");
+  if (!QDir().mkpath(state_.HomeDir + kDataDir)) return {};
+  const QString path = YearFilePath(year);
   if (QFileInfo::exists(path)) return path;
   // QFile::copy never replaces an existing file, so a file made meanwhile is kept.
   QFile::copy(state_.DetailTemplateFileName, path);
@@ -125,9 +127,6 @@ QString TDM::OpenYearFile(int year) {
 bool TDM::CloseDatabases() {
   BusyCursor busy(ui_);
   for (QSqlDatabase* con : {&SysCon, &DetailCon, &DayCon, &YearCon, &MonthCon}) con->close();
-  QSettings cfg(state_.CfgFileName, QSettings::IniFormat);
-  cfg.setValue(QStringLiteral("System/SystemLanguage"), state_.iLanguage);
-  cfg.sync();
   return true;
 }
 
@@ -148,6 +147,29 @@ bool HasTable(QSqlDatabase& con, const QString& table) {
   q.prepare(QStringLiteral("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = ?"));
   q.addBindValue(table);
   return q.exec() && q.next();
+}
+
+bool RefreshIndexStatistics(QSqlDatabase& con, QString* error) {
+  QStringList names;
+  {
+    QSqlQuery q(con);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES "
+                               "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$RELATION_NAME IN "
+                               "('DETAILHISTORY', 'TOTALPOWER', 'DAYENERGY')"))) {
+      if (error) *error = q.lastError().text();
+      return false;
+    }
+    while (q.next()) names << q.value(0).toString();
+  }
+  // The names come from the file's own catalogue; quoted, as identifiers.
+  for (const QString& name : names) {
+    QString quoted = name;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    if (!ExecBound(con, QStringLiteral("SET STATISTICS INDEX \"%1\"").arg(quoted), {}, error))
+      return false;
+  }
+  return true;
 }
 
 bool EmptyYearFile(QSqlDatabase& con, QString* error) {

@@ -4,11 +4,16 @@
 // embedded engine (local path, no host), so no server process is involved.
 
 #include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QString>
 
 #include <functional>
 
 namespace qzm {
+
+// The first year the station keeps history for; the totals and the history wipe start here.
+inline constexpr int kFirstHistoryYear = 2016;
 
 class SharedState;
 class MessageUi;
@@ -42,8 +47,10 @@ class TDM {
   // Path of the year file, made from the template when missing (never overwriting);
   // empty when the folder or the file cannot be made.
   QString OpenYearFile(int year);
+  // Where the year file is (whether it exists or not).
+  QString YearFilePath(int year) const;
 
-  // At exit: disconnects every connection and writes the interface language.
+  // At exit: disconnects every connection.
   bool CloseDatabases();
 
   // Text of the last database error (never contains the password).
@@ -57,11 +64,28 @@ class TDM {
   QString prefix_;  // keeps the connection names of several modules in one process apart
 };
 
+// Column positions of a query's result, looked up once. Reading a value by name rebuilds the
+// result's record every time, and for that the database driver looks each NUMERIC column up
+// in the system tables, in a transaction of its own.
+class Columns {
+ public:
+  explicit Columns(const QSqlQuery& q) : record_(q.record()) {}
+  int operator[](const char* name) const { return record_.indexOf(QLatin1String(name)); }
+
+ private:
+  QSqlRecord record_;
+};
+
 // Runs `sql` on `con` with the values bound in order; the error text goes to *error.
 bool ExecBound(QSqlDatabase& con, const QString& sql, const QVariantList& values, QString* error);
 
 // True when the database of `con` has a table of that (upper-case) name.
 bool HasTable(QSqlDatabase& con, const QString& table);
+
+// Recomputes the statistics of the year file's own indexes. They are made on the empty
+// template, and without fresh ones the optimizer reads one inverter's day through the date
+// index alone (the whole day of every inverter) instead of the (MIID, MIDATE) index.
+bool RefreshIndexStatistics(QSqlDatabase& con, QString* error);
 
 // Deletes every history, total and per-day energy row of a year file in one transaction.
 bool EmptyYearFile(QSqlDatabase& con, QString* error);

@@ -7,6 +7,7 @@
 
 #include "DataModule.h"
 #include "core/Clock.h"
+#include "core/Conversions.h"
 #include "core/SharedState.h"
 #include "core/StationUi.h"
 
@@ -14,11 +15,10 @@ namespace qzm {
 
 namespace {
 
-constexpr int kFirstHistoryYear = 2016;
-
-// Fixed point with ties to even, as the plant sums are kept.
-double RoundTo4(double value) {
-  return std::nearbyint(value * 10000.0) / 10000.0;
+// The rows' time in the save lines.
+QString SaveTimeText(const QDateTime& boundary) {
+  return QStringLiteral(":[") + boundary.toString(QStringLiteral("yyyy-MM-dd hh:mm")) +
+         QLatin1Char(']');
 }
 
 bool Prepare(QSqlQuery& q, const QString& sql, QString* error) {
@@ -58,7 +58,7 @@ bool SumEnergy(QSqlDatabase& con, const QDate& from, const QDate& to, double* su
   }
   if (!Exec(q, error)) return false;
   const double value = q.next() ? q.value(0).toDouble() : 0.0;
-  *sum = value > 0 ? RoundTo4(value) : 0.0;
+  *sum = value > 0 ? RoundTo(4, value) : 0.0;
   return true;
 }
 
@@ -66,19 +66,6 @@ bool SumEnergy(QSqlDatabase& con, const QDate& from, const QDate& to, double* su
 
 HistoryRecorder::HistoryRecorder(SharedState& state, Clock& clock, MessageUi& ui, TDM& dm)
     : state_(state), clock_(clock), ui_(ui), dm_(dm) {}
-
-QDateTime HistoryRecorder::RowTimeStamp() const {
-  int minute = state_.LastSaveMinute;
-  if (minute % 5 != 0 && !state_.bExactMinute) minute = minute / 5 * 5;  // -1 gives 0
-  return QDateTime(state_.LastSaveDate, QTime(state_.LastSaveHour, std::max(minute, 0)));
-}
-
-QString HistoryRecorder::SaveTimeText() const {
-  const auto pad = [](int v) { return QString::number(v).rightJustified(2, QLatin1Char('0')); };
-  return QStringLiteral(":[") + state_.LastSaveDate.toString(QStringLiteral("yyyy-MM-dd")) +
-         QLatin1Char(' ') + pad(state_.LastSaveHour) + QLatin1Char(':') +
-         pad(state_.LastSaveMinute) + QLatin1Char(']');
-}
 
 bool HistoryRecorder::SaveMStatus() {
   if (!dm_.ConnectSys(true)) {
@@ -114,28 +101,31 @@ bool HistoryRecorder::SaveMStatus() {
     }
     return true;
   };
+  bSaveMStatus = true;
   const bool ok = InTransaction(dm_.SysCon, write, &LastError);
+  bSaveMStatus = false;
   dm_.ConnectSys(false);
   ui_.ProcessEvents();
   ui_.AddStatusLog(state_.LangText(ok ? 404 : 405), ok ? LogColour::Green : LogColour::Red);
   return ok;
 }
 
-bool HistoryRecorder::SaveHistoryData() {
-  return SaveRows(bSaveHistoryData, 132, [this](const QDateTime& stamp, QString* error) {
-    return InsertHistoryRows(stamp, error);
-  });
+bool HistoryRecorder::SaveHistoryData(const QDateTime& boundary) {
+  return SaveRows(boundary, bSaveHistoryData, &InverterSlot::HistoryDue, 132,
+                  [this](const QDateTime& stamp, const std::vector<int>& dueSlots, QString* error) {
+                    return InsertHistoryRows(stamp, dueSlots, error);
+                  });
 }
 
-bool HistoryRecorder::SaveTotalPower() {
-  return SaveRows(bSaveTotalPower, 136, [this](const QDateTime& stamp, QString* error) {
-    return InsertTotalRow(stamp, error);
-  });
+bool HistoryRecorder::SaveTotalPower(const QDateTime& boundary) {
+  return SaveRows(boundary, bSaveTotalPower, &InverterSlot::TotalDue, 136,
+                  [this](const QDateTime& stamp, const std::vector<int>& dueSlots, QString* error) {
+                    return InsertTotalRow(stamp, dueSlots, error);
+                  });
 }
 
-bool HistoryRecorder::SwitchYearFile() {
-  const int year = state_.LastSaveDate.year();
-  // A year file that could not be made at start-up is tried again here.
+bool HistoryRecorder::SwitchYearFile(int year) {
+  // A year file that could not be made earlier is tried again here.
   if (year == state_.CurDataYear && !dm_.DetailCon.databaseName().isEmpty()) return true;
   const QString path = dm_.OpenYearFile(year);
   // The year is taken over only with its file, so the next recording tries again instead of
@@ -147,14 +137,31 @@ bool HistoryRecorder::SwitchYearFile() {
   return true;
 }
 
-bool HistoryRecorder::SaveRows(bool& busyFlag, int successText,
-                               const std::function<bool(const QDateTime&, QString*)>& rows) {
-  const QDateTime now = clock_.now();
-  const int hour = now.time().hour();
+void HistoryRecorder::RefreshStatistics(const QDate& day) {
+  if (day == statisticsDay_) return;
+  statisticsDay_ = day;
+  QString error;
+  // Only the reads get slower without them: a failure here stops nothing.
+  if (!RefreshIndexStatistics(dm_.DetailCon, &error)) LastError = error;
+}
+
+bool HistoryRecorder::SaveRows(const QDateTime& boundary, bool& busyFlag, bool InverterSlot::*due,
+                               int successText, const Rows& rows) {
+  // The due readings are taken now: whatever happens below, no later save writes them again
+  // (a failed save loses its interval, it is not retried under another time).
+  std::vector<int> dueSlots;
+  for (int i = 1; i <= state_.MaxInverterNum; ++i) {
+    InverterSlot& s = state_.slot(i);
+    if (!(s.*due)) continue;
+    s.*due = false;
+    dueSlots.push_back(i);
+  }
+  if (dueSlots.empty()) return true;
+  const int hour = boundary.time().hour();
   if (hour < state_.DayChartFrom || hour >= state_.DayChartTo) return true;
   busyFlag = true;
 
-  if (!SwitchYearFile()) {
+  if (!SwitchYearFile(boundary.date().year())) {
     LastError = state_.LangText(131);
     ui_.AddStatusLog(state_.LangText(131), LogColour::Red);
     busyFlag = false;
@@ -164,27 +171,22 @@ bool HistoryRecorder::SaveRows(bool& busyFlag, int successText,
 
   bool ok = dm_.ConnectDetail(true);
   if (!ok) LastError = dm_.LastError;
-  const QDateTime stamp = RowTimeStamp();
+  if (ok) RefreshStatistics(boundary.date());
   if (ok)
     ok = InTransaction(
-        dm_.DetailCon, [&](QString* e) { return rows(stamp, e); }, &LastError);
+        dm_.DetailCon, [&](QString* e) { return rows(boundary, dueSlots, e); }, &LastError);
   ui_.ProcessEvents();
-  if (ok) {
-    state_.bExactMinute = false;
-    ui_.AddStatusLog(state_.LangText(successText) + SaveTimeText(), LogColour::Green);
-  } else {
-    ui_.AddStatusLog(state_.LangText(133) + SaveTimeText(), LogColour::Red);
-  }
-
+  if (ok)
+    ui_.AddStatusLog(state_.LangText(successText) + SaveTimeText(boundary), LogColour::Green);
+  else
+    ui_.AddStatusLog(state_.LangText(133) + SaveTimeText(boundary), LogColour::Red);
   busyFlag = false;
-  // The clock advances on failure too: a lost interval is not written again.
-  state_.LastSaveDate = curDate = now.date();
-  state_.LastSaveHour = curHour = hour;
-  state_.LastSaveMinute = curMinute = now.time().minute();
+  LastRecorded = boundary;
   return ok;
 }
 
-bool HistoryRecorder::InsertHistoryRows(const QDateTime& stamp, QString* error) {
+bool HistoryRecorder::InsertHistoryRows(const QDateTime& stamp, const std::vector<int>& dueSlots,
+                                        QString* error) {
   QSqlQuery q(dm_.DetailCon);
   if (!Prepare(q,
                QStringLiteral("INSERT INTO DETAILHISTORY(MIID,MIMODEL,MIDATE,MISTATUS,"
@@ -193,7 +195,7 @@ bool HistoryRecorder::InsertHistoryRows(const QDateTime& stamp, QString* error) 
                               "MITEMPERATURE) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
                error))
     return false;
-  for (int i = 1; i <= state_.MaxInverterNum; ++i) {
+  for (int i : dueSlots) {
     const InverterSlot& s = state_.slot(i);
     q.addBindValue(s.InverterID);
     q.addBindValue(s.InverterModel);
@@ -215,15 +217,16 @@ bool HistoryRecorder::InsertHistoryRows(const QDateTime& stamp, QString* error) 
   return true;
 }
 
-bool HistoryRecorder::InsertTotalRow(const QDateTime& stamp, QString* error) {
+bool HistoryRecorder::InsertTotalRow(const QDateTime& stamp, const std::vector<int>& dueSlots,
+                                     QString* error) {
   // Running sums in fixed point x10000, rounded after each addition (ties to even).
   double power = 0;
   double energy = 0;
-  for (int i = 1; i <= state_.MaxInverterNum; ++i) {
-    power = std::nearbyint(power + state_.slot(i).PowerFive * 10000.0);
-    energy = std::nearbyint(energy + state_.slot(i).KwhFive * 10000.0);
+  for (int i : dueSlots) {
+    power = static_cast<double>(NearestEven(power + state_.slot(i).PowerFive * 10000.0));
+    energy = static_cast<double>(NearestEven(energy + state_.slot(i).KwhFive * 10000.0));
   }
-  const double all = std::nearbyint(state_.PlantKwhAll * 10000.0);
+  const double all = static_cast<double>(NearestEven(state_.PlantKwhAll * 10000.0));
   return ExecBound(dm_.DetailCon,
                    QStringLiteral("INSERT INTO TOTALPOWER(MIDATE,MIPOWERFIVE,MIPOWERKWHFIVE,"
                                   "MIPOWERKWHALL) VALUES(?,?,?,?)"),
@@ -262,6 +265,7 @@ bool HistoryRecorder::LoadEnergyTotals() {
   }
 
   if (dm_.OpenYearFile(state_.CurDataYear).isEmpty() || !dm_.ConnectDetail(true)) return false;
+  RefreshStatistics(today);
   const int year = state_.CurDataYear;
   const QDate month(year, today.month(), 1);
   const QDate day(year, today.month(), today.day());

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <vector>
 
 #include "core/Recording.h"
 
@@ -14,6 +15,7 @@ namespace qzm {
 
 class Clock;
 class SharedState;
+struct InverterSlot;
 class MessageUi;
 class TDM;
 
@@ -22,38 +24,39 @@ class HistoryRecorder : public Recording {
   HistoryRecorder(SharedState& state, Clock& clock, MessageUi& ui, TDM& dm);
 
   bool SaveMStatus() override;
-  bool SaveHistoryData() override;
-  bool SaveTotalPower() override;
+  bool SaveHistoryData(const QDateTime& boundary) override;
+  bool SaveTotalPower(const QDateTime& boundary) override;
   bool SavingHistoryData() const override { return bSaveHistoryData; }
   bool SavingTotalPower() const override { return bSaveTotalPower; }
+  // Any of the three saves runs (each lets events through between rows).
+  bool Saving() const { return bSaveHistoryData || bSaveTotalPower || bSaveMStatus; }
 
   // Plant totals of today, this month, this year and since the first year, summed from the
   // history rows. False when a year file was missing or a sum could not be read; the
   // totals found so far stay.
   bool LoadEnergyTotals();
 
-  // Time stamp of the rows of one recording, from the recording clock: the minute rounded
-  // down to a multiple of 5 unless bExactMinute is set.
-  QDateTime RowTimeStamp() const;
-
-  // Mirror of the last save time.
-  QDate curDate;
-  int curHour = 0;
-  int curMinute = 0;
+  // Boundary of the rows the last save wrote (invalid before the first).
+  QDateTime LastRecorded;
 
   QString LastError;
 
  private:
-  // Both row saves: operating window, year switch, one transaction, log lines, clock.
-  bool SaveRows(bool& busyFlag, int successText,
-                const std::function<bool(const QDateTime&, QString*)>& rows);
-  bool SwitchYearFile();
-  bool InsertHistoryRows(const QDateTime& stamp, QString* error);
-  bool InsertTotalRow(const QDateTime& stamp, QString* error);
-  QString SaveTimeText() const;
+  using Rows = std::function<bool(const QDateTime&, const std::vector<int>&, QString*)>;
+  // Both row saves: the due slots, operating window, year switch, one transaction, log lines.
+  bool SaveRows(const QDateTime& boundary, bool& busyFlag, bool InverterSlot::*due, int successText,
+                const Rows& rows);
+  bool SwitchYearFile(int year);
+  // Index statistics of the current year file, once a day (the first recording of a run
+  // included) and at start-up.
+  void RefreshStatistics(const QDate& day);
+  QDate statisticsDay_;
+  bool InsertHistoryRows(const QDateTime& stamp, const std::vector<int>& dueSlots, QString* error);
+  bool InsertTotalRow(const QDateTime& stamp, const std::vector<int>& dueSlots, QString* error);
 
   bool bSaveHistoryData = false;
   bool bSaveTotalPower = false;
+  bool bSaveMStatus = false;
 
   SharedState& state_;
   Clock& clock_;

@@ -22,3 +22,13 @@ void ApplyInstallationPaths(SharedState& state, const QString& homeDir) {
 }
 
 }  // namespace qzm
+
+namespace qzm {
+
+void WriteLanguage(const SharedState& state) {
+  QSettings cfg(state.CfgFileName, QSettings::IniFormat);
+  cfg.setValue(QStringLiteral("System/SystemLanguage"), state.iLanguage);
+  cfg.sync();
+}
+
+}  // namespace qzm

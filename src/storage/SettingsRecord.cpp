@@ -11,6 +11,7 @@
 #include "DataModule.h"
 #include "HistoryRecorder.h"
 #include "core/Clock.h"
+#include "core/Conversions.h"
 #include "core/Language.h"
 #include "core/SharedState.h"
 #include "core/StationUi.h"
@@ -22,7 +23,6 @@ namespace {
 const QString kDefaultCompany = QStringLiteral("Orvenna Emergy Technology Co., Ltd.");
 const QString kDefaultTitle = QStringLiteral("Orvenna Electric Power Monitoring System");
 
-constexpr int kFirstHistoryYear = 2016;
 constexpr int kWipeFrom = 2010;
 constexpr int kWipeTo = 2040;
 
@@ -150,34 +150,37 @@ bool SettingsRecord::ReadSettingsRow() {
   }
   if (!q.next()) return true;
 
-  const auto text = [&](const char* column) { return q.value(column).toString().trimmed(); };
-  state_.iLanguage = q.value("ILANGUAGE").toInt();
-  state_.bFirstRun = Flag(q.value("IFFIRST"));
+  const Columns col(q);
+  const auto value = [&](const char* column) { return q.value(col[column]); };
+  const auto text = [&](const char* column) { return value(column).toString().trimmed(); };
+  state_.iLanguage = value("ILANGUAGE").toInt();
+  state_.bFirstRun = Flag(value("IFFIRST"));
   state_.CompanyName = text("COMPANYNAME");
   if (state_.CompanyName.isEmpty()) state_.CompanyName = kDefaultCompany;
   state_.SysTitle = text("SYSTITLE");
   if (state_.SysTitle.isEmpty()) state_.SysTitle = kDefaultTitle;
-  state_.iProtocol = q.value("PROTOCOL").toInt();
+  state_.iProtocol = value("PROTOCOL").toInt();
   state_.HostIP = text("HOSTIP");
-  state_.HostPort = q.value("HOSTPORT").toInt();
-  state_.LocalHostPort = q.value("LOCALHOSTPORT").toInt();
+  state_.HostPort = value("HOSTPORT").toInt();
+  state_.LocalHostPort = value("LOCALHOSTPORT").toInt();
   state_.ModemPort = text("MODEMPORT");
   state_.ModemID = text("MODEMID");
-  state_.MaxInverterNum = std::clamp(q.value("MAXINVERTERNUM").toInt(), 0, kMaxInverters);
-  state_.bMinimizeToTray = Flag(q.value("SHOWCLOSEDLG"));
-  state_.bCloseToTray = Flag(q.value("HIDETOTRAYICON"));
-  // Ties to even, as the fixed-point values are rounded everywhere else.
-  state_.SellPowerPrice =
-      static_cast<Fixed4>(std::nearbyint(q.value("SELLPOWERPRICE").toDouble() * 10000.0));
-  state_.bAutoPatrol = Flag(q.value("AUTOPATROL"));
-  state_.DayChartFrom = q.value("DAYCHARTFROM").toInt();
-  state_.DayChartTo = q.value("DAYCHARTTO").toInt();
+  state_.MaxInverterNum = std::clamp(value("MAXINVERTERNUM").toInt(), 0, kMaxInverters);
+  state_.bMinimizeToTray = Flag(value("SHOWCLOSEDLG"));
+  state_.bCloseToTray = Flag(value("HIDETOTRAYICON"));
+  state_.SellPowerPrice = NearestEven(value("SELLPOWERPRICE").toDouble() * 10000.0);
+  state_.bAutoPatrol = Flag(value("AUTOPATROL"));
+  state_.DayChartFrom = value("DAYCHARTFROM").toInt();
+  state_.DayChartTo = value("DAYCHARTTO").toInt();
   return true;
 }
 
 bool SettingsRecord::ReadInverterList() {
   QSqlQuery q(dm_.SysCon);
-  if (!q.exec(QStringLiteral("SELECT * FROM DETAILLIST ORDER BY MIID"))) {
+  q.setForwardOnly(true);
+  // Read by position: by name, every row would cost the driver a look-up per NUMERIC column.
+  if (!q.exec(QStringLiteral(
+          "SELECT MIID, MIPATROL, MIDATE, MIPOWERKWHDAY FROM DETAILLIST ORDER BY MIID"))) {
     LastError = q.lastError().text();
     return false;
   }
@@ -185,11 +188,10 @@ bool SettingsRecord::ReadInverterList() {
   // Rows beyond the last slot have nowhere to go; the setup page never stores more.
   for (int k = 1; k <= kMaxInverters && q.next(); ++k) {
     InverterSlot& s = state_.slot(k);
-    s.InverterID = q.value("MIID").toString();
+    s.InverterID = q.value(0).toString();
     s.InverterModel = ModelOfID(s.InverterID);
-    if (q.value("MIPATROL").toInt() == 0) s.PatrolFlag = false;
-    if (q.value("MIDATE").toDateTime().date() == today)
-      s.KwhDay = q.value("MIPOWERKWHDAY").toDouble();
+    if (q.value(1).toInt() == 0) s.PatrolFlag = false;
+    if (q.value(2).toDateTime().date() == today) s.KwhDay = q.value(3).toDouble();
   }
   return true;
 }
@@ -324,10 +326,10 @@ bool SettingsRecord::WipeHistoryFiles() {
 }
 
 bool SettingsRecord::WipeYearFile(int year) {
-  const QString path = state_.HomeDir + QStringLiteral("Data/%1.fdb").arg(year);
+  const QString path = dm_.YearFilePath(year);
   if (!QFileInfo::exists(path)) return true;
   // The open year file is emptied through its own connection; any other through YearCon.
-  const bool current = year == state_.CurDataYear && dm_.DetailCon.databaseName() == path;
+  const bool current = QFileInfo(dm_.DetailCon.databaseName()) == QFileInfo(path);
   QSqlDatabase& con = current ? dm_.DetailCon : dm_.YearCon;
   if (!current) dm_.SetupYearCon(path);
   if (!dm_.Connect(con, true)) {

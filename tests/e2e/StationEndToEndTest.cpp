@@ -137,12 +137,17 @@ TEST_P(StationPolls, RecordsTheBoundaryAsTheInvertersSentIt) {
 
   std::unique_ptr<StationProcess> station = StartStation(kFakeStart);
   const bool saved = station->WaitForLine(kAmountSaved, 60000);
+  // Headless, each cycle ends with a summary line.
+  const bool summary = station->WaitForLine(
+      QStringLiteral("Cycle 10:05: %1 of %1 inverters answered, 0 faulty").arg(kInverters.size()),
+      5000);
   ASSERT_TRUE(station->Terminate()) << station->Lines().join('\n').toStdString();
   ASSERT_TRUE(saved) << station->Lines().join('\n').toStdString()
                      << station->Errors().toStdString();
   EXPECT_FALSE(station->Crashed());
   EXPECT_EQ(station->ExitCode(), 0);
   const QString log = station->Lines().join('\n');
+  EXPECT_TRUE(summary) << log.toStdString();
   EXPECT_TRUE(
       log.contains(QStringLiteral("Succeeded to save the detail historical data.:["
                                   "2026-06-15 10:05]")))

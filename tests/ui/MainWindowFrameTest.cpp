@@ -57,8 +57,8 @@ struct FrameTestForm : TMainForm {
 
 struct NoRecording : Recording {
   bool SaveMStatus() override { return true; }
-  bool SaveHistoryData() override { return true; }
-  bool SaveTotalPower() override { return true; }
+  bool SaveHistoryData(const QDateTime&) override { return true; }
+  bool SaveTotalPower(const QDateTime&) override { return true; }
   bool SavingHistoryData() const override { return false; }
   bool SavingTotalPower() const override { return false; }
 };

@@ -79,8 +79,9 @@ bool SeedHistory(const QString& homeDir, int days, const QDateTime& now, QString
         s.KwhFive = std::round(s.PowerFive / 12000.0 * 10000.0) / 10000.0;  // five minutes, kWh
         s.KwhDay += s.KwhFive;
         state.PlantKwhAll += s.KwhFive;
+        s.HistoryDue = s.TotalDue = true;  // a reading taken this cycle, not yet recorded
       }
-      if (!recorder.SaveHistoryData() || !recorder.SaveTotalPower()) {
+      if (!recorder.SaveHistoryData(t) || !recorder.SaveTotalPower(t)) {
         if (error) *error = ui.failure + QStringLiteral(" ") + recorder.LastError;
         return false;
       }

@@ -7,11 +7,6 @@
 
 namespace zelsim {
 
-namespace {
-// Longer than the station's 100 ms read-interval time-out, so the halves arrive as two chunks.
-constexpr int kSplitPauseMs = 150;
-}  // namespace
-
 Simulator::Simulator(const SimOptions& options, Device& device, Transport& transport,
                      QObject* parent)
     : QObject(parent), o_(options), device_(device), transport_(transport) {
@@ -70,7 +65,11 @@ void Simulator::WriteNext() {
     return;
   }
   writing_ = true;
-  QTimer::singleShot(o_.delayMs, this, [this] {
+  // On a paced line the answer is complete when the request and the answer have crossed the
+  // wire at 10 bits per byte (the pty itself delivers at once).
+  int delay = o_.delayMs;
+  if (o_.baud > 0) delay += int((kRequestSize + jobs_.head().bytes.size()) * 10 * 1000 / o_.baud);
+  QTimer::singleShot(delay, Qt::PreciseTimer, this, [this] {
     Job job = jobs_.dequeue();
     auto finish = [this, after = job.after] {
       if (after) after();
@@ -80,8 +79,9 @@ void Simulator::WriteNext() {
       finish();
       return;
     }
-    const bool split = o_.splitFirst < 0 || answersWritten_ < o_.splitFirst;
     ++answersWritten_;
+    const bool split =
+        o_.splitFirst < 0 || answersWritten_ <= o_.splitFirst || answersWritten_ == o_.splitAt;
     if (!split || job.bytes.size() < 2) {
       transport_.Write(job.bytes);
       finish();
@@ -89,7 +89,7 @@ void Simulator::WriteNext() {
     }
     const qsizetype half = job.bytes.size() / 2;
     transport_.Write(job.bytes.left(half));
-    QTimer::singleShot(kSplitPauseMs, this, [this, rest = job.bytes.mid(half), finish] {
+    QTimer::singleShot(o_.splitGapMs, this, [this, rest = job.bytes.mid(half), finish] {
       transport_.Write(rest);
       finish();
     });

@@ -10,6 +10,7 @@
 #include "support/SimProcess.h"
 
 #include <QElapsedTimer>
+#include <QTcpSocket>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -188,9 +189,10 @@ TEST_F(LinkSim, EveryTransportConnectsPatrolsAndRunsAFiveMinuteCycle) {
     link.FiveMinuteTick();
     ASSERT_TRUE(waitFor([&] { return idle() && station.calls.contains("SaveTotalPower"); }))
         << station.groupTexts().join('\n');
-    QStringList sent = sim->FrameLog();
-    sent.removeDuplicates();  // a resend on the TCP client when the answer length changes
+    // With a healthy device every command goes out once: the test frame, then 2N frames.
+    const QStringList sent = sim->FrameLog();
     const QString p = prefix(c.medium);
+    EXPECT_EQ(sent.first(), p + "F8 12 34 56 78 FF FF 6B");
     EXPECT_EQ(sent.mid(1),
               (QStringList{p + "F2 12 34 56 78 4A 07 65", p + "F5 12 34 56 78 4A 07 68",
                            p + "F2 12 34 56 78 20 00 65", p + "F5 12 34 56 78 20 00 68",
@@ -222,9 +224,8 @@ TEST_F(LinkSim, EveryTransportConnectsPatrolsAndRunsAFiveMinuteCycle) {
       }
       EXPECT_EQ(QString::number(s.InverterCalRow), v["ROW"]) << line;
     }
-    // The TCP client reads at the length current when its read starts, so every change of the
-    // answer length (F2 29 bytes, F5 40) cuts one answer and the command is sent again.
-    EXPECT_EQ(sim->ValuesLog().size(), c.medium == Medium::SimTcpServer ? 12 : 6);
+    EXPECT_EQ(sim->ValuesLog().size(), 6);
+    EXPECT_TRUE(station.groupTexts().filter("Repeat!").isEmpty());
     EXPECT_EQ(shared.slot(1).InverterCalRow, 3);
     EXPECT_EQ(shared.slot(3).InverterCalRow, 9);
     EXPECT_EQ(station.groupTexts().filter("...Successed!").size(), 3);
@@ -253,14 +254,39 @@ TEST_F(LinkSim, SilentInverterEndsInFault) {
   EXPECT_EQ(sim->FrameLog().count("51 5A 00 F2 12 34 56 78 20 00 65"), 2);  // sent, resent once
 }
 
-TEST_F(LinkSim, SplitSerialAnswerIsResent) {
-  // The first answer (to the connection test) comes in two pieces 150 ms apart.
-  ASSERT_TRUE(startSim(Medium::Serial, {"--split-first", "1"}));
-  ASSERT_TRUE(connectLink(Medium::Serial));
-  EXPECT_GE(sim->FrameLog().count("F8 12 34 56 78 FF FF 6B"), 2);
-  link.EnqueueCommand(QueueId::Manual, StatusRequest("12345678", "4A07"));
-  ASSERT_TRUE(waitFor([&] { return idle(); }));
-  EXPECT_EQ(station.group.back().text, "12345678/4A07...Successed!");
+// The status answer of the second inverter comes as 8 bytes, a pause, and 9 bytes. A short
+// pause is one answer; a pause longer than the read interval makes one resend, and the rest of
+// the split answer shifts no later answer: every other command of the cycle goes out once.
+TEST_F(LinkSim, SplitSerialAnswers) {
+  const struct {
+    int gapMs;
+    int sends;  // of the split status request
+  } cases[] = {{40, 1}, {300, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.gapMs);
+    link.DisConnect();
+    shared.LastSaveMinute = 3;
+    clock.set(QDateTime(QDate(2026, 6, 15), QTime(12, 4, 0)));
+    ASSERT_TRUE(
+        startSim(Medium::Serial, {"--split-at", "4", "--split-gap-ms", QString::number(c.gapMs)}));
+    ASSERT_TRUE(connectLink(Medium::Serial));
+    station.calls.clear();
+    clock.set(QDateTime(QDate(2026, 6, 15), QTime(12, 5, 0)));
+    link.FiveMinuteTick();
+    ASSERT_TRUE(waitFor([&] { return idle() && station.calls.contains("SaveTotalPower"); }));
+    QStringList expected = {"F8 12 34 56 78 FF FF 6B", "F2 12 34 56 78 4A 07 65",
+                            "F5 12 34 56 78 4A 07 68"};
+    for (int i = 0; i < c.sends; ++i) expected << "F2 12 34 56 78 20 00 65";
+    expected << "F5 12 34 56 78 20 00 68"
+             << "F2 12 34 56 78 D0 FF 65"
+             << "F5 12 34 56 78 D0 FF 68";
+    EXPECT_EQ(sim->FrameLog(), expected);
+    const QString values = sim->ValuesLog().filter("F2 2000").last();
+    EXPECT_EQ(Shown(shared.slot(2).DcCurrent), ValuesOf(values)["DCI"]);
+    EXPECT_EQ(shared.slot(2).InverterStatus, StatusOn);
+    EXPECT_EQ(station.groupTexts().filter("12345678/2000").join('|'), "12345678/2000...Successed!");
+    sim.reset();
+  }
 }
 
 TEST_F(LinkSim, DroppedTcpConnectionReconnectsWithOneRetryLine) {
@@ -270,6 +296,7 @@ TEST_F(LinkSim, DroppedTcpConnectionReconnectsWithOneRetryLine) {
   link.EnqueueCommand(QueueId::Manual, StatusRequest("12345678", "4A07"));
   ASSERT_TRUE(waitFor([&] { return idle(); }));
 
+  link.SetPatrol(true);
   sim.reset();  // the modem host goes away
   ASSERT_TRUE(waitFor([&] { return link.LinkLost(); }, 5000));
   for (int i = 0; i < 3; ++i) link.Lifecycle().ReconnectStep();
@@ -285,6 +312,8 @@ TEST_F(LinkSim, DroppedTcpConnectionReconnectsWithOneRetryLine) {
   link.ExecutorTick();  // nothing moves while the link is lost
   EXPECT_EQ(link.Queues().Count(QueueId::Manual), 1);
 
+  // The operator switches the patrol off while the link is down.
+  link.SetPatrol(false);
   shared.HostPort = port;
   ASSERT_TRUE(startSim(Medium::SimTcpServer));
   link.Lifecycle().ReconnectStep();
@@ -292,8 +321,93 @@ TEST_F(LinkSim, DroppedTcpConnectionReconnectsWithOneRetryLine) {
   EXPECT_TRUE(link.Connected());
   EXPECT_EQ(station.status.back().colour, LogColour::Green);
   EXPECT_EQ(retries(), 1);
+  // Polling and recording go on: the executor and the five-minute timer run again.
+  EXPECT_TRUE(link.Context().executorTimer.isActive());
+  EXPECT_TRUE(link.Context().fiveMinuteTimer.isActive());
   ASSERT_TRUE(waitFor([&] { return idle(); }, 20000, true));
   EXPECT_TRUE(sim->FrameLog().contains("51 5A 00 F2 12 34 56 78 20 00 65"));
+  station.calls.clear();
+  clock.set(QDateTime(QDate(2026, 6, 15), QTime(12, 10, 0)));
+  ASSERT_TRUE(waitFor([&] { return station.calls.contains("SaveTotalPower"); }));
+}
+
+// The modem is away when the station starts: the failed attempt is retried, quietly, until it
+// is back, and the next boundary is polled and recorded.
+TEST_F(LinkSim, FailedConnectionIsRetriedUntilTheModemIsBack) {
+  for (const Medium m : {Medium::Udp, Medium::SimTcpServer}) {
+    SCOPED_TRACE(m == Medium::Udp ? "udp" : "tcp client");
+    link.DisConnect();
+    station.status.clear();
+    station.boxes.clear();
+    link.Lifecycle().retryIntervalMs = 50;
+    // Settings as the simulator will need them, with nothing behind them yet.
+    ASSERT_TRUE(startSim(m));
+    sim.reset();
+    link.ConnectAndTest();
+    for (int i = 0; i < 3 * 300 + 10 && link.Testing(); ++i) {
+      QCoreApplication::processEvents();
+      link.TestTick();
+    }
+    ASSERT_FALSE(link.Connected());
+    EXPECT_TRUE(link.Lifecycle().RetryPending());
+    // A further attempt while it is still away adds its few lines and no box.
+    const std::size_t lines = station.status.size();
+    const int boxes = station.boxes.size();
+    if (m == Medium::SimTcpServer) {
+      ASSERT_TRUE(waitFor([&] { return station.status.size() > lines; }, 5000));
+      EXPECT_LE(station.status.size() - lines, 3u);
+      EXPECT_EQ(station.boxes.size(), boxes);
+    }
+
+    const quint16 hostPort = shared.HostPort, localPort = shared.LocalHostPort;
+    QStringList args = {"--home",      home.path(),          "--modem-id", "12345678",
+                        "--inverters", "4A07:3,2000,D0FF:9", "--sun-time", "12:00"};
+    if (m == Medium::Udp)
+      args += {"--transport",   "udp",
+               "--listen-port", QString::number(hostPort),
+               "--reply-port",  QString::number(localPort)};
+    else
+      args += {"--transport", "tcp-server", "--listen-port", QString::number(hostPort)};
+    sim = std::make_unique<SimProcess>(args);
+    ASSERT_TRUE(sim->IsReady()) << sim->Error();
+    ASSERT_TRUE(waitFor([&] { return link.Connected(); }, 15000));
+    EXPECT_EQ(station.boxes.size(), boxes);
+
+    station.calls.clear();
+    shared.LastSaveMinute = 0;
+    clock.set(QDateTime(QDate(2026, 6, 15), QTime(12, 5, 0)));
+    ASSERT_TRUE(waitFor([&] { return station.calls.contains("SaveTotalPower"); }));
+    sim.reset();
+  }
+  link.DisConnect();
+  EXPECT_FALSE(link.Lifecycle().RetryPending());  // the operator's disconnect ends the retries
+}
+
+// Listening for the modem host, the station refuses any other peer (told once) and the modem
+// host still gets through.
+TEST_F(LinkSim, TcpServerAcceptsOnlyTheModemHost) {
+  shared.iProtocol = ProtoTcpServer;
+  shared.HostIP = "127.0.0.1";
+  shared.LocalHostPort = SimProcess::FreeTcpPort();
+  link.Lifecycle().serverSettleMs = 1500;
+  link.ConnectAndTest();
+  for (int i = 0; i < 2; ++i) {
+    QTcpSocket stranger;
+    ASSERT_TRUE(stranger.bind(QHostAddress("127.0.0.2")));
+    stranger.connectToHost(QHostAddress::LocalHost, shared.LocalHostPort);
+    ASSERT_TRUE(stranger.waitForConnected(2000));
+    ASSERT_TRUE(
+        waitFor([&] { return stranger.state() == QAbstractSocket::UnconnectedState; }, 3000));
+  }
+  const QStringList refusals = station.statusTexts().filter("Refused a connection from 127.0.0.2");
+  EXPECT_EQ(refusals.size(), 1);
+  QStringList args = {"--home",     home.path(),      "--modem-id",
+                      "12345678",   "--inverters",    "4A07:3,2000,D0FF:9",
+                      "--sun-time", "12:00",          "--transport",
+                      "tcp-client", "--connect-port", QString::number(shared.LocalHostPort)};
+  sim = std::make_unique<SimProcess>(args);
+  ASSERT_TRUE(sim->IsReady()) << sim->Error();
+  ASSERT_TRUE(waitFor([&] { return link.Connected(); }, 15000));
 }
 
 TEST_F(LinkSim, ConnectionTestFailsAgainstASilentModem) {

@@ -24,15 +24,19 @@ class RecordingTest : public StorageTest {
     s.InverterModel = ModelOfID(id);
     s.PowerFive = powerFive;
     s.KwhFive = kwhFive;
+    s.HistoryDue = s.TotalDue = true;  // a fresh reading
     state.MaxInverterNum = std::max(state.MaxInverterNum, slot);
   }
 
-  // The polling scheduler's start of a cycle: roll-over, then the cycle's start time.
-  void StartCycle() {
+  // The polling scheduler's start of a cycle: roll-over, then the cycle's boundary.
+  QDateTime StartCycle() {
     const QDateTime now = clock.now();
     RollOverTotals(state, now.date());
-    state.LastSaveHour = now.time().hour();
-    state.LastSaveMinute = now.time().minute();
+    return now;
+  }
+  bool Save(const QDateTime& boundary) {
+    const bool history = recorder->SaveHistoryData(boundary);
+    return recorder->SaveTotalPower(boundary) && history;
   }
 
   std::vector<QVariantList> HistoryTimes(int year) {
@@ -69,10 +73,9 @@ TEST_F(RecordingTest, CycleRowsCarryTheCycleStartAndEveryValue) {
   state.PlantKwhAll = 1234.56789;
 
   SetNow(2026, 6, 15, 10, 5);
-  StartCycle();
+  const QDateTime boundary = StartCycle();
   SetNow(2026, 6, 15, 10, 7);  // the cycle finishes two minutes later
-  ASSERT_TRUE(recorder->SaveHistoryData()) << recorder->LastError.toStdString();
-  ASSERT_TRUE(recorder->SaveTotalPower()) << recorder->LastError.toStdString();
+  ASSERT_TRUE(Save(boundary)) << recorder->LastError.toStdString();
 
   const auto history = Rows(YearFile(2026),
                             "SELECT MIID,MIMODEL,MIDATE,MISTATUS,MIPOWERADC,MIPOWERVDC,"
@@ -104,65 +107,50 @@ TEST_F(RecordingTest, CycleRowsCarryTheCycleStartAndEveryValue) {
   EXPECT_DOUBLE_EQ(totals[0][2].toDouble(), 0.017);
   EXPECT_DOUBLE_EQ(totals[0][3].toDouble(), 1234.5679);
 
-  // The recording clock follows the save.
-  EXPECT_EQ(state.LastSaveMinute, 7);
-  EXPECT_EQ(recorder->curMinute, 7);
+  // The save lines name the time of the rows.
+  EXPECT_TRUE(ui.log.back().text.endsWith(":[2026-06-15 10:05]"));
+  EXPECT_EQ(recorder->LastRecorded, At(10, 5));
   EXPECT_TRUE(LogHas(LogColour::Green));
   EXPECT_FALSE(LogHas(LogColour::Red));
 }
 
-TEST_F(RecordingTest, DisconnectOffTheGridWritesTotalAtFiveAndHistoryAtTheExactMinute) {
+TEST_F(RecordingTest, OnlyReadingsNoSaveHasWrittenAreRecorded) {
   AddInverter(1, "2B00", 10, 0.001);
-  state.LastSaveDate = QDate(2026, 6, 15);
-  state.LastSaveHour = 10;
-  state.LastSaveMinute = 7;
-  SetNow(2026, 6, 15, 10, 7);
-  // The disconnect sequence: total first, then history with the exact minute.
-  ASSERT_TRUE(recorder->SaveTotalPower());
-  ASSERT_EQ(state.LastSaveMinute, 7);
-  state.bExactMinute = true;
-  ASSERT_TRUE(recorder->SaveHistoryData());
-  state.bExactMinute = false;
+  AddInverter(2, "4A00", 20, 0.002);
+  ASSERT_TRUE(Save(At(10, 5)));
+  // Saved again (a disconnect after the cycle ended): nothing new, no row.
+  ASSERT_TRUE(Save(At(10, 5)));
+  EXPECT_EQ(HistoryTimes(2026).size(), 2u);
+  EXPECT_EQ(TotalRows(2026).size(), 1u);
 
-  EXPECT_EQ(TotalRows(2026).at(0)[0].toDateTime(), At(10, 5));
-  EXPECT_EQ(HistoryTimes(2026).at(0)[1].toDateTime(), At(10, 7));
-}
-
-TEST_F(RecordingTest, RowTimeStampRoundsDownUnlessExact) {
-  struct Case {
-    int minute;
-    bool exact;
-    int expected;
-  } cases[] = {{0, false, 0},  {4, false, 0}, {5, false, 5}, {59, false, 55},
-               {-1, false, 0}, {7, true, 7},  {10, true, 10}};
-  state.LastSaveDate = QDate(2026, 6, 15);
-  state.LastSaveHour = 9;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.minute);
-    state.LastSaveMinute = c.minute;
-    state.bExactMinute = c.exact;
-    EXPECT_EQ(recorder->RowTimeStamp(), At(9, c.expected));
-  }
-}
-
-TEST_F(RecordingTest, NoInvertersGiveOneZeroTotalAndNoHistory) {
-  state.MaxInverterNum = 0;
-  StartCycle();
-  ASSERT_TRUE(recorder->SaveHistoryData());
-  ASSERT_TRUE(recorder->SaveTotalPower());
-  EXPECT_TRUE(HistoryTimes(2026).empty());
+  // The next cycle is cut short after the second inverter: only its reading is written.
+  state.slot(2).KwhFive = 0.004;
+  state.slot(2).HistoryDue = state.slot(2).TotalDue = true;
+  ASSERT_TRUE(Save(At(10, 10)));
+  const auto history = HistoryTimes(2026);
+  ASSERT_EQ(history.size(), 3u);
+  EXPECT_EQ(history[2][0].toString(), "4A00");
+  EXPECT_EQ(history[2][1].toDateTime(), At(10, 10));
   const auto totals = TotalRows(2026);
-  ASSERT_EQ(totals.size(), 1u);
-  for (int c = 1; c <= 3; ++c) EXPECT_EQ(totals[0][c].toDouble(), 0.0);
+  ASSERT_EQ(totals.size(), 2u);
+  EXPECT_DOUBLE_EQ(totals[1][2].toDouble(), 0.004);
+  EXPECT_DOUBLE_EQ(
+      Rows(YearFile(2026), "SELECT SUM(MIPOWERKWHFIVE) FROM DETAILHISTORY")[0][0].toDouble(),
+      0.007);
+}
+
+TEST_F(RecordingTest, NoInvertersGiveNoRows) {
+  state.MaxInverterNum = 0;
+  ASSERT_TRUE(Save(StartCycle()));
+  EXPECT_TRUE(HistoryTimes(2026).empty());
+  EXPECT_TRUE(TotalRows(2026).empty());
 }
 
 TEST_F(RecordingTest, OutsideTheOperatingWindowNothingIsWritten) {
   AddInverter(1, "2B00", 10, 0.001);
   state.DayChartFrom = 6;
   state.DayChartTo = 10;  // now is 10:05: the window has just closed
-  StartCycle();
-  EXPECT_TRUE(recorder->SaveHistoryData());
-  EXPECT_TRUE(recorder->SaveTotalPower());
+  EXPECT_TRUE(Save(StartCycle()));
   EXPECT_TRUE(HistoryTimes(2026).empty());
   EXPECT_TRUE(TotalRows(2026).empty());
 }
@@ -170,14 +158,16 @@ TEST_F(RecordingTest, OutsideTheOperatingWindowNothingIsWritten) {
 TEST_F(RecordingTest, AFailingRowRollsBackTheWholeRecordingAndSaysSo) {
   AddInverter(1, "2B00", 10, 0.001);
   AddInverter(2, "2B00FF", 10, 0.001);  // too long for the column: the second insert fails
-  StartCycle();
+  const QDateTime boundary = StartCycle();
   SetNow(2026, 6, 15, 10, 10);
-  EXPECT_FALSE(recorder->SaveHistoryData());
+  EXPECT_FALSE(recorder->SaveHistoryData(boundary));
   EXPECT_TRUE(HistoryTimes(2026).empty());  // the first row went back with the second
   EXPECT_TRUE(LogHas(LogColour::Red));
   EXPECT_FALSE(recorder->LastError.isEmpty());
   EXPECT_FALSE(recorder->SavingHistoryData());
-  EXPECT_EQ(state.LastSaveMinute, 10);  // a lost interval is not retried
+  EXPECT_FALSE(state.slot(1).HistoryDue);  // a lost interval is not retried
+  EXPECT_TRUE(recorder->SaveHistoryData(At(10, 10)));
+  EXPECT_TRUE(HistoryTimes(2026).empty());
 }
 
 TEST_F(RecordingTest, FirstRecordingAfterNewYearGoesIntoTheNewYearFile) {
@@ -187,16 +177,14 @@ TEST_F(RecordingTest, FirstRecordingAfterNewYearGoesIntoTheNewYearFile) {
   state.DayChartTo = 24;
   AddInverter(1, "2B00", 10, 0.001);
   state.PlantKwhYear = 42;
-  StartCycle();
-  ASSERT_TRUE(recorder->SaveHistoryData());
-  ASSERT_TRUE(recorder->SaveTotalPower());
+  ASSERT_TRUE(Save(StartCycle()));
   ASSERT_FALSE(QFile::exists(YearFile(2027)));
 
   clock.advance(10 * 60 * 1000);  // 2027-01-01 00:05
-  StartCycle();
+  const QDateTime boundary = StartCycle();
   EXPECT_EQ(state.PlantKwhYear, 0);
-  ASSERT_TRUE(recorder->SaveHistoryData()) << recorder->LastError.toStdString();
-  ASSERT_TRUE(recorder->SaveTotalPower());
+  state.slot(1).HistoryDue = state.slot(1).TotalDue = true;
+  ASSERT_TRUE(Save(boundary)) << recorder->LastError.toStdString();
   EXPECT_EQ(state.CurDataYear, 2027);
 
   EXPECT_EQ(HistoryTimes(2026).size(), 1u);
@@ -206,15 +194,11 @@ TEST_F(RecordingTest, FirstRecordingAfterNewYearGoesIntoTheNewYearFile) {
   EXPECT_EQ(TotalRows(2027).size(), 1u);
 }
 
-TEST_F(RecordingTest, UnavailableYearFileSkipsTheRecordingWithoutMovingTheClock) {
+TEST_F(RecordingTest, UnavailableYearFileSkipsTheRecording) {
   AddInverter(1, "2B00", 10, 0.001);
-  state.LastSaveDate = QDate(2027, 1, 1);
-  state.LastSaveHour = 0;
-  state.LastSaveMinute = 5;
   QFile::remove(state.DetailTemplateFileName);  // no template: no new year file
   SetNow(2027, 1, 1, 0, 7);
-  EXPECT_FALSE(recorder->SaveHistoryData());
-  EXPECT_EQ(state.LastSaveMinute, 5);
+  EXPECT_FALSE(recorder->SaveHistoryData(At(0, 5, QDate(2027, 1, 1))));
   EXPECT_EQ(state.CurDataYear, 2026);  // retried by the next recording
   EXPECT_TRUE(LogHas(LogColour::Red));
 }

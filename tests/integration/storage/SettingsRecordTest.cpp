@@ -1,6 +1,7 @@
 // The settings row and the stored inverter list on a real system database.
 
 #include "StorageFixture.h"
+#include "storage/InstallationPaths.h"
 
 #include <QSettings>
 
@@ -175,7 +176,7 @@ TEST_F(SettingsRecordTest, PasswordComesFromTheConfigurationAndLanguageGoesBackA
   for (const auto& line : ui.log) EXPECT_FALSE(line.text.contains("s3cret"));
 
   state.iLanguage = 2;
-  EXPECT_TRUE(dm->CloseDatabases());
+  WriteLanguage(state);
   EXPECT_EQ(QSettings(state.CfgFileName, QSettings::IniFormat).value("System/SystemLanguage"), 2);
 }
 

@@ -10,6 +10,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -38,10 +39,14 @@ class RecordingUi : public SilentScreen {
     return answer;
   }
   void DisconnectModem() override { ++disconnects; }
+  void ProcessEvents() override {
+    if (onProcessEvents) onProcessEvents();
+  }
   void RequestClose() override { ++closeRequests; }
 
   std::vector<Line> log;
   QStringList boxes;
+  std::function<void()> onProcessEvents;  // what arrives while a save lets events through
   bool answer = true;
   int questions = 0;
   int disconnects = 0;

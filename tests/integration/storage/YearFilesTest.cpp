@@ -3,13 +3,43 @@
 #include "StorageFixture.h"
 
 #include <QFile>
+#include <QSqlError>
 
 #include "Installation.h"
+#include "support/QueryPlan.h"
 
 namespace qzm::test {
 namespace {
 
 using YearFilesTest = StorageTest;
+
+// On a filled year file the statistics made at start-up let one inverter's day be read through
+// the (MIID, MIDATE) index, not through the date index over every inverter of that day.
+TEST_F(YearFilesTest, IndexStatisticsSteerOneInvertersDayToItsIndex) {
+  ASSERT_TRUE(settings->LoadSettings());
+  {
+    QSqlQuery q(dm->DetailCon);
+    ASSERT_TRUE(dm->DetailCon.transaction());
+    ASSERT_TRUE(q.prepare("INSERT INTO DETAILHISTORY(MIID, MIDATE, MIPOWERKWHFIVE) VALUES(?,?,?)"));
+    for (int day = 1; day <= 2; ++day)
+      for (int slot = 0; slot < 24 * 12; ++slot)
+        for (int inverter = 0; inverter < 60; ++inverter) {
+          q.addBindValue(QStringLiteral("%1").arg(0x2000 + inverter, 4, 16));
+          q.addBindValue(QDateTime(QDate(2026, 6, day), QTime(slot / 12, slot % 12 * 5)));
+          q.addBindValue(0.001);
+          ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+        }
+    ASSERT_TRUE(dm->DetailCon.commit());
+  }
+  const QString oneDay =
+      "SELECT MIDATE, MIPOWERFIVE FROM DETAILHISTORY WHERE MIID = ? AND MIDATE >= ? AND "
+      "MIDATE < ? ORDER BY MIDATE";
+  Restart();
+  ASSERT_TRUE(settings->LoadSettings());  // the start-up recomputes them
+  const QString plan = QueryPlan(YearFile(2026), oneDay);
+  EXPECT_TRUE(plan.contains("IDX_DETAILHISTORY_ID_DATE")) << plan.toStdString();
+  EXPECT_FALSE(plan.contains("IDX_DETAILHISTORY_DATE)")) << plan.toStdString();
+}
 
 class EnergyRows : public StorageTest {
  protected:

@@ -56,6 +56,36 @@ TEST_F(ExecutorTest, SilentInverterIsResentOnceThenFaulted) {
   EXPECT_FALSE(ctx().executorTimer.isActive());  // nothing left to do
 }
 
+// An answer that arrives after the time-out, before or during the pause before the resend, is
+// still the answer: it is taken and the command is not sent again; a wrong one changes nothing.
+TEST_F(ExecutorTest, LateAnswerInsideTheResendPauseIsAccepted) {
+  const struct {
+    const char* what;
+    int pauseTicks;  // pause ticks that pass before the answer arrives
+  } cases[] = {{"right after the time-out", 0}, {"inside the pause", 4}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    station.group.clear();
+    link.EnqueueCommand(QueueId::Poll, f2);
+    link.ExecutorTick();
+    ticks(Executor::kTimeoutTicks);
+    ASSERT_TRUE(st().retryDue);
+    if (c.pauseTicks > 0) {
+      ticks(c.pauseTicks);
+      st().answer = "F2 12 34 56 78 20 00 65";  // another inverter's: ignored, the pause goes on
+      link.ExecutorTick();
+      EXPECT_EQ(st().tries, 1);
+    }
+    st().answer = good;
+    link.ExecutorTick();
+    EXPECT_EQ(st().tries, 0);
+    EXPECT_TRUE(link.Queues().AllEmpty());
+    EXPECT_EQ(station.groupTexts(), QStringList{"12345678/4A07...Successed!"});
+    ticks(Executor::kRetryPauseTicks);
+    EXPECT_TRUE(st().inProgress.isEmpty());  // and no resend went out
+  }
+}
+
 TEST_F(ExecutorTest, WrongAnswersResendAtOnceThenFail) {
   link.EnqueueCommand(QueueId::Manual, "F3 12 34 56 78 4A 07 66");
   link.ExecutorTick();

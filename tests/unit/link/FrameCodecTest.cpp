@@ -116,43 +116,31 @@ TEST(LinkSettings, DiscoveryAddressFromTheInstallationConfig) {
   }
 }
 
-// The TCP reader reads exactly the length current when each read starts.
-TEST(TcpFrameReader, ExactLengthFromReadStart) {
-  int expected = 18;
+// Each answer is read with the length of the command in flight when its first byte arrives,
+// so a change of length between commands cuts no answer; blanks only end the reader.
+TEST(TcpFrameReader, EachAnswerTakesTheLengthOfItsCommand) {
+  int expected = 20;  // before any command
   TcpFrameReader reader([&] { return expected; });
+  expected = 18;  // the connection test is sent
   const QByteArray f8 = HexTextToBytes("51 5A 00 F8 12 34 56 78 FF FF 6B");
   EXPECT_FALSE(reader.Feed(f8.left(5)));
-  EXPECT_TRUE(reader.Feed(f8.mid(5) + QByteArray(7, 'x')));  // 18 bytes complete
-  expected = 29;  // a status read is sent now: the read already started still takes 18
   EXPECT_EQ(reader.ReadLength(), 18);
+  EXPECT_TRUE(reader.Feed(f8.mid(5) + QByteArray(7, 'x')));  // 18 bytes complete
   const auto first = reader.Take();
   ASSERT_TRUE(first.has_value());
   EXPECT_EQ(first->size(), 18);
   EXPECT_FALSE(reader.Take().has_value());  // taken and emptied
 
-  const QByteArray status(29, 'S');
-  EXPECT_TRUE(reader.Feed(status));  // cut at 18: the old length
-  EXPECT_EQ(reader.Take()->size(), 18);
-  EXPECT_EQ(reader.ReadLength(), 29);  // the next read uses the new length
+  expected = 29;  // a status read
+  EXPECT_FALSE(reader.Feed(QByteArray(20, 'b')));
+  EXPECT_TRUE(reader.Feed(QByteArray(9, 'b')));
+  EXPECT_EQ(reader.Take()->size(), 29);
 
   // A frame of blanks and control bytes ends the reader.
   EXPECT_FALSE(reader.Feed(QByteArray(29, ' ')));
   EXPECT_TRUE(reader.Ended());
-  EXPECT_FALSE(reader.Feed(status));
+  EXPECT_FALSE(reader.Feed(QByteArray(29, 'S')));
   EXPECT_FALSE(reader.Take().has_value());
-}
-
-// The TCP server's client handlers start a read with the first byte of an answer, so an answer
-// to a command of another length is not cut.
-TEST(TcpFrameReader, LazyStartTakesTheLengthOfTheFirstByte) {
-  int expected = 18;
-  TcpFrameReader reader([&] { return expected; }, TcpFrameReader::Start::Lazy);
-  EXPECT_TRUE(reader.Feed(QByteArray(18, 'a')));
-  EXPECT_EQ(reader.Take()->size(), 18);
-  expected = 29;
-  EXPECT_FALSE(reader.Feed(QByteArray(20, 'b')));
-  EXPECT_TRUE(reader.Feed(QByteArray(9, 'b')));
-  EXPECT_EQ(reader.Take()->size(), 29);
 }
 
 // Random and truncated input never crashes the codec or the reader, and every frame handed

@@ -63,26 +63,24 @@ TEST_F(Lifecycle, OpenFailureShowsNoBoxTheFirstTime) {
   EXPECT_FALSE(st().testRunning);
 }
 
-TEST_F(Lifecycle, DisConnectEmptiesQueuesAndSavesTheOpenSlot) {
+TEST_F(Lifecycle, DisConnectEmptiesQueuesAndSavesTheOpenCycle) {
   connect();
   link.SetPatrol(true);
-  link.EnqueueCommand(QueueId::Poll, StatusRequest("12345678", "4A07"));
+  clock.set(QDateTime(QDate(2026, 6, 15), QTime(12, 5, 0)));
+  link.FiveMinuteTick();
+  clock.set(QDateTime(QDate(2026, 6, 15), QTime(12, 7, 0)));
   shared.slot(1).AcVoltage = 7;
-  shared.LastSaveMinute = 7;  // the slot of 12:05 was not saved yet
   link.DisConnect();
   EXPECT_TRUE(link.Queues().AllEmpty());
   EXPECT_FALSE(link.PatrolRunning());
   EXPECT_FALSE(link.Connected());
   EXPECT_FALSE(ctx().executorTimer.isActive());
   EXPECT_EQ(shared.slot(1).AcVoltage, 0);
-  EXPECT_TRUE(station.calls.contains("SaveTotalPower"));
-  EXPECT_TRUE(station.calls.contains("SaveHistoryData"));
-  EXPECT_FALSE(shared.bExactMinute);
-
-  station.calls.clear();
-  shared.LastSaveMinute = 10;
-  link.DisConnect();
-  EXPECT_FALSE(station.calls.contains("SaveTotalPower"));
+  // The readings of the cycle cut short go under the cycle's own boundary.
+  const QDateTime boundary(QDate(2026, 6, 15), QTime(12, 5));
+  EXPECT_EQ(station.totalBoundaries, QList<QDateTime>{boundary});
+  EXPECT_EQ(station.historyBoundaries, QList<QDateTime>{boundary});
+  EXPECT_TRUE(st().cycles.empty());
 }
 
 // The summary after a disconnect or a failed test shows the zeroed values, not the last ones.

@@ -9,6 +9,7 @@
 #include "core/ui/SilentScreen.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -116,14 +117,17 @@ class RecordingStation : public SilentScreen, public Recording {
     calls << "SaveMStatus";
     return true;
   }
-  bool SaveHistoryData() override {
+  bool SaveHistoryData(const QDateTime& boundary) override {
     calls << "SaveHistoryData";
+    historyBoundaries << boundary;
     return true;
   }
-  bool SaveTotalPower() override {
+  bool SaveTotalPower(const QDateTime& boundary) override {
     calls << "SaveTotalPower";
+    totalBoundaries << boundary;
     return true;
   }
+  QList<QDateTime> historyBoundaries, totalBoundaries;
   bool SavingHistoryData() const override { return false; }
   bool SavingTotalPower() const override { return false; }
 

@@ -123,6 +123,15 @@ TEST_F(Responses, ChartDataEnergyAndTotals) {
   EXPECT_TRUE(s.PowerFiveStr.startsWith("64009803"));
 }
 
+// Decoded values round exact halves to even: 0.1 A at 30 V is 3 W, and each minute adds
+// 3/60000 kWh = half a unit of 0.0001 kWh, which rounds to 0 every time.
+TEST_F(Responses, ChartDataRoundsTiesToEven) {
+  ASSERT_TRUE(
+      parse(f5, ChartAnswer("4A07", 0, {{{10, 120}, {10, 120}, {10, 120}, {10, 120}, {10, 120}}})));
+  EXPECT_DOUBLE_EQ(shared.slot(1).PowerFive, 3.0);
+  EXPECT_DOUBLE_EQ(shared.slot(1).KwhFive, 0.0);
+}
+
 TEST_F(Responses, ChartDataThatAddsNothing) {
   const struct {
     const char* what;

@@ -92,6 +92,9 @@ std::optional<SimOptions> ParseSimOptions(const QStringList& args, QString* erro
   flag("f8-ff00", "answer the connection test with FF 00 in the inverter field");
   flag("split", "write every answer in two chunks");
   value("split-first", "write only the first N answers in two chunks");
+  value("split-at", "write only the N-th answer (1-based) in two chunks");
+  value("split-gap-ms", "pause between the two chunks of a split answer (default 150)");
+  value("baud", "pace answers as a serial line of this speed (request and answer wire time)");
   value("delay-ms", "delay before each answer");
   value("drop-after", "tcp: close the connection after N frames");
   value("wifi-port", "answer the Wi-Fi module's discovery and AT commands on this UDP port");
@@ -204,6 +207,15 @@ std::optional<SimOptions> ParseSimOptions(const QStringList& args, QString* erro
   }
   if (p.isSet("split")) o.splitFirst = -1;
   if (p.isSet("split-first") && !ParseCount(p.value("split-first"), &o.splitFirst, error)) {
+    return std::nullopt;
+  }
+  if (p.isSet("split-at") && !ParseCount(p.value("split-at"), &o.splitAt, error)) {
+    return std::nullopt;
+  }
+  if (p.isSet("split-gap-ms") && !ParseCount(p.value("split-gap-ms"), &o.splitGapMs, error)) {
+    return std::nullopt;
+  }
+  if (p.isSet("baud") && !ParseCount(p.value("baud"), &o.baud, error)) {
     return std::nullopt;
   }
   if (p.isSet("delay-ms") && !ParseCount(p.value("delay-ms"), &o.delayMs, error)) {

@@ -24,6 +24,9 @@ struct SimOptions {
   std::optional<QTime> sunTime;  // unset: the wall clock
   double mainsVolts = 230.0;
   int splitFirst = 0;  // answers written in two chunks; -1 every answer
+  int splitAt = 0;     // only this answer (1-based) written in two chunks; 0 none
+  int splitGapMs = 150;
+  int baud = 0;  // > 0: answers paced as on a serial line of this speed
   int delayMs = 0;
   int dropAfter = 0;      // 0: never drop
   quint16 wifiPort = 0;   // 0: no Wi-Fi module answers

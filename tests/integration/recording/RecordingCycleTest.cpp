@@ -1,0 +1,191 @@
+// Polling cycles recorded by the real recorder on real year files: every five-minute interval's
+// energy is written exactly once, under its own boundary, whatever cuts a cycle short.
+
+#include "LinkFixture.h"
+#include "StorageFixture.h"
+#include "support/DatabaseProbe.h"
+
+namespace qzm::test {
+namespace {
+
+constexpr auto kSamples = std::array<std::pair<int, int>, 5>{
+    {{100, 920}, {120, 920}, {140, 920}, {160, 920}, {180, 920}}};
+
+class RecordingCycle : public StorageTest {
+ protected:
+  void SetUp() override {
+    StorageTest::SetUp();
+    ASSERT_TRUE(settings->LoadSettings());
+    SetUpSmallPlant(state);
+    state.iProtocol = ProtoSerial;
+    link = std::make_unique<DeviceLink>(state, clock, LinearCalibration(), ui.Ui(), *recorder);
+    link->Context().st.connected = true;  // no transport: the test puts the answers in place
+  }
+  void TearDown() override {
+    link.reset();
+    StorageTest::TearDown();
+  }
+
+  LinkState& st() { return link->Context().st; }
+
+  void At(int h, int m, int s = 0, int ms = 0) {
+    clock.set(QDateTime(QDate(2026, 6, 15), QTime(h, m, s, ms)));
+  }
+  void StartCycle(int h, int m) {
+    At(h, m);
+    link->FiveMinuteTick();
+  }
+
+  // Answers the commands in flight, one per executor tick, until the link is idle or
+  // `chartReads` chart-data reads have been answered; `silent` never answers.
+  void Answer(int chartReads = -1, const QString& silent = {}) {
+    int answered = 0;
+    for (int guard = 0; guard < 5000; ++guard) {
+      link->ExecutorTick();
+      if (st().inProgress.isEmpty()) return;
+      const QString id = InverterField(st().inProgress);
+      const bool chart = CommandCode(st().inProgress) == kCodeChartData;
+      if (chart && answered == chartReads) return;
+      if (!st().waiting || id == silent) continue;  // a silent one runs into its time-outs
+      st().answer =
+          chart ? ChartAnswer(id, 0, kSamples) : StatusAnswer(id, 0, {500, 3000, 100, 920, 60});
+      st().waiting = false;
+      answered += chart ? 1 : 0;
+    }
+    ADD_FAILURE() << "the cycle did not end";
+  }
+
+  struct Recorded {
+    int history = 0;
+    int totals = 0;
+    double historyKwh = 0;
+    double totalKwh = 0;
+  };
+  Recorded RowsAt(int h, int m) {
+    const QDateTime t(QDate(2026, 6, 15), QTime(h, m));
+    Recorded r;
+    const auto history = Rows(
+        YearFile(2026),
+        "SELECT COUNT(*), COALESCE(SUM(MIPOWERKWHFIVE), 0) FROM DETAILHISTORY WHERE MIDATE = ?",
+        {t});
+    const auto totals = Rows(
+        YearFile(2026),
+        "SELECT COUNT(*), COALESCE(SUM(MIPOWERKWHFIVE), 0) FROM TOTALPOWER WHERE MIDATE = ?", {t});
+    r.history = history[0][0].toInt();
+    r.historyKwh = history[0][1].toDouble();
+    r.totals = totals[0][0].toInt();
+    r.totalKwh = totals[0][1].toDouble();
+    return r;
+  }
+  int AllRows(const char* table) {
+    return Rows(YearFile(2026), QStringLiteral("SELECT COUNT(*) FROM %1").arg(table))[0][0].toInt();
+  }
+
+  std::unique_ptr<DeviceLink> link;
+};
+
+TEST_F(RecordingCycle, DisconnectAndExitRecordEachIntervalOnce) {
+  const struct Case {
+    const char* what;
+    int hour;
+    int chartReads;   // answered before the cut; -1: the cycle ends
+    QTime cut;        // when the disconnect comes
+    bool duringSave;  // the disconnect arrives while the cycle's history save runs
+    int historyRows;  // rows at the cycle's boundary
+    int totalRows;
+  } cases[] = {
+      {"ended in the boundary minute", 8, -1, QTime(8, 0, 50), false, 3, 1},
+      {"ended a minute later", 9, -1, QTime(9, 1, 32), false, 3, 1},
+      {"cut short with 2 of 3 answered", 10, 2, QTime(10, 2), false, 2, 1},
+      {"cut short before any answer", 11, 0, QTime(11, 2), false, 0, 0},
+      {"exit while the history save runs", 12, -1, QTime(12, 1), true, 3, 1},
+  };
+  double live = state.PlantKwhAll;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    st().connected = true;
+    StartCycle(c.hour, 0);
+    const double before = state.PlantKwhAll;
+    bool disconnected = false;
+    if (c.duringSave)
+      ui.onProcessEvents = [&] {
+        if (disconnected || !recorder->SavingHistoryData()) return;
+        disconnected = true;
+        link->DisConnect();
+      };
+    clock.set(QDateTime(QDate(2026, 6, 15), c.cut));
+    Answer(c.chartReads);
+    ui.onProcessEvents = nullptr;
+    if (!disconnected) link->DisConnect();
+    const double cycleKwh = state.PlantKwhAll - before;
+    live = state.PlantKwhAll;
+
+    const Recorded r = RowsAt(c.hour, 0);
+    EXPECT_EQ(r.history, c.historyRows);
+    EXPECT_EQ(r.totals, c.totalRows);
+    EXPECT_NEAR(r.historyKwh, cycleKwh, 1e-9);
+    EXPECT_NEAR(r.totalKwh, cycleKwh, 1e-9);
+  }
+  // Nothing else was written (no zero rows at the cut minutes), and the totals of the next
+  // start are the sum of the intervals the station counted.
+  EXPECT_EQ(AllRows("TOTALPOWER"), 4);
+  EXPECT_EQ(AllRows("DETAILHISTORY"), 11);
+  Restart();
+  ASSERT_TRUE(settings->LoadSettings());
+  EXPECT_NEAR(state.PlantKwhDay, live, 1e-9);
+}
+
+TEST_F(RecordingCycle, ConnectAndDisconnectBeforeAnyCycleWritesNothing) {
+  At(10, 7);
+  link->DisConnect();
+  st().connected = true;
+  At(10, 8);
+  link->DisConnect();
+  EXPECT_EQ(AllRows("TOTALPOWER"), 0);
+  EXPECT_EQ(AllRows("DETAILHISTORY"), 0);
+}
+
+TEST_F(RecordingCycle, EveryBoundaryIsPolledOnceAndRecordedUnderItsOwnTime) {
+  // The 10:00 cycle's last answer lands just after 10:05:00, before the next second's tick.
+  StartCycle(10, 0);
+  At(10, 5, 0, 300);
+  Answer();
+  At(10, 5, 0, 900);
+  link->FiveMinuteTick();
+  ASSERT_EQ(link->Queues().Count(QueueId::Poll), 6) << "the 10:05 boundary was skipped";
+  At(10, 6);
+  Answer();
+
+  // The 10:10 cycle runs past 10:15: the next one queues behind it and keeps its own time.
+  StartCycle(10, 10);
+  Answer(2);
+  At(10, 15);
+  link->FiveMinuteTick();
+  At(10, 15, 30);
+  link->FiveMinuteTick();                                 // the same boundary is not polled twice
+  EXPECT_EQ(link->Queues().Count(QueueId::Poll), 1 + 6);  // behind the F5 in flight
+  At(10, 17);
+  Answer();
+  for (int m : {0, 5, 10}) {
+    SCOPED_TRACE(m);
+    EXPECT_EQ(RowsAt(10, m).history, 3);
+    EXPECT_EQ(RowsAt(10, m).totals, 1);
+  }
+  EXPECT_EQ(AllRows("TOTALPOWER"), 4);
+  EXPECT_TRUE(ui.log.back().text.endsWith(":[2026-06-15 10:15]")) << ui.log.back().text;
+}
+
+TEST_F(RecordingCycle, LastInvertersFailedReadIsRecordedAsFault) {
+  StartCycle(10, 0);
+  Answer(-1, "D0FF");
+  const auto rows = Rows(YearFile(2026),
+                         "SELECT MISTATUS, MIPOWERKWHFIVE, MIPOWERADC FROM DETAILHISTORY "
+                         "WHERE MIID = 'D0FF'");
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0][0].toInt(), StatusFault);
+  EXPECT_EQ(rows[0][1].toDouble(), 0.0);
+  EXPECT_EQ(rows[0][2].toDouble(), 0.0);
+}
+
+}  // namespace
+}  // namespace qzm::test
