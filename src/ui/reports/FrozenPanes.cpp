@@ -1,5 +1,8 @@
 #include "FrozenPanes.h"
 
+#include <algorithm>
+#include <vector>
+
 #include <QEvent>
 #include <QHeaderView>
 #include <QScrollBar>
@@ -54,13 +57,20 @@ void FrozenPanes::Sync() {
       v->setColumnWidth(c, view_->columnWidth(c));
       v->setColumnHidden(c, v != top_ && c >= columns_);
     }
-    // The spans that start in the frozen rows or columns.
+    // The spans that start in the frozen rows or columns. Every cell a span covers reports
+    // the span's size, so only its first (top-left) cell sets it.
+    std::vector<bool> covered(static_cast<size_t>(rows) * columns, false);
     for (int r = 0; r < rows; ++r)
       for (int c = 0; c < columns; ++c) {
         if (r >= rows_ && c >= columns_) break;
+        if (covered[static_cast<size_t>(r) * columns + c]) continue;
         const int rs = view_->rowSpan(r, c);
         const int cs = view_->columnSpan(r, c);
-        if (rs > 1 || cs > 1) v->setSpan(r, c, rs, cs);
+        if (rs <= 1 && cs <= 1) continue;
+        v->setSpan(r, c, rs, cs);
+        for (int rr = r; rr < std::min(rows, r + rs); ++rr)
+          for (int cc = c; cc < std::min(columns, c + cs); ++cc)
+            covered[static_cast<size_t>(rr) * columns + cc] = true;
       }
   }
   Place();
