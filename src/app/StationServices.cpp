@@ -163,7 +163,6 @@ bool StationServices::exitSaves() {
   return true;
 }
 
-
 void StationServices::WhenNoSaveRuns(const std::function<void()>& then) {
   if (recorder_ && recorder_->Saving()) {
     QTimer::singleShot(20, link_.get(), [this, then] { WhenNoSaveRuns(then); });

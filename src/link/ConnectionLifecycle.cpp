@@ -81,7 +81,8 @@ void ConnectionLifecycle::ConnectAndTest() {
     ctx_.ui.log.AddStatusLog(text, LogColour::Red);
     // The automatic connect at start-up and the retries fail quietly; the operator sees
     // the failures of what he asked for.
-    if (!st.firstOpenFailure && !retrying_) ctx_.ui.log.ShowBox(ctx_.Text(415), text, BoxIcon::Warning);
+    if (!st.firstOpenFailure && !retrying_)
+      ctx_.ui.log.ShowBox(ctx_.Text(415), text, BoxIcon::Warning);
     st.firstOpenFailure = false;
     retrying_ = false;
     scheduleRetry();

@@ -52,8 +52,8 @@ DeviceLink::DeviceLink(SharedState& shared, Clock& clock, const Calibration& cal
   }
   connect(tcpServer_.get(), &TcpServerTransport::refused, this, [this](const QString& address) {
     ctx_.ui.log.AddStatusLog(QStringLiteral("Refused a connection from ") + address +
-                             QStringLiteral(": not the modem host ") + ctx_.shared.HostIP,
-                         LogColour::Red);
+                                 QStringLiteral(": not the modem host ") + ctx_.shared.HostIP,
+                             LogColour::Red);
   });
   // Queued: the reconnect reuses the socket, which must first finish reporting its loss.
   connect(

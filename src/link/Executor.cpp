@@ -171,7 +171,7 @@ void Executor::step() {
       if (st.resendHold == 0) {
         if (CommandCode(st.inProgress) == kCodeStatus)
           ctx_.ui.log.AddGroupLog(GroupLogLine(st.inProgress, QStringLiteral("...Repeat!")),
-                              LogColour::Red, true);
+                                  LogColour::Red, true);
         st.resendHold = kRetryPauseTicks;
         return;
       }

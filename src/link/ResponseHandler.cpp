@@ -192,7 +192,7 @@ bool ResponseHandler::parseStatus(const QString& command, QString answer, int sl
     if (ctx_.shared.CurSelMIID == inverterId) ctx_.ui.charts.UpdateDayDCVolChart();
   }
   ctx_.ui.log.AddGroupLog(GroupLogLine(command, QStringLiteral("...Successed!")), LogColour::Green,
-                      true);
+                          true);
   return true;
 }
 
@@ -286,7 +286,7 @@ void ResponseHandler::ApplyCommandFailure(const QString& command) {
       break;
     case kCodeStatus:
       ctx_.ui.log.AddGroupLog(GroupLogLine(command, QStringLiteral("...Failed!")), LogColour::Red,
-                          true);
+                              true);
       if (slot > 0 && ctx_.st.queueInProgress == QueueId::Patrol) patrol_.Patrolled(slot);
       if (!inverter.isEmpty() && ctx_.shared.CurSelMIID == inverter)
         ctx_.ui.charts.UpdateDayDCVolChart();

@@ -119,8 +119,7 @@ TEST_F(GridTest, ClickSelectsAndAsksForStatusWithinHoursWhileConnected) {
     EXPECT_EQ(state.CurSelMIID, QStringLiteral("200C")) << c.name;
     EXPECT_EQ(grid.selectedCol(), 2) << c.name;
     EXPECT_EQ(grid.selectedRow(), 2) << c.name;
-    EXPECT_EQ(actions.manual,
-              c.sends ? QStringList{QStringLiteral("status 200C")} : QStringList{})
+    EXPECT_EQ(actions.manual, c.sends ? QStringList{QStringLiteral("status 200C")} : QStringList{})
         << c.name;
     Click(1);
   }

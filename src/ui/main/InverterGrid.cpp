@@ -262,8 +262,7 @@ void InverterGrid::mouseReleaseEvent(QMouseEvent* event) {
   emit selectionInfoNeeded();
   emit chartSubjectChanged();
   // Ask the clicked inverter for its status at once.
-  if (inOperatingHours() && actions_.isConnected())
-    actions_.requestStatus(id);
+  if (inOperatingHours() && actions_.isConnected()) actions_.requestStatus(id);
 }
 
 void InverterGrid::mouseDoubleClickEvent(QMouseEvent* event) {
