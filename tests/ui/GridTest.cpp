@@ -142,6 +142,20 @@ TEST_F(GridTest, ClickOnNullTileOrPastTheListClearsSelection) {
   EXPECT_EQ(grid.selectedCol(), 0);
 }
 
+TEST_F(GridTest, PressOnOneTileAndReleaseOnAnotherSelectsThePressedOne) {
+  Build(12);
+  int col3 = 0, row3 = 0, col7 = 0, row7 = 0;
+  InverterGrid::SlotToCell(3, grid.colCount(), &col3, &row3);
+  InverterGrid::SlotToCell(7, grid.colCount(), &col7, &row7);
+  QTest::mousePress(grid.viewport(), Qt::LeftButton, {}, grid.CellRect(col3, row3).center());
+  QTest::mouseMove(grid.viewport(), grid.CellRect(col7, row7).center());
+  QTest::mouseRelease(grid.viewport(), Qt::LeftButton, {}, grid.CellRect(col7, row7).center());
+  EXPECT_EQ(state.CurSelMIID, QStringLiteral("2003"));
+  EXPECT_EQ(grid.selectedCol(), col3);
+  EXPECT_EQ(grid.selectedRow(), row3);
+  EXPECT_EQ(actions.manual, QStringList{QStringLiteral("status 2003")});
+}
+
 TEST_F(GridTest, ArrowKeysSelectOnlyTilesThatShowAnInverter) {
   Build(12);
   state.slot(3).InverterStatus = StatusNull;

@@ -233,6 +233,8 @@ void InverterGrid::mousePressEvent(QMouseEvent* event) {
   mouseMoveEvent(event);
   pressed_ = event->button() == Qt::LeftButton;
   if (!pressed_) return;
+  pressCol_ = curMouseCol;
+  pressRow_ = curMouseRow;
   // Only a cell that shows an inverter can become the selected cell.
   const QString id = IdentityText(curMouseCol, curMouseRow);
   if (id.isEmpty()) {
@@ -251,8 +253,9 @@ bool InverterGrid::inOperatingHours() const {
 void InverterGrid::mouseReleaseEvent(QMouseEvent* event) {
   if (!pressed_ || event->button() != Qt::LeftButton) return;
   pressed_ = false;
-  const QString id = IdentityText(curMouseCol, curMouseRow);
-  if (curMouseCol < 1 || curMouseRow < 1 || id.isEmpty()) {
+  // One tile, one selection: the tile marked on the press, even when released on another.
+  const QString id = IdentityText(pressCol_, pressRow_);
+  if (pressCol_ < 1 || pressRow_ < 1 || id.isEmpty()) {
     ClearSelection();
     emit selectionInfoNeeded();
     emit chartSubjectChanged();

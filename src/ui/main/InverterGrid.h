@@ -94,6 +94,8 @@ class InverterGrid : public QAbstractScrollArea {
   int selCol_ = 0;
   int selRow_ = 0;
   bool pressed_ = false;
+  // The cell the left button went down on: the release selects it, wherever the mouse is.
+  int pressCol_ = 0, pressRow_ = 0;
 };
 
 }  // namespace qzm
