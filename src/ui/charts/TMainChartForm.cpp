@@ -13,19 +13,13 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "ChartWindowTools.h"
+
 namespace qzm {
 
 namespace {
 
 constexpr int kToolBarHeight = 34;
-
-QToolButton* ToolButton(QWidget* parent, const QString& text, const QString& hint) {
-  auto* b = new QToolButton(parent);
-  b->setText(text);
-  b->setToolTip(hint);
-  b->setAutoRaise(true);
-  return b;
-}
 
 }  // namespace
 
@@ -58,23 +52,17 @@ TMainChartForm::TMainChartForm(SharedState& state, const Clock& clock, MessageUi
   auto* toolBar = new QWidget(body());
   toolBar->setObjectName(QStringLiteral("Panel1"));
   toolBar->setFixedHeight(kToolBarHeight);
-  Label14 = new QLabel(toolBar);
-  dtpChartDate = new QDateEdit(toolBar);
-  dtpChartDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-  dtpChartDate->setCalendarPopup(true);
-  btnkWhList = new QPushButton(toolBar);
-  btnLeft = ToolButton(toolBar, QStringLiteral("\u25c0"), QStringLiteral("Left"));
-  btnRight = ToolButton(toolBar, QStringLiteral("\u25b6"), QStringLiteral("Right"));
-  btnZoomIn = ToolButton(toolBar, QStringLiteral("+"), QStringLiteral("Zoom In"));
-  btnZoomOut = ToolButton(toolBar, QStringLiteral("\u2212"), QStringLiteral("Zoom Out"));
-  btnRestore = ToolButton(toolBar, QStringLiteral("\u21ba"), QStringLiteral("Restore"));
   auto* tools = new QHBoxLayout(toolBar);
   tools->setContentsMargins(6, 2, 6, 2);
-  tools->addWidget(Label14);
-  tools->addWidget(dtpChartDate);
-  tools->addWidget(btnkWhList);
-  tools->addSpacing(12);
-  for (QToolButton* b : {btnLeft, btnRight, btnZoomIn, btnZoomOut, btnRestore}) tools->addWidget(b);
+  const ChartWindowTools t = AddChartWindowTools(toolBar, tools);
+  Label14 = t.Label14;
+  dtpChartDate = t.dtpChartDate;
+  btnkWhList = t.btnkWhList;
+  btnLeft = t.btnLeft;
+  btnRight = t.btnRight;
+  btnZoomIn = t.btnZoomIn;
+  btnZoomOut = t.btnZoomOut;
+  btnRestore = t.btnRestore;
   tools->addStretch(1);
 
   body_ = new QWidget(body());
