@@ -95,6 +95,7 @@ struct FakeActions : StationActions {
     calls << "saveMStatus";
     return true;
   }
+  void initializeSystem() override { calls << "initializeSystem"; }
   std::function<void()> onLoad;
   bool loadOk = true;
   bool loadSettings() override {

@@ -122,9 +122,13 @@ SettingsPage::SettingsPage(SharedState& state, StationActions& actions, MessageU
   btnSaveTitle->setObjectName(QStringLiteral("btnSaveTitle"));
   btnCancel = new QPushButton(pnlButtons);
   btnCancel->setObjectName(QStringLiteral("btnCancel"));
+  // Initialising empties the settings and the whole history, so it stands apart from the save.
+  btnIniSystem = new QPushButton(pnlButtons);
+  btnIniSystem->setObjectName(QStringLiteral("btnIniSystem"));
   buttons->addWidget(btnSaveTitle);
   buttons->addWidget(btnCancel);
   buttons->addStretch(1);
+  buttons->addWidget(btnIniSystem);
 
   auto* hours = new QHBoxLayout;
   hours->addWidget(cmbAM);
@@ -168,6 +172,7 @@ SettingsPage::SettingsPage(SharedState& state, StationActions& actions, MessageU
   });
   connect(btnSaveTitle, &QPushButton::clicked, this, &SettingsPage::btnSaveTitleClick);
   connect(btnCancel, &QPushButton::clicked, this, &SettingsPage::btnCancelClick);
+  connect(btnIniSystem, &QPushButton::clicked, this, [this] { actions_.initializeSystem(); });
   IniUILanguage();
 }
 

@@ -47,7 +47,7 @@ class SettingsPage : public QWidget {
   QCheckBox *CheckBox1, *CheckBox2, *chkAutoPatrol;
   QWidget *pnlComPort, *pnlModemHost, *pnlLocalHost, *pnlButtons;
   QLineEdit *edtHostIP, *edtHostPort, *edtLocalHostPort;
-  QPushButton *btnSaveTitle, *btnCancel;
+  QPushButton *btnSaveTitle, *btnCancel, *btnIniSystem;
   QPushButton* btnSearchModem = nullptr;  // the Wi-Fi module search
 
  signals:

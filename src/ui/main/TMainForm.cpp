@@ -252,7 +252,6 @@ void TMainForm::EmailToUs() {
 
 void TMainForm::ExitByMenu() {
   RequestClose();
-  bExitSys = false;  // still here: the question was answered No
 }
 
 bool TMainForm::TrayAvailable() const {
@@ -414,6 +413,7 @@ void TMainForm::DisconnectModem() {
 void TMainForm::RequestClose() {
   bExitSys = true;
   close();
+  bExitSys = false;  // still here: the exit question was answered No
 }
 
 // --- first show ---
