@@ -169,8 +169,12 @@ bool StationServices::exitSaves() {
   return true;
 }
 
+bool StationServices::saveRunning() const {
+  return recorder_ && recorder_->Saving();
+}
+
 void StationServices::WhenNoSaveRuns(const std::function<void()>& then) {
-  if (recorder_ && recorder_->Saving()) {
+  if (saveRunning()) {
     QTimer::singleShot(20, link_.get(), [this, then] { WhenNoSaveRuns(then); });
     return;
   }

@@ -76,6 +76,7 @@ class StationServices : public StationActions {
   QString saveError() const override;
   bool saveInverterList() override;
   bool saveMStatus() override;
+  bool saveRunning() const override;
   void initializeSystem() override;
   bool loadSettings() override;
   QString loadError() const override;

@@ -96,6 +96,8 @@ struct FakeActions : StationActions {
     return true;
   }
   void initializeSystem() override { calls << "initializeSystem"; }
+  bool saving = false;
+  bool saveRunning() const override { return saving; }
   std::function<void()> onLoad;
   bool loadOk = true;
   bool loadSettings() override {

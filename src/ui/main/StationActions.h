@@ -74,6 +74,9 @@ class StationActions {
   // Why the last settings or inverter-list save failed.
   virtual QString saveError() const = 0;
   virtual bool saveMStatus() = 0;
+  // A recording save is running and letting events through: closing the databases under it
+  // would lose its rows.
+  virtual bool saveRunning() const = 0;
   // "Initialise System": after the operator confirms, the link is dropped, the settings row,
   // the inverter list and every year file's history are emptied, and the window is asked to
   // close (the station must be started again).
