@@ -104,13 +104,22 @@ TEST(FirstRun, OperatorSetsUpThePlantAndTheStationConnects) {
                   "--transport", "udp", "--listen-port", QString::number(port), "--reply-port",
                   QString::number(localPort), "--sun-time", "12:00"});
   ASSERT_TRUE(sim.IsReady()) << sim.Error().toStdString();
-  BoxCloser boxes;
+  YesSayer boxes([] { return false; });
 
   {
     Station station(home);
     ASSERT_TRUE(station.state.bFirstRun);
     EXPECT_FALSE(station.services->isConnected());
     EXPECT_TRUE(sim.FrameLog().isEmpty());
+
+    // Save&Connect before the settings: the operator's own attempt says why it failed.
+    InverterListPage& list = *station.window->inverterList;
+    list.edtModemID->setText(QStringLiteral("12345678"));
+    list.setCellText(1, InverterListPage::kColID, QStringLiteral("2001"));
+    const qsizetype boxesBefore = boxes.texts.size();
+    QTest::mouseClick(list.btnSaveConnect, Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return boxes.texts.size() > boxesBefore; }, 5000));
+    EXPECT_FALSE(station.services->isConnected());
 
     SettingsPage& settings = *station.window->settings;
     settings.cmbProtocol->setCurrentIndex(ProtoUdp);
@@ -124,9 +133,6 @@ TEST(FirstRun, OperatorSetsUpThePlantAndTheStationConnects) {
     EXPECT_EQ(station.state.iProtocol, ProtoUdp);
     EXPECT_EQ(station.state.SellPowerPrice, 5500);
 
-    InverterListPage& list = *station.window->inverterList;
-    list.edtModemID->setText(QStringLiteral("12345678"));
-    list.setCellText(1, InverterListPage::kColID, QStringLiteral("2001"));
     list.setCellText(2, InverterListPage::kColID, QStringLiteral("4a02"));
     QTest::mouseClick(list.btnSaveConnect, Qt::LeftButton);
     EXPECT_FALSE(station.state.bFirstRun);
