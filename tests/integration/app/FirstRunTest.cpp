@@ -149,6 +149,18 @@ TEST(FirstRun, OperatorSetsUpThePlantAndTheStationConnects) {
   EXPECT_EQ(again.state.HostPort, port);
   EXPECT_EQ(again.state.SellPowerPrice, 5500);
   EXPECT_TRUE(QTest::qWaitFor([&] { return again.services->isConnected(); }, 10000));
+
+  // A save that changes nothing of the link keeps it, and the live values with it.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return again.state.slot(2).AcCurrent > 0; }, 10000));
+  const QString modemTest = QStringLiteral("51 5A 00 F8 12 34 56 78 FF FF 6B");
+  const qsizetype tests = sim.FrameLog().count(modemTest);
+  again.window->settings->edtSellPrice->setText(QStringLiteral("0.6"));
+  QTest::mouseClick(again.window->settings->btnSaveTitle, Qt::LeftButton);
+  EXPECT_EQ(again.state.SellPowerPrice, 6000);
+  EXPECT_TRUE(again.services->isConnected());
+  EXPECT_GT(again.state.slot(2).AcCurrent, 0);
+  QTest::qWait(300);
+  EXPECT_EQ(sim.FrameLog().count(modemTest), tests);
 }
 
 TEST(FirstRun, InitialisingARunningPlantStopsTheLinkEmptiesTheHistoryAndEnds) {
