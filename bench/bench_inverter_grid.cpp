@@ -34,6 +34,8 @@ struct Actions : StationActions {
   QString saveError() const override { return {}; }
   bool saveInverterList() override { return true; }
   bool saveMStatus() override { return true; }
+  bool saveRunning() const override { return false; }
+  void initializeSystem() override {}
   bool loadSettings() override { return true; }
   QString loadError() const override { return {}; }
   bool exitSaves() override { return true; }

@@ -13,6 +13,7 @@ StationServices::StationServices(SharedState& state, Clock& clock, const Calibra
 StationServices::~StationServices() = default;
 
 void StationServices::Build(const StationUi& ui, ModuleFields* hostFields) {
+  screen_.emplace(ui);
   dm_ = std::make_unique<TDM>(state_, ui.log);
   recorder_ = std::make_unique<HistoryRecorder>(state_, clock_, ui.log, *dm_);
   reads_ = std::make_unique<HistoryReads>(state_, *dm_);
@@ -145,6 +146,11 @@ bool StationServices::saveInverterList() {
 bool StationServices::saveMStatus() {
   return recorder_->SaveMStatus();
 }
+void StationServices::initializeSystem() {
+  // The history must not be emptied under a save that is letting events through.
+  WhenNoSaveRuns([this] { settings_->InitializeSystem(*screen_); });
+}
+
 bool StationServices::loadSettings() {
   return settings_->LoadSettings();
 }
@@ -163,8 +169,12 @@ bool StationServices::exitSaves() {
   return true;
 }
 
+bool StationServices::saveRunning() const {
+  return recorder_ && recorder_->Saving();
+}
+
 void StationServices::WhenNoSaveRuns(const std::function<void()>& then) {
-  if (recorder_ && recorder_->Saving()) {
+  if (saveRunning()) {
     QTimer::singleShot(20, link_.get(), [this, then] { WhenNoSaveRuns(then); });
     return;
   }

@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace qzm {
 
@@ -75,6 +76,8 @@ class StationServices : public StationActions {
   QString saveError() const override;
   bool saveInverterList() override;
   bool saveMStatus() override;
+  bool saveRunning() const override;
+  void initializeSystem() override;
   bool loadSettings() override;
   QString loadError() const override;
   bool exitSaves() override;
@@ -89,6 +92,7 @@ class StationServices : public StationActions {
   SharedState& state_;
   Clock& clock_;
   const Calibration& calibration_;
+  std::optional<StationUi> screen_;  // the screen given to Build
   std::unique_ptr<TDM> dm_;
   std::unique_ptr<HistoryRecorder> recorder_;
   std::unique_ptr<HistoryReads> reads_;

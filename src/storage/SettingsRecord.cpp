@@ -300,7 +300,10 @@ bool SettingsRecord::InitializeSystem(const StationUi& screen) {
       s.PowerFive = s.KwhFive = s.KwhDay = 0;
       s.PowerTrack = 100;
     }
+    // The history behind the plant totals is gone with the year files' rows.
+    state_.PlantKwhDay = state_.PlantKwhMonth = state_.PlantKwhYear = state_.PlantKwhAll = 0;
     screen.plant.SetListClear();
+    screen.plant.ShowPlantSummary();
     state_.MaxInverterNum = 0;
     ok = WipeHistoryFiles();
   }

@@ -4,6 +4,8 @@
 #include "ui/main/InverterListPage.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
@@ -44,7 +46,16 @@ TEST_F(InverterListTest, ValidIdIsUpperCasedWithModelAndPatrol) {
   EXPECT_TRUE(page.cellText(2, InverterListPage::kColModel).isEmpty());
 }
 
+// Qt's warnings while a test runs.
+QStringList* warnings = nullptr;
+void KeepWarning(QtMsgType type, const QMessageLogContext&, const QString& text) {
+  if (type == QtWarningMsg && warnings) *warnings << text;
+}
+
 TEST_F(InverterListTest, TypedIdsAreCheckedAndEnterMovesDown) {
+  QStringList seen;
+  warnings = &seen;
+  const QtMessageHandler previous = qInstallMessageHandler(KeepWarning);
   page.show();
   page.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
@@ -64,6 +75,35 @@ TEST_F(InverterListTest, TypedIdsAreCheckedAndEnterMovesDown) {
   EXPECT_EQ(page.cellText(2, InverterListPage::kColModel), QStringLiteral("ZEL-1200"));
   EXPECT_EQ(table->currentRow(), 2);
   EXPECT_EQ(table->currentColumn(), InverterListPage::kColID);
+  qInstallMessageHandler(previous);
+  warnings = nullptr;
+  EXPECT_TRUE(seen.filter(QStringLiteral("commitData")).isEmpty()) << seen.join('\n').toStdString();
+}
+
+// A pasted list fills the ID column from the current row; what cannot be taken is named by
+// the row number the operator sees, in a box and under the grid.
+TEST_F(InverterListTest, PastedListFillsRowsAndNamesBadLines) {
+  Type(1, QStringLiteral("2000"));
+  page.InverterIDList->setCurrentCell(2, InverterListPage::kColID);
+  QGuiApplication::clipboard()->setText(QStringLiteral("4a01\r\n\n2000\n12G4\n c4ff \n"));
+  QTest::keyClick(page.InverterIDList, Qt::Key_V, Qt::ControlModifier);
+
+  EXPECT_EQ(Id(3), QStringLiteral("4A01"));
+  EXPECT_EQ(page.cellText(3, InverterListPage::kColPatrol), QStringLiteral("Yes"));
+  EXPECT_EQ(Id(4), QStringLiteral("12G4"));  // kept as typed, for the save to refuse
+  EXPECT_TRUE(page.cellText(4, InverterListPage::kColModel).isEmpty());
+  EXPECT_EQ(Id(5), QStringLiteral("C4FF"));
+  EXPECT_TRUE(Id(6).isEmpty());
+  EXPECT_EQ(Id(1), QStringLiteral("2000"));
+  const QString report = "No.1  2000: " + T(329) + "\nNo.4  12G4: " + T(430);
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_EQ(ui.boxes[0].text, report);
+  EXPECT_EQ(page.lblListNote->text(), report);
+  EXPECT_FALSE(page.lblListNote->isHidden());
+
+  page.btnSaveConnectClick();
+  ASSERT_EQ(ui.boxes.size(), 2u);
+  EXPECT_EQ(ui.boxes[1].text, T(431) + "4");
 }
 
 TEST_F(InverterListTest, DuplicateIdClearsTheRowAndLogs) {
@@ -73,6 +113,11 @@ TEST_F(InverterListTest, DuplicateIdClearsTheRowAndLogs) {
   EXPECT_TRUE(Id(4).isEmpty());
   EXPECT_TRUE(page.cellText(4, InverterListPage::kColPatrol).isEmpty());
   EXPECT_EQ(Id(1), QStringLiteral("2000"));
+  // Said on the page too, with the row that already holds it; the next good entry clears it.
+  EXPECT_EQ(page.lblListNote->text(), "No.1  2000: " + T(329));
+  EXPECT_FALSE(page.lblListNote->isHidden());
+  Type(4, QStringLiteral("2001"));
+  EXPECT_TRUE(page.lblListNote->isHidden());
 
   // Clearing a filled cell equals every other empty row: the row is cleared and logged.
   Type(1, QString());
@@ -128,7 +173,7 @@ TEST_F(InverterListTest, RefusedSavesChangeNothing) {
   } cases[] = {
       {"invalid modem", QStringLiteral("1200ABCD"), 1, T(429)},
       {"empty list", QStringLiteral("12345678"), 0, T(430)},
-      {"invalid id in row 5 names line 6", QStringLiteral("12345678"), 5, T(431) + "6"},
+      {"invalid id in row 5 names line 5", QStringLiteral("12345678"), 5, T(431) + "5"},
   };
   for (const Case& c : cases) {
     page.ClearList();
@@ -148,18 +193,29 @@ TEST_F(InverterListTest, RefusedSavesChangeNothing) {
   }
 }
 
-// A failed write is reported (in the log and in a box with the reason), and nothing connects.
-TEST_F(InverterListTest, FailedListSaveIsReportedAndDoesNotConnect) {
-  state.bFirstRun = true;
+// A failed write is reported (in the log and in a box with the reason), nothing connects,
+// and the station goes on with the list it had.
+TEST_F(InverterListTest, FailedListSaveIsReportedAndChangesNothing) {
+  SetInverter(state, 1, QStringLiteral("3000"), StatusFault);
+  state.slot(1).KwhDay = 2.5;
+  state.ModemID = QStringLiteral("87654321");
+  state.SavedIDList = QStringLiteral("3000");
   actions.saveOk = false;  // the settings row could not be written
   Type(1, QStringLiteral("2000"));
+  Type(2, QStringLiteral("2001"));
   page.btnSaveConnectClick();
   ASSERT_EQ(ui.boxes.size(), 1u);
   EXPECT_EQ(ui.boxes[0].text, T(405) + "\n" + actions.saveError());
   EXPECT_EQ(ui.statusLog, QStringList{T(405)});
   EXPECT_FALSE(actions.calls.contains("saveMStatus"));
-  EXPECT_EQ(state.MaxInverterNum, 1);
   EXPECT_FALSE(actions.calls.contains("connectAndTest"));
+  EXPECT_EQ(state.MaxInverterNum, 1);
+  EXPECT_EQ(state.slot(1).InverterID, QStringLiteral("3000"));
+  EXPECT_EQ(state.slot(1).InverterStatus, StatusFault);
+  EXPECT_EQ(state.slot(1).KwhDay, 2.5);
+  EXPECT_TRUE(state.slot(2).InverterID.isEmpty());
+  EXPECT_EQ(state.ModemID, QStringLiteral("87654321"));
+  EXPECT_EQ(state.SavedIDList, QStringLiteral("3000"));
 }
 
 TEST_F(InverterListTest, SaveWhileConnectedDisconnectsFirst) {

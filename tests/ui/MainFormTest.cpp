@@ -165,6 +165,23 @@ TEST_F(MainFormTest, ExitAsksAndClosesOnlyWhenTheDatabasesClose) {
   EXPECT_TRUE(actions.calls.contains("disconnect"));
 }
 
+// Yes answered while a recording save lets events through: the exit saves wait for it, and
+// the exit then goes on without asking again.
+TEST_F(MainFormTest, ExitWaitsForARunningSave) {
+  form.FormFirstShow();
+  form.show();
+  form.answer = true;
+  actions.saving = true;
+  EXPECT_FALSE(form.close());
+  EXPECT_FALSE(actions.calls.contains("saveMStatus"));
+  QTest::qWait(100);
+  EXPECT_TRUE(form.isVisible());
+  actions.saving = false;
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !form.isVisible(); }, 2000));
+  EXPECT_TRUE(actions.calls.contains("closeDatabases"));
+  EXPECT_EQ(form.questions.size(), 1);
+}
+
 TEST_F(MainFormTest, ExitWithoutConnectionHasNoIntervalToFinish) {
   form.FormFirstShow();
   form.show();

@@ -327,22 +327,11 @@ TEST_F(MainWindowFrameTest, CaptionTableSetsEveryControlInEachLanguage) {
   ASSERT_EQ(MainCaptionTable().size(), 105u);
   QString dayAxis;
   form.RegisterCaption(QStringLiteral("ChartDayLeftAxis"), [&](const QString& t) { dayAxis = t; });
-  const QStringList notBuiltYet = {"btnInverterOn",
-                                   "btnInverterOff",
-                                   "btnClearNum",
-                                   "Label14",
+  const QStringList notBuiltYet = {"Label14",
                                    "btnGetDayChart",
                                    "Button3",
-                                   "btnSearchModem",
-                                   "btnSearchModemID",
-                                   "btnIniSystem",
                                    "btnPowerSchedule",
                                    "btnConnectToModem",
-                                   "N1",
-                                   "N2",
-                                   "N3",
-                                   "N7",
-                                   "N9",
                                    "MenuItem4",
                                    "MenuItem5",
                                    "DCCurrentChart1",
@@ -365,6 +354,7 @@ TEST_F(MainWindowFrameTest, CaptionTableSetsEveryControlInEachLanguage) {
         EXPECT_TRUE(notBuiltYet.contains(name)) << e.name;
         continue;
       }
+      EXPECT_FALSE(notBuiltYet.contains(name)) << e.name << " is built now";
       for (QObject* o : found) EXPECT_EQ(CaptionOf(o, e.tab), expected) << e.name << language;
       ++checked;
     }

@@ -301,5 +301,26 @@ TEST_F(SettingsTest, ModuleSearchFillsTheHostFields) {
   EXPECT_EQ(actions.savedSettings[0].Protocol, ProtoUdp);
 }
 
+// The fields of the page and of the transport groups start at one x in every language.
+TEST_F(SettingsTest, FieldsOfAllGroupsLineUp) {
+  for (int language : {1, 2, 3}) {
+    state.iLanguage = language;
+    page.IniUILanguage();
+    for (int protocol : {ProtoSerial, ProtoUdp, ProtoTcpClient}) {
+      Protocol(protocol);
+      QApplication::processEvents();
+      const int x = page.edtCompanyName->mapTo(&page, QPoint()).x();
+      for (QWidget* field : std::initializer_list<QWidget*>{page.cmbPortList, page.edtHostIP,
+                                                            page.edtHostPort, page.edtLocalHostPort,
+                                                            page.cmbProtocol, page.edtSellPrice}) {
+        if (!field->isVisibleTo(&page)) continue;
+        EXPECT_EQ(field->mapTo(&page, QPoint()).x(), x)
+            << field->objectName().toStdString() << " language " << language << " protocol "
+            << protocol;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qzm::test

@@ -95,6 +95,9 @@ struct FakeActions : StationActions {
     calls << "saveMStatus";
     return true;
   }
+  void initializeSystem() override { calls << "initializeSystem"; }
+  bool saving = false;
+  bool saveRunning() const override { return saving; }
   std::function<void()> onLoad;
   bool loadOk = true;
   bool loadSettings() override {

@@ -1,6 +1,7 @@
 #include "PlantConfig.h"
 
 #include "core/Clock.h"
+#include "core/InverterList.h"
 #include "core/SharedState.h"
 #include "core/ui/SilentScreen.h"
 #include "storage/DataModule.h"
@@ -9,6 +10,8 @@
 #include "storage/SettingsRecord.h"
 
 #include <QTextStream>
+
+#include <vector>
 
 namespace qzm {
 
@@ -65,16 +68,10 @@ bool ConfigurePlant(const QString& homeDir, const PlantConfig& plant, QString* e
   form.LocalHostPort = plant.LocalHostPort;
   if (!settings.SaveSettings(form)) return fail(error, "settings: " + settings.LastError);
 
-  // As the setup page stores them: upper case, the IDs concatenated without a separator
-  // (a full plant of 999 IDs fits the column).
-  state.ModemID = plant.ModemID.trimmed().toUpper();
-  state.MaxInverterNum = static_cast<int>(plant.InverterIDs.size());
-  for (int i = 0; i < state.MaxInverterNum; ++i) {
-    InverterSlot& slot = state.slot(i + 1);
-    slot.InverterID = plant.InverterIDs[i].trimmed().toUpper();
-    slot.InverterModel = ModelOfID(slot.InverterID);
-    state.SavedIDList += slot.InverterID;
-  }
+  // As the setup page stores them: upper case, every inverter patrolled.
+  std::vector<InverterListEntry> entries;
+  for (const QString& id : plant.InverterIDs) entries.push_back({id.trimmed().toUpper()});
+  ApplyInverterList(state, plant.ModemID.trimmed().toUpper(), entries);
   if (!settings.SaveInverterList()) return fail(error, "inverter list: " + settings.LastError);
   if (!recorder.SaveMStatus()) return fail(error, "status list: " + recorder.LastError);
   dm.CloseDatabases();

@@ -1,8 +1,11 @@
 #include "InverterListPage.h"
 
 #include "core/Calibration.h"
+#include "core/InverterList.h"
 
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -13,6 +16,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <vector>
 
 namespace qzm {
@@ -22,11 +26,19 @@ void InverterIDTable::moveDown() {
     setCurrentCell(currentRow() + 1, InverterListPage::kColID);
 }
 
-// Enter reaches the view also while a cell is being edited (the editor ignores it); moving the
-// current cell then commits the edit.
+// Enter reaches the view also while a cell is being edited (the editor ignores it). The
+// delegate has then queued the commit of that editor, so the move waits for it: moving at once
+// would close the editor first and leave the queued commit without one.
 void InverterIDTable::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-    moveDown();
+    if (state() == EditingState)
+      QMetaObject::invokeMethod(this, &InverterIDTable::moveDown, Qt::QueuedConnection);
+    else
+      moveDown();
+    return;
+  }
+  if (event->matches(QKeySequence::Paste)) {
+    emit pasteRequested(QGuiApplication::clipboard()->text());
     return;
   }
   QTableWidget::keyPressEvent(event);
@@ -98,8 +110,17 @@ InverterListPage::InverterListPage(SharedState& state, StationActions& actions, 
   }
   filling_ = false;
   connect(InverterIDList, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
-    if (!filling_ && item->column() == kColID) validateID(item->row() + 1);
+    if (filling_ || item->column() != kColID) return;
+    const int row = item->row() + 1;
+    const QString typed = item->text().trimmed().toUpper();
+    const int other = otherRowWith(typed, row);
+    if (validateID(row) != IdCheck::Duplicate) return showNote({});
+    ui_.AddStatusLog(state_.LangText(329));
+    // Clearing a cell also counts as a duplicate of the empty rows; only a real one is named.
+    if (!typed.isEmpty())
+      showNote({QStringLiteral("No.%1  %2: %3").arg(other).arg(typed, state_.LangText(329))});
   });
+  connect(InverterIDList, &InverterIDTable::pasteRequested, this, &InverterListPage::PasteIDs);
   connect(InverterIDList, &QTableWidget::cellDoubleClicked, this, [this](int row, int col) {
     if (col == kColPatrol) TogglePatrol(row + 1);
   });
@@ -141,6 +162,12 @@ InverterListPage::InverterListPage(SharedState& state, StationActions& actions, 
   column->addLayout(modemRow);
   column->addLayout(tools);
   column->addWidget(InverterIDList, 1);
+  lblListNote = new QLabel(page);
+  lblListNote->setObjectName(QStringLiteral("lblListNote"));
+  lblListNote->setWordWrap(true);
+  lblListNote->setStyleSheet(QStringLiteral("color: #c00000;"));
+  lblListNote->hide();
+  column->addWidget(lblListNote);
   column->addLayout(actionsRow);
 
   auto* outer = new QVBoxLayout(this);
@@ -166,20 +193,57 @@ void InverterListPage::SetHeaderTexts() {
                                              QStringLiteral("Patrolling?"), QStringLiteral("ID")});
 }
 
-void InverterListPage::validateID(int row) {
+int InverterListPage::otherRowWith(const QString& id, int row) const {
+  for (int i = 1; i <= kRows; ++i)
+    if (i != row && cellText(i, kColID).trimmed().toUpper() == id) return i;
+  return 0;
+}
+
+InverterListPage::IdCheck InverterListPage::validateID(int row) {
   const QString text = cellText(row, kColID).trimmed().toUpper();
-  for (int i = 1; i <= kRows; ++i) {
-    if (i != row && cellText(i, kColID).trimmed().toUpper() == text) {
-      ui_.AddStatusLog(state_.LangText(329));
-      for (int c = kColModel; c <= kColID; ++c) setCellText(row, c, QString());
-      return;
+  if (otherRowWith(text, row)) {
+    for (int c = kColModel; c <= kColID; ++c) setCellText(row, c, QString());
+    return IdCheck::Duplicate;
+  }
+  if (!IsValidInverterID(text)) return IdCheck::KeptAsTyped;
+  setCellText(row, kColID, text);
+  setCellText(row, kColModel, ModelName(ModelOfID(text)));
+  setCellText(row, kColPatrol, QStringLiteral("Yes"));
+  return IdCheck::Accepted;
+}
+
+void InverterListPage::PasteIDs(const QString& text) {
+  int row = std::max(InverterIDList->currentRow(), 0) + 1;
+  QStringList bad;
+  for (const QString& rawLine : text.split(QLatin1Char('\n'))) {
+    const QString line = rawLine.trimmed();
+    if (line.isEmpty()) continue;
+    const QString id = line.toUpper();
+    if (const int other = otherRowWith(id, row)) {
+      bad << QStringLiteral("No.%1  %2: %3").arg(other).arg(line, state_.LangText(329));
+      continue;
     }
+    if (row > kRows) {
+      bad << QStringLiteral("No.%1  %2: %3").arg(row).arg(line, state_.LangText(430));
+      ++row;
+      continue;
+    }
+    setCellText(row, kColID, line);
+    if (validateID(row) == IdCheck::KeptAsTyped) {
+      for (int c : {kColModel, kColPatrol}) setCellText(row, c, QString());
+      bad << QStringLiteral("No.%1  %2: %3").arg(row).arg(line, state_.LangText(430));
+    }
+    ++row;
   }
-  if (IsValidInverterID(text)) {
-    setCellText(row, kColID, text);
-    setCellText(row, kColModel, ModelName(ModelOfID(text)));
-    setCellText(row, kColPatrol, QStringLiteral("Yes"));
-  }
+  InverterIDList->setCurrentCell(std::min(row, kRows) - 1, kColID);
+  showNote(bad);
+  if (!bad.isEmpty())
+    ui_.ShowBox(state_.LangText(5), bad.join(QLatin1Char('\n')), BoxIcon::Warning);
+}
+
+void InverterListPage::showNote(const QStringList& lines) {
+  lblListNote->setText(lines.join(QLatin1Char('\n')));
+  lblListNote->setVisible(!lines.isEmpty());
 }
 
 void InverterListPage::TogglePatrol(int row) {
@@ -231,6 +295,7 @@ void InverterListPage::FillFromInverterTable() {
 }
 
 void InverterListPage::btnCancel1Click() {
+  showNote({});
   edtModemID->setText(state_.ModemID);
   if (portList_) portList_->setCurrentIndex(portList_->findText(state_.ModemPort));
   FillFromInverterTable();
@@ -255,71 +320,28 @@ void InverterListPage::btnSaveConnectClick() {
     return void(fail(kError, state_.LangText(429), edtModemID));
   edtModemID->setText(modemID.toUpper());
 
-  state_.SavedIDList.clear();
   bool any = false;
   for (int r = 1; r <= kRows && !any; ++r) any = !cellText(r, kColID).isEmpty();
   if (!any) return void(fail(kError, state_.LangText(430), InverterIDList));
+  showNote({});
 
-  struct Entry {
-    QString id;
-    bool patrol;
-  };
-  std::vector<Entry> entries;
+  std::vector<InverterListEntry> entries;
   for (int r = 1; r <= kRows; ++r) {
     const QString id = cellText(r, kColID).trimmed();
     if (id.isEmpty()) continue;
     if (!IsValidInverterID(id)) {
       InverterIDList->scrollToItem(InverterIDList->item(r - 1, kColNo),
                                    QAbstractItemView::PositionAtTop);
-      return void(fail(kError, state_.LangText(431) + QString::number(r + 1), InverterIDList));
+      return void(fail(kError, state_.LangText(431) + QString::number(r), InverterIDList));
     }
     entries.push_back({id.toUpper(), cellText(r, kColPatrol).trimmed() != QLatin1String("No")});
   }
 
-  // Inverters kept across the save keep their status, limit and energy of today.
-  struct Carried {
-    std::int32_t status = StatusOn;
-    std::int32_t track = 100;
-    double kwhDay = 0;
-  };
-  std::vector<Carried> carried(entries.size());
-  for (std::size_t k = 0; k < entries.size(); ++k) {
-    for (int old = 1; old <= kMaxInverters; ++old) {
-      const InverterSlot& s = state_.slot(old);
-      if (s.InverterID == entries[k].id) {
-        carried[k] = {s.InverterStatus, s.PowerTrack, s.KwhDay};
-        break;
-      }
-    }
-  }
-
-  const double kwhDay = state_.PlantKwhDay, kwhMonth = state_.PlantKwhMonth,
-               kwhYear = state_.PlantKwhYear, kwhAll = state_.PlantKwhAll;
-  state_.ResetInverters();
-  // Rebuilding the list does not touch the plant totals.
-  state_.PlantKwhDay = kwhDay;
-  state_.PlantKwhMonth = kwhMonth;
-  state_.PlantKwhYear = kwhYear;
-  state_.PlantKwhAll = kwhAll;
-  for (int n = 1; n <= kMaxInverters; ++n) state_.slot(n).AcCurrentCode = 0;
-
-  QString saved;
-  for (std::size_t k = 0; k < entries.size(); ++k) {
-    InverterSlot& s = state_.slot(static_cast<int>(k) + 1);
-    s.InverterID = entries[k].id;
-    s.InverterModel = ModelOfID(entries[k].id);
-    s.InverterStatus = carried[k].status;
-    s.PowerTrack = carried[k].track;
-    s.KwhDay = carried[k].kwhDay;
-    s.PatrolFlag = entries[k].patrol;
-    saved += entries[k].id;
-  }
-  state_.MaxInverterNum = static_cast<int>(entries.size());
-  state_.SavedIDList = saved;
-  state_.ModemID = modemID.toUpper();
-
+  const InverterTable before = TakeInverterTable(state_);
+  ApplyInverterList(state_, modemID.toUpper(), entries);
   if (!actions_.saveInverterList()) {
-    // Rolled back: nothing is connected on a list the system database does not hold.
+    // Rolled back: the station goes on with the list the system database still holds.
+    RestoreInverterTable(state_, before);
     ui_.AddStatusLog(state_.LangText(405), LogColour::Red);
     ui_.ShowBox(state_.LangText(415),
                 state_.LangText(405) + QLatin1Char('\n') + actions_.saveError(), BoxIcon::Error);

@@ -11,6 +11,7 @@
 #include <QWidget>
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
@@ -18,11 +19,15 @@ class QToolButton;
 
 namespace qzm {
 
-// The grid: Enter in the ID column moves one row down.
+// The grid: Enter in the ID column moves one row down; a paste hands the clipboard's text to
+// the page.
 class InverterIDTable : public QTableWidget {
   Q_OBJECT
  public:
   using QTableWidget::QTableWidget;
+
+ signals:
+  void pasteRequested(const QString& text);
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -57,6 +62,11 @@ class InverterListPage : public QWidget {
   void SetAllPatrol(bool on);  // AdvGlowButton8 (on) / AdvGlowButton7 (off)
   void TogglePatrol(int row);  // double-click on the patrol column, row 1..999
 
+  // A list of IDs, one per line, into the ID column from the current row down (blank lines
+  // are skipped). A line already listed in another row is left out; a line that is no valid
+  // ID is kept as typed, for the save to refuse. Both are reported by their row number.
+  void PasteIDs(const QString& text);
+
   // Text of a cell; row 1..999.
   QString cellText(int row, int col) const;
   void setCellText(int row, int col, const QString& text);
@@ -67,13 +77,19 @@ class InverterListPage : public QWidget {
   QToolButton *AdvGlowButton1, *AdvGlowButton2, *AdvGlowButton7, *AdvGlowButton8;
   QPushButton *btnSaveConnect, *btnDisconnect, *btnCancel1;
   QPushButton* btnSearchModemID = nullptr;  // reads the modem ID through the modem
+  QLabel* lblListNote = nullptr;            // what was wrong with the last entry, under the grid
 
  signals:
   // The home page's grid must be rebuilt for the new inverter table.
   void listSaved();
 
  private:
-  void validateID(int row);
+  enum class IdCheck { Accepted, Duplicate, KeptAsTyped };
+  // Checks the ID of a row as it was entered; a duplicate clears the row.
+  IdCheck validateID(int row);
+  // Row of another row holding this ID (upper-cased, trimmed), 0 if none.
+  int otherRowWith(const QString& id, int row) const;
+  void showNote(const QStringList& lines);
   bool fail(int captionText, const QString& text, QWidget* focus);
 
   SharedState& state_;

@@ -17,6 +17,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace qzm {
 
 namespace {
@@ -122,9 +124,13 @@ SettingsPage::SettingsPage(SharedState& state, StationActions& actions, MessageU
   btnSaveTitle->setObjectName(QStringLiteral("btnSaveTitle"));
   btnCancel = new QPushButton(pnlButtons);
   btnCancel->setObjectName(QStringLiteral("btnCancel"));
+  // Initialising empties the settings and the whole history, so it stands apart from the save.
+  btnIniSystem = new QPushButton(pnlButtons);
+  btnIniSystem->setObjectName(QStringLiteral("btnIniSystem"));
   buttons->addWidget(btnSaveTitle);
   buttons->addWidget(btnCancel);
   buttons->addStretch(1);
+  buttons->addWidget(btnIniSystem);
 
   auto* hours = new QHBoxLayout;
   hours->addWidget(cmbAM);
@@ -145,6 +151,11 @@ SettingsPage::SettingsPage(SharedState& state, StationActions& actions, MessageU
   form->addRow(caption("lblProtocol", cmbProtocol), cmbProtocol);
 
   // Groups stack 10 pixels apart; hidden ones take no room.
+  forms_ = {form};
+  for (QWidget* g : {pnlComPort, pnlModemHost, pnlLocalHost})
+    forms_ << static_cast<QFormLayout*>(g->layout());
+  // A nested form would take its parent's spacing, a group's the style's: one for all.
+  for (QFormLayout* f : forms_) f->setHorizontalSpacing(8);
   auto* column = new QVBoxLayout(page);
   column->setSpacing(10);
   column->addLayout(form);
@@ -168,7 +179,27 @@ SettingsPage::SettingsPage(SharedState& state, StationActions& actions, MessageU
   });
   connect(btnSaveTitle, &QPushButton::clicked, this, &SettingsPage::btnSaveTitleClick);
   connect(btnCancel, &QPushButton::clicked, this, &SettingsPage::btnCancelClick);
+  connect(btnIniSystem, &QPushButton::clicked, this, [this] { actions_.initializeSystem(); });
   IniUILanguage();
+}
+
+void SettingsPage::IniUILanguage() {
+  ApplyCaptions(*this, MainCaptionTable(), state_);
+  alignCaptionColumns();
+}
+
+void SettingsPage::alignCaptionColumns() {
+  QList<QWidget*> captions;
+  int width = 0;
+  for (QFormLayout* f : forms_) {
+    for (int r = 0; r < f->rowCount(); ++r) {
+      QLayoutItem* item = f->itemAt(r, QFormLayout::LabelRole);
+      if (!item || !item->widget()) continue;
+      captions << item->widget();
+      width = std::max(width, item->widget()->sizeHint().width());
+    }
+  }
+  for (QWidget* c : captions) c->setMinimumWidth(width);
 }
 
 QString SettingsPage::LocalIP() {

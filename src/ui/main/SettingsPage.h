@@ -12,6 +12,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QFormLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -37,7 +38,7 @@ class SettingsPage : public QWidget {
   // Shows the groups of a transport and fills their empty fields.
   void ShowProtocolGroups(int protocol);
   // The captions of the table that belong to this page.
-  void IniUILanguage() { ApplyCaptions(*this, MainCaptionTable(), state_); }
+  void IniUILanguage();
   // This computer's IPv4 address (empty when there is none besides the loopback).
   static QString LocalIP();
 
@@ -47,7 +48,7 @@ class SettingsPage : public QWidget {
   QCheckBox *CheckBox1, *CheckBox2, *chkAutoPatrol;
   QWidget *pnlComPort, *pnlModemHost, *pnlLocalHost, *pnlButtons;
   QLineEdit *edtHostIP, *edtHostPort, *edtLocalHostPort;
-  QPushButton *btnSaveTitle, *btnCancel;
+  QPushButton *btnSaveTitle, *btnCancel, *btnIniSystem;
   QPushButton* btnSearchModem = nullptr;  // the Wi-Fi module search
 
  signals:
@@ -59,10 +60,13 @@ class SettingsPage : public QWidget {
  private:
   bool warn(int captionText, int text, QWidget* focus);
   QLabel* caption(const char* name, QWidget* buddy = nullptr);
+  // The fields of every group start at one x, whatever the captions' lengths in the language.
+  void alignCaptionColumns();
 
   SharedState& state_;
   StationActions& actions_;
   MessageUi& ui_;
+  QList<QFormLayout*> forms_;  // the page's own and the three groups'
 };
 
 }  // namespace qzm

@@ -74,6 +74,13 @@ class StationActions {
   // Why the last settings or inverter-list save failed.
   virtual QString saveError() const = 0;
   virtual bool saveMStatus() = 0;
+  // A recording save is running and letting events through: closing the databases under it
+  // would lose its rows.
+  virtual bool saveRunning() const = 0;
+  // "Initialise System": after the operator confirms, the link is dropped, the settings row,
+  // the inverter list and every year file's history are emptied, and the window is asked to
+  // close (the station must be started again).
+  virtual void initializeSystem() = 0;
   // Start-up: the settings row and inverter list (with the energy totals) are read when the
   // window is first shown; false (with the reason in loadError) when the system database
   // could not be read.

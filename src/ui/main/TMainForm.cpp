@@ -266,7 +266,6 @@ void TMainForm::EmailToUs() {
 
 void TMainForm::ExitByMenu() {
   RequestClose();
-  bExitSys = false;  // still here: the question was answered No
 }
 
 bool TMainForm::TrayAvailable() const {
@@ -430,6 +429,7 @@ void TMainForm::DisconnectModem() {
 void TMainForm::RequestClose() {
   bExitSys = true;
   close();
+  bExitSys = false;  // still here: the exit question was answered No
 }
 
 // --- first show ---
@@ -562,10 +562,18 @@ void TMainForm::closeEvent(QCloseEvent* event) {
       state_.LangText(37) + (kBranded
                                  ? QStringLiteral("[") + state_.LangText(8) + QStringLiteral("]?")
                                  : QStringLiteral("[Power Monitoring System]?"));
-  if (!AskYesNo(state_.LangText(6) + QStringLiteral("?"), question, false)) {
+  if (!exitConfirmed_ && !AskYesNo(state_.LangText(6) + QStringLiteral("?"), question, false)) {
     event->ignore();
     return;
   }
+  if (actions_.saveRunning()) {
+    // Answered while a save lets events through: the exit comes back once it has finished.
+    exitConfirmed_ = true;
+    event->ignore();
+    QTimer::singleShot(20, this, [this] { close(); });
+    return;
+  }
+  exitConfirmed_ = false;
   if (!exitSaves()) {
     event->ignore();
     return;

@@ -177,6 +177,7 @@ class TMainForm : public BorderlessWindow,
   QPointer<TAboutBox> aboutBox_;
   // Set once the exit saves ran (or the start failed): a later close only closes.
   bool exitDone_ = false;
+  bool exitConfirmed_ = false;  // answered Yes, the exit saves wait for a running save
   bool startFailed_ = false;
 };
 

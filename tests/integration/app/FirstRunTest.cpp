@@ -1,12 +1,16 @@
 // The first run as an operator does it, on the real station services: a fresh installation
 // opens with the setup hint, the settings page and the inverter list are filled and saved,
-// and the station connects to the modem and keeps the settings for the next start.
+// and the station connects to the modem and keeps the settings for the next start. And the
+// way back: "Initialise System" on a running plant leaves a fresh installation behind.
 
+#include "DemoHistory.h"
 #include "Installation.h"
+#include "PlantConfig.h"
 #include "app/StationServices.h"
 #include "core/Calibration.h"
 #include "storage/EmbeddedEngine.h"
 #include "storage/InstallationPaths.h"
+#include "support/DatabaseProbe.h"
 #include "support/SimProcess.h"
 #include "ui/main/CalibratedPower.h"
 #include "ui/main/InverterListPage.h"
@@ -16,12 +20,16 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
 
 namespace qzm {
 namespace {
@@ -40,6 +48,30 @@ class BoxCloser {
   QTimer timer_;
 };
 
+// Answers every question Yes and closes every other box, noting the texts it saw and what
+// `probe` said while each was open.
+class YesSayer {
+ public:
+  explicit YesSayer(std::function<bool()> probe) {
+    QObject::connect(&timer_, &QTimer::timeout, [this, probe] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box) return;
+      texts << box->text();
+      probes.push_back(probe());
+      if (QAbstractButton* yes = box->button(QMessageBox::Yes))
+        yes->click();
+      else
+        box->close();
+    });
+    timer_.start(50);
+  }
+  QStringList texts;
+  std::vector<bool> probes;
+
+ private:
+  QTimer timer_;
+};
+
 struct Station {
   explicit Station(const QString& home) {
     ApplyInstallationPaths(state, home);
@@ -49,7 +81,9 @@ struct Station {
     services->Build(window->Ui());
     window->show();  // the first show loads the settings
   }
-  ~Station() { services->exitSaves(); }
+  ~Station() {
+    if (window->isVisible()) services->exitSaves();
+  }
 
   SharedState state;
   Clock clock;
@@ -109,6 +143,56 @@ TEST(FirstRun, OperatorSetsUpThePlantAndTheStationConnects) {
   EXPECT_EQ(again.state.HostPort, port);
   EXPECT_EQ(again.state.SellPowerPrice, 5500);
   EXPECT_TRUE(QTest::qWaitFor([&] { return again.services->isConnected(); }, 10000));
+}
+
+TEST(FirstRun, InitialisingARunningPlantStopsTheLinkEmptiesTheHistoryAndEnds) {
+  PrepareEmbeddedEngine();
+  QTemporaryDir dir;
+  const QString home = dir.filePath(QStringLiteral("home"));
+  const quint16 port = SimProcess::FreeUdpPort();
+  const quint16 localPort = SimProcess::FreeUdpPort();
+  PlantConfig plant;
+  plant.ModemID = QStringLiteral("12345678");
+  plant.HostIP = QStringLiteral("127.0.0.1");
+  plant.HostPort = port;
+  plant.LocalHostPort = localPort;
+  plant.InverterIDs = {QStringLiteral("2001"), QStringLiteral("4A02")};
+  QString error;
+  ASSERT_TRUE(BuildInstallation(home, &error)) << error.toStdString();
+  ASSERT_TRUE(ConfigurePlant(home, plant, &error)) << error.toStdString();
+  // Half an hour of this morning is history enough to see it go.
+  const QDateTime morning(QDate::currentDate(), QTime(6, 30));
+  ASSERT_TRUE(SeedHistory(home, 0, morning, &error)) << error.toStdString();
+  const QString yearFile = home + QStringLiteral("/Data/%1.fdb").arg(QDate::currentDate().year());
+  const QString historyRows = QStringLiteral("SELECT COUNT(*) FROM DETAILHISTORY");
+  ASSERT_GT(QueryRows(yearFile, historyRows).at(0).at(0).toInt(), 0);
+  SimProcess sim({"--home", home, "--modem-id", "12345678", "--inverters", "2001:0,4A02:4",
+                  "--transport", "udp", "--listen-port", QString::number(port), "--reply-port",
+                  QString::number(localPort), "--sun-time", "12:00"});
+  ASSERT_TRUE(sim.IsReady()) << sim.Error().toStdString();
+
+  {
+    Station station(home);
+    ASSERT_FALSE(station.state.bFirstRun);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return station.services->isConnected(); }, 10000));
+    YesSayer answers([&] { return station.services->isConnected(); });
+    QTest::mouseClick(station.window->settings->btnIniSystem, Qt::LeftButton);
+    // Confirmed, then the exit question of the close it asks for, answered Yes too; the link
+    // was already down when that question came.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !station.window->isVisible(); }, 10000));
+    ASSERT_EQ(answers.texts.size(), 2);
+    EXPECT_EQ(answers.texts[0], station.state.LangText(238));
+    EXPECT_EQ(answers.probes, (std::vector<bool>{true, false}));
+    EXPECT_EQ(station.state.MaxInverterNum, 0);
+  }
+
+  EXPECT_EQ(QueryRows(yearFile, historyRows).at(0).at(0).toInt(), 0);
+  EXPECT_EQ(QueryRows(yearFile, QStringLiteral("SELECT COUNT(*) FROM TOTALPOWER")).at(0).at(0), 0);
+  BoxCloser boxes;
+  Station again(home);
+  EXPECT_TRUE(again.state.bFirstRun);
+  EXPECT_EQ(again.state.MaxInverterNum, 0);
+  EXPECT_FALSE(again.services->isConnected());
 }
 
 }  // namespace

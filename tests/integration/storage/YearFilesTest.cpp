@@ -164,6 +164,7 @@ TEST_F(EnergyRows, InitialisationWipesSettingsStatusListAndHistory) {
   Exec(YearFile(2035), "INSERT INTO TOTALPOWER(MIDATE) VALUES('2035-01-01 09:00')");
   state.slot(1).InverterCalRow = 4;
   state.slot(1).KwhDay = 3;
+  state.PlantKwhAll = 420;
 
   ASSERT_TRUE(settings->InitializeSystem(ui.Ui())) << settings->LastError.toStdString();
   for (int year : {2019, 2026, 2035}) {
@@ -190,6 +191,7 @@ TEST_F(EnergyRows, InitialisationWipesSettingsStatusListAndHistory) {
   EXPECT_EQ(state.MaxInverterNum, 0);
   EXPECT_TRUE(state.slot(1).InverterID.isEmpty());
   EXPECT_EQ(state.slot(1).KwhDay, 0);
+  EXPECT_EQ(state.PlantKwhAll, 0);  // nothing recorded is left behind it
   EXPECT_FALSE(state.slot(1).PatrolFlag);  // kept, as the calibration row
   EXPECT_EQ(state.slot(1).InverterCalRow, 4);
   EXPECT_GE(ui.disconnects, 1);
