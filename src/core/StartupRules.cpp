@@ -24,4 +24,8 @@ int MissingConnectionSettings(const SharedState& state) {
              : 420;
 }
 
+bool PlantConfigured(const SharedState& state) {
+  return !state.bFirstRun && state.MaxInverterNum > 0;
+}
+
 }  // namespace qzm

@@ -14,4 +14,8 @@ void RepairOperatingWindow(SharedState& state);
 // (419 for the serial line, 420 for the network transports).
 int MissingConnectionSettings(const SharedState& state);
 
+// The plant has been set up (settings saved, at least one inverter listed). Until then the
+// screens guide the operator through the setup instead of reporting on an empty plant.
+bool PlantConfigured(const SharedState& state);
+
 }  // namespace qzm

@@ -27,20 +27,33 @@ bool Unquote(const QString& field, QString& wording) {
   return true;
 }
 
-using Table = std::array<std::array<QString, 3>, kLastText + 1>;
+using Wordings = std::array<QString, 3>;
+struct Table {
+  std::array<Wordings, kLastText + 1> numbered;
+  std::array<Wordings, kLastOwnText - kFirstOwnText + 1> own;
+};
+
+// Rows of one file whose numbers lie in [first, last], placed at number - first.
+template <std::size_t N>
+void Fill(std::array<Wordings, N>& into, const QByteArray& content, int first, int last) {
+  const TextFile file = ParseTextFile(content);
+  for (const QString& error : file.errors) qWarning("interface texts: %s", qPrintable(error));
+  for (const TextRow& row : file.rows)
+    if (row.number >= first && row.number <= last) into[row.number - first] = row.wording;
+}
 
 Table BuildTable() {
   Table table;
-  const TextFile file = ParseTextFile(BuiltInTextFile());
-  for (const QString& error : file.errors) qWarning("interface texts: %s", qPrintable(error));
-  for (const TextRow& row : file.rows)
-    if (row.number >= kFirstText && row.number <= kLastText) table[row.number] = row.wording;
+  Fill(table.numbered, BuiltInTextFile(), 0, kLastText);
+  Fill(table.own, BuiltInOwnTextFile(), kFirstOwnText, kLastOwnText);
   return table;
 }
 
-const Table& Texts() {
+const Wordings* WordingsOf(int n) {
   static const Table table = BuildTable();  // parsed once, on first use
-  return table;
+  if (n >= kFirstText && n <= kLastText) return &table.numbered[n];
+  if (n >= kFirstOwnText && n <= kLastOwnText) return &table.own[n - kFirstOwnText];
+  return nullptr;
 }
 
 }  // namespace
@@ -78,26 +91,39 @@ TextFile ParseTextFile(const QByteArray& content) {
   return file;
 }
 
-QByteArray BuiltInTextFile() {
+namespace {
+
+QByteArray ReadResource(const QString& path) {
   InitTextResource();
-  QFile file(QStringLiteral(":/qzm/texts/texts.tsv"));
+  QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) {
-    qWarning("interface texts: resource missing");
+    qWarning("interface texts: resource %s missing", qPrintable(path));
     return {};
   }
   return file.readAll();
 }
 
+}  // namespace
+
+QByteArray BuiltInTextFile() {
+  return ReadResource(QStringLiteral(":/qzm/texts/texts.tsv"));
+}
+
+QByteArray BuiltInOwnTextFile() {
+  return ReadResource(QStringLiteral(":/qzm/texts/station.tsv"));
+}
+
 QString text(int n, int language) {
-  if (n < kFirstText || n > kLastText) return {};
+  const Wordings* w = WordingsOf(n);
+  if (!w) return {};
   switch (language) {
     case 0:
     case 1:
-      return Texts()[n][0];
+      return (*w)[0];
     case 2:
-      return Texts()[n][1];
+      return (*w)[1];
     case 3:
-      return Texts()[n][2];
+      return (*w)[2];
     default:
       return {};
   }

@@ -1,5 +1,6 @@
 #pragma once
-// The numbered interface texts 1..444 in English, simplified and traditional Chinese.
+// The numbered interface texts 1..444 in English, simplified and traditional Chinese, and the
+// station's own texts from 1001 on, read the same way.
 
 #include <QString>
 

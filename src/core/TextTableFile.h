@@ -1,5 +1,6 @@
 #pragma once
-// Reading of the interface text file (texts/texts.tsv): one line per number,
+// Reading of the interface text files (texts/texts.tsv, the numbered table, and
+// texts/station.tsv, the station's own texts numbered from 1001): one line per number,
 // "n<TAB>\"English\"<TAB>\"simplified\"<TAB>\"traditional\"", '#' lines are comments.
 // Each wording is everything between its field's first and last double quote, so
 // leading and trailing blanks survive editors and nothing needs escaping.
@@ -14,6 +15,10 @@ namespace qzm::TextTable {
 
 inline constexpr int kFirstText = 1;
 inline constexpr int kLastText = 444;
+// The station's own texts (guidance the numbered table has no wording for) keep clear of
+// the table's numbers, so the table can stay exactly as it is.
+inline constexpr int kFirstOwnText = 1001;
+inline constexpr int kLastOwnText = 1099;
 
 struct TextRow {
   int number = 0;
@@ -29,7 +34,8 @@ struct TextFile {
 // Splits the UTF-8 file content into rows. Never throws; problems go to errors.
 TextFile ParseTextFile(const QByteArray& content);
 
-// The text file compiled into the program.
+// The text files compiled into the program: the numbered table and the station's own texts.
 QByteArray BuiltInTextFile();
+QByteArray BuiltInOwnTextFile();
 
 }  // namespace qzm::TextTable

@@ -1,6 +1,11 @@
 // The main window's first show (first run, incomplete link settings, automatic connection)
 // and its exit question.
 #include "UiFakes.h"
+#include "core/Calibration.h"
+#include "core/Recording.h"
+#include "link/DeviceLink.h"
+#include "ui/main/FaultList.h"
+#include "ui/main/FirstRunNotice.h"
 #include "ui/main/InverterGrid.h"
 #include "ui/main/LogPane.h"
 #include "ui/main/SettingsPage.h"
@@ -12,8 +17,12 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <QImage>
 #include <QLabel>
+#include <QScrollBar>
 #include <QTabWidget>
+#include <QTableWidget>
+#include <QTextDocumentFragment>
 
 #include <gtest/gtest.h>
 
@@ -272,6 +281,125 @@ TEST_F(MainFormTest, SavingAnotherLanguageRecaptionsAtOnce) {
   EXPECT_EQ(StatusLines().first(), QStringLiteral("System ready, please connect to ZEL-Modem."));
   EXPECT_EQ(StatusLines().last(), state.LangText(338));
   EXPECT_NE(StatusLines().last(), QStringLiteral("System settings save successfully!"));
+}
+
+// The scroll bars of the dark panels are drawn dark (groove and handle), not as the light
+// hatched strips a panel background leaves them with.
+TEST_F(MainFormTest, DarkPanelsHaveDarkScrollBars) {
+  form.FormFirstShow();
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  for (int k = 0; k < 40; ++k) form.AddStatusLog(QStringLiteral("line %1").arg(k));
+  QCoreApplication::processEvents();
+  const QAbstractScrollArea* areas[] = {form.DetailList, form.MemoStatus, form.faults->FaultList};
+  for (const QAbstractScrollArea* area : areas) {
+    QScrollBar* bar = area->verticalScrollBar();
+    ASSERT_TRUE(bar->isVisible()) << qPrintable(area->objectName());
+    const QImage image = bar->grab().toImage();
+    int light = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) light += QColor(image.pixel(x, y)).lightness() > 170;
+    EXPECT_EQ(light, 0) << qPrintable(area->objectName());
+  }
+}
+
+// A plant not set up yet: where the tiles will be, the main page names the setup tab as it is
+// captioned and the two steps, in the current language, and the fault tab does not claim
+// that all inverters run normally. A saved list brings the tiles and the notice goes; a list
+// emptied again brings it back.
+TEST_F(MainFormTest, FirstRunGuidesToTheSetupUntilThePlantHasInverters) {
+  const auto shown = [](const QString& caption) {
+    return QString(caption).replace(QStringLiteral("&&"), QStringLiteral("&"));
+  };
+  for (int language : {1, 2, 3}) {
+    SharedState s;
+    FakeActions a;
+    a.state = &s;
+    a.onLoad = [&] {
+      s.bFirstRun = true;
+      s.iLanguage = language;
+    };
+    TestMainForm f(s, a, clock, PlainPower());
+    f.resize(1200, 780);
+    f.FormFirstShow();
+    ASSERT_FALSE(f.lblFirstRun->isHidden()) << language;
+    const QString notice = QTextDocumentFragment::fromHtml(f.lblFirstRun->text()).toPlainText();
+    EXPECT_TRUE(notice.contains(s.LangText(1001))) << language;
+    EXPECT_TRUE(notice.contains(f.MainPageFrame->tabText(1))) << language;
+    EXPECT_TRUE(notice.contains(QStringLiteral("1. ") + s.LangText(305))) << language;
+    EXPECT_TRUE(notice.contains(QStringLiteral("2. ") + shown(s.LangText(311)))) << language;
+    EXPECT_TRUE(notice.contains(shown(s.LangText(324)))) << language;  // Save&Connect
+    EXPECT_FALSE(notice.contains(QStringLiteral("%"))) << language;
+    EXPECT_FALSE(f.faults->tabText(0).contains(s.LangText(345))) << language;
+
+    // The settings and the list saved: the tiles come, the notice goes.
+    s.bFirstRun = false;
+    for (int k = 1; k <= 3; ++k) SetInverter(s, k, QString::number(0x2000 + k, 16), StatusOn);
+    f.Ui().plant.SetList();
+    f.Ui().plant.SetListFault();
+    EXPECT_TRUE(f.lblFirstRun->isHidden()) << language;
+    EXPECT_GT(f.DetailList->colCount(), 0) << language;
+    EXPECT_EQ(f.faults->tabText(0), s.LangText(345)) << language;
+
+    // The plant emptied again (the system initialised).
+    s.MaxInverterNum = 0;
+    f.Ui().plant.SetListClear();
+    f.Ui().plant.SetListFault();
+    EXPECT_FALSE(f.lblFirstRun->isHidden()) << language;
+    EXPECT_FALSE(f.faults->tabText(0).contains(s.LangText(345))) << language;
+  }
+}
+
+// The window's disconnect, through the real link: the live values are zeroed before the plant
+// summary is refreshed, so the plant power reads 0 and not the output of the last readings.
+TEST_F(MainFormTest, PlantPowerReadsZeroAfterADisconnect) {
+  struct NoRecording : Recording {
+    bool SaveMStatus() override { return true; }
+    bool SaveHistoryData(const QDateTime&) override { return true; }
+    bool SaveTotalPower(const QDateTime&) override { return true; }
+    bool SavingHistoryData() const override { return false; }
+    bool SavingTotalPower() const override { return false; }
+  };
+  struct LinkActions : FakeActions {
+    DeviceLink* link = nullptr;
+    bool isConnected() const override { return link->Connected(); }
+    void disconnect() override {
+      calls << "disconnect";
+      link->DisConnect();
+    }
+  };
+  SharedState s;
+  LinkActions a;
+  a.onLoad = [&] {
+    s.iLanguage = 1;
+    s.ModemID = QStringLiteral("12345678");
+    s.iProtocol = ProtoUdp;  // incomplete on purpose: the first show does not connect
+    for (int k = 1; k <= 30; ++k)
+      SetInverter(s, k, QString::number(0x2000 + k, 16).toUpper(), StatusOn);
+  };
+  Clock linkClock;
+  Calibration calibration;
+  NoRecording recording;
+  TestMainForm f(s, a, linkClock, PlainPower());
+  DeviceLink link(s, linkClock, calibration, f.Ui(), recording);
+  a.link = &link;
+  f.resize(1200, 780);
+  f.FormFirstShow();
+
+  // Connected, every inverter giving 2 A at 230 V: 13.8 kW.
+  link.Context().st.connected = true;
+  for (int k = 1; k <= 30; ++k) {
+    s.slot(k).AcCurrent = 20000;
+    s.slot(k).AcVoltage = 2300000;
+  }
+  f.Ui().plant.RefreshSingle(1);
+  ASSERT_EQ(f.panels->lblTotalPower->text(), QStringLiteral("13.8 KW"));
+
+  f.Ui().session.DisconnectModem();
+  ASSERT_TRUE(a.calls.contains("disconnect"));
+  EXPECT_FALSE(link.Connected());
+  EXPECT_EQ(f.panels->lblTotalPower->text(), QStringLiteral("0 W"));
+  EXPECT_EQ(f.panels->lblTotalPower1->text(), T(393) + QStringLiteral(" 0 W"));
 }
 
 }  // namespace

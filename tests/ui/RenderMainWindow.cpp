@@ -1,5 +1,6 @@
 // Renders the main window with a plant of 30 inverters in varied states to PNG files, one per
-// page, for looking at the layout: render_main_window <output folder> [language 1..3].
+// page, for looking at the layout: render_main_window <output folder> [language 1..3]
+// [width x height, e.g. 1024x700]. The last picture shows the page with the plant emptied.
 #include "UiFakes.h"
 #include "ui/main/InverterGrid.h"
 #include "ui/main/LogPane.h"
@@ -19,6 +20,8 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
   const int language = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 1;
+  const QStringList size =
+      QString::fromLocal8Bit(argc > 3 ? argv[3] : "1600x900").split(QLatin1Char('x'));
   SharedState state;
   FakeActions actions;
   actions.connected = true;
@@ -54,7 +57,7 @@ int main(int argc, char** argv) {
     }
   };
   TMainForm form(state, actions, Clock{}, PlainPower());
-  form.resize(1600, 900);
+  form.resize(size.value(0).toInt(), size.value(1).toInt());
   form.show();
   QApplication::processEvents();
   form.AddStatusLog(
@@ -113,5 +116,15 @@ int main(int argc, char** argv) {
   }
   if (QScreen* screen = QGuiApplication::primaryScreen())
     screen->grabWindow(0).save(QDir(out).filePath(QStringLiteral("panels.png")));
+  sp.control->hide();
+  sp.debug->hide();
+
+  // The plant emptied (as after initialising the system): the first-run guidance.
+  state.MaxInverterNum = 0;
+  form.SetListClear();
+  form.SetListFault();
+  form.DetailList->SetListSelect(0);
+  for (int i = 0; i < 5; ++i) QApplication::processEvents();
+  form.grab().save(QDir(out).filePath(QStringLiteral("first-run.png")));
   return 0;
 }

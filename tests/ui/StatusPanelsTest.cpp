@@ -2,6 +2,7 @@
 #include "UiFakes.h"
 #include "ui/main/StatusPanels.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QTabWidget>
 
@@ -69,7 +70,7 @@ TEST_F(PanelsTest, SelectedInverterValues) {
   Select(1);
   EXPECT_FALSE(panels.pnlInverterStatus->isHidden());
   EXPECT_TRUE(panels.pnlTotalPower->isHidden());
-  EXPECT_EQ(panels.RzPageControl1->maximumHeight(), StatusPanels::kHeightSelected);
+  EXPECT_GE(panels.RzPageControl1->maximumHeight(), StatusPanels::kHeightSelected);
   EXPECT_EQ(selection.CurSelNum, QStringLiteral("1"));
   EXPECT_EQ(panels.lblInverterID->text(), QStringLiteral("2000"));
   EXPECT_EQ(panels.lblInverterStatus->text(), T(228));
@@ -96,7 +97,7 @@ TEST_F(PanelsTest, SelectedInverterValues) {
   state.CurSelMIID = QStringLiteral("2FFF");
   panels.GetDetailListSelectionInfo();
   EXPECT_TRUE(panels.pnlInverterStatus->isHidden());
-  EXPECT_EQ(panels.RzPageControl1->maximumHeight(), StatusPanels::kHeightTotals);
+  EXPECT_GE(panels.RzPageControl1->maximumHeight(), StatusPanels::kHeightTotals);
   EXPECT_TRUE(panels.lblInverterID->text().isEmpty());
   EXPECT_TRUE(selection.CurSelNum.isEmpty());
   EXPECT_EQ(panels.lblChartType->text(), QStringLiteral("Total"));
@@ -132,6 +133,41 @@ TEST_F(PanelsTest, PlantPowerUnitAndIncome) {
   EXPECT_EQ(panels.lblSaveSO2->text(), "0.03 " + T(325));
   EXPECT_EQ(panels.lblSaveNO2->text(), "0.015 " + T(325));
   EXPECT_EQ(panels.lblTotalKWHDay1->text(), T(392) + " 12.3456 " + T(326));
+}
+
+// Every row of the plant panel, of the selected-inverter block and of the income panel is
+// laid out at its full height inside its panel, in every language: Chinese captions take
+// taller lines than Latin ones. The designed heights stay where the rows fit in them.
+TEST_F(PanelsTest, RowsFitTheirPanelsInEveryLanguage) {
+  SetInverter(state, 1, QStringLiteral("2000"), StatusOn, 1, 230);
+  panels.resize(560, 700);
+  panels.show();
+  for (int language : {1, 2, 3}) {
+    state.iLanguage = language;
+    panels.IniUILanguage();
+    for (bool selected : {true, false}) {
+      if (selected)
+        Select(1);
+      else
+        panels.ShowBlock(false, StatusPanels::kHeightFirstShow);
+      QCoreApplication::processEvents();  // the layouts settle
+      EXPECT_GE(panels.RzPageControl1->height(),
+                selected ? StatusPanels::kHeightSelected : StatusPanels::kHeightFirstShow);
+      for (QTabWidget* tab : {panels.RzPageControl1, panels.RzPageControl2}) {
+        QWidget* page = tab->widget(0);
+        for (QLabel* label : page->findChildren<QLabel*>()) {
+          if (!label->isVisibleTo(page)) continue;
+          const QRect inPage(label->mapTo(page, QPoint(0, 0)), label->size());
+          const QString where = QStringLiteral("%1 language %2 %3")
+                                    .arg(label->objectName())
+                                    .arg(language)
+                                    .arg(selected ? "selected" : "totals");
+          EXPECT_GE(label->height(), label->sizeHint().height()) << qPrintable(where);
+          EXPECT_LE(inPage.bottom(), page->height() - 1) << qPrintable(where);
+        }
+      }
+    }
+  }
 }
 
 TEST_F(PanelsTest, PowerBarsFollowSelectionUnlessOperatorHoldsThem) {

@@ -1,5 +1,7 @@
 #include "DebugPanel.h"
 
+#include "PanelStyle.h"
+
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -22,8 +24,8 @@ DebugPanel::DebugPanel(StationActions& actions, std::function<QString()> rawText
   MemoComPort->setObjectName(QStringLiteral("MemoComPort"));
   MemoComPort->setReadOnly(true);
   MemoComPort->setLineWrapMode(QPlainTextEdit::NoWrap);
-  MemoComPort->setStyleSheet(
-      QStringLiteral("background: black; color: rgb(0,255,0); font-family: monospace;"));
+  MemoComPort->setStyleSheet(DarkPanelSheet(
+      QStringLiteral("* { background: black; color: rgb(0,255,0); font-family: monospace; }")));
   MemoComPort->installEventFilter(this);
   chkAutoClear = new QCheckBox(QStringLiteral("999行自动清空"), this);
   chkAutoClear->setObjectName(QStringLiteral("chkAutoClear"));

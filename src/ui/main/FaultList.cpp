@@ -1,10 +1,11 @@
 #include "FaultList.h"
 
+#include "PanelStyle.h"
 #include "core/Calibration.h"
+#include "core/StartupRules.h"
 
 #include <QHeaderView>
 #include <QScrollBar>
-#include <QStyle>
 #include <QTabBar>
 #include <QTableWidget>
 
@@ -26,10 +27,10 @@ FaultListPanel::FaultListPanel(SharedState& state, QWidget* parent)
   FaultList->setColumnWidth(1, 91);
   FaultList->setColumnWidth(2, 82);
   // Horizontal lines only, silver on dark.
-  FaultList->setStyleSheet(QStringLiteral(
+  FaultList->setStyleSheet(DarkPanelSheet(QStringLiteral(
       "QTableWidget { background: rgb(42,42,42); color: silver; }"
       "QTableWidget::item { border-bottom: 1px solid rgb(80,80,80); }"
-      "QHeaderView::section { background: rgb(64,64,64); color: silver; border: none; }"));
+      "QHeaderView::section { background: rgb(64,64,64); color: silver; border: none; }")));
   addTab(FaultList, QString());
   // The caption carries the count: show it whole.
   tabBar()->setElideMode(Qt::ElideNone);
@@ -37,7 +38,8 @@ FaultListPanel::FaultListPanel(SharedState& state, QWidget* parent)
   // The three columns and the scroll bar beside them, whatever the caption says: the row
   // below the panels keeps its place when the count changes.
   const int columns = 91 + 91 + 82;
-  const int bar = FaultList->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, FaultList);
+  FaultList->ensurePolished();
+  const int bar = FaultList->verticalScrollBar()->sizeHint().width();
   FaultList->setFixedWidth(columns + bar + 2 * FaultList->frameWidth());
   setFixedWidth(FaultList->width() + 4);
 }
@@ -48,7 +50,7 @@ void FaultListPanel::SetHeaderTexts() {
 }
 
 void FaultListPanel::SetListFault() {
-  if (state_.bFirstRun || state_.MaxInverterNum == 0) {
+  if (!PlantConfigured(state_)) {
     // Nothing configured: nothing can run normally yet, the setup comes first.
     FaultList->setRowCount(0);
     setTabText(0, state_.LangText(433));

@@ -9,6 +9,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace qzm {
 
 namespace {
@@ -139,8 +141,6 @@ StatusPanels::StatusPanels(SharedState& state, SelectionState& selection, PowerO
                         {caption("Label32"), lblPatroling}}));
   plant->addWidget(pnlInverterStatus, 1, 0, 1, 2);
   plant->setRowStretch(1, 1);
-  pnlInverterStatus->hide();
-  RzPageControl1->setFixedHeight(kHeightFirstShow);
 
   // Income panel.
   RzPageControl2 = new QTabWidget(this);
@@ -161,7 +161,6 @@ StatusPanels::StatusPanels(SharedState& state, SelectionState& selection, PowerO
   money->addWidget(lblSellAll, 1, 3);
   money->setColumnStretch(1, 1);
   money->setColumnStretch(3, 1);
-  RzPageControl2->setFixedHeight(80);
 
   // Badge naming the chart subject (the charts sit below it).
   pnlChartType = new QWidget(this);
@@ -182,7 +181,32 @@ StatusPanels::StatusPanels(SharedState& state, SelectionState& selection, PowerO
   column->addWidget(RzPageControl2);
   column->addWidget(pnlChartType);
   column->addStretch(1);
+  pnlInverterStatus->hide();
   IniUILanguage();
+}
+
+void StatusPanels::IniUILanguage() {
+  ApplyCaptions(*this, MainCaptionTable(), state_);
+  fitPanels();
+}
+
+void StatusPanels::ShowBlock(bool inverter, int designedHeight) {
+  if (inverter == !pnlInverterStatus->isHidden() && designedHeight == designedHeight_) return;
+  pnlTotalPower->setHidden(inverter);
+  pnlInverterStatus->setVisible(inverter);
+  designedHeight_ = designedHeight;
+  fitPanels();
+}
+
+void StatusPanels::fitPanels() {
+  for (QTabWidget* panel : {RzPageControl1, RzPageControl2}) {
+    // The rows' heights come from the fonts the style sheet gives the captions. Nested layouts
+    // pass a changed size on only when their events run: measure from fresh size hints.
+    panel->ensurePolished();
+    for (QWidget* w : panel->findChildren<QWidget*>()) w->updateGeometry();
+  }
+  RzPageControl1->setFixedHeight(std::max(designedHeight_, RzPageControl1->sizeHint().height()));
+  RzPageControl2->setFixedHeight(std::max(kHeightIncome, RzPageControl2->sizeHint().height()));
 }
 
 double StatusPanels::plantPower() const {
@@ -231,9 +255,7 @@ void StatusPanels::GetDetailListSelectionInfo() {
   const int n = FindInverter(state_, state_.CurSelMIID);
   if (n > 0) {
     const InverterSlot& s = state_.slot(n);
-    pnlTotalPower->hide();
-    RzPageControl1->setFixedHeight(kHeightSelected);
-    pnlInverterStatus->show();
+    ShowBlock(true, kHeightSelected);
     sel_.CurSelNum = QString::number(n);
     emit selectionCaption(state_.LangText(333) + sel_.CurSelNum);
     if (!sel_.bPowerBarHeld && !sel_.bPowerKeyAdjust) emit powerBarsMoved(s.PowerTrack);
@@ -283,9 +305,7 @@ void StatusPanels::GetDetailListSelectionInfo() {
     lblChartType->setText(QStringLiteral("ID:") + state_.CurSelMIID);
     lblChartType->setStyleSheet(QStringLiteral("background: rgb(0,148,219); color: white;"));
   } else {
-    pnlInverterStatus->hide();
-    RzPageControl1->setFixedHeight(kHeightTotals);
-    pnlTotalPower->show();
+    ShowBlock(false, kHeightTotals);
     for (QLabel* l : {lblInverterDCCurrent, lblInverterDCVoltage, lblInverterDCPower,
                       lblInverterACCurrent, lblInverterACVoltage, lblInverterACPower, lblInverterID,
                       lblInverterStatus, lblInverterPowerTrack, lblInverterTemperature,

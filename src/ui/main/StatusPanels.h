@@ -25,10 +25,14 @@ class StatusPanels : public QWidget {
   void GetDetailListSelectionInfo();
   // Plant energies and power, savings and income.
   void ShowPlantSummary();
-  // The captions of the table that belong to this page.
-  void IniUILanguage() { ApplyCaptions(*this, MainCaptionTable(), state_); }
+  // The captions of the table that belong to this page; the plant panel's height follows them.
+  void IniUILanguage();
   // The initial texts of the first show, with the totals block shown.
   void ShowInitialTotals();
+  // Shows the selected-inverter block (or the totals block) and gives the plant panel its
+  // designed height, or more where the rows need it: Chinese captions take taller lines than
+  // Latin ones, and no row may end up on or past the panel's edge.
+  void ShowBlock(bool inverter, int designedHeight);
 
   // The system's currency text, saved when the window is created.
   QString CurrencySymbol;
@@ -36,6 +40,7 @@ class StatusPanels : public QWidget {
   static constexpr int kHeightSelected = 250;
   static constexpr int kHeightTotals = 205;
   static constexpr int kHeightFirstShow = 204;
+  static constexpr int kHeightIncome = 80;
 
  signals:
   // The control panel's power bars should show this limit (percent).
@@ -47,6 +52,9 @@ class StatusPanels : public QWidget {
   QLabel* value(const char* name);
   QLabel* caption(const char* name);
   double plantPower() const;  // watts
+  void fitPanels();
+
+  int designedHeight_ = kHeightFirstShow;
 
   SharedState& state_;
   SelectionState& sel_;

@@ -5,9 +5,11 @@
 
 #include "ConnectingPanel.h"
 #include "FaultList.h"
+#include "FirstRunNotice.h"
 #include "InverterGrid.h"
 #include "InverterListPage.h"
 #include "LogPane.h"
+#include "PanelStyle.h"
 #include "PortLamp.h"
 #include "ServicePanels.h"
 #include "SettingsHostFields.h"
@@ -88,8 +90,9 @@ TMainForm::TMainForm(SharedState& state, StationActions& actions, const Clock& c
 
   // Home page: tiles on the left, panels, faults and the status log on the right.
   auto* home = new QWidget;
-  home->setStyleSheet(QStringLiteral("background: rgb(128,128,128);"));
+  home->setStyleSheet(DarkPanelSheet(QStringLiteral("* { background: rgb(128,128,128); }")));
   DetailList = new InverterGrid(state_, actions_, clock_, power, home);
+  lblFirstRun = new FirstRunNotice(state_, home);
   panels = new StatusPanels(state_, selection_, power, home);
   panels->CurrencySymbol = QLocale::system().currencySymbol();
   // A C/POSIX locale has no currency: income still needs a sign in front of it.
@@ -109,7 +112,7 @@ TMainForm::TMainForm(SharedState& state, StationActions& actions, const Clock& c
   right->addWidget(panels);
   right->addLayout(lower, 1);
   auto* rightBox = new QWidget(home);
-  rightBox->setStyleSheet(QStringLiteral("background: rgb(42,42,42);"));
+  rightBox->setStyleSheet(DarkPanelSheet(QStringLiteral("* { background: rgb(42,42,42); }")));
   rightBox->setLayout(right);
   auto* homeLayout = new QHBoxLayout(home);
   homeLayout->setContentsMargins(0, 0, 0, 0);
@@ -117,7 +120,12 @@ TMainForm::TMainForm(SharedState& state, StationActions& actions, const Clock& c
   auto* left = new QVBoxLayout;
   left->setContentsMargins(0, 0, 0, 0);
   left->setSpacing(0);
-  left->addWidget(DetailList, 3);
+  // The first-run guidance shares the grid's part of the column, the charts keep theirs.
+  auto* gridArea = new QVBoxLayout;
+  gridArea->setSpacing(0);
+  gridArea->addWidget(lblFirstRun);
+  gridArea->addWidget(DetailList, 1);
+  left->addLayout(gridArea, 3);
   left->addWidget(charts, 2);
   homeLayout->addLayout(left, 1);
   homeLayout->addWidget(rightBox, 1);
@@ -219,6 +227,12 @@ void TMainForm::IniUILanguage() {
   toolBar->ShowLinkState();
   if (servicePanels) servicePanels->IniUILanguage();
   if (charts) charts->IniUILanguage();
+  refreshFirstRunNotice();
+}
+
+void TMainForm::refreshFirstRunNotice() {
+  // Before the first show the settings are not loaded yet: nothing to say about the plant.
+  if (!bFirstShow) lblFirstRun->Refresh(MainPageFrame->tabText(1));
 }
 
 void TMainForm::RegisterCaption(const QString& name, std::function<void(const QString&)> setter) {
@@ -395,9 +409,11 @@ void TMainForm::SetListFault() {
 }
 void TMainForm::SetList() {
   DetailList->SetList();
+  refreshFirstRunNotice();
 }
 void TMainForm::SetListClear() {
   DetailList->SetListClear(state_.MaxInverterNum);
+  refreshFirstRunNotice();
 }
 
 void TMainForm::ShowOptionBoxes() {
@@ -477,9 +493,8 @@ void TMainForm::FormFirstShow() {
   actions_.endStartUp();
   applyEditionTitles();
   DetailList->bShown = true;
-  panels->pnlInverterStatus->hide();
-  panels->RzPageControl1->setFixedHeight(StatusPanels::kHeightFirstShow);
-  panels->pnlTotalPower->show();
+  panels->ShowBlock(false, StatusPanels::kHeightFirstShow);
+  refreshFirstRunNotice();
 }
 
 void TMainForm::ListSerialPorts() {

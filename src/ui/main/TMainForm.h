@@ -24,6 +24,7 @@ namespace qzm {
 
 class ConnectingPanel;
 class FaultListPanel;
+class FirstRunNotice;
 class InverterGrid;
 class InverterListPage;
 class LogPane;
@@ -106,7 +107,8 @@ class TMainForm : public BorderlessWindow,
 
   QTabWidget* MainPageFrame = nullptr;
   InverterGrid* DetailList = nullptr;
-  MainCharts* charts = nullptr;  // ChartDay and ChartMonth under the grid
+  FirstRunNotice* lblFirstRun = nullptr;  // above the grid while the plant is not set up
+  MainCharts* charts = nullptr;           // ChartDay and ChartMonth under the grid
   StatusPanels* panels = nullptr;
   FaultListPanel* faults = nullptr;
   QTabWidget* RzPageControl4 = nullptr;  // status log tab
@@ -156,6 +158,8 @@ class TMainForm : public BorderlessWindow,
   bool exitSaves();
   void ListSerialPorts();
   void applyEditionTitles();
+  // The first-run guidance follows the inverter list and the language.
+  void refreshFirstRunNotice();
   // The option asks for the tray and the desktop has one (said once in the status log if not).
   bool useTray(bool option);
 

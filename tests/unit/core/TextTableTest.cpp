@@ -229,3 +229,27 @@ TEST(TextTableFile, ParsesAndRejectsLines) {
   for (int i = 0; i < 5; ++i)
     EXPECT_TRUE(file.errors[i].startsWith(QStringLiteral("line %1:").arg(i + 5))) << i;
 }
+
+// The station's own texts: a clean file, numbers in their own range, every number worded in
+// all three languages and read through the same lookup as the table.
+TEST(TextTableFile, OwnTextsAreCompleteAndReadLikeTheTable) {
+  const QByteArray raw = TextTable::BuiltInOwnTextFile();
+  ASSERT_FALSE(raw.isEmpty());
+  EXPECT_FALSE(raw.contains('\r'));
+  const TextTable::TextFile file = TextTable::ParseTextFile(raw);
+  EXPECT_TRUE(file.errors.isEmpty()) << qPrintable(file.errors.join('\n'));
+  ASSERT_FALSE(file.rows.isEmpty());
+  QList<int> numbers;
+  for (const TextTable::TextRow& row : file.rows) {
+    EXPECT_GE(row.number, TextTable::kFirstOwnText) << "line " << row.line;
+    EXPECT_LE(row.number, TextTable::kLastOwnText) << "line " << row.line;
+    EXPECT_FALSE(numbers.contains(row.number)) << "line " << row.line;
+    numbers << row.number;
+    for (int language : {kEnglish, kSimplified, kTraditional}) {
+      EXPECT_FALSE(row.wording[language - 1].isEmpty()) << row.number << "/" << language;
+      EXPECT_EQ(text(row.number, language), row.wording[language - 1]) << row.number;
+    }
+  }
+  EXPECT_EQ(text(1001, 0), text(1001, kEnglish));
+  EXPECT_EQ(text(TextTable::kLastOwnText + 1, kEnglish), "");
+}
