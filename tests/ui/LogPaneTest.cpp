@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QMenu>
+#include <QScrollBar>
 #include <QTextBlock>
 
 #include <gtest/gtest.h>
@@ -30,6 +31,20 @@ TEST(LogPane, LinesKeepTheirColours) {
   EXPECT_EQ(LineColour(pane, 0), QColor(0, 192, 0));
   EXPECT_EQ(LineColour(pane, 1), QColor(255, 0, 0));
   EXPECT_EQ(LineColour(pane, 2), QColor(192, 192, 192));
+}
+
+// Long lines are not wrapped; the newest one is shown from its start, not from its end.
+TEST(LogPane, NewestLineIsShownFromItsStart) {
+  SharedState state;
+  LogPane pane(state, LogPane::kStatusLog);
+  pane.resize(200, 120);
+  pane.show();
+  for (int i = 0; i < 20; ++i)
+    pane.AddLine(QStringLiteral("The ZEL Modem of group 12345678@UDP  passed the test, normal!"));
+  QApplication::processEvents();
+  ASSERT_GT(pane.horizontalScrollBar()->maximum(), 0);
+  EXPECT_EQ(pane.horizontalScrollBar()->value(), 0);
+  EXPECT_EQ(pane.verticalScrollBar()->value(), pane.verticalScrollBar()->maximum());
 }
 
 TEST(LogPane, GroupLogEmptiesAtAThousandLinesStatusLogDoesNot) {

@@ -69,9 +69,16 @@ void LogPane::AddLine(const QString& line, LogColour colour) {
   if (lines_ > 0) cursor.insertBlock();
   cursor.insertText(line, format);
   ++lines_;
-  // Keep the newest line in view.
-  setTextCursor(cursor);
+  showNewest(cursor);
+}
+
+// The newest line in view from its start: lines are not wrapped, and following the cursor to
+// the end of a long line would cut every line's beginning off.
+void LogPane::showNewest(const QTextCursor& end) {
+  setTextCursor(end);
   ensureCursorVisible();
+  horizontalScrollBar()->setValue(0);
+  verticalScrollBar()->setValue(verticalScrollBar()->maximum());
 }
 
 void LogPane::ClearLog() {
@@ -88,8 +95,7 @@ void LogPane::DeleteLastLine() {
   cursor.removeSelectedText();
   cursor.deletePreviousChar();  // the line break before it
   --lines_;
-  setTextCursor(cursor);
-  ensureCursorVisible();
+  showNewest(cursor);
 }
 
 void LogPane::contextMenuEvent(QContextMenuEvent* event) {

@@ -49,6 +49,7 @@ class LogPane : public QTextEdit {
 
  private:
   void centreNotice();
+  void showNewest(const QTextCursor& end);
 
   const SharedState& state_;
   Look look_;
