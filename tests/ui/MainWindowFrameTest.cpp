@@ -197,7 +197,7 @@ TEST_F(MainWindowFrameTest, LinkStateShowsTheLastCompletedCycle) {
   EXPECT_EQ(bar->lblLinkState->text(), state.LangText(314));
   state.LastCycleEnd = QDateTime(QDate(2026, 6, 1), QTime(10, 35));
   bar->iPortStatus->Blink();
-  EXPECT_TRUE(bar->lblLinkState->text().endsWith(QStringLiteral("2026-06-01 10:35")));
+  EXPECT_TRUE(bar->lblLinkState->text().endsWith(state.LangText(1005) + " 06-01 10:35"));
 }
 
 TEST_F(MainWindowFrameTest, TaskLabelsFollowTheQueuesAsTheLinkCountsThem) {

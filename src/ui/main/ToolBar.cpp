@@ -132,8 +132,8 @@ void ToolBar::ShowConnectingPanel(bool show) {
 void ToolBar::ShowLinkState() {
   QString text = connected_ ? state_.LangText(29).trimmed() : state_.LangText(314);
   if (state_.LastCycleEnd.isValid())
-    text += QStringLiteral("    最近周期 Last cycle: ") +
-            state_.LastCycleEnd.toString(QStringLiteral("yyyy-MM-dd hh:mm"));
+    text += QStringLiteral("    ") + state_.LangText(1005) + QLatin1Char(' ') +
+            state_.LastCycleEnd.toString(QStringLiteral("MM-dd hh:mm"));
   lblLinkState->setText(text);
 }
 
