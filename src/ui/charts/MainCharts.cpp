@@ -41,7 +41,8 @@ MainCharts::MainCharts(SharedState& state, const Clock& clock, MessageUi& ui, Hi
   pageMonth = new QTabBar(this);
   pageMonth->setObjectName(QStringLiteral("pageMonth"));
   pageMonth->setExpanding(false);
-  pageMonth->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 1px 6px; min-width: 14px; }"));
+  // Narrow enough that all twelve months fit above the month chart on a 1024-pixel screen.
+  pageMonth->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 1px 2px; min-width: 14px; }"));
   for (int m = 1; m <= 12; ++m) pageMonth->addTab(QString::number(m));
 
   lblChartType = new QLabel(ChartDay);
