@@ -18,12 +18,8 @@
 #include "core/SharedState.h"
 #include "storage/EmbeddedEngine.h"
 #include "support/DatabaseProbe.h"
+#include "support/QtPrinters.h"
 #include "support/SimProcess.h"
-
-// Readable failure messages.
-inline void PrintTo(const QString& s, std::ostream* os) {
-  *os << '"' << s.toStdString() << '"';
-}
 
 namespace qzm::test {
 namespace {

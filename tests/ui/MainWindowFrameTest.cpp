@@ -35,10 +35,6 @@
 
 #include <ostream>
 
-inline void PrintTo(const QString& text, std::ostream* os) {
-  *os << '"' << text.toStdString() << '"';
-}
-
 namespace qzm::test {
 namespace {
 

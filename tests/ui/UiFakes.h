@@ -3,6 +3,7 @@
 // records its boxes and log lines instead of showing them.
 
 #include "core/ui/SilentScreen.h"
+#include "support/QtPrinters.h"
 #include "ui/main/CalibratedPower.h"
 #include "ui/main/StationActions.h"
 

@@ -1,4 +1,5 @@
 #include "core/Calibration.h"
+#include "support/QtPrinters.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,10 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
-
-void PrintTo(const QString& text, std::ostream* os) {
-  *os << '"' << text.toStdString() << '"';
-}
 
 using namespace qzm;
 

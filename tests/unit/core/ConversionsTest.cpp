@@ -1,14 +1,10 @@
 #include "core/Conversions.h"
 #include "core/Language.h"
+#include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 
 #include <ostream>
-
-// Readable failure messages for texts.
-void PrintTo(const QString& text, std::ostream* os) {
-  *os << '"' << text.toStdString() << '"';
-}
 
 using namespace qzm;
 

@@ -5,13 +5,7 @@
 #include "core/SharedState.h"
 #include "core/TextTable.h"
 #include "core/TextTableFile.h"
-
-// Readable failure messages for wordings.
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) {
-  *os << '"' << s.toStdString() << '"';
-}
-QT_END_NAMESPACE
+#include "support/QtPrinters.h"
 
 using namespace qzm;
 using TextTable::text;

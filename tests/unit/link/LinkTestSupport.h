@@ -7,6 +7,7 @@
 #include "core/Recording.h"
 #include "core/SharedState.h"
 #include "core/ui/SilentScreen.h"
+#include "support/QtPrinters.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -21,9 +22,6 @@
 
 inline std::ostream& operator<<(std::ostream& os, const QString& text) {
   return os << text.toStdString();
-}
-inline void PrintTo(const QString& text, std::ostream* os) {
-  *os << '"' << text.toStdString() << '"';
 }
 
 namespace qzm::test {
