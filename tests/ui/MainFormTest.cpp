@@ -353,13 +353,6 @@ TEST_F(MainFormTest, FirstRunGuidesToTheSetupUntilThePlantHasInverters) {
 // The window's disconnect, through the real link: the live values are zeroed before the plant
 // summary is refreshed, so the plant power reads 0 and not the output of the last readings.
 TEST_F(MainFormTest, PlantPowerReadsZeroAfterADisconnect) {
-  struct NoRecording : Recording {
-    bool SaveMStatus() override { return true; }
-    bool SaveHistoryData(const QDateTime&) override { return true; }
-    bool SaveTotalPower(const QDateTime&) override { return true; }
-    bool SavingHistoryData() const override { return false; }
-    bool SavingTotalPower() const override { return false; }
-  };
   struct LinkActions : FakeActions {
     DeviceLink* link = nullptr;
     bool isConnected() const override { return link->Connected(); }

@@ -51,14 +51,6 @@ struct FrameTestForm : TMainForm {
   bool TrayAvailable() const override { return trayAvailable; }
 };
 
-struct NoRecording : Recording {
-  bool SaveMStatus() override { return true; }
-  bool SaveHistoryData(const QDateTime&) override { return true; }
-  bool SaveTotalPower(const QDateTime&) override { return true; }
-  bool SavingHistoryData() const override { return false; }
-  bool SavingTotalPower() const override { return false; }
-};
-
 class MainWindowFrameTest : public ::testing::Test {
  protected:
   void SetUp() override {

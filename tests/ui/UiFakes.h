@@ -2,6 +2,7 @@
 // The link and storage side of the window, recorded instead of performed, and a screen that
 // records its boxes and log lines instead of showing them.
 
+#include "core/Recording.h"
 #include "core/ui/SilentScreen.h"
 #include "support/QtPrinters.h"
 #include "ui/main/CalibratedPower.h"
@@ -117,6 +118,15 @@ struct FakeActions : StationActions {
   }
   EnergySource* energy = nullptr;
   EnergySource* energySource() override { return energy; }
+};
+
+// A link's recording that stores nothing: window tests that drive a real link.
+struct NoRecording : Recording {
+  bool SaveMStatus() override { return true; }
+  bool SaveHistoryData(const QDateTime&) override { return true; }
+  bool SaveTotalPower(const QDateTime&) override { return true; }
+  bool SavingHistoryData() const override { return false; }
+  bool SavingTotalPower() const override { return false; }
 };
 
 struct Box {
