@@ -4,6 +4,7 @@
 #include "core/Calibration.h"
 #include "core/Recording.h"
 #include "link/DeviceLink.h"
+#include "ui/charts/MainCharts.h"
 #include "ui/main/FaultList.h"
 #include "ui/main/FirstRunNotice.h"
 #include "ui/main/InverterGrid.h"
@@ -251,7 +252,7 @@ TEST_F(MainFormTest, TileClicksDriveThePanels) {
   InverterGrid* grid = form.DetailList;
   QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(2, 1).center());
   EXPECT_EQ(form.panels->lblInverterID->text(), QStringLiteral("2002"));
-  EXPECT_EQ(form.panels->lblChartType->text(), QStringLiteral("ID:2002"));
+  EXPECT_EQ(form.charts->lblChartType->text(), QStringLiteral("ID:2002"));
 
   // A status answer: the link changes the record and asks for the tile.
   state.slot(2).InverterStatus = StatusFault;
@@ -262,7 +263,7 @@ TEST_F(MainFormTest, TileClicksDriveThePanels) {
   QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
                     QPoint(grid->fixedColWidth() / 2, grid->CellRect(1, 1).center().y()));
   EXPECT_TRUE(state.CurSelMIID.isEmpty());
-  EXPECT_EQ(form.panels->lblChartType->text(), QStringLiteral("Total"));
+  EXPECT_EQ(form.charts->lblChartType->text(), QStringLiteral("Total"));
   EXPECT_TRUE(form.panels->pnlInverterStatus->isHidden());
 }
 

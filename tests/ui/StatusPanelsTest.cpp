@@ -82,7 +82,6 @@ TEST_F(PanelsTest, SelectedInverterValues) {
   EXPECT_EQ(panels.lblInverterPowerTrack->text(), QStringLiteral("80%"));
   EXPECT_EQ(panels.lblInverterModel->text(), QStringLiteral("ZEL-295"));
   EXPECT_EQ(panels.lblPatroling->text(), T(390));
-  EXPECT_EQ(panels.lblChartType->text(), QStringLiteral("ID:2000"));
 
   // A fault shows the unrounded energy and no measurements.
   s.InverterStatus = StatusFault;
@@ -100,7 +99,6 @@ TEST_F(PanelsTest, SelectedInverterValues) {
   EXPECT_GE(panels.RzPageControl1->maximumHeight(), StatusPanels::kHeightTotals);
   EXPECT_TRUE(panels.lblInverterID->text().isEmpty());
   EXPECT_TRUE(selection.CurSelNum.isEmpty());
-  EXPECT_EQ(panels.lblChartType->text(), QStringLiteral("Total"));
 }
 
 TEST_F(PanelsTest, PlantPowerUnitAndIncome) {

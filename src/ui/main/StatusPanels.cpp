@@ -162,24 +162,11 @@ StatusPanels::StatusPanels(SharedState& state, SelectionState& selection, PowerO
   money->setColumnStretch(1, 1);
   money->setColumnStretch(3, 1);
 
-  // Badge naming the chart subject (the charts sit below it).
-  pnlChartType = new QWidget(this);
-  pnlChartType->setObjectName(QStringLiteral("pnlChartType"));
-  auto* badgeLayout = new QHBoxLayout(pnlChartType);
-  badgeLayout->setContentsMargins(0, 0, 0, 0);
-  lblChartType = new QLabel(pnlChartType);
-  lblChartType->setObjectName(QStringLiteral("lblChartType"));
-  lblChartType->setAlignment(Qt::AlignCenter);
-  lblChartType->setAutoFillBackground(true);
-  lblChartType->setFixedHeight(22);
-  badgeLayout->addWidget(lblChartType);
-
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(4);
   column->addWidget(RzPageControl1);
   column->addWidget(RzPageControl2);
-  column->addWidget(pnlChartType);
   column->addStretch(1);
   pnlInverterStatus->hide();
   IniUILanguage();
@@ -302,8 +289,6 @@ void StatusPanels::GetDetailListSelectionInfo() {
       lblInverterACPower->setText(Written(RoundTo(2, ScalePower(q))) + QLatin1Char(' ') +
                                   PowerUnit(q));
     }
-    lblChartType->setText(QStringLiteral("ID:") + state_.CurSelMIID);
-    lblChartType->setStyleSheet(QStringLiteral("background: rgb(0,148,219); color: white;"));
   } else {
     ShowBlock(false, kHeightTotals);
     for (QLabel* l : {lblInverterDCCurrent, lblInverterDCVoltage, lblInverterDCPower,
@@ -315,10 +300,7 @@ void StatusPanels::GetDetailListSelectionInfo() {
     if (!sel_.bPowerKeyAdjust) emit powerBarsMoved(100);
     sel_.CurSelNum.clear();
     emit selectionCaption(state_.LangText(333));
-    lblChartType->setText(QStringLiteral("Total"));
-    lblChartType->setStyleSheet(QStringLiteral("background: rgb(0,64,128); color: white;"));
   }
-  lblChartType->raise();
   ShowPlantSummary();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The right half of the home page: the plant panel with the totals block and the
-// selected-inverter block, the income panel and the chart badge. Every refresh recomputes all
-// texts from the shared records.
+// selected-inverter block, and the income panel. Every refresh recomputes all texts from the
+// shared records. (The badge naming the chart subject sits on the day chart.)
 
 #include "CaptionTable.h"
 #include "SelectionState.h"
@@ -67,8 +67,6 @@ class StatusPanels : public QWidget {
   QWidget* pnlInverterStatus = nullptr;
   QTabWidget* RzPageControl2 = nullptr;  // income tab
   QWidget* pnlMoney = nullptr;
-  QWidget* pnlChartType = nullptr;
-  QLabel* lblChartType = nullptr;
 
   QLabel *lblTotalKWHDay, *lblTotalKWHMonth, *lblTotalKWH, *lblTotalPower;
   QLabel *lblSaveC, *lblSaveCO2, *lblSaveSO2, *lblSaveNO2;
