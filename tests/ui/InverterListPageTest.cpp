@@ -106,6 +106,34 @@ TEST_F(InverterListTest, PastedListFillsRowsAndNamesBadLines) {
   EXPECT_EQ(ui.boxes[1].text, T(431) + "4");
 }
 
+// Pasted into a cell being edited, a list is still a list; one line stays a cell's text.
+TEST_F(InverterListTest, ListPastedIntoAnOpenCellFillsTheRows) {
+  page.show();
+  page.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+  InverterIDTable* table = page.InverterIDList;
+  table->setFocus();
+  table->setCurrentCell(1, InverterListPage::kColID);
+  QTest::keyClick(table, Qt::Key_F2);  // opens the editor
+  QWidget* editor = QApplication::focusWidget();
+  ASSERT_NE(editor, table);
+  QGuiApplication::clipboard()->setText(QStringLiteral("2a00\n2a01\n"));
+  QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+  QApplication::processEvents();
+  EXPECT_EQ(Id(2), QStringLiteral("2A00"));
+  EXPECT_EQ(Id(3), QStringLiteral("2A01"));
+  EXPECT_EQ(QApplication::focusWidget(), table);  // the editor is closed
+
+  table->setCurrentCell(5, InverterListPage::kColID);
+  QTest::keyClick(table, Qt::Key_F2);
+  editor = QApplication::focusWidget();
+  QGuiApplication::clipboard()->setText(QStringLiteral("3b00"));
+  QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+  QTest::keyClick(editor, Qt::Key_Return);
+  QApplication::processEvents();
+  EXPECT_EQ(Id(6), QStringLiteral("3B00"));
+}
+
 TEST_F(InverterListTest, DuplicateIdClearsTheRowAndLogs) {
   Type(1, QStringLiteral("2000"));
   Type(4, QStringLiteral("2000 "));

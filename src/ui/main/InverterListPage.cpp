@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -20,6 +21,45 @@
 #include <vector>
 
 namespace qzm {
+
+namespace {
+
+// Lets the table watch the keys of every cell editor it opens.
+class WatchedEditors : public QStyledItemDelegate {
+ public:
+  explicit WatchedEditors(QObject* watcher) : QStyledItemDelegate(watcher), watcher_(watcher) {}
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                        const QModelIndex& index) const override {
+    QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+    if (editor) editor->installEventFilter(watcher_);
+    return editor;
+  }
+
+ private:
+  QObject* watcher_;
+};
+
+}  // namespace
+
+InverterIDTable::InverterIDTable(int rows, int columns, QWidget* parent)
+    : QTableWidget(rows, columns, parent) {
+  setItemDelegate(new WatchedEditors(this));
+}
+
+// A cell editor holds one line: a pasted list closes it unchanged and is taken as a list.
+bool InverterIDTable::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress &&
+      static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste)) {
+    const QString text = QGuiApplication::clipboard()->text();
+    if (auto* editor = qobject_cast<QWidget*>(watched);
+        editor && text.contains(QLatin1Char('\n'))) {
+      closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+      emit pasteRequested(text);
+      return true;
+    }
+  }
+  return QTableWidget::eventFilter(watched, event);
+}
 
 void InverterIDTable::moveDown() {
   if (currentColumn() == InverterListPage::kColID && currentRow() < rowCount() - 1)

@@ -20,17 +20,18 @@ class QToolButton;
 namespace qzm {
 
 // The grid: Enter in the ID column moves one row down; a paste hands the clipboard's text to
-// the page.
+// the page, also a list of several lines pasted into a cell being edited.
 class InverterIDTable : public QTableWidget {
   Q_OBJECT
  public:
-  using QTableWidget::QTableWidget;
+  InverterIDTable(int rows, int columns, QWidget* parent = nullptr);
 
  signals:
   void pasteRequested(const QString& text);
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void moveDown();
