@@ -44,6 +44,7 @@ MainCharts::MainCharts(SharedState& state, const Clock& clock, MessageUi& ui, Hi
   // Narrow enough that all twelve months fit above the month chart on a 1024-pixel screen.
   pageMonth->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 1px 2px; min-width: 14px; }"));
   for (int m = 1; m <= 12; ++m) pageMonth->addTab(QString::number(m));
+  pageMonth->setCurrentIndex(clock_.today().month() - 1);  // also before anything is loaded
 
   lblChartType = new QLabel(ChartDay);
   lblChartType->setObjectName(QStringLiteral("lblChartType"));
