@@ -54,15 +54,7 @@ TMainChartForm::TMainChartForm(SharedState& state, const Clock& clock, MessageUi
   toolBar->setFixedHeight(kToolBarHeight);
   auto* tools = new QHBoxLayout(toolBar);
   tools->setContentsMargins(6, 2, 6, 2);
-  const ChartWindowTools t = AddChartWindowTools(toolBar, tools);
-  Label14 = t.Label14;
-  dtpChartDate = t.dtpChartDate;
-  btnkWhList = t.btnkWhList;
-  btnLeft = t.btnLeft;
-  btnRight = t.btnRight;
-  btnZoomIn = t.btnZoomIn;
-  btnZoomOut = t.btnZoomOut;
-  btnRestore = t.btnRestore;
+  static_cast<ChartWindowTools&>(*this) = AddChartWindowTools(toolBar, tools);
   tools->addStretch(1);
 
   body_ = new QWidget(body());

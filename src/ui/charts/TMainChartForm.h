@@ -4,6 +4,7 @@
 // buttons, month tabs and a year menu. Created on demand, at most one, freed when closed.
 
 #include "ChartLoads.h"
+#include "ChartWindowTools.h"
 #include "core/Clock.h"
 #include "core/charts/DayChartData.h"
 #include "core/charts/MonthChartData.h"
@@ -22,7 +23,7 @@ namespace qzm {
 class DayChartView;
 class MonthChartView;
 
-class TMainChartForm : public BorderlessWindow {
+class TMainChartForm : public BorderlessWindow, public ChartWindowTools {
   Q_OBJECT
 
  public:
@@ -69,14 +70,6 @@ class TMainChartForm : public BorderlessWindow {
   int xDCVolZoom = 0;
   int xDayZoom = 0;
 
-  QLabel* Label14 = nullptr;
-  QDateEdit* dtpChartDate = nullptr;
-  QPushButton* btnkWhList = nullptr;
-  QToolButton* btnLeft = nullptr;
-  QToolButton* btnRight = nullptr;
-  QToolButton* btnZoomIn = nullptr;
-  QToolButton* btnZoomOut = nullptr;
-  QToolButton* btnRestore = nullptr;
   QWidget* AdvSmoothPanel1 = nullptr;
   DayChartView* ChartDCVol = nullptr;
   DayChartView* ChartDay = nullptr;

@@ -49,15 +49,7 @@ TMeasurementChartForm::TMeasurementChartForm(const MeasurementFamily& family, Sh
   tools->setContentsMargins(8, 4, 8, 4);
   tools->addWidget(lblMID);
   tools->addSpacing(16);
-  const ChartWindowTools t = AddChartWindowTools(toolBar, tools);
-  Label14 = t.Label14;
-  dtpChartDate = t.dtpChartDate;
-  btnkWhList = t.btnkWhList;
-  btnLeft = t.btnLeft;
-  btnRight = t.btnRight;
-  btnZoomIn = t.btnZoomIn;
-  btnZoomOut = t.btnZoomOut;
-  btnRestore = t.btnRestore;
+  static_cast<ChartWindowTools&>(*this) = AddChartWindowTools(toolBar, tools);
   tools->addStretch(1);
 
   ChartDay = new DayChartView;

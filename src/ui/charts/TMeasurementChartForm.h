@@ -4,6 +4,7 @@
 // AC voltage, AC current) are this one class driven by their row of the family table.
 
 #include "ChartLoads.h"
+#include "ChartWindowTools.h"
 #include "core/Clock.h"
 #include "core/charts/MeasurementFamily.h"
 
@@ -20,7 +21,7 @@ namespace qzm {
 
 class DayChartView;
 
-class TMeasurementChartForm : public BorderlessWindow {
+class TMeasurementChartForm : public BorderlessWindow, public ChartWindowTools {
   Q_OBJECT
 
  public:
@@ -39,14 +40,6 @@ class TMeasurementChartForm : public BorderlessWindow {
   MeasurementDay detail;
 
   QLabel* lblMID = nullptr;
-  QLabel* Label14 = nullptr;
-  QDateEdit* dtpChartDate = nullptr;
-  QPushButton* btnkWhList = nullptr;
-  QToolButton* btnLeft = nullptr;
-  QToolButton* btnRight = nullptr;
-  QToolButton* btnZoomIn = nullptr;
-  QToolButton* btnZoomOut = nullptr;
-  QToolButton* btnRestore = nullptr;
   DayChartView* ChartDay = nullptr;
   QSplitter* Splitter1 = nullptr;
   QTableWidget* DataList = nullptr;
