@@ -51,18 +51,7 @@ const MediumCase kMedia[] = {
 
 class LinkSim : public ::testing::Test {
  protected:
-  LinkSim() {
-    EnsureApp();
-    EXPECT_TRUE(WriteLinearCalibration(home.path()));
-    EXPECT_TRUE(calibration.LoadCalibration(home.path()));
-    SetUpSmallPlant(shared);
-    shared.bAutoPatrol = false;
-    shared.HostIP = "127.0.0.1";
-    clock.set(QDateTime(QDate(2026, 6, 15), QTime(12, 4, 0)));
-    shared.LastSaveDate = clock.today();
-    shared.LastSaveHour = 12;
-    shared.LastSaveMinute = 3;
-  }
+  LinkSim() { SetUpSimPlant(shared, clock, calibration, home.path(), QTime(12, 4, 0)); }
 
   // Starts the simulator for the medium and points the station's settings at it.
   bool startSim(Medium m, const QStringList& extra = {}) {

@@ -235,18 +235,7 @@ TEST_F(DiscoverySim, ATakenPortIsReported) {
 
 class ServiceSim : public ::testing::Test {
  protected:
-  ServiceSim() {
-    EnsureApp();
-    EXPECT_TRUE(WriteLinearCalibration(home.path()));
-    EXPECT_TRUE(calibration.LoadCalibration(home.path()));
-    SetUpSmallPlant(shared);
-    shared.bAutoPatrol = false;
-    shared.HostIP = "127.0.0.1";
-    clock.set(QDateTime(QDate(2026, 6, 15), QTime(12, 1, 0)));
-    shared.LastSaveDate = clock.today();
-    shared.LastSaveHour = 12;
-    shared.LastSaveMinute = 0;
-  }
+  ServiceSim() { SetUpSimPlant(shared, clock, calibration, home.path(), QTime(12, 1, 0)); }
   ~ServiceSim() override { link.DisConnect(); }
 
   bool startUdpSim(const QStringList& extra = {}) {
