@@ -9,15 +9,13 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 
 #include <cstdio>
 #include <memory>
 
-#include "Installation.h"
+#include "KeptInstallation.h"
 #include "core/Clock.h"
 #include "core/SharedState.h"
 #include "core/ui/SilentScreen.h"
@@ -34,24 +32,13 @@ using namespace qzm;
 const QDate kDay(2026, 6, 10);
 constexpr int kRecordingsPerDay = 170;
 
-QString FilledHome(int days) {
-  QString dir = qEnvironmentVariable("QZM_BENCH_DIR");
-  if (dir.isEmpty())
-    dir = QCoreApplication::applicationDirPath() + QStringLiteral("/charts-bench-data");
-  const QString home = dir + QStringLiteral("/days%1").arg(days);
-  if (QFileInfo::exists(home + QStringLiteral("/filled"))) return home;
-  QDir(home).removeRecursively();
-  QString error;
-  if (!BuildInstallation(home, &error)) {
-    std::fprintf(stderr, "%s\n", qPrintable(error));
-    return {};
-  }
+bool FillDays(const QString& home, int days) {
   SharedState state;
   SilentScreen ui;
   ApplyInstallationPaths(state, home);
   TDM dm(state, ui);
   dm.SetupDetailCon(dm.OpenYearFile(2026));
-  if (!dm.ConnectDetail(true)) return {};
+  if (!dm.ConnectDetail(true)) return false;
   std::fprintf(stderr, "filling %d days of 999 inverters (once)...\n", days);
   const QDate last(2026, 6, 15);
   for (int d = 0; d < days; ++d) {
@@ -74,14 +61,18 @@ QString FilledHome(int days) {
     dm.DetailCon.transaction();
     if (!q.exec(block)) {
       std::fprintf(stderr, "%s\n", qPrintable(q.lastError().text()));
-      return {};
+      return false;
     }
     dm.DetailCon.commit();
   }
   dm.ConnectDetail(false);
-  QFile marker(home + QStringLiteral("/filled"));
-  marker.open(QIODevice::WriteOnly);
-  return home;
+  return true;
+}
+
+// The filled installation, made once and kept for later runs.
+QString FilledHome(int days) {
+  return KeptInstallation(QStringLiteral("charts-bench-data"), QStringLiteral("days%1").arg(days),
+                          [days](const QString& home) { return FillDays(home, days); });
 }
 
 // A station's chart side over a filled installation.

@@ -16,8 +16,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -26,7 +24,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "Installation.h"
+#include "KeptInstallation.h"
 #include "core/EnergyTable.h"
 #include "core/SharedState.h"
 #include "core/ui/SilentScreen.h"
@@ -112,36 +110,20 @@ struct Station {
   std::unique_ptr<EnergyListReader> reader;
 };
 
-// The filled installation, made once and kept for later runs.
 QString FilledHome() {
-  QString dir = qEnvironmentVariable("QZM_BENCH_DIR");
-  if (dir.isEmpty())
-    dir = QCoreApplication::applicationDirPath() + QStringLiteral("/energy-bench-data");
-  const QString home = dir + QStringLiteral("/list");
-  if (QFileInfo::exists(home + QStringLiteral("/filled"))) return home;
-  QDir(home).removeRecursively();
-  QString error;
-  if (!BuildInstallation(home, &error)) {
-    std::fprintf(stderr, "%s\n", qPrintable(error));
-    return {};
-  }
-  QElapsedTimer timer;
-  timer.start();
-  std::fprintf(stderr, "filling %d days of %d inverters (once)...\n", kDays, kInverters);
-  {
-    Station s(home);
-    const QString file = s.dm->OpenYearFile(kYear);
-    s.dm->SetupMonthCon(file);
-    if (!s.dm->Connect(s.dm->MonthCon, true) || !FillYearFile(s.dm->MonthCon)) return {};
-    s.dm->Connect(s.dm->MonthCon, false);
-    // The other ten years: copies of the filled file.
-    for (int y = kFirstListYear; y < kYear; ++y)
-      if (!QFile::copy(file, home + QStringLiteral("/Data/%1.fdb").arg(y))) return {};
-  }
-  std::fprintf(stderr, "filled in %.0f s\n", timer.elapsed() / 1000.0);
-  QFile marker(home + QStringLiteral("/filled"));
-  marker.open(QIODevice::WriteOnly);
-  return home;
+  return KeptInstallation(
+      QStringLiteral("energy-bench-data"), QStringLiteral("list"), [](const QString& home) {
+        std::fprintf(stderr, "filling %d days of %d inverters (once)...\n", kDays, kInverters);
+        Station s(home);
+        const QString file = s.dm->OpenYearFile(kYear);
+        s.dm->SetupMonthCon(file);
+        if (!s.dm->Connect(s.dm->MonthCon, true) || !FillYearFile(s.dm->MonthCon)) return false;
+        s.dm->Connect(s.dm->MonthCon, false);
+        // The other ten years: copies of the filled file.
+        for (int y = kFirstListYear; y < kYear; ++y)
+          if (!QFile::copy(file, home + QStringLiteral("/Data/%1.fdb").arg(y))) return false;
+        return true;
+      });
 }
 
 const struct {

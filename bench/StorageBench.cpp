@@ -12,8 +12,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -23,6 +21,7 @@
 #include <memory>
 
 #include "Installation.h"
+#include "KeptInstallation.h"
 #include "core/Clock.h"
 #include "core/SharedState.h"
 #include "core/ui/SilentScreen.h"
@@ -136,23 +135,11 @@ int BenchDays() {
   return days > 0 ? days : 30;
 }
 
-// The filled installation, made once and kept for later runs.
-QString FilledHome() {
-  QString dir = qEnvironmentVariable("QZM_BENCH_DIR");
-  if (dir.isEmpty())
-    dir = QCoreApplication::applicationDirPath() + QStringLiteral("/storage-bench-data");
-  const QString home = dir + QStringLiteral("/days%1").arg(BenchDays());
-  if (QFileInfo::exists(home + QStringLiteral("/filled"))) return home;
-  QDir(home).removeRecursively();
-  QString error;
-  if (!BuildInstallation(home, &error)) {
-    std::fprintf(stderr, "%s\n", qPrintable(error));
-    return {};
-  }
+bool FillDays(const QString& home) {
   Station s(home);
   const QString file = s.dm->OpenYearFile(2026);
   s.dm->SetupDetailCon(file);
-  if (!s.dm->ConnectDetail(true)) return {};
+  if (!s.dm->ConnectDetail(true)) return false;
   std::fprintf(stderr, "filling %d days of 999 inverters (once)...\n", BenchDays());
   // Server-side loop: one statement per day keeps each transaction moderate.
   for (int d = 0; d < BenchDays(); ++d) {
@@ -174,14 +161,18 @@ QString FilledHome() {
     s.dm->DetailCon.transaction();
     if (!q.exec(block)) {
       std::fprintf(stderr, "%s\n", qPrintable(q.lastError().text()));
-      return {};
+      return false;
     }
     s.dm->DetailCon.commit();
   }
   s.dm->ConnectDetail(false);
-  QFile marker(home + QStringLiteral("/filled"));
-  marker.open(QIODevice::WriteOnly);
-  return home;
+  return true;
+}
+
+// The filled installation, made once and kept for later runs.
+QString FilledHome() {
+  return KeptInstallation(QStringLiteral("storage-bench-data"),
+                          QStringLiteral("days%1").arg(BenchDays()), FillDays);
 }
 
 void LoadEnergyTotals(benchmark::State& bm) {
