@@ -197,10 +197,6 @@ bool SettingsRecord::ReadInverterList() {
 }
 
 bool SettingsRecord::SaveSettings(const SettingsForm& form) {
-  if (!dm_.ConnectSys(true)) {
-    LastError = dm_.LastError;
-    return false;
-  }
   const auto write = [&](QString* error) {
     return EnsureSettingsRow(dm_.SysCon, error) &&
            ExecBound(dm_.SysCon,
@@ -216,20 +212,12 @@ bool SettingsRecord::SaveSettings(const SettingsForm& form) {
                       form.HostIP.trimmed(), form.HostPort, form.LocalHostPort},
                      error);
   };
-  // The system database is let go at once, as after every other access: an attachment left
-  // open from a save makes the engine spin when the exit's status-list save detaches it.
-  const bool ok = InTransaction(dm_.SysCon, write, &LastError);
-  dm_.ConnectSys(false);
-  if (!ok) return false;
+  if (!WriteSystemDatabase(write)) return false;
   state_.bFirstRun = false;
   return true;
 }
 
 bool SettingsRecord::SaveInverterList() {
-  if (!dm_.ConnectSys(true)) {
-    LastError = dm_.LastError;
-    return false;
-  }
   const auto write = [&](QString* error) {
     return EnsureSettingsRow(dm_.SysCon, error) &&
            ExecBound(
@@ -239,22 +227,26 @@ bool SettingsRecord::SaveInverterList() {
                {state_.ModemID.trimmed(), state_.MaxInverterNum, state_.SavedIDList.trimmed()},
                error);
   };
-  const bool ok = InTransaction(dm_.SysCon, write, &LastError);
-  dm_.ConnectSys(false);
-  if (!ok) return false;
+  if (!WriteSystemDatabase(write)) return false;
   state_.bFirstRun = false;
   return true;
 }
 
 bool SettingsRecord::ResetSettingsRow() {
-  if (!dm_.ConnectSys(true)) {
-    LastError = dm_.LastError;
-    return false;
-  }
   const auto write = [&](QString* error) {
     return ExecBound(dm_.SysCon, kResetStatement, ResetValues(), error) &&
            ExecBound(dm_.SysCon, QStringLiteral("DELETE FROM DETAILLIST"), {}, error);
   };
+  return WriteSystemDatabase(write);
+}
+
+bool SettingsRecord::WriteSystemDatabase(const std::function<bool(QString*)>& write) {
+  if (!dm_.ConnectSys(true)) {
+    LastError = dm_.LastError;
+    return false;
+  }
+  // The system database is let go at once, as after every other access: an attachment left
+  // open from a save makes the engine spin when the exit's status-list save detaches it.
   const bool ok = InTransaction(dm_.SysCon, write, &LastError);
   dm_.ConnectSys(false);
   return ok;

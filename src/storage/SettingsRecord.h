@@ -45,6 +45,9 @@ class SettingsRecord {
   bool ReadSettingsRow();
   bool ReadInverterList();
   bool ResetSettingsRow();
+  // Runs `write` in one transaction on the system database, which is let go at once
+  // afterwards; false with LastError set when it could not be attached or was rolled back.
+  bool WriteSystemDatabase(const std::function<bool(QString*)>& write);
   bool WipeYearFile(int year);
 
   SharedState& state_;
