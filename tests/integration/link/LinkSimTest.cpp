@@ -2,7 +2,7 @@
 // five-minute cycle decoded through the calibration files, fault cases, and the exact bytes
 // the simulator received.
 
-#include "LinkTestSupport.h"
+#include "SimLinkTest.h"
 #include "core/Clock.h"
 #include "core/SharedState.h"
 #include "link/DeviceLink.h"
@@ -49,9 +49,9 @@ const MediumCase kMedia[] = {
     {"station_tcp_server", Medium::SimTcpClient},
 };
 
-class LinkSim : public ::testing::Test {
+class LinkSim : public SimLinkTest {
  protected:
-  LinkSim() { SetUpSimPlant(shared, clock, calibration, home.path(), QTime(12, 4, 0)); }
+  LinkSim() : SimLinkTest(QTime(12, 4, 0)) {}
 
   // Starts the simulator for the medium and points the station's settings at it.
   bool startSim(Medium m, const QStringList& extra = {}) {
@@ -122,14 +122,6 @@ class LinkSim : public ::testing::Test {
   QString prefix(Medium m) const {
     return m == Medium::Serial ? QString() : QString(kNetPrefixText);
   }
-
-  QTemporaryDir home;
-  Calibration calibration;
-  SharedState shared;
-  Clock clock;
-  RecordingStation station;
-  DeviceLink link{shared, clock, calibration, station.Ui(), station};
-  std::unique_ptr<SimProcess> sim;
 };
 
 TEST_F(LinkSim, EveryTransportConnectsPatrolsAndRunsAFiveMinuteCycle) {

@@ -2,7 +2,7 @@
 // loopback: the exact frames the modem receives, the module's answers filling the host fields,
 // and a dropped TCP-client link that ends in a search and a reconnect to the reported address.
 
-#include "LinkTestSupport.h"
+#include "SimLinkTest.h"
 #include "core/Clock.h"
 #include "core/SharedState.h"
 #include "link/DeviceLink.h"
@@ -233,9 +233,9 @@ TEST_F(DiscoverySim, ATakenPortIsReported) {
 
 // --- the maintenance commands on the wire ---
 
-class ServiceSim : public ::testing::Test {
+class ServiceSim : public SimLinkTest {
  protected:
-  ServiceSim() { SetUpSimPlant(shared, clock, calibration, home.path(), QTime(12, 1, 0)); }
+  ServiceSim() : SimLinkTest(QTime(12, 1, 0)) {}
   ~ServiceSim() override { link.DisConnect(); }
 
   bool startUdpSim(const QStringList& extra = {}) {
@@ -260,14 +260,6 @@ class ServiceSim : public ::testing::Test {
     for (const QString& f : sim->FrameLog()) out << f.mid(kNetPrefixChars);
     return out.mid(1);
   }
-
-  QTemporaryDir home;
-  Calibration calibration;
-  SharedState shared;
-  Clock clock;
-  RecordingStation station;
-  DeviceLink link{shared, clock, calibration, station.Ui(), station};
-  std::unique_ptr<SimProcess> sim;
 };
 
 TEST_F(ServiceSim, EveryOperationPutsItsFramesOnTheWire) {

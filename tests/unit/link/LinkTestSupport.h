@@ -4,13 +4,10 @@
 
 #include <functional>
 #include "core/Calibration.h"
-#include "core/Clock.h"
 #include "core/Recording.h"
 #include "core/SharedState.h"
 #include "core/ui/SilentScreen.h"
 #include "support/QtPrinters.h"
-
-#include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -185,22 +182,6 @@ inline bool WriteLinearCalibration(const QString& home) {
       if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size()) return false;
     }
   return true;
-}
-
-// The small plant against the simulator on loopback: linear calibration below home, no patrol,
-// 15 June 2026 at `now`, the poll boundary started a minute before.
-inline void SetUpSimPlant(SharedState& shared, Clock& clock, Calibration& calibration,
-                          const QString& home, const QTime& now) {
-  EnsureApp();
-  EXPECT_TRUE(WriteLinearCalibration(home));
-  EXPECT_TRUE(calibration.LoadCalibration(home));
-  SetUpSmallPlant(shared);
-  shared.bAutoPatrol = false;
-  shared.HostIP = "127.0.0.1";
-  clock.set(QDateTime(QDate(2026, 6, 15), now));
-  shared.LastSaveDate = clock.today();
-  shared.LastSaveHour = now.hour();
-  shared.LastSaveMinute = now.minute() - 1;
 }
 
 }  // namespace qzm::test
