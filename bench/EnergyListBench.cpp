@@ -132,13 +132,20 @@ const struct {
 } kLayouts[] = {{kYear, 3, "days of March"}, {kYear, 0, "months"}, {0, 0, "years 2016..2026"}};
 const char* const kBaselineYearsLabel = "years: one file of 11";
 
-void List(benchmark::State& bm) {
+// A station over the filled installation; none (and the benchmark skipped) without one.
+std::unique_ptr<Station> FilledStation(benchmark::State& bm) {
   const QString home = FilledHome();
   if (home.isEmpty()) {
     bm.SkipWithError("no filled installation");
-    return;
+    return nullptr;
   }
-  Station s(home);
+  return std::make_unique<Station>(home);
+}
+
+void List(benchmark::State& bm) {
+  const auto station = FilledStation(bm);
+  if (!station) return;
+  Station& s = *station;
   const auto& layout = kLayouts[bm.range(0)];
   int rows = 0;
   for (auto _ : bm) {
@@ -199,12 +206,9 @@ bool PerInverter(QSqlDatabase& con, int year, int month, EnergySums* sums) {
 }
 
 void PerInverterBaseline(benchmark::State& bm) {
-  const QString home = FilledHome();
-  if (home.isEmpty()) {
-    bm.SkipWithError("no filled installation");
-    return;
-  }
-  Station s(home);
+  const auto station = FilledStation(bm);
+  if (!station) return;
+  Station& s = *station;
   const auto& layout = kLayouts[bm.range(0)];
   int rows = 0;
   for (auto _ : bm) {
@@ -231,12 +235,9 @@ BENCHMARK(PerInverterBaseline)
 
 // What a year file costs before any statement: opening it in the embedded engine.
 void AttachYearFile(benchmark::State& bm) {
-  const QString home = FilledHome();
-  if (home.isEmpty()) {
-    bm.SkipWithError("no filled installation");
-    return;
-  }
-  Station s(home);
+  const auto station = FilledStation(bm);
+  if (!station) return;
+  Station& s = *station;
   s.dm->SetupMonthCon(s.dm->OpenYearFile(kYear));
   for (auto _ : bm) {
     if (!s.dm->Connect(s.dm->MonthCon, true)) bm.SkipWithError(qPrintable(s.dm->LastError));
@@ -246,12 +247,9 @@ void AttachYearFile(benchmark::State& bm) {
 BENCHMARK(AttachYearFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 void ExportXls(benchmark::State& bm) {
-  const QString home = FilledHome();
-  if (home.isEmpty()) {
-    bm.SkipWithError("no filled installation");
-    return;
-  }
-  Station s(home);
+  const auto station = FilledStation(bm);
+  if (!station) return;
+  Station& s = *station;
   EnergySums sums;
   QString error;
   s.reader->ReadEnergy(kYear, 3, kYear, &sums, &error);
