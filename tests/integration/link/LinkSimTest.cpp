@@ -95,17 +95,8 @@ class LinkSim : public SimLinkTest {
   // Lets events run until pred holds; with drive, also ticks the executor between rounds,
   // so time-outs of 300 ticks pass without waiting 3 s each.
   bool waitFor(const std::function<bool()>& pred, int timeoutMs = 20000, bool drive = false) {
-    QElapsedTimer t;
-    t.start();
-    while (!pred()) {
-      if (t.elapsed() > timeoutMs) return false;
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-      if (drive) {
-        QThread::msleep(1);
-        link.ExecutorTick();
-      }
-    }
-    return true;
+    if (!drive) return WaitFor(pred, timeoutMs);
+    return WaitFor(pred, timeoutMs, [this] { link.ExecutorTick(); });
   }
 
   bool connectLink(Medium m) {

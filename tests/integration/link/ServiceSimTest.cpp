@@ -24,21 +24,6 @@ using namespace qzm::test;
 
 namespace {
 
-bool WaitFor(const std::function<bool()>& pred, int timeoutMs = 10000,
-             const std::function<void()>& drive = {}) {
-  QElapsedTimer t;
-  t.start();
-  while (!pred()) {
-    if (t.elapsed() > timeoutMs) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    if (drive) {
-      QThread::msleep(1);
-      drive();
-    }
-  }
-  return true;
-}
-
 // The settings page's host fields; a save stores them as the settings page would.
 struct FakeFields : ModuleFields {
   explicit FakeFields(SharedState& s) : shared(s) {}

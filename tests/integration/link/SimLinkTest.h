@@ -9,13 +9,34 @@
 #include "link/DeviceLink.h"
 #include "support/SimProcess.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace qzm::test {
+
+// Lets events run until pred holds or timeoutMs pass; with drive, also runs it between rounds
+// (ticking the executor, so time-outs of 300 ticks pass without waiting 3 s each).
+inline bool WaitFor(const std::function<bool()>& pred, int timeoutMs = 10000,
+                    const std::function<void()>& drive = {}) {
+  QElapsedTimer t;
+  t.start();
+  while (!pred()) {
+    if (t.elapsed() > timeoutMs) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    if (drive) {
+      QThread::msleep(1);
+      drive();
+    }
+  }
+  return true;
+}
 
 class SimLinkTest : public ::testing::Test {
  protected:
