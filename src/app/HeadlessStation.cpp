@@ -11,7 +11,9 @@ HeadlessStation::HeadlessStation(SharedState& state, StationServices& services, 
 
 bool HeadlessStation::Start() {
   connect(&services_.link(), &DeviceLink::cycleEnded, this,
-          [this](const QDateTime& boundary) { ui_.PrintCycleSummary(state_, boundary); });
+          [this](const QDateTime& boundary, int answered) {
+            ui_.PrintCycleSummary(state_, boundary, answered);
+          });
   if (!services_.loadSettings()) {
     ui_.ShowBox(QStringLiteral("Error"), services_.loadError(), BoxIcon::Error);
     return false;

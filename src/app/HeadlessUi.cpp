@@ -26,12 +26,12 @@ void HeadlessUi::AddGroupLog(const QString& line, LogColour colour, bool /*repla
     print("ERROR", line);
 }
 
-void HeadlessUi::PrintCycleSummary(const SharedState& state, const QDateTime& boundary) {
-  int answered = 0, faulty = 0;
+void HeadlessUi::PrintCycleSummary(const SharedState& state, const QDateTime& boundary,
+                                   int answered) {
+  int faulty = 0;
   double power = 0;
   for (int n = 1; n <= state.MaxInverterNum; ++n) {
     const InverterSlot& s = state.slot(n);
-    answered += s.InverterStatus == StatusOn || s.InverterStatus == StatusOff;
     faulty += s.InverterStatus == StatusFault;
     power += s.PowerFive;
   }

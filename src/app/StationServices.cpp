@@ -158,7 +158,12 @@ QString StationServices::loadError() const {
   return settings_->LastError;
 }
 
+void StationServices::stopSending() {
+  link_->StopSending();
+}
+
 bool StationServices::exitSaves() {
+  stopSending();
   state_.bClosing = true;
   saveMStatus();
   WriteLanguage(state_);

@@ -81,6 +81,8 @@ class StationServices : public StationActions {
   bool loadSettings() override;
   QString loadError() const override;
   bool exitSaves() override;
+  // The station is ending: the link sends nothing more (the exit saves keep what was answered).
+  void stopSending();
   EnergySource* energySource() override { return energy_.get(); }
   HistorySource* history() override { return reads_.get(); }
 

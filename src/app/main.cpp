@@ -161,6 +161,7 @@ int main(int argc, char** argv) {
     // so a request to end during the start-up is kept and served once the loop runs.
     services.StartDatabaseEngine();
     OnExitSignal([&] {
+      services.stopSending();
       services.WhenNoSaveRuns([&] {
         station.Exit();
         QCoreApplication::quit();
@@ -177,6 +178,7 @@ int main(int argc, char** argv) {
   services.Build(window.Ui(), &window.HostFields());
   services.StartDatabaseEngine();  // see the headless start above
   OnExitSignal([&] {
+    services.stopSending();
     services.WhenNoSaveRuns([&] {
       window.ExitWithoutQuestion();
       QCoreApplication::quit();

@@ -247,6 +247,14 @@ void ConnectionLifecycle::DisConnect() {
   disconnectLink();
 }
 
+void ConnectionLifecycle::StopSending() {
+  ctx_.st.stopped = true;
+  wanted_ = false;
+  for (QTimer* t : {&ctx_.executorTimer, &ctx_.patrolTimer, &ctx_.testTimer, &ctx_.fiveMinuteTimer,
+                    &settleTimer_, &reconnectTimer_, &searchTimer_, &retryTimer_})
+    t->stop();
+}
+
 void ConnectionLifecycle::disconnectLink() {
   LinkState& st = ctx_.st;
   SharedState& s = ctx_.shared;
@@ -279,7 +287,7 @@ void ConnectionLifecycle::disconnectLink() {
     rec.SaveTotalPower(boundary);
     rec.SaveHistoryData(boundary);
   }
-  st.cycles.clear();
+  st.runningCycle = st.pendingCycle = QDateTime();
 
   ctx_.ui.log.ClearGroupLog();
   ctx_.ui.log.ShowGroupConnected(false);

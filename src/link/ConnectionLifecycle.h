@@ -34,6 +34,7 @@ class ConnectionLifecycle : public QObject {
   void ConnectAndTestFailed();
   // The operator's (or the exit's) disconnect: the link is no longer wanted.
   void DisConnect();
+  void StopSending();
   // While a connection is wanted (asked for and not ended by the operator), a failed open or
   // test is retried after this pause; the station then connects by itself once the modem is
   // back. Each attempt writes its own few status lines.

@@ -28,7 +28,9 @@ DeviceLink::DeviceLink(SharedState& shared, Clock& clock, const Calibration& cal
       finder);
   maintenance_ = std::make_unique<Maintenance>(ctx_, *io_, *executor_);
 
-  ctx_.cycleEnded = [this](const QDateTime& boundary) { emit cycleEnded(boundary); };
+  ctx_.cycleEnded = [this](const QDateTime& boundary, int answered) {
+    emit cycleEnded(boundary, answered);
+  };
   ctx_.executorTimer.setInterval(10);
   ctx_.executorTimer.setTimerType(Qt::PreciseTimer);
   ctx_.patrolTimer.setInterval(10);

@@ -36,6 +36,9 @@ class DeviceLink : public QObject {
   // Connection.
   void ConnectAndTest() { lifecycle_->ConnectAndTest(); }
   void DisConnect() { lifecycle_->DisConnect(); }
+  // The station is ending: nothing more is sent. What was answered stays due for the
+  // disconnect's saves, under the boundary of the cycle it belongs to.
+  void StopSending() { lifecycle_->StopSending(); }
   bool Connected() const { return ctx_.st.connected; }
   bool Testing() const { return ctx_.st.testRunning; }
   bool LinkLost() const { return ctx_.st.linkLost; }
@@ -82,8 +85,8 @@ class DeviceLink : public QObject {
   LinkContext& Context() { return ctx_; }
 
  signals:
-  // A poll cycle has ended and its rows are written.
-  void cycleEnded(const QDateTime& boundary);
+  // A poll cycle has ended and its rows are written; `answered` inverters gave their chart data.
+  void cycleEnded(const QDateTime& boundary, int answered);
 
  public:
   ConnectionLifecycle& Lifecycle() { return *lifecycle_; }

@@ -29,6 +29,7 @@ QString taskName(const LinkContext& ctx, const QString& command) {
 }  // namespace
 
 void Executor::startTimer() {
+  if (ctx_.st.stopped) return;
   if (!ctx_.executorTimer.isActive()) {
     ctx_.st.busy = false;
     ctx_.executorTimer.start();
@@ -76,7 +77,7 @@ void Executor::ClearCommandQueues() {
   st.answer.clear();
   st.waiting = st.retryDue = st.failed = false;
   st.tries = st.ticks = st.resendHold = 0;
-  st.cycles.clear();
+  st.runningCycle = st.pendingCycle = QDateTime();
   if (ctx_.st.patrolRunning) patrol_.SetPatrol(false);
   ShowTaskStatus(QString());
   ctx_.executorTimer.stop();
@@ -102,7 +103,7 @@ bool Executor::OperatorBusy() const {
 
 void Executor::Tick() {
   LinkState& st = ctx_.st;
-  if (st.linkLost) return;
+  if (st.linkLost || st.stopped) return;
   io_.FetchTcpAnswer();
   if (ctx_.shared.ModemID.isEmpty() || !st.connected || st.busy) return;
   st.busy = true;

@@ -37,16 +37,17 @@ struct LinkContext {
   QTimer testTimer;
   QTimer fiveMinuteTimer;
 
-  // Told when a poll cycle has ended and been recorded, with the cycle's boundary.
-  std::function<void(const QDateTime&)> cycleEnded;
+  // Told when a poll cycle has ended and been recorded, with the cycle's boundary and the
+  // number of inverters that answered its chart-data read.
+  std::function<void(const QDateTime&, int)> cycleEnded;
 
   QString Text(int n) const { return shared.LangText(n); }
   bool Networked() const { return shared.iProtocol != ProtoSerial; }
 
-  // Boundary of the cycle whose readings are being taken: the oldest cycle not yet ended, or
-  // the five-minute boundary of now when no cycle runs.
+  // Boundary of the cycle whose readings are being taken: the running cycle, or the
+  // five-minute boundary of now when no cycle runs.
   QDateTime CycleBoundary() const {
-    if (!st.cycles.empty()) return st.cycles.front();
+    if (st.runningCycle.isValid()) return st.runningCycle;
     const QDateTime now = clock.now();
     const QTime t = now.time();
     return QDateTime(now.date(), QTime(t.hour(), t.minute() / 5 * 5));

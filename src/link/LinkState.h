@@ -8,8 +8,6 @@
 #include <QDateTime>
 #include <QString>
 
-#include <deque>
-
 namespace qzm {
 
 struct LinkState {
@@ -36,9 +34,16 @@ struct LinkState {
   bool busy = false;
   int resendHold = 0;  // executor ticks left before a retry is sent (the 100 ms pause)
 
-  // Boundaries of the poll cycles started and not yet ended, oldest first: a cycle that runs
-  // past the next boundary has the next one queued behind it, and each records its own time.
-  std::deque<QDateTime> cycles;
+  // The poll cycle whose commands are queued (null when none runs) and the one boundary that
+  // came while it ran: that one is polled, under its own time, as soon as the running cycle has
+  // ended and been recorded. Cycles never overlap, so every reading is recorded before the
+  // next read of the same inverter can replace it.
+  QDateTime runningCycle;
+  QDateTime pendingCycle;
+  int cycleAnswered = 0;  // inverters whose chart data the running cycle got
+
+  // Sending has stopped for good: the station is ending.
+  bool stopped = false;
 
   // Patrol.
   bool patrolRunning = false;

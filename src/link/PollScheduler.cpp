@@ -6,33 +6,74 @@
 
 namespace qzm {
 
+namespace {
+
+QString TimeText(const QDateTime& boundary) {
+  return boundary.toString(QStringLiteral("hh:mm"));
+}
+
+}  // namespace
+
 void PollScheduler::Tick() {
-  if (ctx_.st.linkLost) return;
+  if (ctx_.st.linkLost || ctx_.st.stopped) return;
   SharedState& s = ctx_.shared;
+  LinkState& st = ctx_.st;
   const QDateTime now = ctx_.clock.now();
   const int hour = now.time().hour();
   const int minute = now.time().minute();
-  if (ctx_.st.connected && (hour != s.LastSaveHour || minute != s.LastSaveMinute) &&
-      minute % 5 == 0) {
+  if (st.connected && (hour != s.LastSaveHour || minute != s.LastSaveMinute) && minute % 5 == 0) {
     s.LastSaveHour = hour;
     s.LastSaveMinute = minute;
-    if (s.DayChartFrom <= hour && hour < s.DayChartTo) {
-      for (int n = 1; n <= s.MaxInverterNum; ++n) {
-        const QString& id = s.slot(n).InverterID;
-        if (!ctx_.st.patrolRunning)
-          ctx_.queues.Enqueue(QueueId::Poll, StatusRequest(s.ModemID, id));
-        ctx_.queues.Enqueue(QueueId::Poll, ChartDataRequest(s.ModemID, id));
+    if (s.DayChartFrom <= hour && hour < s.DayChartTo && s.MaxInverterNum > 0) {
+      const QDateTime boundary(now.date(), QTime(hour, minute));
+      if (!st.runningCycle.isValid()) {
+        StartCycle(boundary);
+      } else {
+        // The running cycle has overrun this boundary. Only the newest boundary waits: its
+        // reads, taken when the running cycle ends, describe the minutes closest to it.
+        if (st.pendingCycle.isValid()) missed(st.pendingCycle);
+        st.pendingCycle = boundary;
       }
-      if (s.MaxInverterNum > 0)
-        ctx_.st.cycles.push_back(QDateTime(now.date(), QTime(hour, minute)));
     }
-    ctx_.st.busy = false;
-    ctx_.executorTimer.start();
+  } else if (st.connected && !st.runningCycle.isValid() && st.pendingCycle.isValid()) {
+    const QDateTime boundary = st.pendingCycle;
+    st.pendingCycle = QDateTime();
+    StartCycle(boundary);
   }
 
   const RollOver r = RollOverTotals(s, now.date());
   if (r.day) ctx_.ui.charts.GetDayChart();
   if (r.month) ctx_.ui.charts.GetMonthChart();
+}
+
+void PollScheduler::StartCycle(const QDateTime& boundary) {
+  const SharedState& s = ctx_.shared;
+  LinkState& st = ctx_.st;
+  const bool status = !st.patrolRunning;
+  const int needed = s.MaxInverterNum * (status ? 2 : 1);
+  // A cycle is queued whole or not at all: a cycle without its last read would never end.
+  if (ctx_.queues.Count(QueueId::Poll) + needed > CommandQueues::Capacity(QueueId::Poll)) {
+    ctx_.ui.log.AddStatusLog(
+        ctx_.Text(1007).replace(QStringLiteral("t%"), TimeText(boundary), Qt::CaseInsensitive),
+        LogColour::Red);
+    return;
+  }
+  for (int n = 1; n <= s.MaxInverterNum; ++n) {
+    const QString& id = s.slot(n).InverterID;
+    if (status) ctx_.queues.Enqueue(QueueId::Poll, StatusRequest(s.ModemID, id));
+    ctx_.queues.Enqueue(QueueId::Poll, ChartDataRequest(s.ModemID, id));
+  }
+  st.runningCycle = boundary;
+  st.cycleAnswered = 0;
+  st.busy = false;
+  ctx_.executorTimer.start();
+}
+
+void PollScheduler::missed(const QDateTime& boundary) {
+  QString line = ctx_.Text(1006);
+  line.replace(QStringLiteral("t%"), TimeText(boundary), Qt::CaseInsensitive);
+  line.replace(QStringLiteral("p%"), TimeText(ctx_.st.runningCycle), Qt::CaseInsensitive);
+  ctx_.ui.log.AddStatusLog(line, LogColour::Red);
 }
 
 }  // namespace qzm

@@ -1,7 +1,9 @@
 #pragma once
 // The five-minute poll: at every five-minute boundary within the operating hours a status read
-// (unless the patrol runs) and a chart-data read for every inverter, in list order. The same
-// tick restarts the day, month and year totals when the date changes.
+// (unless the patrol runs) and a chart-data read for every inverter, in list order. One cycle
+// runs at a time; a boundary that comes while one runs is polled right after it (only the
+// newest such boundary, the others are logged as missed). The same tick restarts the day,
+// month and year totals when the date changes.
 
 #include "LinkContext.h"
 
@@ -18,6 +20,8 @@ class PollScheduler {
   void Tick();
 
  private:
+  void StartCycle(const QDateTime& boundary);
+  void missed(const QDateTime& boundary);
   LinkContext& ctx_;
   Executor& executor_;
 };

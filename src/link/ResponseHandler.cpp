@@ -207,48 +207,59 @@ bool ResponseHandler::parseChartData(const QString& command, QString answer, int
   const QString inverterId = InverterField(command);
   if (!fromInverter(answer, kCodeChartData, inverterId)) return false;
 
+  // Only the poll's read belongs to an interval: a read the installer asks for shows what
+  // the inverter has, but its interval is recorded by the poll, so it adds no energy and
+  // leaves the reading that is waiting for its row alone.
+  const bool polled = ctx_.st.queueInProgress == QueueId::Poll;
+  const int model = ModelOfID(inverterId);
+  const Calibration& cal = ctx_.calibration;
+  const Fixed4 limit = static_cast<Fixed4>(ModelRatedPower(model) + 100) * 10000;
+  int count = 0;
+  Fixed4 powerSum = 0;
+  Fixed4 energy = 0;
+  for (int n = 0; n < 5; ++n) {
+    const int currentCode = le16(d, n * 4);
+    const int voltageCode = le16(d, n * 4 + 2);
+    const Fixed4 v = cal.CalAcVoltage(model, voltageCode, row);
+    const Fixed4 i = cal.CalAcCurrent(model, currentCode, row, v);
+    const Fixed4 raw = NearestEven(static_cast<double>(i) * static_cast<double>(v) / 10000.0);
+    if (cal.CalPower(model, currentCode, row, v, raw) < limit) {
+      ++count;
+      // Accumulated with the correction of code 1023; one sample stands for one minute.
+      const Fixed4 p = cal.CalPower(model, 1023, row, v, raw);
+      powerSum += p;
+      energy = NearestEven(static_cast<double>(energy) + static_cast<double>(p) / 60000.0);
+    }
+  }
+  energy = NearestEven(RoundTo(4, static_cast<double>(energy) / 10000.0) * 10000.0);
+  if (slot > 0 && ctx_.shared.slot(slot).InverterStatus == StatusOff) powerSum = energy = 0;
+  const double power = count >= 1 ? static_cast<double>(powerSum) / count / 10000.0 : 0.0;
+  const double kwh = count >= 1 ? static_cast<double>(energy) / 10000.0 : 0.0;
+
+  if (!polled)
+    ctx_.ui.control.SetControlInfo(command.left(2) + QStringLiteral(" 五分钟数据读取......成功：") +
+                                   QString::number(power, 'f', 1) + QStringLiteral(" W, ") +
+                                   QString::number(kwh, 'f', 4) + QStringLiteral(" kWh"));
   if (slot > 0) {
     InverterSlot& s = ctx_.shared.slot(slot);
     s.InverterCalRow = row;
-    s.PowerFiveStr = digits;
-    const int model = ModelOfID(inverterId);
-    const Calibration& cal = ctx_.calibration;
-    const Fixed4 limit = static_cast<Fixed4>(ModelRatedPower(model) + 100) * 10000;
-    int count = 0;
-    Fixed4 powerSum = 0;
-    Fixed4 energy = 0;
-    for (int n = 0; n < 5; ++n) {
-      const int currentCode = le16(d, n * 4);
-      const int voltageCode = le16(d, n * 4 + 2);
-      const Fixed4 v = cal.CalAcVoltage(model, voltageCode, row);
-      const Fixed4 i = cal.CalAcCurrent(model, currentCode, row, v);
-      const Fixed4 raw = NearestEven(static_cast<double>(i) * static_cast<double>(v) / 10000.0);
-      if (cal.CalPower(model, currentCode, row, v, raw) < limit) {
-        ++count;
-        // Accumulated with the correction of code 1023; one sample stands for one minute.
-        const Fixed4 p = cal.CalPower(model, 1023, row, v, raw);
-        powerSum += p;
-        energy = NearestEven(static_cast<double>(energy) + static_cast<double>(p) / 60000.0);
-      }
-    }
-    energy = NearestEven(RoundTo(4, static_cast<double>(energy) / 10000.0) * 10000.0);
-    if (s.InverterStatus == StatusOff) powerSum = energy = 0;
-    if (count >= 1) {
-      s.PowerFive = static_cast<double>(powerSum) / count / 10000.0;
-      s.KwhFive = static_cast<double>(energy) / 10000.0;
+    if (polled) {
+      s.PowerFiveStr = digits;
+      s.PowerFive = power;
+      s.KwhFive = kwh;
       SharedState& p = ctx_.shared;
-      for (double* total :
-           {&s.KwhDay, &p.PlantKwhDay, &p.PlantKwhMonth, &p.PlantKwhYear, &p.PlantKwhAll})
-        *total = (*total * 10000.0 + static_cast<double>(energy)) / 10000.0;
-    } else {
-      s.PowerFive = 0;
-      s.KwhFive = 0;
+      if (count >= 1)
+        for (double* total :
+             {&s.KwhDay, &p.PlantKwhDay, &p.PlantKwhMonth, &p.PlantKwhYear, &p.PlantKwhAll})
+          *total = (*total * 10000.0 + static_cast<double>(energy)) / 10000.0;
+      s.HistoryDue = s.TotalDue = true;
+      ++ctx_.st.cycleAnswered;
     }
     if (s.InverterStatus != StatusOff) s.InverterStatus = StatusOn;
-    s.HistoryDue = s.TotalDue = true;
+    ctx_.ui.plant.RefreshSingle(slot);
   }
   refreshPanels();
-  endOfCycleIfLast(inverterId);
+  if (polled) endOfCycleIfLast(inverterId);
   ctx_.ui.plant.ShowPlantSummary();
   return true;
 }
@@ -263,10 +274,9 @@ void ResponseHandler::endOfCycleIfLast(const QString& inverterId) {
   ctx_.recording.SaveHistoryData(boundary);
   ctx_.recording.SaveTotalPower(boundary);
   // The cycle ends after its saves: a disconnect inside them still finds its boundary.
-  std::deque<QDateTime>& cycles = ctx_.st.cycles;
-  if (!cycles.empty() && cycles.front() == boundary) cycles.pop_front();
+  if (ctx_.st.runningCycle == boundary) ctx_.st.runningCycle = QDateTime();
   ctx_.shared.LastCycleEnd = ctx_.clock.now();
-  if (ctx_.cycleEnded) ctx_.cycleEnded(boundary);
+  if (ctx_.cycleEnded) ctx_.cycleEnded(boundary, ctx_.st.cycleAnswered);
 }
 
 void ResponseHandler::ApplyCommandFailure(const QString& command) {
@@ -276,6 +286,7 @@ void ResponseHandler::ApplyCommandFailure(const QString& command) {
   const QString codeText = command.left(2);
   const QString who = modem + QLatin1Char('/') + inverter;
   const int slot = FindInverter(ctx_.shared, inverter);
+  const bool polled = ctx_.st.queueInProgress == QueueId::Poll;
   auto red = [&](int before, int after) {
     ctx_.ui.log.AddStatusLog(ctx_.Text(before) + who + ctx_.Text(after), LogColour::Red);
   };
@@ -298,7 +309,7 @@ void ResponseHandler::ApplyCommandFailure(const QString& command) {
       red(63, 202);
       break;
     case kCodeChartData:
-      if (slot > 0) {
+      if (slot > 0 && polled) {
         InverterSlot& s = ctx_.shared.slot(slot);
         s.PowerFiveStr.clear();
         s.PowerFive = 0;
@@ -342,7 +353,7 @@ void ResponseHandler::ApplyCommandFailure(const QString& command) {
     ctx_.ui.plant.SetListFault();
   }
   // Recorded after the failure is applied, so the row shows the inverter as it now is.
-  if (code == kCodeChartData) endOfCycleIfLast(inverter);
+  if (code == kCodeChartData && polled) endOfCycleIfLast(inverter);
 }
 
 }  // namespace qzm

@@ -172,6 +172,7 @@ void MainCharts::ShowChartType() {
 
 void MainCharts::GetDayChart(const QDate& md) {
   ShowChartType();
+  daySubject_ = loads_.state().CurSelMIID;
   if (loads_.state().CurSelMIID.isEmpty())
     GetDayChart1(md);
   else
@@ -212,6 +213,7 @@ void MainCharts::GetDayChart2(const QDate& md) {
 }
 
 void MainCharts::GetMonthChart(int iYear, int iMonth) {
+  monthSubject_ = loads_.state().CurSelMIID;
   month.Reset(iYear, iMonth);
   ChartMonth->Clear(month.Days());
   bool busy = false;
@@ -300,6 +302,11 @@ void MainCharts::ChartSubjectChanged() {
   tabSignals_ = true;
   GetMonthChart(CurMonthChartYear, today.month());
   if (chartWindow_) bringWindowUpToDate();
+}
+
+void MainCharts::FollowSelection() {
+  const QString& id = loads_.state().CurSelMIID;
+  if (daySubject_ != id || monthSubject_ != id) ChartSubjectChanged();
 }
 
 void MainCharts::SettingsSaved() {

@@ -55,6 +55,9 @@ class MainCharts : public QWidget, public ChartView {
   // The selection changed (first show, tile click, selection cleared): both charts reload
   // for today and the current month, an open chart window follows.
   void ChartSubjectChanged();
+  // The selection was changed without a tile click (cleared on connecting, disconnecting, a
+  // failed test): both charts reload when they show another subject.
+  void FollowSelection();
   // Settings saved: the day chart reloads its own date with the new operating hours.
   void SettingsSaved();
   // Double-click on a chart or a tile: opens the chart window or brings it up to date.
@@ -103,6 +106,9 @@ class MainCharts : public QWidget, public ChartView {
   QPointer<TMainChartForm> chartWindow_;
   std::array<QPointer<TMeasurementChartForm>, 5> measurements_;
   bool tabSignals_ = true;
+  // The inverter (empty: the plant) whose rows the day and the month chart show.
+  QString daySubject_;
+  QString monthSubject_;
   QPoint dragFrom_;
 };
 

@@ -351,6 +351,7 @@ void TMainForm::AddGroupLog(const QString& line, LogColour colour, bool replaceL
 void TMainForm::ClearGridSelection() {
   DetailList->ClearSelection();
   state_.CurSelMIID.clear();
+  charts->FollowSelection();
 }
 
 void TMainForm::ShowFirstPage() {

@@ -156,23 +156,131 @@ TEST_F(RecordingCycle, EveryBoundaryIsPolledOnceAndRecordedUnderItsOwnTime) {
   At(10, 6);
   Answer();
 
-  // The 10:10 cycle runs past 10:15: the next one queues behind it and keeps its own time.
+  // The 10:10 cycle runs past 10:15: the next one waits for it and keeps its own time.
   StartCycle(10, 10);
   Answer(2);
   At(10, 15);
   link->FiveMinuteTick();
   At(10, 15, 30);
-  link->FiveMinuteTick();                                 // the same boundary is not polled twice
-  EXPECT_EQ(link->Queues().Count(QueueId::Poll), 1 + 6);  // behind the F5 in flight
+  link->FiveMinuteTick();  // the same boundary is not polled twice
+  EXPECT_EQ(link->Queues().Count(QueueId::Poll), 1) << "only the F5 in flight";
   At(10, 17);
   Answer();
-  for (int m : {0, 5, 10}) {
+  link->FiveMinuteTick();  // the waiting boundary starts as soon as its predecessor ended
+  EXPECT_EQ(link->Queues().Count(QueueId::Poll), 6);
+  Answer();
+  for (int m : {0, 5, 10, 15}) {
     SCOPED_TRACE(m);
     EXPECT_EQ(RowsAt(10, m).history, 3);
     EXPECT_EQ(RowsAt(10, m).totals, 1);
   }
   EXPECT_EQ(AllRows("TOTALPOWER"), 4);
   EXPECT_TRUE(ui.log.back().text.endsWith(":[2026-06-15 10:15]")) << ui.log.back().text;
+}
+
+// Dawn at full size: the operating window opens before the inverters wake, so the first
+// cycles are full of time-outs and each runs past the next boundary.
+TEST_F(RecordingCycle, OverrunningCyclesAtDawnRecordEveryIntervalUnderItsOwnBoundary) {
+  constexpr int kInverters = 400;
+  constexpr int kAsleep = 30;  // the first inverters, silent in the first two cycles
+  state.ResetInverters();
+  for (int n = 1; n <= kInverters; ++n) {
+    const QString id = QStringLiteral("2%1").arg(n, 3, 16, QLatin1Char('0')).toUpper();
+    state.slot(n).InverterID = id;
+    state.slot(n).InverterModel = ModelOfID(id);
+  }
+  state.MaxInverterNum = kInverters;
+  QList<QDateTime> ended;
+  QObject::connect(link.get(), &DeviceLink::cycleEnded,
+                   [&](const QDateTime& boundary, int) { ended << boundary; });
+
+  // The station as its timers run it: the executor every 10 ms, the poll every second; the
+  // answer of an awake inverter is there by the next executor tick.
+  At(6, 0);
+  const QDateTime until(QDate(2026, 6, 15), QTime(6, 21));
+  while (clock.now() < until) {
+    const QDateTime now = clock.now().addMSecs(10);
+    clock.set(now);
+    if (now.time().msec() == 0) link->FiveMinuteTick();
+    link->ExecutorTick();
+    if (st().inProgress.isEmpty() || !st().waiting) continue;
+    const QString id = InverterField(st().inProgress);
+    if (ended.size() < 2 && FindInverter(state, id) <= kAsleep) continue;
+    st().answer = CommandCode(st().inProgress) == kCodeChartData
+                      ? ChartAnswer(id, 0, kSamples)
+                      : StatusAnswer(id, 0, {500, 3000, 100, 920, 60});
+    st().waiting = false;
+  }
+  link->DisConnect();
+
+  // 06:00 ran to 06:06, 06:05 (started then) past 06:10, which followed it; none of them
+  // was cut short or stamped with another cycle's time.
+  const QList<QDateTime> expected = {
+      QDateTime(QDate(2026, 6, 15), QTime(6, 0)), QDateTime(QDate(2026, 6, 15), QTime(6, 5)),
+      QDateTime(QDate(2026, 6, 15), QTime(6, 10)), QDateTime(QDate(2026, 6, 15), QTime(6, 15)),
+      QDateTime(QDate(2026, 6, 15), QTime(6, 20))};
+  EXPECT_EQ(ended, expected);
+  for (const QDateTime& b : expected) {
+    SCOPED_TRACE(b.toString().toStdString());
+    const Recorded r = RowsAt(b.time().hour(), b.time().minute());
+    EXPECT_EQ(r.history, kInverters);
+    EXPECT_EQ(r.totals, 1);
+    EXPECT_NEAR(r.historyKwh, r.totalKwh, 1e-9);
+  }
+  EXPECT_EQ(AllRows("TOTALPOWER"), 5);
+
+  const double history =
+      Rows(YearFile(2026), "SELECT SUM(MIPOWERKWHFIVE) FROM DETAILHISTORY")[0][0].toDouble();
+  const double days =
+      Rows(YearFile(2026), "SELECT SUM(MIPOWERKWH) FROM DAYENERGY")[0][0].toDouble();
+  const double list =
+      Rows(state.SysDBFileName, "SELECT SUM(MIPOWERKWHDAY) FROM DETAILLIST")[0][0].toDouble();
+  EXPECT_GT(history, 0);
+  EXPECT_NEAR(days, history, 1e-6);
+  EXPECT_NEAR(state.PlantKwhDay, history, 1e-6);
+  EXPECT_NEAR(list, history, 1e-6);
+}
+
+TEST_F(RecordingCycle, ManualChartReadShowsValuesButAddsNoEnergyAndRecordsNothing) {
+  StartCycle(12, 0);
+  Answer();
+  const double day = state.PlantKwhDay;
+  const double last = state.slot(3).KwhDay;
+  const int history = AllRows("DETAILHISTORY");
+  for (int press = 0; press < 2; ++press) {
+    ASSERT_TRUE(link->EnqueueCommand(QueueId::Manual, ChartDataRequest("12345678", "D0FF")));
+    link->ExecutorTick();
+    st().answer = ChartAnswer("D0FF", 0, kSamples);
+    link->ExecutorTick();
+    EXPECT_TRUE(st().inProgress.isEmpty());
+  }
+  EXPECT_EQ(state.PlantKwhDay, day);
+  EXPECT_EQ(state.slot(3).KwhDay, last);
+  EXPECT_EQ(AllRows("DETAILHISTORY"), history);
+  EXPECT_EQ(AllRows("TOTALPOWER"), 1);
+
+  // A manual read between the poll's read of 4A07 and the cycle's rows leaves the reading
+  // that waits for its row alone.
+  StartCycle(12, 5);
+  Answer(1);  // 4A07 read; the chart read of 2000 in flight
+  ASSERT_TRUE(link->EnqueueCommand(QueueId::Manual, ChartDataRequest("12345678", "4A07")));
+  st().answer = ChartAnswer("2000", 0, kSamples);
+  link->ExecutorTick();
+  ASSERT_EQ(st().queueInProgress, QueueId::Manual);
+  st().answer =
+      ChartAnswer("4A07", 0, {{{300, 920}, {300, 920}, {300, 920}, {300, 920}, {300, 920}}});
+  link->ExecutorTick();
+  Answer();
+  const auto energyOf4A07 = [&](int m) {
+    return Rows(YearFile(2026),
+                "SELECT MIPOWERKWHFIVE FROM DETAILHISTORY WHERE MIID = '4A07' AND MIDATE = ?",
+                {QDateTime(QDate(2026, 6, 15), QTime(12, m))})[0][0]
+        .toDouble();
+  };
+  EXPECT_EQ(energyOf4A07(5), energyOf4A07(0));
+  Restart();
+  ASSERT_TRUE(settings->LoadSettings());
+  EXPECT_NEAR(state.PlantKwhDay, RowsAt(12, 0).historyKwh + RowsAt(12, 5).historyKwh, 1e-9);
 }
 
 TEST_F(RecordingCycle, LastInvertersFailedReadIsRecordedAsFault) {

@@ -80,7 +80,32 @@ TEST_F(Lifecycle, DisConnectEmptiesQueuesAndSavesTheOpenCycle) {
   const QDateTime boundary(QDate(2026, 6, 15), QTime(12, 5));
   EXPECT_EQ(station.totalBoundaries, QList<QDateTime>{boundary});
   EXPECT_EQ(station.historyBoundaries, QList<QDateTime>{boundary});
-  EXPECT_TRUE(st().cycles.empty());
+  EXPECT_FALSE(st().runningCycle.isValid());
+}
+
+// An exit request: nothing more goes out, and the disconnect that follows still records what
+// was answered under the cycle's own boundary.
+TEST_F(Lifecycle, StopSendingEndsTheTrafficAndKeepsTheCycleForTheExitSaves) {
+  connect();
+  clock.set(QDateTime(QDate(2026, 6, 15), QTime(12, 5, 0)));
+  link.FiveMinuteTick();
+  link.ExecutorTick();
+  ASSERT_FALSE(st().inProgress.isEmpty());
+  const int tries = st().tries;
+  link.StopSending();
+  for (QTimer* t :
+       {&ctx().executorTimer, &ctx().patrolTimer, &ctx().testTimer, &ctx().fiveMinuteTimer})
+    EXPECT_FALSE(t->isActive());
+  ticks(400);  // past the time-out: no resend
+  EXPECT_EQ(st().tries, tries);
+  EXPECT_FALSE(link.EnqueueCommand(QueueId::Manual, "F3 12 34 56 78 4A 07 66") &&
+               ctx().executorTimer.isActive());
+  clock.set(QDateTime(QDate(2026, 6, 15), QTime(12, 10, 0)));
+  link.FiveMinuteTick();
+  EXPECT_EQ(st().runningCycle, QDateTime(QDate(2026, 6, 15), QTime(12, 5)));
+  link.DisConnect();
+  EXPECT_EQ(station.historyBoundaries,
+            QList<QDateTime>{QDateTime(QDate(2026, 6, 15), QTime(12, 5))});
 }
 
 // The summary after a disconnect or a failed test shows the zeroed values, not the last ones.

@@ -9,6 +9,7 @@ namespace {
 
 class Responses : public LinkFixture {
  protected:
+  Responses() { st().queueInProgress = QueueId::Poll; }  // answers to the poll's reads
   bool parse(const QString& command, const QString& answer) {
     return link.Responses().ParseAnswer(command, answer);
   }
@@ -173,9 +174,9 @@ TEST_F(Responses, EndOfCycleRecordingAfterTheLastInverterOnly) {
   QStringList order;
   for (const QString& c : station.calls)
     if (c != "GetDetailListSelectionInfo" && c != "SetListFault") order << c;
-  EXPECT_EQ(order,
-            (QStringList{"ShowPlantSummary", "AddDayChartNode", "UpdateMonthChart", "SaveMStatus",
-                         "SaveHistoryData", "SaveTotalPower", "ShowPlantSummary"}));
+  EXPECT_EQ(order, (QStringList{"RefreshSingle 3", "ShowPlantSummary", "AddDayChartNode",
+                                "UpdateMonthChart", "SaveMStatus", "SaveHistoryData",
+                                "SaveTotalPower", "ShowPlantSummary"}));
 
   // A failed chart read of the last inverter ends the cycle as well.
   station.calls.clear();

@@ -41,6 +41,33 @@ TEST_F(Scheduler, FullPlantCycleFitsThePollQueue) {
   EXPECT_EQ(poll().last(), "F5 12 34 56 78 23 E7 68");
 }
 
+// One cycle at a time: a boundary that comes while a cycle runs waits for it, and of several
+// such boundaries only the newest waits; a cycle that does not fit the queue whole is not
+// started (it would never reach its last read).
+TEST_F(Scheduler, BoundariesDuringACycleWaitAndAFullQueueIsNeverIgnored) {
+  const auto at = [&](int h, int m) {
+    clock.set(QDateTime(QDate(2026, 6, 15), QTime(h, m)));
+    link.FiveMinuteTick();
+  };
+  at(12, 5);
+  at(12, 10);
+  at(12, 15);
+  EXPECT_EQ(poll().size(), 6);
+  EXPECT_EQ(st().runningCycle, QDateTime(QDate(2026, 6, 15), QTime(12, 5)));
+  EXPECT_EQ(st().pendingCycle, QDateTime(QDate(2026, 6, 15), QTime(12, 15)));
+  EXPECT_EQ(station.statusTexts(),
+            QStringList{"Cycle 12:10 missed: the cycle of 12:05 was still running."});
+
+  link.ClearCommandQueues();
+  EXPECT_FALSE(st().pendingCycle.isValid());
+  for (int n = 0; n < CommandQueues::kPollCapacity - 5; ++n)
+    link.EnqueueCommand(QueueId::Poll, "F2 12 34 56 78 4A 07 65");
+  at(12, 20);
+  EXPECT_EQ(poll().size(), CommandQueues::kPollCapacity - 5);
+  EXPECT_FALSE(st().runningCycle.isValid());
+  EXPECT_EQ(station.statusTexts().last(), "Cycle 12:20 missed: the poll queue is full.");
+}
+
 TEST_F(Scheduler, FiveMinuteCycleVariants) {
   const struct {
     const char* what;
@@ -142,6 +169,32 @@ TEST_F(Scheduler, PatrolOutsideTheOperatingHoursQueuesNothing) {
   for (int i = 0; i < 200; ++i) link.PatrolTick();
   EXPECT_TRUE(link.Queues().AllEmpty());
   EXPECT_FALSE(link.HighlightOn());
+}
+
+}  // namespace
+
+namespace {
+
+// The cycle's end reports the inverters that answered it: one that was Off and stayed silent
+// is Off still, but it did not answer.
+TEST_F(Scheduler, CycleEndCountsTheInvertersThatAnsweredIt) {
+  shared.slot(2).InverterStatus = StatusOff;
+  int answered = -1;
+  QObject::connect(&link, &DeviceLink::cycleEnded, [&](const QDateTime&, int n) { answered = n; });
+  clock.set(QDateTime(QDate(2026, 6, 15), QTime(12, 5, 0)));
+  link.FiveMinuteTick();
+  for (int guard = 0; guard < 5000 && answered < 0; ++guard) {
+    link.ExecutorTick();
+    const QString id = InverterField(st().inProgress);
+    if (st().inProgress.isEmpty() || !st().waiting || id == "2000") continue;
+    st().answer =
+        CommandCode(st().inProgress) == kCodeChartData
+            ? ChartAnswer(id, 0, {{{100, 920}, {100, 920}, {100, 920}, {100, 920}, {100, 920}}})
+            : StatusAnswer(id, 0, {500, 3000, 100, 920, 60});
+    st().waiting = false;
+  }
+  EXPECT_EQ(answered, 2);
+  EXPECT_EQ(shared.slot(2).InverterStatus, StatusOff);
 }
 
 }  // namespace
