@@ -313,6 +313,14 @@ TEST_F(ChartsTest, MainWindowFollowsTheSelection) {
   EXPECT_DOUBLE_EQ(c->ChartDay->Points()[49].y(), 123);
   EXPECT_DOUBLE_EQ(c->ChartMonth->Bars()[15], 0.5);
 
+  // Cleared by the link (a passed connection test, a disconnect): the charts follow as well.
+  static_cast<PlantView&>(form).ClearGridSelection();
+  EXPECT_EQ(c->lblChartType->text(), "Total");
+  EXPECT_EQ(c->ChartDay->Points().size(), 30);
+  EXPECT_DOUBLE_EQ(c->ChartMonth->Bars()[15], 1.0);
+
+  QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.CellRect(2, 1).center());
+  EXPECT_EQ(c->lblChartType->text(), "ID:4A00");
   QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.CellRect(9, 3).center());
   EXPECT_EQ(state.CurSelMIID, "");
   EXPECT_EQ(c->lblChartType->text(), "Total");
