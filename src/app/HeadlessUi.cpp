@@ -8,6 +8,18 @@ void HeadlessUi::print(const char* level, const QString& text) {
 }
 
 void HeadlessUi::AddStatusLog(const QString& line, LogColour colour) {
+  lastReplacement_ = QDateTime();
+  printStatus(line, colour);
+}
+
+void HeadlessUi::ReplaceLastStatusLog(const QString& line, LogColour colour) {
+  const QDateTime now = clock_.now();
+  if (lastReplacement_.isValid() && lastReplacement_.secsTo(now) < 60) return;
+  lastReplacement_ = now;
+  printStatus(line, colour);
+}
+
+void HeadlessUi::printStatus(const QString& line, LogColour colour) {
   switch (colour) {
     case LogColour::Green:
       print("OK   ", line);

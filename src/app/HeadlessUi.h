@@ -19,6 +19,9 @@ class HeadlessUi : public SilentScreen {
   StationUi Ui(SessionControl& session) { return {*this, *this, *this, *this, *this, session}; }
 
   void AddStatusLog(const QString& line, LogColour colour) override;
+  // A printed line cannot be taken back: a line that replaces the last one (a count of
+  // retries, say) is printed at most once a minute.
+  void ReplaceLastStatusLog(const QString& line, LogColour colour) override;
   // Only failed reads ("...Failed!", "Collect chart data failed..."), as they happen.
   void AddGroupLog(const QString& line, LogColour colour, bool replaceLast) override;
   // One line after each poll cycle, so a new user sees the station work.
@@ -28,7 +31,9 @@ class HeadlessUi : public SilentScreen {
 
  private:
   void print(const char* level, const QString& text);
+  void printStatus(const QString& line, LogColour colour);
   const Clock& clock_;
+  QDateTime lastReplacement_;  // when a replacing line was last printed
   QTextStream& out_;
 };
 

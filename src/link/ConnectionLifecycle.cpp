@@ -374,6 +374,11 @@ void ConnectionLifecycle::finishReconnect() {
       searchTimer_.start(searchStartMs);
       return;  // the search rounds end the procedure
     }
+    // Without a module search (headless) the connection is tried again as after any failed
+    // connect, for as long as it is wanted.
+    ctx_.st.stopRequested = false;
+    scheduleRetry();
+    return;
   }
   ctx_.st.stopRequested = false;
 }

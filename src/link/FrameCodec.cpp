@@ -58,6 +58,11 @@ bool IsValidAnswer(const QString& text) {
   return false;
 }
 
+bool IsCommandCode(int code) {
+  return (code >= kCodeSetPower && code <= kCodeGetModemId) || code == kCodeUnlock ||
+         code == 0xFB || code == 0xFE;
+}
+
 int ExpectedAnswerLength(int code) {
   switch (code) {
     case 0xF1:

@@ -36,6 +36,8 @@ QString StrToHexStr(const QByteArray& bytes);
 // The acceptance test every transport applies to received data before it is stored.
 bool IsValidAnswer(const QString& text);
 
+// True for the code of any command the station sends.
+bool IsCommandCode(int code);
 // Bytes of the answer to a command (network prefix included), by command code.
 int ExpectedAnswerLength(int code);
 // Bytes of the answer on the serial line, where it carries neither the prefix nor the bytes

@@ -7,6 +7,7 @@ namespace qzm {
 
 void LinkIo::SendCommand(const QString& commandText) {
   ctx_.st.expectedLength = ExpectedAnswerLength(CommandCode(commandText));
+  lastRequest_ = HexTextToBytes(commandText);
   if (!ctx_.transport) return;
   ctx_.transport->SetExpectedLength(ctx_.st.expectedLength);
   const QStringList lines = ctx_.transport->Write(commandText, ctx_.shared.ModemPort);
@@ -14,7 +15,20 @@ void LinkIo::SendCommand(const QString& commandText) {
     for (const QString& line : lines) ctx_.ui.control.AddDebugLog(line, true);
 }
 
+// A late answer to an earlier command, another inverter's or another modem's answer answers
+// nothing in flight: it is shown and set aside, and costs the command no try. (The serial
+// transport sets such bytes aside itself, as they arrive.)
+bool LinkIo::stray(const QByteArray& frame) const {
+  constexpr int kPrefix = 3;
+  return ctx_.Networked() && frame.size() > kPrefix &&
+         !CanStartAnswer(frame.mid(kPrefix), lastRequest_);
+}
+
 void LinkIo::OnReceived(const QByteArray& bytes) {
+  if (stray(bytes)) {
+    OnDiscarded(bytes);
+    return;
+  }
   accept(StrToHexStr(bytes), false);
 }
 
@@ -27,6 +41,10 @@ void LinkIo::FetchTcpAnswer() {
   if (ctx_.shared.iProtocol != ProtoTcpClient || !ctx_.transport) return;
   const std::optional<QByteArray> frame = ctx_.transport->TakeHandedOver();
   if (!frame) return;
+  if (stray(*frame)) {
+    OnDiscarded(*frame);
+    return;
+  }
   accept(StrToHexStr(*frame).left(3 * ctx_.st.expectedLength - 1), true);
 }
 

@@ -21,7 +21,10 @@ class LinkIo {
 
  private:
   void accept(const QString& text, bool shortenedTcp);
+  // A network frame whose head cannot be the answer to the request in flight.
+  bool stray(const QByteArray& frame) const;
   LinkContext& ctx_;
+  QByteArray lastRequest_;  // the request in flight, as sent (without the network prefix)
 };
 
 }  // namespace qzm

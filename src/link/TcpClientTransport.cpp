@@ -63,9 +63,7 @@ void TcpClientTransport::onReadyRead() {
 
 std::optional<QByteArray> TcpClientTransport::TakeHandedOver() {
   if (!reader_) return std::nullopt;
-  std::optional<QByteArray> frame = reader_->Take();
-  if (frame) socket_.readAll();  // whatever else arrived is not this answer
-  return frame;
+  return reader_->Take();
 }
 
 void TcpClientTransport::lost() {

@@ -2,10 +2,15 @@
 
 #include "FrameCodec.h"
 
+#include <QHostInfo>
+
 namespace qzm {
 
 TcpServerTransport::TcpServerTransport(QObject* parent) : Transport(parent) {
+  server_.setMaxPendingConnections(kMaxPending);
   connect(&server_, &QTcpServer::newConnection, this, &TcpServerTransport::onNewConnection);
+  idleCheck_.setInterval(1000);
+  connect(&idleCheck_, &QTimer::timeout, this, &TcpServerTransport::closeIdle);
 }
 
 TcpServerTransport::~TcpServerTransport() {
@@ -15,12 +20,20 @@ TcpServerTransport::~TcpServerTransport() {
 bool TcpServerTransport::Open(const SharedState& settings) {
   Close();
   host_ = QHostAddress(settings.HostIP.trimmed());
+  if (host_.isNull()) {
+    const QHostInfo info = QHostInfo::fromName(settings.HostIP.trimmed());
+    if (!info.addresses().isEmpty()) host_ = info.addresses().first();
+  }
   refused_.clear();
   if (settings.LocalHostPort <= 0 || settings.LocalHostPort > 65535) return false;
-  return server_.listen(QHostAddress::AnyIPv4, static_cast<quint16>(settings.LocalHostPort));
+  if (!server_.listen(QHostAddress::AnyIPv4, static_cast<quint16>(settings.LocalHostPort)))
+    return false;
+  idleCheck_.start();
+  return true;
 }
 
 void TcpServerTransport::Close() {
+  idleCheck_.stop();
   server_.close();
   std::vector<Client> old;
   old.swap(clients_);
@@ -38,6 +51,7 @@ QStringList TcpServerTransport::Write(const QString& commandText, const QString&
   for (Client& c : clients_) {
     // A client that cannot be written to is skipped; the others still get the command.
     if (c.socket->write(bytes) < 0) continue;
+    if (!c.quiet.isValid()) c.quiet.start();
     lines << QStringLiteral("[TCPS][") + framed + QStringLiteral("]  ");
   }
   return lines;
@@ -58,16 +72,56 @@ void TcpServerTransport::onNewConnection() {
       }
       continue;
     }
-    auto reader = std::make_unique<TcpFrameReader>([this] { return expected_; });
-    TcpFrameReader* r = reader.get();
-    clients_.push_back({socket, std::move(reader)});
-    connect(socket, &QTcpSocket::readyRead, this, [this, socket, r] {
-      const QByteArray bytes = socket->readAll();
-      if (!r->Feed(bytes)) return;
-      if (std::optional<QByteArray> frame = r->Take()) emit received(*frame);
-    });
+    // The modem has one connection: when it connects again, the old one is dead to it.
+    while (!clients_.empty()) {
+      QTcpSocket* old = clients_.front().socket;
+      old->disconnect(this);
+      old->abort();
+      drop(old);
+    }
+    clients_.push_back({socket,
+                        std::make_unique<TcpFrameReader>([this] { return expected_; },
+                                                         TcpFrameReader::OnBlankFrame::Drop),
+                        QElapsedTimer()});
+    connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
     connect(socket, &QTcpSocket::disconnected, this, [this, socket] { drop(socket); });
   }
+}
+
+void TcpServerTransport::onReadyRead(QTcpSocket* socket) {
+  Client* c = find(socket);
+  if (!c) return;
+  const QByteArray bytes = socket->readAll();
+  c->quiet.invalidate();
+  const QList<QByteArray> frames = c->reader->Feed(bytes);
+  if (c->reader->BlankRun() >= kMaxBlankFrames) {
+    socket->disconnect(this);
+    socket->abort();
+    drop(socket);
+    return;
+  }
+  // Each frame is judged in turn: a late one is set aside, and the answer after it counts.
+  for (const QByteArray& frame : frames) emit received(frame);
+}
+
+void TcpServerTransport::closeIdle() {
+  for (std::size_t i = 0; i < clients_.size();) {
+    Client& c = clients_[i];
+    if (c.quiet.isValid() && c.quiet.elapsed() >= idleCloseMs) {
+      QTcpSocket* socket = c.socket;
+      socket->disconnect(this);
+      socket->abort();
+      drop(socket);
+      continue;
+    }
+    ++i;
+  }
+}
+
+TcpServerTransport::Client* TcpServerTransport::find(QTcpSocket* socket) {
+  for (Client& c : clients_)
+    if (c.socket == socket) return &c;
+  return nullptr;
 }
 
 void TcpServerTransport::drop(QTcpSocket* socket) {

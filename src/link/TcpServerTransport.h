@@ -1,16 +1,21 @@
 #pragma once
 // TCP server: the modem host connects to the station; connections from any other address
-// are refused, as UDP drops datagrams from them. Every command goes to every connected client; each
-// client has its own handler that frames its answers by the expected length of the command in
-// flight when an answer's first byte arrives, and hands each one to the main thread's answer slot.
+// are refused, as UDP drops datagrams from them. The modem keeps one connection: a new one from
+// its host replaces the old, and a connection that stays useless (nothing but blank frames, or
+// no answer at all for a long time after commands went out) is closed so the modem connects
+// again. Each command goes to the connected client, whose handler frames its answers by the
+// expected length of the command in flight when an answer's first byte arrives and hands each
+// one to the main thread's answer slot.
 
 #include "TcpFrameReader.h"
 #include "Transport.h"
 
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QSet>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <memory>
 #include <vector>
@@ -20,6 +25,9 @@ namespace qzm {
 class TcpServerTransport : public Transport {
   Q_OBJECT
  public:
+  static constexpr int kMaxPending = 4;      // connections not yet taken by the event loop
+  static constexpr int kMaxBlankFrames = 3;  // in a row, before the connection is closed
+
   explicit TcpServerTransport(QObject* parent = nullptr);
   ~TcpServerTransport() override;
   bool Open(const SharedState& settings) override;
@@ -28,6 +36,10 @@ class TcpServerTransport : public Transport {
   QStringList Write(const QString& commandText, const QString& portName) override;
   void SetExpectedLength(int bytes) override { expected_ = bytes; }
   QString Name() const override { return QStringLiteral("TCP"); }
+  int Clients() const { return static_cast<int>(clients_.size()); }
+
+  // A connection that was sent commands and has sent nothing back for this long is closed.
+  int idleCloseMs = 300000;
 
  signals:
   // A peer other than the modem host tried to connect (told once per address and open).
@@ -37,13 +49,18 @@ class TcpServerTransport : public Transport {
   struct Client {
     QTcpSocket* socket;
     std::unique_ptr<TcpFrameReader> reader;
+    QElapsedTimer quiet;  // since the last bytes from the modem; invalid: not waiting for any
   };
   void onNewConnection();
+  void onReadyRead(QTcpSocket* socket);
+  void closeIdle();
   void drop(QTcpSocket* socket);
+  Client* find(QTcpSocket* socket);
   QTcpServer server_;
   std::vector<Client> clients_;
   QHostAddress host_;
   QSet<QString> refused_;
+  QTimer idleCheck_;
   int expected_ = 20;
 };
 

@@ -4,6 +4,7 @@
 
 #include <QHostInfo>
 #include <QNetworkDatagram>
+#include <QNetworkInterface>
 
 namespace qzm {
 
@@ -29,17 +30,31 @@ void UdpTransport::Close() {
 
 QStringList UdpTransport::Write(const QString& commandText, const QString& /*portName*/) {
   const QString framed = QLatin1String(kNetPrefixText) + commandText;
-  if (IsOpen() && !host_.isNull()) socket_.writeDatagram(HexTextToBytes(framed), host_, hostPort_);
+  lastSent_ = HexTextToBytes(framed);
+  if (IsOpen() && !host_.isNull()) socket_.writeDatagram(lastSent_, host_, hostPort_);
   return {QStringLiteral("[UDP][") + framed + QStringLiteral("]  ")};
 }
 
 void UdpTransport::onReadyRead() {
   while (socket_.hasPendingDatagrams()) {
     const QNetworkDatagram d = socket_.receiveDatagram();
-    // Only the configured modem host may fill the answer slot.
-    if (!d.senderAddress().isEqual(host_, QHostAddress::ConvertV4MappedToIPv4)) continue;
+    // Only the configured modem, at its address and port, may fill the answer slot.
+    if (!d.senderAddress().isEqual(host_, QHostAddress::ConvertV4MappedToIPv4) ||
+        d.senderPort() != hostPort_)
+      continue;
+    // A request is never its own answer (the device's answers are longer than requests).
+    if (fromOurselves(d) || d.data() == lastSent_) continue;
     emit received(d.data());
   }
+}
+
+bool UdpTransport::fromOurselves(const QNetworkDatagram& d) const {
+  if (d.senderPort() != socket_.localPort()) return false;
+  const QHostAddress sender = d.senderAddress();
+  if (sender.isLoopback()) return true;
+  for (const QHostAddress& own : QNetworkInterface::allAddresses())
+    if (own.isEqual(sender, QHostAddress::ConvertV4MappedToIPv4)) return true;
+  return false;
 }
 
 }  // namespace qzm

@@ -1,11 +1,14 @@
 #pragma once
-// UDP: each command is one datagram to the modem host; each datagram from the modem host on
-// the local port is one answer. Datagrams from any other address are dropped.
+// UDP: each command is one datagram to the modem host; each datagram from the modem's address
+// and port on the local port is one answer. Datagrams from anywhere else, and our own (a modem
+// address that points back at this socket), are dropped.
 
 #include "Transport.h"
 
 #include <QHostAddress>
 #include <QUdpSocket>
+
+class QNetworkDatagram;
 
 namespace qzm {
 
@@ -21,7 +24,9 @@ class UdpTransport : public Transport {
 
  private:
   void onReadyRead();
+  bool fromOurselves(const QNetworkDatagram& d) const;
   QUdpSocket socket_;
+  QByteArray lastSent_;
   QHostAddress host_;
   quint16 hostPort_ = 0;
 };

@@ -73,8 +73,11 @@ TEST_P(StationExit, SigtermEndsWithTheExitSavesWithinSeconds) {
        QString::number(stationPort), QStringLiteral("--hours"), QStringLiteral("1-24"),
        QStringLiteral("--inverters"), kInverters});
 
-  const QDateTime started = QDateTime::currentDateTime().addSecs(-1);
-  StationProcess station(home_, tmp_, {}, display ? display->Name() : QString());
+  // Noon on the station's clock, whatever the hour of the run: its operating hours start at
+  // 1 o'clock, and it patrols only within them.
+  const QDateTime started(QDate(2026, 6, 15), QTime(12, 0));
+  StationProcess station(home_, tmp_, started.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")),
+                         display ? display->Name() : QString());
   ASSERT_TRUE(station.Started());
   // Connected and patrolling: the modem test and a round of status commands went out.
   ASSERT_TRUE(sim.WaitForFrames(30, 60000)) << station.Errors().toStdString();

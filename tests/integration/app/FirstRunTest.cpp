@@ -75,6 +75,8 @@ class YesSayer {
 struct Station {
   explicit Station(const QString& home) {
     ApplyInstallationPaths(state, home);
+    // Noon, whatever the hour of the run: the operating hours set below start at 1 o'clock.
+    clock.set(QDateTime(QDate(2026, 6, 15), QTime(12, 0)));
     EXPECT_TRUE(calibration.LoadCalibration(state.HomeDir));
     services = std::make_unique<StationServices>(state, clock, calibration);
     window = std::make_unique<TMainForm>(state, *services, clock, CalibratedPower(calibration));

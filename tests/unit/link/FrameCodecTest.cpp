@@ -116,35 +116,49 @@ TEST(LinkSettings, DiscoveryAddressFromTheInstallationConfig) {
   }
 }
 
-// Each answer is read with the length of the command in flight when its first byte arrives,
-// so a change of length between commands cuts no answer; blanks only end the reader.
-TEST(TcpFrameReader, EachAnswerTakesTheLengthOfItsCommand) {
+// Each answer is read with the length its own code gives, so a change of length between
+// commands cuts no answer and a late answer to an earlier command is a frame of its own;
+// bytes without a command code take the length of the command in flight; blanks end the
+// client's reader and are dropped (and counted) by the server's.
+TEST(TcpFrameReader, EachAnswerIsReadWithTheLengthOfItsCode) {
   int expected = 20;  // before any command
   TcpFrameReader reader([&] { return expected; });
   expected = 18;  // the connection test is sent
   const QByteArray f8 = HexTextToBytes("51 5A 00 F8 12 34 56 78 FF FF 6B");
-  EXPECT_FALSE(reader.Feed(f8.left(5)));
+  EXPECT_TRUE(reader.Feed(f8.left(5)).isEmpty());
   EXPECT_EQ(reader.ReadLength(), 18);
-  EXPECT_TRUE(reader.Feed(f8.mid(5) + QByteArray(7, 'x')));  // 18 bytes complete
+  EXPECT_EQ(reader.Feed(f8.mid(5) + QByteArray(7, 'x')).size(), 1);  // 18 bytes complete
   const auto first = reader.Take();
   ASSERT_TRUE(first.has_value());
   EXPECT_EQ(first->size(), 18);
   EXPECT_FALSE(reader.Take().has_value());  // taken and emptied
 
-  expected = 29;  // a status read
-  EXPECT_FALSE(reader.Feed(QByteArray(20, 'b')));
-  EXPECT_TRUE(reader.Feed(QByteArray(9, 'b')));
-  EXPECT_EQ(reader.Take()->size(), 29);
+  expected = 40;  // a chart-data read; the status answer of the command before comes late
+  const QByteArray late = HexTextToBytes("51 5A 00 F2") + QByteArray(25, 'b');
+  const QByteArray answer = HexTextToBytes("51 5A 00 F5") + QByteArray(36, 'c');
+  const QList<QByteArray> frames = reader.Feed(late + answer.left(20));
+  ASSERT_EQ(frames.size(), 1);
+  EXPECT_EQ(frames[0], late);
+  EXPECT_EQ(reader.Feed(answer.mid(20)), QList<QByteArray>{answer});
+  EXPECT_EQ(reader.Take(), answer);
 
-  // A frame of blanks and control bytes ends the reader.
-  EXPECT_FALSE(reader.Feed(QByteArray(29, ' ')));
+  expected = 29;
+  TcpFrameReader server([&] { return expected; }, TcpFrameReader::OnBlankFrame::Drop);
+  EXPECT_TRUE(server.Feed(QByteArray(29, '\0')).isEmpty());
+  EXPECT_EQ(server.BlankRun(), 1);
+  const QByteArray status = HexTextToBytes("51 5A 00 F2") + QByteArray(25, 's');
+  EXPECT_EQ(server.Feed(status), QList<QByteArray>{status});
+  EXPECT_EQ(server.BlankRun(), 0);
+
+  // A frame of blanks and control bytes ends the client's reader.
+  EXPECT_TRUE(reader.Feed(QByteArray(29, ' ')).isEmpty());
   EXPECT_TRUE(reader.Ended());
-  EXPECT_FALSE(reader.Feed(QByteArray(29, 'S')));
+  EXPECT_TRUE(reader.Feed(QByteArray(29, 'S')).isEmpty());
   EXPECT_FALSE(reader.Take().has_value());
 }
 
 // Random and truncated input never crashes the codec or the reader, and every frame handed
-// over has the length of a read: the one started before the bytes came, or the current one.
+// over has the length its code gives, or that of a command in flight.
 TEST(FrameCodec, FuzzRandomAndTruncatedFrames) {
   std::mt19937 rng(20261214);
   std::uniform_int_distribution<int> byte(0, 255), len(0, 60), pick(0, 3);
@@ -157,11 +171,11 @@ TEST(FrameCodec, FuzzRandomAndTruncatedFrames) {
     const QString text = StrToHexStr(bytes);
     EXPECT_EQ(HexTextToBytes(text), bytes);
     IsValidAnswer(text.left(len(rng)));
-    const int started = reader.ReadLength();
-    if (reader.Feed(bytes) && !reader.Ended()) {
-      if (const auto frame = reader.Take()) {
-        EXPECT_TRUE(frame->size() == started || frame->size() == expected);
-      }
+    for (const QByteArray& frame : reader.Feed(bytes)) {
+      const int code = static_cast<unsigned char>(frame[3]);
+      EXPECT_EQ(frame.size(), IsCommandCode(code) ? ExpectedAnswerLength(code) : frame.size())
+          << code;
+      EXPECT_TRUE(IsCommandCode(code) || frame.size() == 29 || frame.size() == 40);
     }
     expected = pick(rng) ? 29 : 40;
   }
