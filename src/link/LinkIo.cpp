@@ -5,6 +5,27 @@
 
 namespace qzm {
 
+namespace {
+
+// No answer of the devices is longer than a serial chunk; anything longer is set aside unread.
+constexpr int kLongestAnswer = 4096;
+// What the debug display shows of received bytes: every answer whole, and only the start of
+// anything longer, so a flood of large datagrams cannot swamp the window.
+constexpr int kShownBytes = 64;
+
+QString Shown(const QString& hexText) {
+  constexpr int kChars = kShownBytes * 3 - 1;
+  if (hexText.size() <= kChars) return hexText;
+  return hexText.left(kChars) + QStringLiteral(" ...(%1 bytes)").arg((hexText.size() + 1) / 3);
+}
+
+QString ShownBytes(const QByteArray& bytes) {
+  if (bytes.size() <= kShownBytes) return StrToHexStr(bytes);
+  return StrToHexStr(bytes.left(kShownBytes)) + QStringLiteral(" ...(%1 bytes)").arg(bytes.size());
+}
+
+}  // namespace
+
 void LinkIo::SendCommand(const QString& commandText) {
   ctx_.st.expectedLength = ExpectedAnswerLength(CommandCode(commandText));
   lastRequest_ = HexTextToBytes(commandText);
@@ -25,7 +46,7 @@ bool LinkIo::stray(const QByteArray& frame) const {
 }
 
 void LinkIo::OnReceived(const QByteArray& bytes) {
-  if (stray(bytes)) {
+  if (bytes.size() > kLongestAnswer || stray(bytes)) {
     OnDiscarded(bytes);
     return;
   }
@@ -34,7 +55,7 @@ void LinkIo::OnReceived(const QByteArray& bytes) {
 
 void LinkIo::OnDiscarded(const QByteArray& bytes) {
   if (ctx_.st.showCom && ctx_.st.showText)
-    ctx_.ui.control.AddDebugLog(StrToHexStr(bytes) + QLatin1Char(' '), false);
+    ctx_.ui.control.AddDebugLog(ShownBytes(bytes) + QLatin1Char(' '), false);
 }
 
 void LinkIo::FetchTcpAnswer() {
@@ -50,7 +71,7 @@ void LinkIo::FetchTcpAnswer() {
 
 void LinkIo::accept(const QString& text, bool shortenedTcp) {
   if (ctx_.st.showCom && ctx_.st.showText)
-    ctx_.ui.control.AddDebugLog(shortenedTcp ? text : text + QLatin1Char(' '), false);
+    ctx_.ui.control.AddDebugLog(shortenedTcp ? Shown(text) : Shown(text) + QLatin1Char(' '), false);
   if (IsValidAnswer(text)) {
     ctx_.st.answer = ctx_.Networked() ? text.mid(kNetPrefixChars) : text;
     ctx_.st.waiting = false;

@@ -2,19 +2,28 @@
 
 #include "FrameCodec.h"
 
+#include <algorithm>
+
 namespace qzm {
 
 SerialTransport::SerialTransport(QObject* parent) : Transport(parent) {
   pause_.setSingleShot(true);
   pause_.setInterval(kChunkPauseMs);
   connect(&pause_, &QTimer::timeout, this, &SerialTransport::endChunk);
+  settle_.setSingleShot(true);
+  settle_.setTimerType(Qt::PreciseTimer);
+  settle_.setInterval(2);
+  connect(&settle_, &QTimer::timeout, this, &SerialTransport::endChunk);
   connect(&port_, &QSerialPort::readyRead, this, &SerialTransport::onReadyRead);
 }
 
 bool SerialTransport::Open(const SharedState& settings) {
   Close();
   port_.setPortName(settings.ModemPort);
-  port_.setBaudRate(settings.BaudRate > 0 ? settings.BaudRate : 9600);
+  const int baud = settings.BaudRate > 0 ? settings.BaudRate : 9600;
+  port_.setBaudRate(baud);
+  // A character is 10 bits on the line (start, 8 data, stop).
+  settle_.setInterval(std::max(1, (2 * 10 * 1000 + baud / 2) / baud));
   port_.setDataBits(QSerialPort::Data8);
   port_.setParity(QSerialPort::NoParity);
   port_.setStopBits(QSerialPort::OneStop);
@@ -30,6 +39,7 @@ bool SerialTransport::Open(const SharedState& settings) {
 
 void SerialTransport::Close() {
   pause_.stop();
+  settle_.stop();
   chunk_.clear();
   request_.clear();
   expected_ = 0;
@@ -57,13 +67,20 @@ void SerialTransport::Feed(const QByteArray& bytes) {
   dropStray();
   if (chunk_.isEmpty()) {
     pause_.stop();
+    settle_.stop();
     return;
   }
-  // The whole answer is here: no need to wait for the pause.
-  if (chunk_.size() >= kMaxChunk || chunk_.size() == expected_) {
+  if (chunk_.size() >= kMaxChunk) {
     endChunk();
     return;
   }
+  // The whole answer is here: it is handed over unless another byte follows at once.
+  if (chunk_.size() == expected_) {
+    pause_.stop();
+    settle_.start();
+    return;
+  }
+  settle_.stop();
   pause_.start();
 }
 
@@ -80,6 +97,7 @@ void SerialTransport::dropStray() {
 
 void SerialTransport::endChunk() {
   pause_.stop();
+  settle_.stop();
   if (chunk_.isEmpty()) return;
   QByteArray chunk;
   chunk.swap(chunk_);

@@ -1,9 +1,11 @@
 #pragma once
 // The serial link: 8 data bits, no parity, 1 stop bit, DTR and RTS on, no flow control.
 // Received bytes form one answer when the answer to the command in flight is complete (its
-// expected length, starting like that answer), or else when a pause of more than 100 ms ends
-// the chunk. Bytes that cannot start that answer (the rest of an answer split by a long pause,
-// line noise) are set aside without counting as an answer, so they shift no later answer.
+// expected length, starting like that answer) and no further byte follows within two
+// character times, or else when a pause of more than 100 ms ends the chunk; a byte too many
+// thus makes a longer chunk, whichever way the bytes are read. Bytes that cannot start that answer
+// (the rest of an answer split by a long pause, line noise) are set aside without counting as an
+// answer, so they shift no later answer.
 
 #include "Transport.h"
 
@@ -36,6 +38,7 @@ class SerialTransport : public Transport {
   void endChunk();
   QSerialPort port_;
   QTimer pause_;
+  QTimer settle_;  // two character times after an answer's last byte
   QByteArray chunk_;
   QByteArray request_;  // the frame in flight
   int expected_ = 0;    // bytes of its answer

@@ -313,9 +313,15 @@ TEST_F(ControlPanelTest, DebugLogClearsAt999LinesPausesAndSendsWithAltS) {
   service->AddDebugLog(QStringLiteral("[UDP][F8]"), true);
   service->AddDebugLog(QStringLiteral("F8 12"), false);
   EXPECT_EQ(d->MemoComPort->toPlainText(), QStringLiteral(" answer\n[UDP][F8]F8 12"));
+  // Received bytes go onto the last line, but no line grows without end: the line limit
+  // bounds the log.
+  for (int i = 0; i < 3000; ++i) service->AddDebugLog(QString(511, 'A') + ' ', false);
+  EXPECT_LT(d->MemoComPort->document()->characterCount(),
+            DebugPanel::kLineLimit * (DebugPanel::kLineChars + 512));
+  d->btnClearClick();
   d->chkAutoClear->setChecked(false);
   for (int i = 0; i < DebugPanel::kLineLimit; ++i) service->AddDebugLog(QString::number(i), true);
-  EXPECT_EQ(d->LineCount(), 2 + DebugPanel::kLineLimit);
+  EXPECT_EQ(d->LineCount(), DebugPanel::kLineLimit);
 
   QTest::mouseClick(d->btnPause, Qt::LeftButton);
   EXPECT_FALSE(actions.showTextOn);

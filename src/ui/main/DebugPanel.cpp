@@ -8,7 +8,9 @@
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 namespace qzm {
@@ -61,11 +63,12 @@ int DebugPanel::LineCount() const {
 
 void DebugPanel::AddDebugLog(const QString& text, bool newLine) {
   if (chkAutoClear->isChecked() && LineCount() >= kLineLimit) MemoComPort->clear();
-  if (newLine || MemoComPort->document()->isEmpty()) {
+  QTextDocument* doc = MemoComPort->document();
+  if (newLine || doc->isEmpty() || doc->lastBlock().length() > kLineChars) {
     MemoComPort->appendPlainText(text);
     return;
   }
-  QTextCursor end(MemoComPort->document());
+  QTextCursor end(doc);
   end.movePosition(QTextCursor::End);
   end.insertText(text);
 }

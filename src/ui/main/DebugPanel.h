@@ -20,6 +20,9 @@ class DebugPanel : public QWidget {
 
  public:
   static constexpr int kLineLimit = 999;
+  // Received bytes go onto the last line until it is this long, then onto a new one: lines
+  // then bound what the log holds, and no append lays out an endless line again.
+  static constexpr int kLineChars = 1024;
 
   // rawText gives the control panel's raw-command field.
   DebugPanel(StationActions& actions, std::function<QString()> rawText, QWidget* parent = nullptr);

@@ -13,6 +13,15 @@
 #include <QTcpSocket>
 #include <QUdpSocket>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
 using namespace qzm;
 using namespace qzm::test;
 
@@ -187,12 +196,18 @@ TEST_F(HostileLink, UdpTakesAnswersOnlyFromTheModemsPortAndNeverItsOwn) {
     const QString command = StrToHexStr(r.mid(3));
     if (command == kF2of2000)
       forger.writeDatagram(GoodAnswer(r, 400), QHostAddress::LocalHost, shared.LocalHostPort);
-    return QList<QByteArray>{GoodAnswer(r)};
+    // The modem's own datagrams of 64 KB: set aside, and shown only in part.
+    QList<QByteArray> out(8, QByteArray(65000, 'Z'));
+    out << GoodAnswer(r);
+    return out;
   };
   ASSERT_TRUE(Connect(Way::Udp));
+  link.SetShowCom(true);
   ASSERT_TRUE(Cycle());
   EXPECT_EQ(shared.slot(2).DcVoltage, 300 * 1000);
   EXPECT_EQ(Sent(kF2of2000), 1);
+  EXPECT_LT(station.debug.join(QString()).size(), 20000);
+  EXPECT_TRUE(station.debug.join(QString()).contains("...(65000 bytes)"));
 
   // Pointed at itself (modem port = local port, nothing behind it): the test fails.
   link.DisConnect();
@@ -267,6 +282,84 @@ TEST_F(HostileLink, HeadlessTcpClientKeepsTryingAfterItsReconnects) {
     });
   });
   EXPECT_TRUE(WaitFor([&] { return link.Connected(); }, 10000));
+}
+
+// A modem on a pty that writes its answers byte by byte at 9600 baud (1.04 ms a byte), from
+// its own thread, as a real line delivers them.
+class PacedSerialModem {
+ public:
+  std::function<QByteArray(const QByteArray& request)> reply;
+  std::atomic<int> requests{0};
+
+  bool Open() {
+    master_ = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return false;
+    path_ = QString::fromLocal8Bit(ptsname(master_));
+    thread_ = std::thread([this] { run(); });
+    return true;
+  }
+  ~PacedSerialModem() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    if (master_ >= 0) ::close(master_);
+  }
+  QString Path() const { return path_; }
+
+ private:
+  void run() {
+    QByteArray pending;
+    while (!stop_) {
+      pollfd p{master_, POLLIN, 0};
+      if (::poll(&p, 1, 20) <= 0) continue;
+      char buffer[64];
+      const ssize_t n = ::read(master_, buffer, sizeof buffer);
+      if (n <= 0) continue;
+      pending.append(buffer, static_cast<int>(n));
+      while (pending.size() >= 8) {
+        const QByteArray request = pending.left(8);
+        pending.remove(0, 8);
+        ++requests;
+        const QByteArray answer = reply(request);
+        for (char c : answer) {
+          [[maybe_unused]] const ssize_t w = ::write(master_, &c, 1);
+          const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(1042);
+          while (std::chrono::steady_clock::now() < until) {
+          }
+        }
+      }
+    }
+  }
+  int master_ = -1;
+  QString path_;
+  std::thread thread_;
+  std::atomic<bool> stop_{false};
+};
+
+// An answer with one byte too many, arriving at line speed, is one chunk too long: rejected
+// and the command sent again, exactly as when the same bytes come in one read.
+TEST_F(HostileLink, SerialAnswerWithAByteTooManyIsRejectedAtLineSpeed) {
+  PacedSerialModem modem;
+  std::atomic<bool> padded{false};
+  modem.reply = [&](const QByteArray& request) {
+    const QString command = StrToHexStr(request);
+    if (CommandCode(command) == kCodeTest) return request;
+    const QString id = InverterField(command);
+    if (CommandCode(command) == kCodeChartData)
+      return HexTextToBytes(
+          ChartAnswer(id, 0, {{{100, 920}, {100, 920}, {100, 920}, {100, 920}, {100, 920}}}));
+    QByteArray answer = HexTextToBytes(StatusAnswer(id, 0, {500, 300, 100, 920, 60}));
+    if (id == "2000" && !padded.exchange(true)) answer += '\x55';
+    return answer;
+  };
+  ASSERT_TRUE(modem.Open());
+  shared.iProtocol = ProtoSerial;
+  shared.ModemPort = modem.Path();
+  link.ConnectAndTest();
+  ASSERT_TRUE(WaitFor([&] { return link.Connected(); }, 10000));
+  ASSERT_TRUE(Cycle());
+  EXPECT_EQ(modem.requests.load(), 1 + 6 + 1);  // the test, the cycle, one resend
+  EXPECT_EQ(shared.slot(2).DcVoltage, 300 * 1000);
+  EXPECT_EQ(shared.slot(2).InverterStatus, StatusOn);
 }
 
 }  // namespace
