@@ -51,7 +51,7 @@ bool LinkSettingsChanged(const SettingsForm& f, const SharedState& s) {
     case ProtoTcpClient:
       return address || hostPort;
     case ProtoTcpServer:
-      return localPort;
+      return address || localPort;  // the address decides who may connect
     default:
       return false;
   }

@@ -77,6 +77,10 @@ TEST_F(SettingsTest, InvalidFieldsAreRefusedWithTheirMessage) {
       {"serial without port", [](SettingsPage& p) { p.cmbProtocol->setCurrentIndex(ProtoSerial); },
        415, 425, "cmbPortList"},
       {"tcp without host", [](SettingsPage& p) { p.edtHostIP->clear(); }, 415, 426, "edtHostIP"},
+      {"host that only looks like an address",
+       [](SettingsPage& p) { p.edtHostIP->setText("192.168.1.300"); }, 415, 416, "edtHostIP"},
+      {"host with blanks", [](SettingsPage& p) { p.edtHostIP->setText("my modem"); }, 415, 416,
+       "edtHostIP"},
       {"host port 1024", [](SettingsPage& p) { p.edtHostPort->setText("1024"); }, 5, 422,
        "edtHostPort"},
       {"host port not a number", [](SettingsPage& p) { p.edtHostPort->setText("99x"); }, 5, 422,
@@ -250,7 +254,7 @@ TEST_F(SettingsTest, SetMainFormShowsTheGroupsOfTheTransport) {
   } cases[] = {{ProtoSerial, true, false, false},
                {ProtoUdp, false, true, true},
                {ProtoTcpClient, false, true, false},
-               {ProtoTcpServer, false, false, true}};
+               {ProtoTcpServer, false, true, true}};
   for (const Case& c : cases) {
     state.iProtocol = c.protocol;
     state.ModemPort = QStringLiteral("ttyUSB0");
@@ -261,9 +265,26 @@ TEST_F(SettingsTest, SetMainFormShowsTheGroupsOfTheTransport) {
     EXPECT_EQ(page.pnlComPort->isVisible(), c.com) << c.protocol;
     EXPECT_EQ(page.pnlModemHost->isVisible(), c.host) << c.protocol;
     EXPECT_EQ(page.pnlLocalHost->isVisible(), c.local) << c.protocol;
-    EXPECT_EQ(page.cmbProtocol->currentIndex(), c.protocol == ProtoTcpServer ? -1 : c.protocol);
+    EXPECT_EQ(page.cmbProtocol->currentIndex(), c.protocol);
     EXPECT_EQ(page.edtSellPrice->text(), QStringLiteral("1.2345"));
+    // Listening, the station shows the modem's address, empty until it is entered, and no
+    // modem port.
+    if (c.protocol == ProtoTcpServer) {
+      EXPECT_EQ(page.edtHostIP->text(), QString());
+      EXPECT_FALSE(page.edtHostPort->isVisible());
+    }
   }
+  // The server mode saves the modem's address (a name too, resolved when listening).
+  page.edtHostIP->setText(QStringLiteral("modem.local"));
+  page.edtLocalHostPort->setText(QStringLiteral("9982"));
+  page.edtCompanyName->setText(QStringLiteral("Sun Farm"));
+  page.edtSystemTitle->setText(QStringLiteral("Roof"));
+  page.cmbAM->setCurrentIndex(7);
+  page.cmbPM->setCurrentIndex(19);
+  page.btnSaveTitleClick();
+  ASSERT_EQ(actions.savedSettings.size(), 1u);
+  EXPECT_EQ(actions.savedSettings[0].Protocol, ProtoTcpServer);
+  EXPECT_EQ(actions.savedSettings[0].HostIP, QStringLiteral("modem.local"));
   state.iProtocol = ProtoSerial;
   page.SetMainForm();
   EXPECT_EQ(page.cmbPortList->currentText(), QStringLiteral("ttyUSB0"));

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QNetworkInterface>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -223,10 +224,15 @@ void SettingsPage::SetPortList(const QStringList& ports) {
 
 void SettingsPage::ShowProtocolGroups(int protocol) {
   pnlComPort->setVisible(protocol == ProtoSerial);
-  pnlModemHost->setVisible(protocol == ProtoUdp || protocol == ProtoTcpClient);
+  // Listening, the station still needs the modem's address: only it may connect.
+  pnlModemHost->setVisible(protocol == ProtoUdp || protocol == ProtoTcpClient ||
+                           protocol == ProtoTcpServer);
+  static_cast<QFormLayout*>(pnlModemHost->layout())
+      ->setRowVisible(edtHostPort, protocol != ProtoTcpServer);
   pnlLocalHost->setVisible(protocol == ProtoUdp || protocol == ProtoTcpServer);
   if (protocol < ProtoSerial || protocol > ProtoTcpServer) return;
-  if (edtHostIP->text().isEmpty()) edtHostIP->setText(LocalIP());
+  // This computer's address is a guess for the modem's only where the modem is reached here.
+  if (edtHostIP->text().isEmpty() && protocol != ProtoTcpServer) edtHostIP->setText(LocalIP());
   const bool hostPortWasEmpty = edtHostPort->text().isEmpty();
   if (hostPortWasEmpty) edtHostPort->setText(QStringLiteral("9982"));
   if (edtLocalHostPort->text().isEmpty() && (protocol != ProtoUdp || hostPortWasEmpty))
@@ -238,6 +244,9 @@ void SettingsPage::SetMainForm() {
   edtCompanyName->setText(f.CompanyName);
   edtSystemTitle->setText(f.SysTitle);
   edtSellPrice->setText(Written(static_cast<double>(f.SellPowerPrice) / 10000));
+  // The server mode is not offered for a new choice, but a station set up with it shows it.
+  if (f.Protocol == ProtoTcpServer && cmbProtocol->count() == ProtoTcpServer)
+    cmbProtocol->addItem(QStringLiteral("TCP/IP Server"));
   cmbProtocol->setCurrentIndex(f.Protocol >= 0 && f.Protocol < cmbProtocol->count() ? f.Protocol
                                                                                     : -1);
   edtHostIP->setText(f.HostIP);
@@ -266,6 +275,20 @@ bool SettingsPage::warn(int captionText, int text, QWidget* focus) {
   ui_.ShowBox(state_.LangText(captionText), state_.LangText(text), BoxIcon::Warning);
   if (focus) focus->setFocus();
   return false;
+}
+
+// An IPv4 address or a host name; what only looks like an address must be one.
+static bool validHost(const QString& text) {
+  static const QRegularExpression name(
+      QStringLiteral("^[A-Za-z0-9]([A-Za-z0-9-]{0,61}[A-Za-z0-9])?"
+                     "(\\.[A-Za-z0-9]([A-Za-z0-9-]{0,61}[A-Za-z0-9])?)*$"));
+  static const QRegularExpression numeric(QStringLiteral("^[0-9.]+$"));
+  if (numeric.match(text).hasMatch()) {
+    const QHostAddress address(text);
+    return !address.isNull() && address.protocol() == QAbstractSocket::IPv4Protocol &&
+           text.count(QLatin1Char('.')) == 3;
+  }
+  return text.size() <= 253 && name.match(text).hasMatch();
 }
 
 static bool validPort(const QString& text) {
@@ -307,7 +330,8 @@ void SettingsPage::btnSaveTitleClick() {
     *value = e->text().trimmed().toInt();
     return true;
   };
-  const bool usesHost = f.Protocol == ProtoUdp || f.Protocol == ProtoTcpClient;
+  const bool usesHost = f.Protocol != ProtoSerial;
+  const bool usesHostPort = f.Protocol == ProtoUdp || f.Protocol == ProtoTcpClient;
   const bool usesLocal = f.Protocol == ProtoUdp || f.Protocol == ProtoTcpServer;
   if (f.Protocol == ProtoSerial) {
     if (cmbPortList->currentIndex() < 0 || cmbPortList->currentText().trimmed().isEmpty())
@@ -316,13 +340,12 @@ void SettingsPage::btnSaveTitleClick() {
   }
   if (usesHost) {
     if (edtHostIP->text().trimmed().isEmpty()) return void(warn(kError, 426, edtHostIP));
-    if (missing(edtHostPort, 427)) return;
+    if (!validHost(edtHostIP->text().trimmed())) return void(warn(kError, 416, edtHostIP));
+    if (usesHostPort && missing(edtHostPort, 427)) return;
   }
   if (usesLocal && missing(edtLocalHostPort, f.Protocol == ProtoUdp ? 428 : 421)) return;
-  if (usesHost) {
-    f.HostIP = edtHostIP->text().trimmed();
-    if (!port(edtHostPort, 422, &f.HostPort)) return;
-  }
+  if (usesHost) f.HostIP = edtHostIP->text().trimmed();
+  if (usesHostPort && !port(edtHostPort, 422, &f.HostPort)) return;
   if (usesLocal && !port(edtLocalHostPort, 423, &f.LocalHostPort)) return;
 
   f.DayChartFrom = cmbAM->currentIndex() + 1;
