@@ -1,5 +1,7 @@
 #include "Splash.h"
 
+#include "core/ResourceFile.h"
+
 #include <QApplication>
 #include <QPainter>
 #include <QResource>
@@ -17,7 +19,7 @@ TSplashForm::TSplashForm(const QString& resourceFile, QWidget* parent)
   const QString name = QStringLiteral(":/PNG/splash_n");
 #endif
   // Load the resource file only for the picture, and release it again.
-  if (QResource::registerResource(resourceFile)) {
+  if (RegisterResourceFile(resourceFile, &error_)) {
     picture_.load(name, "PNG");
     QResource::unregisterResource(resourceFile);
   }

@@ -13,12 +13,15 @@ class TSplashForm : public QWidget {
   ~TSplashForm() override;
 
   QLabel* lblVersion = nullptr;  // hidden, "V:" + version
+  // Why the resource file could not be read (empty when it could, or is missing).
+  QString Error() const { return error_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
   QPixmap picture_;
+  QString error_;
 };
 
 }  // namespace qzm

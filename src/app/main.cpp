@@ -131,6 +131,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<TSplashForm> splash;
   if (!headless) {
     splash = std::make_unique<TSplashForm>(state.ResDllFileName);
+    if (!splash->Error().isEmpty()) std::fprintf(stderr, "%s\n", qPrintable(splash->Error()));
     splash->show();
     splash->repaint();
   }
@@ -184,9 +185,11 @@ int main(int argc, char** argv) {
       QCoreApplication::quit();
     });
   });
+  const QString resourceError = splash->Error();
   window.SetSplash(std::move(splash));
   prepareWindow(window);
   window.show();  // the first show loads the settings and connects
   if (window.StartFailed()) return 1;
+  if (!resourceError.isEmpty()) window.AddStatusLog(resourceError, LogColour::Red);
   return app->exec();
 }

@@ -1,5 +1,7 @@
 #include "TAboutBox.h"
 
+#include "core/ResourceFile.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPixmap>
@@ -24,7 +26,7 @@ TAboutBox::TAboutBox(const SharedState& state, QWidget* owner)
   QPixmap picture;
   QIcon windowIcon;
   QIcon okIcon;
-  if (QResource::registerResource(state.ResDllFileName)) {
+  if (RegisterResourceFile(state.ResDllFileName, nullptr)) {
     picture.load(QStringLiteral(":/PNG/splash_n"), "PNG");
     windowIcon = QIcon(QPixmap(QStringLiteral(":/PNG/mymicon"), "PNG"));
     okIcon = QIcon(QPixmap(QStringLiteral(":/PNG/okicon"), "PNG"));
