@@ -4,8 +4,8 @@
 
 namespace qzm {
 
-SingleInstance::SingleInstance(const QString& name)
-    : lock_(std::make_unique<QLockFile>(QDir::temp().filePath(name + QStringLiteral(".lock")))) {
+SingleInstance::SingleInstance(const QString& homeDir, const QString& name)
+    : lock_(std::make_unique<QLockFile>(QDir(homeDir).filePath(name + QStringLiteral(".lock")))) {
   lock_->setStaleLockTime(0);  // stale only when its process is gone
 }
 

@@ -1,7 +1,7 @@
 #pragma once
-// Marks a running station so that a second start ends at once. The lock lives in the user's
-// temporary folder, so one station runs per user login; a lock left by a crashed station is
-// taken over.
+// Marks a running station so that a second start on the same installation ends at once. The
+// lock lives in the installation folder: two stations on one installation would write the
+// same files, whatever their temporary folders. A lock left by a crashed station is taken over.
 
 #include <QLockFile>
 #include <QString>
@@ -12,7 +12,9 @@ namespace qzm {
 
 class SingleInstance {
  public:
-  explicit SingleInstance(const QString& name = QStringLiteral("QZMMainMenu44"));
+  // homeDir: the installation folder.
+  explicit SingleInstance(const QString& homeDir,
+                          const QString& name = QStringLiteral("QZMMainMenu44"));
   // True when this process is the only station; the mark is held until destruction.
   bool acquire();
 

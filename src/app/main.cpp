@@ -44,6 +44,7 @@ const char* const kTitle = "Power Monitoring System";
 #endif
 
 const QString kFailedToRun = QStringLiteral("Error,Failed to run system\uFF01");
+constexpr int kAlreadyRunning = 3;  // exit code of a second start on the installation
 
 struct Options {
   bool headless = false;
@@ -151,8 +152,17 @@ int main(int argc, char** argv) {
 
   StationServices services(state, clock, calibration);
 
-  SingleInstance instance;
-  if (!instance.acquire()) return 0;  // a station already runs: end silently
+  SingleInstance instance(state.HomeDir);
+  if (!instance.acquire()) {
+    const QString text = QStringLiteral("A station is already running on the installation in %1.")
+                             .arg(state.HomeDir);
+    splash.reset();
+    if (headless)
+      headlessUi.ShowBox(QStringLiteral("Error"), text, BoxIcon::Error);
+    else
+      QMessageBox::warning(nullptr, QString::fromLatin1(kTitle), text);
+    return kAlreadyRunning;
+  }
 
   if (headless) {
     HeadlessStation station(state, services, headlessUi);

@@ -20,6 +20,13 @@ bool fromInverter(const QString& answer, int code, const QString& inverterId) {
   return CommandCode(answer) == code && InverterField(answer) == inverterId;
 }
 
+// Amperes times volts (both x10000) more than 100 W above the model's rating: a misreading.
+// Multiplied in floating point, as the product of two misread values overflows 64 bits.
+bool AboveRating(Fixed4 current, Fixed4 voltage, int model) {
+  return static_cast<double>(current) * static_cast<double>(voltage) >
+         (ModelRatedPower(model) + 100) * 1e8;
+}
+
 int le16(const QByteArray& d, int at) {
   return (static_cast<unsigned char>(d[at])) | (static_cast<unsigned char>(d[at + 1]) << 8);
 }
@@ -163,8 +170,9 @@ bool ResponseHandler::parseStatus(const QString& command, QString answer, int sl
   Fixed4 dcVoltage = cal.CalDcVoltage(model, dcVoltageCode, row);
   Fixed4 acCurrent = cal.CalAcCurrent(model, acCurrentCode, row, acVoltage);
   const int temperature = cal.CalTemperature(temperatureCode, row);
-  // An apparent output more than 100 W above the rating is a misreading.
-  if (acCurrent * acVoltage > static_cast<Fixed4>(ModelRatedPower(model) + 100) * 100000000)
+  // An apparent output more than 100 W above the rating is a misreading, and so is an input
+  // no panel of the model can deliver (a code beyond the tables reads thousands of amperes).
+  if (AboveRating(acCurrent, acVoltage, model) || AboveRating(dcCurrent, dcVoltage, model))
     dcCurrent = dcVoltage = acCurrent = acVoltage = 0;
 
   if (slot > 0) {

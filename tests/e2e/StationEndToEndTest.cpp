@@ -224,18 +224,21 @@ TEST_F(StationEndToEnd, FirstRunAsksForSetupAndDoesNotConnect) {
   EXPECT_TRUE(Rows(yearFile, QStringLiteral("SELECT MIDATE FROM DETAILHISTORY")).empty());
 }
 
-TEST_F(StationEndToEnd, SecondStationEndsAtOnceAndSilently) {
+// The lock is the installation's: a second station on it ends at once and says why, even with
+// a temporary folder of its own.
+TEST_F(StationEndToEnd, SecondStationOnTheInstallationEndsAndSaysSo) {
   MakeInstallation();
   std::unique_ptr<StationProcess> first = StartStation();
   ASSERT_TRUE(
       first->WaitForLine(QStringLiteral("Please setup Modem ID or Port name first!"), 60000));
 
-  StationProcess second(home_, tmp_);
+  QTemporaryDir otherTmp;
+  StationProcess second(home_, otherTmp.path());
   ASSERT_TRUE(second.WaitForEnd(30000));
   EXPECT_FALSE(second.Crashed());
-  EXPECT_EQ(second.ExitCode(), 0);
-  EXPECT_TRUE(second.Lines().isEmpty()) << second.Lines().join('\n').toStdString();
-  EXPECT_TRUE(second.Errors().isEmpty()) << second.Errors().toStdString();
+  EXPECT_EQ(second.ExitCode(), 3);
+  EXPECT_TRUE(second.Lines().join('\n').contains(QStringLiteral("already running")))
+      << second.Lines().join('\n').toStdString();
 
   ASSERT_TRUE(first->Terminate());
   EXPECT_EQ(first->ExitCode(), 0);

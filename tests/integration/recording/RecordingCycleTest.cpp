@@ -48,7 +48,7 @@ class RecordingCycle : public StorageTest {
       if (chart && answered == chartReads) return;
       if (!st().waiting || id == silent) continue;  // a silent one runs into its time-outs
       st().answer =
-          chart ? ChartAnswer(id, 0, kSamples) : StatusAnswer(id, 0, {500, 3000, 100, 920, 60});
+          chart ? ChartAnswer(id, 0, kSamples) : StatusAnswer(id, 0, {500, 300, 100, 920, 60});
       st().waiting = false;
       answered += chart ? 1 : 0;
     }
@@ -208,7 +208,7 @@ TEST_F(RecordingCycle, OverrunningCyclesAtDawnRecordEveryIntervalUnderItsOwnBoun
     if (ended.size() < 2 && FindInverter(state, id) <= kAsleep) continue;
     st().answer = CommandCode(st().inProgress) == kCodeChartData
                       ? ChartAnswer(id, 0, kSamples)
-                      : StatusAnswer(id, 0, {500, 3000, 100, 920, 60});
+                      : StatusAnswer(id, 0, {500, 300, 100, 920, 60});
     st().waiting = false;
   }
   link->DisConnect();

@@ -30,8 +30,8 @@ TEST(SettingsForm, LinkChangesCountOnlyForTheChosenProtocol) {
       {"tcp client, local port", ProtoTcpClient, [](SettingsForm& f) { f.LocalHostPort = 5000; },
        false},
       {"tcp client, host port", ProtoTcpClient, [](SettingsForm& f) { f.HostPort = 5000; }, true},
-      {"tcp server, address", ProtoTcpServer, [](SettingsForm& f) { f.HostIP = "10.0.0.9"; },
-       false},
+      // Listening, the address decides which peer is taken for the modem.
+      {"tcp server, address", ProtoTcpServer, [](SettingsForm& f) { f.HostIP = "10.0.0.9"; }, true},
       {"tcp server, local port", ProtoTcpServer, [](SettingsForm& f) { f.LocalHostPort = 5000; },
        true},
       {"other protocol", ProtoUdp, [](SettingsForm& f) { f.Protocol = ProtoTcpClient; }, true},

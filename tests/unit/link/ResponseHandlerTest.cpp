@@ -38,16 +38,58 @@ TEST_F(Responses, StatusAnswerDecodesOnSerialAndNetwork) {
 }
 
 TEST_F(Responses, ImplausibleStatusKeepsTemperatureAndRow) {
-  // 2 A x 230 V = 460 W, more than 100 W above the 260 W rating of model 2.
-  ASSERT_TRUE(parse(f2, StatusAnswer("4A07", 2, {500, 300, 200, 920, 70})));
-  const InverterSlot& s = shared.slot(1);
-  EXPECT_EQ(s.DcCurrent, 0);
-  EXPECT_EQ(s.DcVoltage, 0);
-  EXPECT_EQ(s.AcCurrent, 0);
-  EXPECT_EQ(s.AcVoltage, 0);
-  EXPECT_EQ(s.Temperature, 30);
-  EXPECT_EQ(s.InverterCalRow, 2);
-  EXPECT_EQ(s.InverterStatus, StatusOff);  // both DC values are now absent
+  const struct {
+    const char* what;
+    StatusCodes codes;
+  } cases[] = {
+      // 2 A x 230 V = 460 W, more than 100 W above the 260 W rating of model 2.
+      {"AC above the rating", {500, 300, 200, 920, 70}},
+      // Codes beyond the tables: 25912.6 A at 25912.6 V.
+      {"DC codes 0xFFFF", {0xFFFF, 0xFFFF, 100, 920, 70}},
+      // 25912.6 A x 25912.6 V: far beyond, without a wrapped product.
+      {"AC codes 0xFFFF", {500, 300, 0xFFFF, 0xFFFF, 70}},
+  };
+  for (const auto& c : cases) {
+    shared.slot(1).InverterStatus = StatusOn;
+    ASSERT_TRUE(parse(f2, StatusAnswer("4A07", 2, c.codes))) << c.what;
+    const InverterSlot& s = shared.slot(1);
+    EXPECT_EQ(s.DcCurrent, 0) << c.what;
+    EXPECT_EQ(s.DcVoltage, 0) << c.what;
+    EXPECT_EQ(s.AcCurrent, 0) << c.what;
+    EXPECT_EQ(s.AcVoltage, 0) << c.what;
+    EXPECT_EQ(s.Temperature, 30) << c.what;
+    EXPECT_EQ(s.InverterCalRow, 2) << c.what;
+    EXPECT_EQ(s.InverterStatus, StatusOff) << c.what;  // both DC values are now absent
+  }
+}
+
+// Calibration values large enough that the product of current and voltage overflows 64 bits
+// are still a misreading, not a negative (plausible) power.
+TEST(ResponsesOverflow, HugeCalibrationValuesAreAMisreading) {
+  EnsureApp();
+  QTemporaryDir home;
+  QByteArray content = LinearCalibrationFile();
+  content.replace("AACB300=3.0000\n", "AACB300=429496.7296\n");
+  content.replace("VAC700=175.0000\n", "VAC700=429496.7296\n");
+  for (int model = 1; model <= 6; ++model) {
+    const QString path = QDir(home.path()).filePath(CalibrationFileName(model, 0));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(content);
+  }
+  Calibration cal;
+  ASSERT_TRUE(cal.LoadCalibration(home.path()));
+  SharedState shared;
+  SetUpSmallPlant(shared);
+  Clock clock;
+  RecordingStation station;
+  DeviceLink link(shared, clock, cal, station.Ui(), station);
+  link.Context().st.queueInProgress = QueueId::Poll;
+  ASSERT_TRUE(link.Responses().ParseAnswer(StatusRequest("12345678", "4A07"),
+                                           StatusAnswer("4A07", 0, {500, 300, 300, 700, 70})));
+  EXPECT_EQ(shared.slot(1).AcCurrent, 0);
+  EXPECT_EQ(shared.slot(1).AcVoltage, 0);
 }
 
 TEST_F(Responses, OnOffHysteresis) {

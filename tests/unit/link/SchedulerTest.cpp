@@ -190,7 +190,7 @@ TEST_F(Scheduler, CycleEndCountsTheInvertersThatAnsweredIt) {
     st().answer =
         CommandCode(st().inProgress) == kCodeChartData
             ? ChartAnswer(id, 0, {{{100, 920}, {100, 920}, {100, 920}, {100, 920}, {100, 920}}})
-            : StatusAnswer(id, 0, {500, 3000, 100, 920, 60});
+            : StatusAnswer(id, 0, {500, 300, 100, 920, 60});
     st().waiting = false;
   }
   EXPECT_EQ(answered, 2);
