@@ -1,9 +1,9 @@
 #include "EnergyExportCommand.h"
 
 #include <QRegularExpression>
-#include <QSettings>
 
 #include "core/Clock.h"
+#include "core/ConfigFile.h"
 #include "core/EnergyTable.h"
 #include "core/SharedState.h"
 #include "core/ui/SilentScreen.h"
@@ -46,8 +46,10 @@ int RunEnergyExport(const QString& home, const QString& period, const QString& f
   Clock clock;
   ApplyInstallationPaths(state, home);
   // The captions in the language the station last ran in; English otherwise.
-  const int language =
-      QSettings(state.CfgFileName, QSettings::IniFormat).value("System/SystemLanguage").toInt();
+  const int language = ConfigFile(state.CfgFileName)
+                           .Value(QStringLiteral("System/SystemLanguage"))
+                           .value_or(QString())
+                           .toInt();
   state.iLanguage = language >= 1 && language <= 3 ? language : 1;
 
   SilentScreen screen;

@@ -1,5 +1,6 @@
 #include "StationServices.h"
 
+#include "core/ConfigFile.h"
 #include "link/LinkSettings.h"
 #include "storage/InstallationPaths.h"
 
@@ -18,15 +19,18 @@ void StationServices::Build(const StationUi& ui, ModuleFields* hostFields) {
   recorder_ = std::make_unique<HistoryRecorder>(state_, clock_, ui.log, *dm_);
   reads_ = std::make_unique<HistoryReads>(state_, *dm_);
   settings_ = std::make_unique<SettingsRecord>(state_, clock_, ui.log, *dm_, *recorder_);
+  // Values of the configuration file the station cannot use are named once, at start-up.
+  QStringList problems = ConfigFile(state_.CfgFileName).Problems();
   if (hostFields) {
     DiscoveryEndpoint endpoint;
-    endpoint.broadcast = ReadDiscoveryAddress(state_.CfgFileName);
+    endpoint.broadcast = ReadDiscoveryAddress(state_.CfgFileName, &problems);
     discovery_ = std::make_unique<ModuleDiscovery>(*hostFields, ui.log, clock_, state_, endpoint);
   }
   energy_ = std::make_unique<EnergyListReader>(state_, *dm_);
   link_ =
       std::make_unique<DeviceLink>(state_, clock_, calibration_, ui, *recorder_, discovery_.get());
-  link_->SetUnlockByte(ReadUnlockByte(state_.CfgFileName));
+  link_->SetUnlockByte(ReadUnlockByte(state_.CfgFileName, &problems));
+  for (const QString& problem : problems) ui.log.AddStatusLog(problem, LogColour::Red);
 }
 
 void StationServices::StartDatabaseEngine() {
@@ -166,7 +170,9 @@ bool StationServices::exitSaves() {
   stopSending();
   state_.bClosing = true;
   saveMStatus();
-  WriteLanguage(state_);
+  QString error;
+  if (!WriteLanguage(state_, &error))
+    screen_->log.AddStatusLog(QStringLiteral("qzmsys.cfg: ") + error, LogColour::Red);
   if (!dm_->CloseDatabases()) return false;
   // A station that never got connected has no interval to finish: its disconnect saves
   // would only add rows of zeros to the history.

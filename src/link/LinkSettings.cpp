@@ -1,26 +1,37 @@
 #include "LinkSettings.h"
 
 #include "FrameCodec.h"
-
-#include <QSettings>
+#include "core/ConfigFile.h"
 
 namespace qzm {
 
-int ReadUnlockByte(const QString& cfgFileName) {
-  const QSettings cfg(cfgFileName, QSettings::IniFormat);
-  const QString text = cfg.value(QStringLiteral("Link/UnlockByte")).toString().trimmed();
-  bool ok = false;
-  const int value = text.toInt(&ok, 16);
-  return ok && text.size() <= 2 && value >= 0 && value <= 0xFF ? value : kDefaultUnlockByte;
+namespace {
+
+void Report(QStringList* problems, const QString& key, const QString& value, const QString& why) {
+  if (problems) *problems << QStringLiteral("qzmsys.cfg: %1 \"%2\" %3").arg(key, value, why);
 }
 
-QHostAddress ReadDiscoveryAddress(const QString& cfgFileName) {
-  const QSettings cfg(cfgFileName, QSettings::IniFormat);
-  const QHostAddress address(
-      cfg.value(QStringLiteral("Link/DiscoveryAddress")).toString().trimmed());
-  return address.protocol() == QAbstractSocket::IPv4Protocol
-             ? address
-             : QHostAddress(QHostAddress::Broadcast);
+}  // namespace
+
+int ReadUnlockByte(const QString& cfgFileName, QStringList* problems) {
+  const QString key = QStringLiteral("Link/UnlockByte");
+  const std::optional<QString> text = ConfigFile(cfgFileName).Value(key);
+  if (!text) return kDefaultUnlockByte;
+  bool ok = false;
+  const int value = text->toInt(&ok, 16);
+  if (ok && text->size() <= 2 && value >= 0 && value <= 0xFF) return value;
+  Report(problems, key, *text, QStringLiteral("is not two hex digits: A5 is used"));
+  return kDefaultUnlockByte;
+}
+
+QHostAddress ReadDiscoveryAddress(const QString& cfgFileName, QStringList* problems) {
+  const QString key = QStringLiteral("Link/DiscoveryAddress");
+  const std::optional<QString> text = ConfigFile(cfgFileName).Value(key);
+  if (!text) return QHostAddress(QHostAddress::Broadcast);
+  const QHostAddress address(*text);
+  if (address.protocol() == QAbstractSocket::IPv4Protocol) return address;
+  Report(problems, key, *text, QStringLiteral("is not an IPv4 address: 255.255.255.255 is used"));
+  return QHostAddress(QHostAddress::Broadcast);
 }
 
 }  // namespace qzm

@@ -3,15 +3,17 @@
 
 #include <QHostAddress>
 #include <QString>
+#include <QStringList>
 
 namespace qzm {
 
 // The E4 unlock byte the inverters of this installation require: key "UnlockByte" of the
-// [Link] section, two hex digits. Missing or malformed values give kDefaultUnlockByte (A5).
-int ReadUnlockByte(const QString& cfgFileName);
+// [Link] section, two hex digits. Missing or malformed values give kDefaultUnlockByte (A5); a
+// malformed one is reported in *problems.
+int ReadUnlockByte(const QString& cfgFileName, QStringList* problems = nullptr);
 
 // Where the Wi-Fi module search broadcasts: key "DiscoveryAddress" of the [Link] section, an
-// IPv4 address. Missing or malformed values give 255.255.255.255.
-QHostAddress ReadDiscoveryAddress(const QString& cfgFileName);
+// IPv4 address. Missing or malformed values give 255.255.255.255; a malformed one is reported.
+QHostAddress ReadDiscoveryAddress(const QString& cfgFileName, QStringList* problems = nullptr);
 
 }  // namespace qzm

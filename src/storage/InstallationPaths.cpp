@@ -1,8 +1,8 @@
 #include "InstallationPaths.h"
 
 #include <QDir>
-#include <QSettings>
 
+#include "core/ConfigFile.h"
 #include "core/SharedState.h"
 
 namespace qzm {
@@ -17,18 +17,24 @@ void ApplyInstallationPaths(SharedState& state, const QString& homeDir) {
   state.DetailTemplateFileName = home + kDetailTemplateFile;
   state.DBUser = QStringLiteral("SYSDBA");
   state.DBPort = 3050;
-  QSettings cfg(state.CfgFileName, QSettings::IniFormat);
-  state.DBPassword = cfg.value(QStringLiteral("Database/Password"), kDefaultDbPassword).toString();
+  state.DBPassword = ConfigFile(state.CfgFileName)
+                         .Value(QStringLiteral("Database/Password"))
+                         .value_or(kDefaultDbPassword);
 }
 
 }  // namespace qzm
 
 namespace qzm {
 
-void WriteLanguage(const SharedState& state) {
-  QSettings cfg(state.CfgFileName, QSettings::IniFormat);
-  cfg.setValue(QStringLiteral("System/SystemLanguage"), state.iLanguage);
-  cfg.sync();
+bool WriteLanguage(const SharedState& state, QString* error) {
+  // Only a change is written, and only its line: the rest of the file stays as the installer
+  // left it.
+  ConfigFile cfg(state.CfgFileName);
+  const QString key = QStringLiteral("System/SystemLanguage");
+  const QString value = QString::number(state.iLanguage);
+  if (cfg.Value(key) == value) return true;
+  cfg.Set(key, value);
+  return cfg.Save(error);
 }
 
 }  // namespace qzm

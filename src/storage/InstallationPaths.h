@@ -21,7 +21,7 @@ inline const QString kDefaultDbPassword = QStringLiteral("quillfern");
 // (user, port, and the password from the configuration file or its default).
 void ApplyInstallationPaths(SharedState& state, const QString& homeDir);
 
-// At exit: the interface language goes into the configuration file.
-void WriteLanguage(const SharedState& state);
+// At exit: the interface language goes into the configuration file, when it changed.
+bool WriteLanguage(const SharedState& state, QString* error = nullptr);
 
 }  // namespace qzm

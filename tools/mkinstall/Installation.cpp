@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSettings>
+#include "core/ConfigFile.h"
 
 #include "CalibrationWriter.h"
 #include "DatabaseCreator.h"
@@ -43,12 +43,12 @@ bool WriteCalibrationFiles(const QString& home, QString* error) {
 
 bool WriteConfigFile(const QString& path, QString* error) {
   if (QFileInfo::exists(path)) return true;
-  QSettings cfg(path, QSettings::IniFormat);
-  cfg.setValue(QStringLiteral("System/SystemLanguage"), 0);
-  cfg.setValue(QStringLiteral("Database/Password"), kDefaultDbPassword);
-  cfg.sync();
-  if (cfg.status() == QSettings::NoError) return true;
-  if (error) *error = QStringLiteral("cannot write %1").arg(path);
+  ConfigFile cfg(path);
+  cfg.Set(QStringLiteral("System/SystemLanguage"), QStringLiteral("0"));
+  cfg.Set(QStringLiteral("Database/Password"), kDefaultDbPassword);
+  QString why;
+  if (cfg.Save(&why)) return true;
+  if (error) *error = QStringLiteral("cannot write %1: %2").arg(path, why);
   return false;
 }
 

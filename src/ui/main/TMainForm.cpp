@@ -1,5 +1,6 @@
 #include "TMainForm.h"
 
+#include "core/ConfigFile.h"
 #include "core/StartupRules.h"
 #include "ui/charts/MainCharts.h"
 
@@ -33,7 +34,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSerialPortInfo>
-#include <QSettings>
 #include <QSplitter>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
@@ -68,9 +68,9 @@ FrameLook MainFrameLook() {
 // The service mailbox of "Email To us...", from the installation's configuration.
 QString ReadServiceMail(const QString& cfgFileName) {
   if (cfgFileName.isEmpty()) return {};
-  return QSettings(cfgFileName, QSettings::IniFormat)
-      .value(QStringLiteral("System/ServiceEmail"))
-      .toString()
+  return ConfigFile(cfgFileName)
+      .Value(QStringLiteral("System/ServiceEmail"))
+      .value_or(QString())
       .trimmed();
 }
 

@@ -121,6 +121,34 @@ TEST_F(ExportTest, CsvReadsBackWithTheSameTexts) {
     for (int c = 0; c < s.columns(); ++c) EXPECT_EQ(back.at(r, c).text, s.at(r, c).text);
 }
 
+// Inverter IDs that read as numbers (8E01 as 80, 4E10 as 4E+10) come back from the
+// spreadsheet program's default CSV import as written; the other texts and the numbers stay
+// plain for scripts.
+TEST_F(ExportTest, CsvIdsComeBackAsWrittenFromTheSpreadsheetProgram) {
+  const QStringList ids = {"8E01", "2E05", "4E10", "2001", "4A02"};
+  Sheet s(ids.size() + 1, 2);
+  s.setText(0, 0, QStringLiteral("ID"));
+  s.setText(0, 1, QStringLiteral("kWh"));
+  for (int r = 0; r < ids.size(); ++r) {
+    s.setText(r + 1, 0, ids[r]);
+    s.setNumber(r + 1, 1, r + 0.5, QString::number(r + 0.5));
+  }
+  QString error;
+  ASSERT_TRUE(ExportSheet(s, Path("ids.csv"), ExportFormat::Csv, 2, 1, &error));
+  const QByteArray bytes = FileBytes(Path("ids.csv"));
+  EXPECT_TRUE(bytes.contains("\r\n2001,3.5"));
+  EXPECT_TRUE(bytes.contains("\r\n4A02,4.5"));
+  QDir(dir.path()).mkdir("out");
+  const QString csv = ConvertWithSpreadsheet(Path("ids.csv"), Path("out"), &error);
+  ASSERT_FALSE(csv.isEmpty()) << qPrintable(error);
+  const ReadSheet back = ReadBack(csv);
+  ASSERT_TRUE(back.error.isEmpty()) << qPrintable(back.error);
+  for (int r = 0; r < ids.size(); ++r) {
+    EXPECT_EQ(back.at(r + 1, 0).text, ids[r]);
+    EXPECT_EQ(back.at(r + 1, 1).text, QString::number(r + 0.5));
+  }
+}
+
 // The spreadsheet program opens the workbook: texts, merged header text and numbers as
 // it shows them.
 TEST_F(ExportTest, SpreadsheetProgramOpensTheWorkbook) {
