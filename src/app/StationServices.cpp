@@ -75,8 +75,12 @@ void StationServices::limitPower(const QString& inverterId, int percent) {
 }
 
 namespace {
+bool refused(Maintenance::Outcome o) {
+  return o == Maintenance::Outcome::EmptyField || o == Maintenance::Outcome::BadField;
+}
 bool FocusField(Maintenance::Outcome o) {
-  return o == Maintenance::Outcome::EmptyField || o == Maintenance::Outcome::Queued;
+  return o == Maintenance::Outcome::EmptyField || o == Maintenance::Outcome::BadField ||
+         o == Maintenance::Outcome::Queued;
 }
 }  // namespace
 
@@ -93,10 +97,10 @@ bool StationServices::setInverterId(const QString& field) {
   return FocusField(link_->Service().SetInverterId(field));
 }
 bool StationServices::initializeInverter(const QString& field) {
-  return link_->Service().InitializeInverter(field) == Maintenance::Outcome::EmptyField;
+  return refused(link_->Service().InitializeInverter(field));
 }
 bool StationServices::getChartData(const QString& field) {
-  return link_->Service().GetChartData(field) == Maintenance::Outcome::EmptyField;
+  return refused(link_->Service().GetChartData(field));
 }
 void StationServices::sendRaw(const QString& text) {
   link_->Service().SendRaw(text);

@@ -15,8 +15,17 @@ const QString Maintenance::kNoModemId = QStringLiteral("未输入Modem编码!");
 const QString Maintenance::kNoInverterId = QStringLiteral("未输入逆变器编码!");
 const QString Maintenance::kWarning = QStringLiteral("警告");
 const QString Maintenance::kNoHexDigit = QStringLiteral("未发送: 指令中没有十六进制数字!");
+const QString Maintenance::kBadModemId = QStringLiteral("Modem编码无效, 须为8位十六进制数字!");
+const QString Maintenance::kBadInverterId = QStringLiteral("逆变器编码无效, 须为4位十六进制数字!");
 
 namespace {
+
+bool IsHexDigits(const QString& text, int count) {
+  if (text.size() != count) return false;
+  for (QChar c : text)
+    if (HexDigitValue(c) < 0) return false;
+  return true;
+}
 
 const QString kAnyInverter = QStringLiteral("FFFF");
 
@@ -34,7 +43,8 @@ Maintenance::Maintenance(LinkContext& ctx, LinkIo& io, Executor& executor)
 }
 
 Maintenance::Outcome Maintenance::refuse(bool needsField, const QString& field,
-                                         const QString& emptyText, bool boxWhenNotConnected) {
+                                         const QString& emptyText, bool boxWhenNotConnected,
+                                         int digits, const QString& badText) {
   if (!ctx_.st.connected) {
     if (boxWhenNotConnected)
       ctx_.ui.log.ShowBox(kWarning, kNotConnected, BoxIcon::Warning);
@@ -45,6 +55,11 @@ Maintenance::Outcome Maintenance::refuse(bool needsField, const QString& field,
   if (needsField && field.trimmed().isEmpty()) {
     ctx_.ui.log.ShowBox(kWarning, emptyText, BoxIcon::Warning);
     return Outcome::EmptyField;
+  }
+  // A frame carries exactly that many digits: anything else would write another ID.
+  if (digits > 0 && !IsHexDigits(field.trimmed(), digits)) {
+    ctx_.ui.log.ShowBox(kWarning, badText, BoxIcon::Warning);
+    return Outcome::BadField;
   }
   if (executor_.OperatorBusy()) {
     ctx_.ui.control.SetControlInfo(kBusy);
@@ -58,7 +73,7 @@ void Maintenance::enqueue(const QString& text) {
 }
 
 Maintenance::Outcome Maintenance::SetModemId(const QString& field) {
-  const Outcome o = refuse(true, field, kNoModemId);
+  const Outcome o = refuse(true, field, kNoModemId, false, 8, kBadModemId);
   if (o == Outcome::Queued)
     enqueue(
         BuildRequest(kCodeSetModemId, field.trimmed(), kAnyInverter, TrailerOf(kCodeSetModemId)));
@@ -79,7 +94,7 @@ Maintenance::Outcome Maintenance::GetInverterId() {
 }
 
 Maintenance::Outcome Maintenance::SetInverterId(const QString& field) {
-  const Outcome o = refuse(true, field, kNoInverterId);
+  const Outcome o = refuse(true, field, kNoInverterId, false, 4, kBadInverterId);
   if (o != Outcome::Queued) return o;
   ctx_.st.passWriteID = false;
   enqueue(UnlockRequest(modem(), ctx_.unlockByte));
@@ -107,7 +122,7 @@ void Maintenance::PermissionLook() {
 }
 
 Maintenance::Outcome Maintenance::InitializeInverter(const QString& field) {
-  const Outcome o = refuse(true, field, kNoInverterId);
+  const Outcome o = refuse(true, field, kNoInverterId, false, 4, kBadInverterId);
   if (o != Outcome::Queued) return o;
   const QString id = field.trimmed();
   enqueue(BuildRequest(kCodeOn, modem(), id, TrailerOf(kCodeOn)));
@@ -116,7 +131,7 @@ Maintenance::Outcome Maintenance::InitializeInverter(const QString& field) {
 }
 
 Maintenance::Outcome Maintenance::GetChartData(const QString& field) {
-  const Outcome o = refuse(true, field, kNoInverterId, true);
+  const Outcome o = refuse(true, field, kNoInverterId, true, 4, kBadInverterId);
   if (o == Outcome::Queued) enqueue(ChartDataRequest(modem(), field.trimmed()));
   return o;
 }
@@ -168,28 +183,28 @@ void Maintenance::CalibrationDump() {
   // One block per model and calibration row in use by the listed inverters: a heading, then
   // one line per code 0..500 with the values of each table of that model and row.
   const Calibration& cal = ctx_.calibration;
+  QStringList lines;
   QSet<int> done;
   for (int n = 1; n <= ctx_.shared.MaxInverterNum; ++n) {
     const InverterSlot& s = ctx_.shared.slot(n);
     const int model = s.InverterModel, row = s.InverterCalRow;
     if (model < 1 || model > 6 || done.contains(model * 100 + row)) continue;
     done.insert(model * 100 + row);
-    ctx_.ui.control.AddDebugLog(
-        QStringLiteral("%1 row %2: code DC-A DC-V AC-V AC-A(<170V) AC-A(>=170V) Temp")
-            .arg(ModelName(model))
-            .arg(row),
-        true);
+    lines << QStringLiteral("%1 row %2: code DC-A DC-V AC-V AC-A(<170V) AC-A(>=170V) Temp")
+                 .arg(ModelName(model))
+                 .arg(row);
     for (int code = 0; code <= 500; ++code)
-      ctx_.ui.control.AddDebugLog(
-          QStringList{QString::number(code), Decimal(cal.CalDcCurrent(model, code, row)),
-                      Decimal(cal.CalDcVoltage(model, code, row)),
-                      Decimal(cal.CalAcVoltage(model, code, row)),
-                      Decimal(cal.CalAcCurrent(model, code, row, 0)),
-                      Decimal(cal.CalAcCurrent(model, code, row, 1700000)),
-                      QString::number(cal.CalTemperature(code, row))}
-              .join(QLatin1Char(' ')),
-          true);
+      lines << QStringList{QString::number(code),
+                           Decimal(cal.CalDcCurrent(model, code, row)),
+                           Decimal(cal.CalDcVoltage(model, code, row)),
+                           Decimal(cal.CalAcVoltage(model, code, row)),
+                           Decimal(cal.CalAcCurrent(model, code, row, 0)),
+                           Decimal(cal.CalAcCurrent(model, code, row, 1700000)),
+                           QString::number(cal.CalTemperature(code, row))}
+                   .join(QLatin1Char(' '));
   }
+  // Added in one piece: the log's clearing at 999 lines never cuts a dump in two.
+  if (!lines.isEmpty()) ctx_.ui.control.AddDebugLog(lines.join(QLatin1Char('\n')), true);
 }
 
 }  // namespace qzm

@@ -28,8 +28,11 @@ class Maintenance : public QObject {
   static const QString kNoInverterId;
   static const QString kWarning;
   static const QString kNoHexDigit;
+  static const QString kBadModemId;
+  static const QString kBadInverterId;
 
-  enum class Outcome { Queued, NotConnected, EmptyField, Busy };
+  // EmptyField and BadField: the field was refused with a box (and wants the focus).
+  enum class Outcome { Queued, NotConnected, EmptyField, BadField, Busy };
 
   Maintenance(LinkContext& ctx, LinkIo& io, Executor& executor);
 
@@ -61,8 +64,9 @@ class Maintenance : public QObject {
   bool WaitingForPermission() const { return looksLeft_ > 0; }
 
  private:
+  // digits: how many hex digits the field must hold (0: any text), badText: the box otherwise.
   Outcome refuse(bool needsField, const QString& field, const QString& emptyText,
-                 bool boxWhenNotConnected = false);
+                 bool boxWhenNotConnected = false, int digits = 0, const QString& badText = {});
   void enqueue(const QString& text);
   QString modem() const { return ctx_.shared.ModemID; }
 

@@ -135,6 +135,8 @@ bool ResponseHandler::parseShort(int code, const QString& command, QString answe
       // The modem answers with its own ID in the modem field.
       if (answer.size() != 23 || CommandCode(answer) != code) return false;
       const QString id = ModemField(answer);
+      // The "any modem" address and a blank ID are no modem's own (an echo of the request).
+      if (id == QStringLiteral("FFFFFFFF") || id == QStringLiteral("00000000")) return false;
       ctx_.shared.ModemID = id;
       ctx_.ui.control.SetModemIdFields(id);
       ctx_.ui.control.SetControlInfo(codeText +

@@ -111,6 +111,39 @@ TEST_F(MaintenanceTest, RefusalsComeInTheirOrderAndQueueNothing) {
        Outcome::EmptyField,
        {},
        Maintenance::kNoInverterId},
+      // Only whole IDs are written: a frame of other digits would write another ID.
+      {"modem ID of 7 digits",
+       setModem("1234567"),
+       true,
+       "x",
+       false,
+       Outcome::BadField,
+       {},
+       Maintenance::kBadModemId},
+      {"inverter ID with a G",
+       [](Maintenance& m) { return m.SetInverterId("12G4"); },
+       true,
+       "x",
+       false,
+       Outcome::BadField,
+       {},
+       Maintenance::kBadInverterId},
+      {"initialize 3 digits",
+       init("123"),
+       true,
+       "x",
+       false,
+       Outcome::BadField,
+       {},
+       Maintenance::kBadInverterId},
+      {"chart data zz",
+       chart("zz"),
+       true,
+       "x",
+       false,
+       Outcome::BadField,
+       {},
+       Maintenance::kBadInverterId},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -231,6 +264,9 @@ TEST_F(MaintenanceTest, CalibrationDumpShowsEachModelAndRowInUseOnce) {
   shared.slot(2).InverterCalRow = 3;
   shared.slot(3).InverterModel = shared.slot(1).InverterModel;  // same model and row as slot 1
   service().CalibrationDump();
+  // One piece, so the log's clearing at 999 lines can only come before or after it.
+  ASSERT_EQ(station.debug.size(), 1);
+  station.debug = station.debug[0].split('\n');
   ASSERT_EQ(station.debug.size(), 2 * 502);
   EXPECT_TRUE(
       station.debug[0].endsWith("row 0: code DC-A DC-V AC-V AC-A(<170V) AC-A(>=170V) Temp"));

@@ -254,6 +254,10 @@ TEST_F(Responses, ShortAnswersEchoTheCommand) {
 // The identity reads report what the device answered, whatever ID the station has configured.
 TEST_F(Responses, IdentityReadsTakeTheIdsFromTheAnswer) {
   shared.ModemID = "1234ABCD";
+  // An echo of the request, or a blank ID, names no modem: the ID stays.
+  EXPECT_FALSE(parse(kGetModemIdRequest, kGetModemIdRequest));
+  EXPECT_FALSE(parse(kGetModemIdRequest, "FA 00 00 00 00 FF FF 6D"));
+  EXPECT_EQ(shared.ModemID, "1234ABCD");
   ASSERT_TRUE(parse(kGetModemIdRequest, "FA 87 65 43 21 FF FF 6D"));
   EXPECT_EQ(shared.ModemID, "87654321");
   EXPECT_EQ(station.modemIdFields, "87654321");
