@@ -37,7 +37,7 @@ void HeadlessStation::Exit() {
 }
 
 void HeadlessStation::DisconnectModem() {
-  if (services_.isConnected()) services_.disconnect();
+  services_.disconnect();  // also ends the attempts to connect
 }
 
 void HeadlessStation::RequestClose() {

@@ -49,7 +49,11 @@ void StationServices::endStartUp() {
   link_->Context().st.firstOpenFailure = false;
 }
 void StationServices::disconnect() {
-  link_->DisConnect();
+  // Not connected, there may still be attempts to connect running: they end.
+  if (link_->Connected())
+    link_->DisConnect();
+  else
+    link_->Lifecycle().StopRetrying();
 }
 
 void StationServices::lampDoubleClick() {

@@ -52,7 +52,26 @@ void ConnectionLifecycle::resetInFlight() {
 }
 
 void ConnectionLifecycle::scheduleRetry() {
-  if (wanted_ && !ctx_.st.connected) retryTimer_.start(retryIntervalMs);
+  if (!wanted_ || ctx_.st.connected) return;
+  retryTimer_.start(retryIntervalMs);
+  // One line tells of the attempts, rewritten by each: the log does not fill up with them.
+  ++failedAttempts_;
+  const QString line = ctx_.Text(1008)
+                           .replace(QStringLiteral("n%"), QString::number(failedAttempts_))
+                           .replace(QStringLiteral("t%"), dateTime())
+                           .replace(QStringLiteral("s%"), QString::number(retryIntervalMs / 1000));
+  if (failedAttempts_ == 1)
+    ctx_.ui.log.AddStatusLog(line, LogColour::Red);
+  else
+    ctx_.ui.log.ReplaceLastStatusLog(line, LogColour::Red);
+}
+
+void ConnectionLifecycle::StopRetrying() {
+  if (!retryTimer_.isActive()) return;
+  wanted_ = false;
+  retryTimer_.stop();
+  failedAttempts_ = 0;
+  ctx_.ui.log.AddStatusLog(ctx_.Text(1009), LogColour::Normal);
 }
 
 void ConnectionLifecycle::ConnectAndTest() {
@@ -60,8 +79,10 @@ void ConnectionLifecycle::ConnectAndTest() {
   const SharedState& s = ctx_.shared;
   wanted_ = true;
   retryTimer_.stop();
+  if (!retrying_) failedAttempts_ = 0;
   st.stopRequested = false;
-  ctx_.ui.connection.ShowConnectingPanel(true);
+  // The panel covers the window while the operator's own attempt runs, not during retries.
+  if (!retrying_) ctx_.ui.connection.ShowConnectingPanel(true);
   st.linkLost = false;
   st.patrolPos = 0;
   st.tries = 0;
@@ -78,7 +99,7 @@ void ConnectionLifecycle::ConnectAndTest() {
     ctx_.ui.connection.ShowConnectingPanel(false);
     if (t) t->Close();
     const QString text = ctx_.Text(kOpenFailureText[protocol]);
-    ctx_.ui.log.AddStatusLog(text, LogColour::Red);
+    if (!retrying_) ctx_.ui.log.AddStatusLog(text, LogColour::Red);
     // The automatic connect at start-up and the retries fail quietly; the operator sees
     // the failures of what he asked for.
     if (!st.firstOpenFailure && !retrying_)
@@ -97,7 +118,7 @@ void ConnectionLifecycle::ConnectAndTest() {
 }
 
 void ConnectionLifecycle::beginTest() {
-  ctx_.ui.log.AddStatusLog(ctx_.Text(159));
+  if (!retrying_) ctx_.ui.log.AddStatusLog(ctx_.Text(159));
   resetInFlight();
   ctx_.st.testBusy = false;
   ctx_.st.testRunning = true;
@@ -121,7 +142,8 @@ void ConnectionLifecycle::TestTick() {
     const QString where = serial ? QLatin1Char('@') + s.ModemPort
                           : udp  ? QStringLiteral("@UDP(") + s.HostIP + QStringLiteral(") ")
                                  : QStringLiteral("@TCP(") + s.HostIP + QStringLiteral(") ");
-    ctx_.ui.log.AddStatusLog(ctx_.Text(79) + s.ModemID + where + ctx_.Text(210), LogColour::Red);
+    if (!retrying_)
+      ctx_.ui.log.AddStatusLog(ctx_.Text(79) + s.ModemID + where + ctx_.Text(210), LogColour::Red);
     ctx_.testTimer.stop();
     st.testRunning = false;
     ConnectAndTestFailed();
@@ -227,6 +249,10 @@ void ConnectionLifecycle::ConnectAndTestFailed() {
   executor_.ClearCommandQueues();
   st.connected = false;
   ctx_.ui.connection.SetConnected(false);
+  closeAllTransports();
+  ctx_.ui.connection.ShowConnectingPanel(false);
+  // A retry that failed again finds the screen as the first failure left it.
+  if (retrying_) return;
   // Zeroed first, so the tiles and the summary show the values the station now holds.
   zeroLiveValues(kMaxInverters);
   ctx_.ui.plant.SetList();
@@ -236,14 +262,13 @@ void ConnectionLifecycle::ConnectAndTestFailed() {
   ctx_.ui.plant.GetDetailListSelectionInfo();
   ctx_.ui.charts.GetDayChart();
   ctx_.ui.charts.GetMonthChart();
-  closeAllTransports();
   ctx_.ui.log.AddStatusLog(ctx_.Text(160), LogColour::Green);
-  ctx_.ui.connection.ShowConnectingPanel(false);
 }
 
 void ConnectionLifecycle::DisConnect() {
   wanted_ = false;
   retryTimer_.stop();
+  failedAttempts_ = 0;
   disconnectLink();
 }
 
@@ -440,7 +465,10 @@ void ConnectionLifecycle::MenuConnect() {
 }
 
 void ConnectionLifecycle::MenuDisconnect() {
-  if (ctx_.st.connected) DisConnect();
+  if (ctx_.st.connected)
+    DisConnect();
+  else
+    StopRetrying();
 }
 
 void ConnectionLifecycle::PatrolButton() {

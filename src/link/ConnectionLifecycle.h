@@ -39,6 +39,9 @@ class ConnectionLifecycle : public QObject {
   // test is retried after this pause; the station then connects by itself once the modem is
   // back. Each attempt writes its own few status lines.
   bool RetryPending() const { return retryTimer_.isActive(); }
+  // The operator gives up on the connection: no further attempts (the Disconnect entry does
+  // this while not connected; so does the initialisation).
+  void StopRetrying();
 
   // The TCP-client connection dropped: starts the reconnect procedure when it applies.
   void OnConnectionLost();
@@ -82,7 +85,8 @@ class ConnectionLifecycle : public QObject {
   QTimer searchTimer_;
   QTimer retryTimer_;
   bool wanted_ = false;
-  bool retrying_ = false;  // the attempt in progress is an automatic retry: no boxes
+  int failedAttempts_ = 0;  // since the operator's last connect
+  bool retrying_ = false;   // the attempt in progress is an automatic retry: no boxes
   int reconnects_ = 0;
   bool exhausted_ = false;
   int searchRound_ = 0;

@@ -424,7 +424,7 @@ void TMainForm::ShowOptionBoxes() {
 // --- session ---
 
 void TMainForm::DisconnectModem() {
-  if (actions_.isConnected()) actions_.disconnect();
+  actions_.disconnect();  // also ends the attempts to connect
 }
 
 void TMainForm::RequestClose() {

@@ -322,12 +322,14 @@ TEST_F(LinkSim, FailedConnectionIsRetriedUntilTheModemIsBack) {
     }
     ASSERT_FALSE(link.Connected());
     EXPECT_TRUE(link.Lifecycle().RetryPending());
-    // A further attempt while it is still away adds its few lines and no box.
+    // A further attempt while it is still away rewrites the line of the attempts, and shows
+    // no box.
     const std::size_t lines = station.status.size();
     const int boxes = station.boxes.size();
     if (m == Medium::SimTcpServer) {
-      ASSERT_TRUE(waitFor([&] { return station.status.size() > lines; }, 5000));
-      EXPECT_LE(station.status.size() - lines, 3u);
+      ASSERT_TRUE(waitFor([&] { return station.status.back().text.contains("attempt 2"); }, 5000))
+          << station.status.back().text;
+      EXPECT_EQ(station.status.size(), lines);
       EXPECT_EQ(station.boxes.size(), boxes);
     }
 

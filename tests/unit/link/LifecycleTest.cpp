@@ -57,10 +57,18 @@ TEST_F(Lifecycle, OpenFailureShowsNoBoxTheFirstTime) {
   shared.LocalHostPort = 0;  // cannot listen
   link.ConnectAndTest();
   EXPECT_TRUE(station.boxes.isEmpty());
-  EXPECT_EQ(station.status.size(), 1u);
+  // The failure, and the line that tells of the attempts to come and how to stop them.
+  ASSERT_EQ(station.status.size(), 2u);
+  EXPECT_TRUE(station.status[1].text.contains("attempt 1 failed")) << station.status[1].text;
   link.ConnectAndTest();
   EXPECT_EQ(station.boxes.size(), 1);
   EXPECT_FALSE(st().testRunning);
+  EXPECT_TRUE(link.Lifecycle().RetryPending());
+
+  // Disconnect, while not connected, ends the attempts; so does the initialisation.
+  link.MenuDisconnect();
+  EXPECT_FALSE(link.Lifecycle().RetryPending());
+  EXPECT_EQ(station.status.back().text, "Connection attempts stopped.");
 }
 
 TEST_F(Lifecycle, DisConnectEmptiesQueuesAndSavesTheOpenCycle) {
