@@ -3,6 +3,7 @@
 #include "StorageFixture.h"
 
 #include <QFile>
+#include <QProcess>
 
 #include "core/InverterList.h"
 #include "core/RollOver.h"
@@ -285,6 +286,35 @@ TEST_F(RecordingTest, StatusListKeepsTheStoredTotalsWhenTheyWereNotLoaded) {
                  "MIPOWERKWHALL FROM DETAILLIST ORDER BY MIID"),
             (std::vector<QVariantList>{{"2B00", earlier, 1.5, 4.5, 12.25, 18.6932},
                                        {"4A00", At(10, 5), 0.02, 4.5, 12.25, 18.6932}}));
+}
+
+// A run killed after a cycle's status list was committed and before its history was: after
+// the restart the inverters' day energies add up to the plant's, and both to today's history.
+TEST_F(RecordingTest, KilledBetweenTheStatusListAndTheHistoryTheDayTotalsAgree) {
+  ApplyInverterList(state, "12345678", {{"2B00"}, {"3C00"}, {"4A00"}});
+  ASSERT_TRUE(settings->SaveInverterList()) << settings->LastError.toStdString();
+  Restart();  // the helper must have the files to itself
+
+  QProcess helper;
+  helper.start(KILL_BETWEEN_SAVES_PATH, {state.HomeDir, "2026-06-15 10:05", "3"});
+  ASSERT_TRUE(helper.waitForFinished(60000));
+  ASSERT_EQ(helper.exitStatus(), QProcess::CrashExit)
+      << helper.readAllStandardError().toStdString();
+  const double history = Rows(YearFile(2026),
+                              "SELECT SUM(MIPOWERKWHFIVE) FROM DETAILHISTORY WHERE MIDATE >= "
+                              "'2026-06-15' AND MIDATE < '2026-06-16'")[0][0]
+                             .toDouble();
+  const double listed =
+      Rows(state.SysDBFileName, "SELECT SUM(MIPOWERKWHDAY) FROM DETAILLIST")[0][0].toDouble();
+  ASSERT_GT(history, 0);
+  ASSERT_GT(listed, history + 0.01);  // the third cycle is in the status list only
+
+  ASSERT_TRUE(settings->LoadSettings());
+  ASSERT_EQ(state.MaxInverterNum, 3);
+  double days = 0;
+  for (int k = 1; k <= 3; ++k) days += state.slot(k).KwhDay;
+  EXPECT_NEAR(days, state.PlantKwhDay, 1e-9);
+  EXPECT_NEAR(state.PlantKwhDay, history, 1e-9);
 }
 
 TEST(RollOverTotals, RestartsDayMonthAndYearTotalsByTheCalendar) {
