@@ -116,14 +116,14 @@ void TDM::PrepareYearFile(QSqlDatabase& con) {
   bool ok = MissingIndexes(con, &missing, &error);
   if (ok && missing.empty()) return;
   if (ok) {
-    preparing_ = true;
+    ++preparing_;
     ui_.AddStatusLog(TextTable::fill(state_.LangText(1007), {{QStringLiteral("f%"), shown}}));
     ui_.ProcessEvents();
     QElapsedTimer timer;
     timer.start();
     ok = BuildIndexes(
         con, missing, [this] { ui_.ProcessEvents(); }, &error);
-    preparing_ = false;
+    --preparing_;
     if (ok) {
       const QString seconds =
           QString::number(static_cast<double>(timer.elapsed()) / 1000.0, 'f', 1);

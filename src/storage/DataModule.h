@@ -58,7 +58,7 @@ class TDM {
 
   // A year file's indexes are being built: closing the databases now would break the read
   // that waits for them.
-  bool Preparing() const { return preparing_; }
+  bool Preparing() const { return preparing_ > 0; }
 
   // Text of the last database error (never contains the password).
   QString LastError;
@@ -68,7 +68,7 @@ class TDM {
   void PrepareYearFile(QSqlDatabase& con);
 
   QSet<QString> preparedFiles_;  // year files looked at in this run, built or not
-  bool preparing_ = false;
+  int preparing_ = 0;  // builds under way (another may start while one lets events through)
   SharedState& state_;
   MessageUi& ui_;
   QString prefix_;  // keeps the connection names of several modules in one process apart

@@ -6,7 +6,6 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
-#include <algorithm>
 #include <cmath>
 
 #include "DataModule.h"
@@ -151,6 +150,7 @@ bool SettingsRecord::ReadSettingsRow() {
     LastError = q.lastError().text();
     return false;
   }
+  storedInverterNum_ = QVariant();
   settingsRowFound_ = q.next();
   if (!settingsRowFound_) return true;
 
@@ -196,8 +196,8 @@ bool SettingsRecord::ReadInverterList() {
   int k = 0;
   while (k < kMaxInverters && q.next()) {
     const QString id = q.value(0).toString();
-    if (!IsValidInverterID(id.trimmed()) || listed.contains(id)) continue;
-    listed.insert(id);
+    if (!IsValidInverterID(id.trimmed()) || listed.contains(id.trimmed())) continue;
+    listed.insert(id.trimmed());
     InverterSlot& s = state_.slot(++k);
     s.InverterID = id;
     s.InverterModel = ModelOfID(s.InverterID);
