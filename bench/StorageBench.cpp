@@ -8,10 +8,20 @@
 // Sum/0..3 compare the ways of asking for a day's and a year's energy.
 // StartUp/24, StartUp/999: the settings load of the first show (settings row, inverter list,
 // totals) with that many inverters in the status list; 999 should cost little more than 24.
+// PlainIndexBuild: the first open in a run of a current-year file as an earlier installation
+// left it (the plain tables: no index, per-day table or trigger) holding 999 inverters x 170
+// recordings x 59 days (10 million history rows): the time to make its indexes, and the
+// longest wait of the window for its events meanwhile (max_event_gap_ms).
+// PlainStartUpTotals: the start-up totals and day energies on that file afterwards, summed
+// from its history for want of the per-day tables.
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -29,6 +39,7 @@
 #include "storage/HistoryRecorder.h"
 #include "storage/InstallationPaths.h"
 #include "storage/SettingsRecord.h"
+#include "support/PlainYearFile.h"
 
 namespace {
 
@@ -117,8 +128,8 @@ void StartUp(benchmark::State& bm) {
     s.state.MaxInverterNum = inverters;
     for (int i = 1; i <= inverters; ++i)
       s.state.slot(i).InverterID = QStringLiteral("2%1").arg(i, 3, 10, QLatin1Char('0'));
-    if (!s.recorder->SaveMStatus()) {
-      bm.SkipWithError(qPrintable(s.recorder->LastError));
+    if (!s.settings->SaveInverterList()) {
+      bm.SkipWithError(qPrintable(s.settings->LastError));
       return;
     }
   }
@@ -248,6 +259,128 @@ void Sum(benchmark::State& bm) {
   bm.SetLabel(labels[way]);
 }
 BENCHMARK(Sum)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// Fills the plain current-year file with 59 days of 999 inverters (no index slows it down).
+bool FillPlainYear(const QString& home) {
+  Station s(home);
+  const QString file = s.dm->YearFilePath(2026);
+  QDir().mkpath(QFileInfo(file).absolutePath());
+  QFile::remove(file);
+  QString error;
+  if (!CreatePlainYearFile(file, &error)) {
+    std::fprintf(stderr, "%s\n", qPrintable(error));
+    return false;
+  }
+  std::fprintf(stderr, "filling 59 days of 999 inverters into a plain year file (once)...\n");
+  QSqlDatabase con = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), QStringLiteral("fill"));
+  con.setDatabaseName(file);
+  con.setUserName(QStringLiteral("SYSDBA"));
+  bool ok = con.open();
+  for (int d = 0; ok && d < 59; ++d) {
+    const QDateTime first(kNow.date().addDays(-58 + d), QTime(5, 0));
+    QSqlQuery q(con);
+    con.transaction();
+    ok = q.exec(QStringLiteral("EXECUTE BLOCK AS DECLARE s INTEGER = 0; DECLARE i INTEGER; "
+                               "DECLARE t TIMESTAMP; BEGIN "
+                               "WHILE (s < %1) DO BEGIN "
+                               "t = DATEADD(5 * s MINUTE TO TIMESTAMP '%2'); i = 1; "
+                               "WHILE (i <= 999) DO BEGIN "
+                               "INSERT INTO DETAILHISTORY(MIID, MIMODEL, MIDATE, MISTATUS, "
+                               "MIPOWERFIVE, MIPOWERKWHFIVE) VALUES ('2' || LPAD(:i, 3, '0'), 1, "
+                               ":t, 0, 163.8125, 0.0137); i = i + 1; END "
+                               "INSERT INTO TOTALPOWER(MIDATE, MIPOWERFIVE, MIPOWERKWHFIVE) "
+                               "VALUES (:t, 163650, 13.6863); s = s + 1; END END")
+                    .arg(kRecordingsPerDay)
+                    .arg(first.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))));
+    if (!ok) std::fprintf(stderr, "%s\n", qPrintable(q.lastError().text()));
+    con.commit();
+  }
+  con.close();
+  con = QSqlDatabase();
+  QSqlDatabase::removeDatabase(QStringLiteral("fill"));
+  return ok;
+}
+
+QString PlainHome() {
+  return KeptInstallation(QStringLiteral("storage-bench-data"), QStringLiteral("plain"),
+                          FillPlainYear);
+}
+
+// Notes the longest time between two calls that let the window's events through.
+class EventGapUi : public QuietUi {
+ public:
+  void ProcessEvents() override {
+    if (timer_.isValid())
+      maxGapMs = std::max(maxGapMs, timer_.restart());
+    else
+      timer_.start();
+  }
+  void AddStatusLog(const QString& line, LogColour colour) override {
+    QuietUi::AddStatusLog(line, colour);
+    lines << line;
+  }
+  qint64 maxGapMs = 0;
+  QStringList lines;
+
+ private:
+  QElapsedTimer timer_;
+};
+
+void PlainIndexBuild(benchmark::State& bm) {
+  const QString home = PlainHome();
+  if (home.isEmpty()) {
+    bm.SkipWithError("no filled installation");
+    return;
+  }
+  qint64 maxGap = 0;
+  for (auto _ : bm) {
+    bm.PauseTiming();
+    {
+      // Back to the file as the earlier installation left it.
+      QSqlDatabase con =
+          QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), QStringLiteral("drop"));
+      con.setDatabaseName(home + QStringLiteral("/Data/2026.fdb"));
+      con.setUserName(QStringLiteral("SYSDBA"));
+      con.open();
+      for (const char* index :
+           {"IDX_DETAILHISTORY_DATE", "IDX_DETAILHISTORY_ID_DATE", "IDX_TOTALPOWER_DATE"})
+        QSqlQuery(con).exec(QStringLiteral("DROP INDEX %1").arg(QLatin1String(index)));
+      con.close();
+      con = QSqlDatabase();
+      QSqlDatabase::removeDatabase(QStringLiteral("drop"));
+    }
+    SharedState state;
+    ApplyInstallationPaths(state, home);
+    EventGapUi ui;
+    TDM dm(state, ui);
+    dm.SetupDetailCon(dm.YearFilePath(2026));
+    bm.ResumeTiming();
+    if (!dm.ConnectDetail(true)) bm.SkipWithError(qPrintable(dm.LastError));
+    bm.PauseTiming();
+    if (ui.lines.filter(QStringLiteral("were built")).isEmpty())
+      bm.SkipWithError("the indexes were not built");
+    maxGap = std::max(maxGap, ui.maxGapMs);
+    dm.CloseDatabases();
+    bm.ResumeTiming();
+  }
+  bm.counters["rows"] = 999.0 * kRecordingsPerDay * 59;
+  bm.counters["max_event_gap_ms"] = static_cast<double>(maxGap);
+}
+BENCHMARK(PlainIndexBuild)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+void PlainStartUpTotals(benchmark::State& bm) {
+  const QString home = PlainHome();
+  if (home.isEmpty()) {
+    bm.SkipWithError("no filled installation");
+    return;
+  }
+  Station s(home);
+  s.settings->LoadSettings();  // the first open of the run (indexes already made)
+  for (auto _ : bm)
+    if (!s.recorder->LoadEnergyTotals()) bm.SkipWithError(qPrintable(s.recorder->LastError));
+  bm.counters["year_kWh"] = s.state.PlantKwhYear;
+}
+BENCHMARK(PlainStartUpTotals)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 }  // namespace
 

@@ -3,8 +3,12 @@
 namespace qzm {
 
 void HeadlessUi::print(const char* level, const QString& text) {
-  out_ << clock_.now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) << ' ' << level << ' '
-       << text << Qt::endl;
+  print(out_, level, text);
+}
+
+void HeadlessUi::print(QTextStream& to, const char* level, const QString& text) {
+  to << clock_.now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) << ' ' << level << ' ' << text
+     << Qt::endl;
 }
 
 void HeadlessUi::AddStatusLog(const QString& line, LogColour colour) {
@@ -61,6 +65,12 @@ void HeadlessUi::ShowBox(const QString& caption, const QString& text, BoxIcon ic
   const char* level = icon == BoxIcon::Error     ? "ERROR"
                       : icon == BoxIcon::Warning ? "WARN "
                                                  : "INFO ";
+  // A problem shown in a box goes where a service manager and a terminal both show problems.
+  if (icon == BoxIcon::Error || icon == BoxIcon::Warning) {
+    QTextStream err(stderr);
+    print(err, level, QStringLiteral("[%1] %2").arg(caption, text));
+    return;
+  }
   print(level, QStringLiteral("[%1] %2").arg(caption, text));
 }
 

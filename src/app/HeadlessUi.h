@@ -1,7 +1,7 @@
 #pragma once
 // The station without windows: log lines and boxes go to standard output with a time stamp
-// and a level; questions take their default answer. There is no grid, chart or panel to
-// refresh, so those roles stay silent.
+// and a level, warning and error boxes to standard error; questions take their default answer.
+// There is no grid, chart or panel to refresh, so those roles stay silent.
 
 #include "core/Clock.h"
 #include "core/SharedState.h"
@@ -32,6 +32,7 @@ class HeadlessUi : public SilentScreen {
  private:
   void print(const char* level, const QString& text);
   void printStatus(const QString& line, LogColour colour);
+  void print(QTextStream& to, const char* level, const QString& text);
   const Clock& clock_;
   QDateTime lastReplacement_;  // when a replacing line was last printed
   QTextStream& out_;

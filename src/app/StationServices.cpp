@@ -189,7 +189,7 @@ bool StationServices::exitSaves() {
 }
 
 bool StationServices::saveRunning() const {
-  return recorder_ && recorder_->Saving();
+  return (recorder_ && recorder_->Saving()) || (dm_ && dm_->Preparing());
 }
 
 void StationServices::WhenNoSaveRuns(const std::function<void()>& then) {

@@ -129,4 +129,20 @@ QString text(int n, int language) {
   }
 }
 
+QString fill(const QString& text, const std::vector<std::pair<QString, QString>>& values) {
+  QString out;
+  for (qsizetype i = 0; i < text.size();) {
+    bool replaced = false;
+    for (const auto& [key, value] : values) {
+      if (key.isEmpty() || !QStringView(text).mid(i).startsWith(key)) continue;
+      out += value;
+      i += key.size();
+      replaced = true;
+      break;
+    }
+    if (!replaced) out += text[i++];
+  }
+  return out;
+}
+
 }  // namespace qzm::TextTable

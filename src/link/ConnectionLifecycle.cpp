@@ -56,7 +56,7 @@ void ConnectionLifecycle::scheduleRetry() {
   retryTimer_.start(retryIntervalMs);
   // One line tells of the attempts, rewritten by each: the log does not fill up with them.
   ++failedAttempts_;
-  const QString line = ctx_.Text(1008)
+  const QString line = ctx_.Text(1015)
                            .replace(QStringLiteral("n%"), QString::number(failedAttempts_))
                            .replace(QStringLiteral("t%"), dateTime())
                            .replace(QStringLiteral("s%"), QString::number(retryIntervalMs / 1000));
@@ -71,7 +71,7 @@ void ConnectionLifecycle::StopRetrying() {
   wanted_ = false;
   retryTimer_.stop();
   failedAttempts_ = 0;
-  ctx_.ui.log.AddStatusLog(ctx_.Text(1009), LogColour::Normal);
+  ctx_.ui.log.AddStatusLog(ctx_.Text(1016), LogColour::Normal);
 }
 
 void ConnectionLifecycle::ConnectAndTest() {

@@ -1,6 +1,7 @@
 #include "DataModule.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
@@ -9,8 +10,10 @@
 #include <atomic>
 
 #include "EmbeddedEngine.h"
+#include "YearFileIndexes.h"
 #include "core/SharedState.h"
 #include "core/StationUi.h"
+#include "core/TextTable.h"
 #include "storage/InstallationPaths.h"
 
 namespace qzm {
@@ -95,9 +98,45 @@ bool TDM::Connect(QSqlDatabase& con, bool open, bool reconnect) {
     LastError = QStringLiteral("database file not found: ") + con.databaseName();
     return false;
   }
-  if (con.open()) return true;
-  LastError = con.lastError().text();
-  return false;
+  if (!con.open()) {
+    LastError = con.lastError().text();
+    return false;
+  }
+  if (&con != &SysCon) PrepareYearFile(con);
+  return true;
+}
+
+void TDM::PrepareYearFile(QSqlDatabase& con) {
+  const QString file = QFileInfo(con.databaseName()).absoluteFilePath();
+  if (preparedFiles_.contains(file)) return;
+  preparedFiles_.insert(file);
+  const QString shown = QDir::toNativeSeparators(file);
+  std::vector<IndexDefinition> missing;
+  QString error;
+  bool ok = MissingIndexes(con, &missing, &error);
+  if (ok && missing.empty()) return;
+  if (ok) {
+    ++preparing_;
+    ui_.AddStatusLog(TextTable::fill(state_.LangText(1007), {{QStringLiteral("f%"), shown}}));
+    ui_.ProcessEvents();
+    QElapsedTimer timer;
+    timer.start();
+    ok = BuildIndexes(
+        con, missing, [this] { ui_.ProcessEvents(); }, &error);
+    --preparing_;
+    if (ok) {
+      const QString seconds =
+          QString::number(static_cast<double>(timer.elapsed()) / 1000.0, 'f', 1);
+      ui_.AddStatusLog(TextTable::fill(state_.LangText(1008), {{QStringLiteral("f%"), shown},
+                                                               {QStringLiteral("s%"), seconds}}),
+                       LogColour::Green);
+      return;
+    }
+  }
+  ui_.AddStatusLog(
+      TextTable::fill(state_.LangText(1009),
+                      {{QStringLiteral("f%"), shown}, {QStringLiteral("e%"), error.simplified()}}),
+      LogColour::Red);
 }
 
 bool TDM::ConnectSys(bool open, bool reconnect) {

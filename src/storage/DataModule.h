@@ -3,6 +3,7 @@
 // No connection is open until first used. Every connection reaches its file through the
 // embedded engine (local path, no host), so no server process is involved.
 
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -40,6 +41,8 @@ class TDM {
 
   // open: connect (or reconnect when already connected and reconnect is set);
   // !open: disconnect. False when the database layer reported an error (see LastError).
+  // The first connection to a year file in a run makes the indexes its reads rely on where
+  // they are missing (said in the status log; events go on meanwhile, see Preparing).
   bool ConnectSys(bool open, bool reconnect = false);
   bool ConnectDetail(bool open, bool reconnect = false);
   bool Connect(QSqlDatabase& con, bool open, bool reconnect = false);
@@ -53,12 +56,19 @@ class TDM {
   // At exit: disconnects every connection.
   bool CloseDatabases();
 
+  // A year file's indexes are being built: closing the databases now would break the read
+  // that waits for them.
+  bool Preparing() const { return preparing_ > 0; }
+
   // Text of the last database error (never contains the password).
   QString LastError;
 
  private:
   void Setup(QSqlDatabase& con, const QString& path);
+  void PrepareYearFile(QSqlDatabase& con);
 
+  QSet<QString> preparedFiles_;  // year files looked at in this run, built or not
+  int preparing_ = 0;  // builds under way (another may start while one lets events through)
   SharedState& state_;
   MessageUi& ui_;
   QString prefix_;  // keeps the connection names of several modules in one process apart

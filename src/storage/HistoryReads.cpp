@@ -1,9 +1,11 @@
 #include "HistoryReads.h"
 
+#include <QDir>
 #include <QSqlError>
 #include <QSqlQuery>
 
 #include "DataModule.h"
+#include "YearFileIndexes.h"
 #include "core/SharedState.h"
 
 namespace qzm {
@@ -31,6 +33,16 @@ QDateTime Midnight(const QDate& d) {
   return QDateTime(d, QTime(0, 0));
 }
 
+// One inverter's rows through the (MIID, MIDATE) index only: left to itself the optimizer
+// also walks the date index over the whole plant's day or month. Only an index the file's
+// catalogue holds is named; a file without one is read without a plan.
+QString OneInverterPlan(QSqlDatabase& con) {
+  const QString index = IndexOn(con, QStringLiteral("DETAILHISTORY"),
+                                {QStringLiteral("MIID"), QStringLiteral("MIDATE")});
+  if (index.isEmpty()) return {};
+  return QStringLiteral(" PLAN (DETAILHISTORY INDEX (%1))").arg(QuotedName(index));
+}
+
 // Disconnects a past year's connection when the read is done.
 struct YearScope {
   QSqlDatabase* con = nullptr;
@@ -43,6 +55,12 @@ struct YearScope {
 }  // namespace
 
 HistoryReads::HistoryReads(SharedState& state, TDM& dm) : state_(state), dm_(dm) {}
+
+ReadOutcome HistoryReads::Failed(const QSqlDatabase& con, const QSqlQuery& q) {
+  LastError = QDir::toNativeSeparators(con.databaseName()) + QStringLiteral(": ") +
+              q.lastError().text().simplified();
+  return ReadOutcome::Failed;
+}
 
 QSqlDatabase* HistoryReads::YearConnection(int year, QSqlDatabase& pastYears,
                                            ReadOutcome* outcome) {
@@ -78,29 +96,20 @@ ReadOutcome HistoryReads::ReadDay(const QDate& day, const QString& id, Measureme
   QSqlQuery q(*scope.con);
   q.setForwardOnly(true);
   const QString mid = id.trimmed();
-  // One inverter's day through the (MIID, MIDATE) index only: the optimizer would otherwise
-  // also walk the date index over the whole plant's day.
   const bool prepared =
       mid.isEmpty()
           ? q.prepare(QStringLiteral("SELECT MIDATE,AVG(MIPOWERFIVE) AS MIPOWER FROM TOTALPOWER "
                                      "WHERE MIDATE >= ? AND MIDATE < ? "
                                      "GROUP BY MIDATE ORDER BY MIDATE"))
           : q.prepare(QStringLiteral("SELECT MIDATE,%1 AS MIPOWER FROM DETAILHISTORY "
-                                     "WHERE MIID = ? AND MIDATE >= ? AND MIDATE < ? "
-                                     "PLAN (DETAILHISTORY INDEX (IDX_DETAILHISTORY_ID_DATE)) "
+                                     "WHERE MIID = ? AND MIDATE >= ? AND MIDATE < ?%2 "
                                      "ORDER BY MIDATE")
-                          .arg(ColumnName(column)));
-  if (!prepared) {
-    LastError = q.lastError().text();
-    return ReadOutcome::Failed;
-  }
+                          .arg(ColumnName(column), OneInverterPlan(*scope.con)));
+  if (!prepared) return Failed(*scope.con, q);
   if (!mid.isEmpty()) q.addBindValue(mid);
   q.addBindValue(Midnight(day));
   q.addBindValue(Midnight(day.addDays(1)));
-  if (!q.exec()) {
-    LastError = q.lastError().text();
-    return ReadOutcome::Failed;
-  }
+  if (!q.exec()) return Failed(*scope.con, q);
   while (q.next()) {
     if (state_.bClosing) break;
     rows->push_back({q.value(0).toDateTime().time(), q.value(1).toDouble()});
@@ -121,27 +130,19 @@ ReadOutcome HistoryReads::ReadMonth(int year, int month, const QString& id,
   const QString mid = id.trimmed();
   const QString table =
       mid.isEmpty() ? QStringLiteral("TOTALPOWER") : QStringLiteral("DETAILHISTORY");
-  // One inverter's rows are found through the (MIID, MIDATE) index; left to itself the
-  // optimizer also walks the date index over the whole month of the plant.
   const QString byId = mid.isEmpty()
                            ? QStringLiteral(" GROUP BY EXTRACT(DAY FROM MIDATE)")
-                           : QStringLiteral(
-                                 " AND MIID = ? GROUP BY EXTRACT(DAY FROM MIDATE) "
-                                 "PLAN (DETAILHISTORY INDEX (IDX_DETAILHISTORY_ID_DATE))");
+                           : QStringLiteral(" AND MIID = ? GROUP BY EXTRACT(DAY FROM MIDATE)") +
+                                 OneInverterPlan(*scope.con);
   if (!q.prepare(QStringLiteral("SELECT EXTRACT(DAY FROM MIDATE) AS MIDAY,"
                                 "SUM(MIPOWERKWHFIVE) AS MIPOWERKWH FROM %1 "
                                 "WHERE MIDATE >= ? AND MIDATE < ?%2 ORDER BY 1")
-                     .arg(table, byId))) {
-    LastError = q.lastError().text();
-    return ReadOutcome::Failed;
-  }
+                     .arg(table, byId)))
+    return Failed(*scope.con, q);
   q.addBindValue(Midnight(first));
   q.addBindValue(Midnight(first.addMonths(1)));
   if (!mid.isEmpty()) q.addBindValue(mid);
-  if (!q.exec()) {
-    LastError = q.lastError().text();
-    return ReadOutcome::Failed;
-  }
+  if (!q.exec()) return Failed(*scope.con, q);
   while (q.next()) {
     if (state_.bClosing) break;
     const int d = q.value(0).toInt();

@@ -7,6 +7,7 @@
 #include "core/charts/HistorySource.h"
 
 #include <QSqlDatabase>
+#include <QSqlQuery>
 
 namespace qzm {
 
@@ -20,12 +21,15 @@ class HistoryReads : public HistorySource {
   ReadOutcome ReadDay(const QDate& day, const QString& id, Measurement column,
                       std::vector<TimedValue>* rows) override;
   ReadOutcome ReadMonth(int year, int month, const QString& id, std::vector<double>* days) override;
+  QString ReadError() const override { return LastError; }
 
   QString LastError;
 
  private:
   // The connection holding `year`, connected; nullptr when the year file cannot be had.
   QSqlDatabase* YearConnection(int year, QSqlDatabase& pastYears, ReadOutcome* outcome);
+  // A statement on `con` failed: the file and the engine's reason go into LastError.
+  ReadOutcome Failed(const QSqlDatabase& con, const QSqlQuery& q);
 
   SharedState& state_;
   TDM& dm_;

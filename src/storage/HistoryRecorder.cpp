@@ -1,5 +1,7 @@
 #include "HistoryRecorder.h"
 
+#include <QDir>
+#include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -10,6 +12,7 @@
 #include "core/Conversions.h"
 #include "core/SharedState.h"
 #include "core/StationUi.h"
+#include "core/TextTable.h"
 
 namespace qzm {
 
@@ -29,6 +32,12 @@ bool Prepare(QSqlQuery& q, const QString& sql, QString* error) {
 
 bool Exec(QSqlQuery& q, QString* error) {
   if (q.exec()) return true;
+  if (error) *error = q.lastError().text();
+  return false;
+}
+
+bool Exec(QSqlQuery& q, const QString& sql, QString* error) {
+  if (q.exec(sql)) return true;
   if (error) *error = q.lastError().text();
   return false;
 }
@@ -68,45 +77,76 @@ HistoryRecorder::HistoryRecorder(SharedState& state, Clock& clock, MessageUi& ui
     : state_(state), clock_(clock), ui_(ui), dm_(dm) {}
 
 bool HistoryRecorder::SaveMStatus() {
-  if (!dm_.ConnectSys(true)) {
+  bool ok = dm_.ConnectSys(true);
+  if (ok) {
+    ok = InTransaction(
+        dm_.SysCon, [this](QString* error) { return WriteStatusList(error); }, &LastError);
+    dm_.ConnectSys(false);
+  } else {
     LastError = dm_.LastError;
-    return false;
   }
+  ui_.ProcessEvents();
+  if (ok)
+    ui_.AddStatusLog(state_.LangText(404), LogColour::Green);
+  else
+    ui_.AddStatusLog(state_.LangText(405) + QLatin1Char(' ') + LastError.simplified(),
+                     LogColour::Red);
+  return ok;
+}
+
+bool HistoryRecorder::ReadStoredTotals(StoredTotals* stored, QString* error) {
+  QSqlQuery q(dm_.SysCon);
+  q.setForwardOnly(true);
+  if (!Exec(q,
+            QStringLiteral("SELECT MIID, MIDATE, MIPOWERKWHDAY, MIPOWERKWHMONTH, "
+                           "MIPOWERKWHYEAR, MIPOWERKWHALL FROM DETAILLIST"),
+            error))
+    return false;
+  while (q.next()) {
+    stored->days.insert(q.value(0).toString().trimmed(), {q.value(1), q.value(2)});
+    if (stored->plant.isEmpty() && !q.isNull(5))
+      stored->plant = {q.value(3), q.value(4), q.value(5)};
+  }
+  return true;
+}
+
+bool HistoryRecorder::WriteStatusList(QString* error) {
+  // Totals that could not be loaded stand for nothing: the stored ones are written back, each
+  // inverter's day energy with the time it belongs to.
+  StoredTotals stored;
+  if (!TotalsLoaded && !ReadStoredTotals(&stored, error)) return false;
+  const QVariantList plant =
+      stored.plant.isEmpty()
+          ? QVariantList{state_.PlantKwhMonth, state_.PlantKwhYear, state_.PlantKwhAll}
+          : stored.plant;
   const QDateTime now = clock_.now();
   const QDateTime stamp(now.date(),
                         QTime(now.time().hour(), now.time().minute(), now.time().second()));
-  const auto write = [&](QString* error) {
-    if (!ExecBound(dm_.SysCon, QStringLiteral("DELETE FROM DETAILLIST"), {}, error)) return false;
-    QSqlQuery q(dm_.SysCon);
-    if (!Prepare(q,
-                 QStringLiteral("INSERT INTO DETAILLIST(MIID,MIMODEL,MISTATUS,MIPATROL,"
-                                "MIPOWERTRACK,MIDATE,MIPOWERKWHDAY,MIPOWERKWHMONTH,"
-                                "MIPOWERKWHYEAR,MIPOWERKWHALL) VALUES(?,?,?,?,?,?,?,?,?,?)"),
-                 error))
-      return false;
-    for (int i = 1; i <= state_.MaxInverterNum; ++i) {
-      const InverterSlot& s = state_.slot(i);
-      q.addBindValue(s.InverterID);
-      q.addBindValue(s.InverterModel);
-      q.addBindValue(s.InverterStatus);
-      q.addBindValue(s.PatrolFlag ? 1 : 0);
-      q.addBindValue(s.PowerTrack);
-      q.addBindValue(stamp);
-      q.addBindValue(s.KwhDay);
-      q.addBindValue(state_.PlantKwhMonth);
-      q.addBindValue(state_.PlantKwhYear);
-      q.addBindValue(state_.PlantKwhAll);
-      if (!Exec(q, error)) return false;
-      ui_.ProcessEvents();
-    }
-    return true;
-  };
+  if (!ExecBound(dm_.SysCon, QStringLiteral("DELETE FROM DETAILLIST"), {}, error)) return false;
+  QSqlQuery q(dm_.SysCon);
+  if (!Prepare(q,
+               QStringLiteral("INSERT INTO DETAILLIST(MIID,MIMODEL,MISTATUS,MIPATROL,"
+                              "MIPOWERTRACK,MIDATE,MIPOWERKWHDAY,MIPOWERKWHMONTH,"
+                              "MIPOWERKWHYEAR,MIPOWERKWHALL) VALUES(?,?,?,?,?,?,?,?,?,?)"),
+               error))
+    return false;
   bSaveMStatus = true;
-  const bool ok = InTransaction(dm_.SysCon, write, &LastError);
+  bool ok = true;
+  for (int i = 1; ok && i <= state_.MaxInverterNum; ++i) {
+    const InverterSlot& s = state_.slot(i);
+    const auto kept = stored.days.constFind(s.InverterID.trimmed());
+    q.addBindValue(s.InverterID);
+    q.addBindValue(s.InverterModel);
+    q.addBindValue(s.InverterStatus);
+    q.addBindValue(s.PatrolFlag ? 1 : 0);
+    q.addBindValue(s.PowerTrack);
+    q.addBindValue(kept != stored.days.cend() ? kept->first : QVariant(stamp));
+    q.addBindValue(kept != stored.days.cend() ? kept->second : QVariant(s.KwhDay));
+    for (const QVariant& total : plant) q.addBindValue(total);
+    ok = Exec(q, error);
+    ui_.ProcessEvents();
+  }
   bSaveMStatus = false;
-  dm_.ConnectSys(false);
-  ui_.ProcessEvents();
-  ui_.AddStatusLog(state_.LangText(ok ? 404 : 405), ok ? LogColour::Green : LogColour::Red);
   return ok;
 }
 
@@ -162,8 +202,9 @@ bool HistoryRecorder::SaveRows(const QDateTime& boundary, bool& busyFlag, bool I
   busyFlag = true;
 
   if (!SwitchYearFile(boundary.date().year())) {
-    LastError = state_.LangText(131);
-    ui_.AddStatusLog(state_.LangText(131), LogColour::Red);
+    LastError = state_.LangText(131) + QLatin1Char(' ') +
+                QDir::toNativeSeparators(dm_.YearFilePath(boundary.date().year()));
+    ui_.AddStatusLog(LastError, LogColour::Red);
     busyFlag = false;
     ui_.ProcessEvents();
     return false;
@@ -179,7 +220,9 @@ bool HistoryRecorder::SaveRows(const QDateTime& boundary, bool& busyFlag, bool I
   if (ok)
     ui_.AddStatusLog(state_.LangText(successText) + SaveTimeText(boundary), LogColour::Green);
   else
-    ui_.AddStatusLog(state_.LangText(133) + SaveTimeText(boundary), LogColour::Red);
+    ui_.AddStatusLog(
+        state_.LangText(133) + SaveTimeText(boundary) + QLatin1Char(' ') + LastError.simplified(),
+        LogColour::Red);
   busyFlag = false;
   LastRecorded = boundary;
   return ok;
@@ -234,10 +277,29 @@ bool HistoryRecorder::InsertTotalRow(const QDateTime& stamp, const std::vector<i
 }
 
 bool HistoryRecorder::LoadEnergyTotals() {
+  TotalsLoaded = false;
   state_.PlantKwhDay = state_.PlantKwhMonth = state_.PlantKwhYear = state_.PlantKwhAll = 0;
   ui_.ProcessEvents();
   const QDate today = clock_.today();
   bool ok = true;
+  QString firstFailure;
+  // A file that cannot be read is named with the engine's reason, in the log and once in a box.
+  const auto failed = [&](const QSqlDatabase& con, const QString& error) {
+    ok = false;
+    LastError = error;
+    const QString text =
+        TextTable::fill(state_.LangText(1006),
+                        {{QStringLiteral("f%"), QDir::toNativeSeparators(con.databaseName())},
+                         {QStringLiteral("e%"), error.simplified()}});
+    ui_.AddStatusLog(text, LogColour::Red);
+    if (firstFailure.isEmpty()) firstFailure = text;
+  };
+  const auto report = [&] {
+    if (!firstFailure.isEmpty()) ui_.ShowBox(state_.LangText(4), firstFailure, BoxIcon::Warning);
+    return false;
+  };
+  // Without its file the current year was already reported when the file could not be made.
+  const bool currentFile = !dm_.DetailCon.databaseName().isEmpty();
   double currentYearSum = 0;
 
   for (int year = kFirstHistoryYear; year <= today.year(); ++year) {
@@ -246,25 +308,28 @@ bool HistoryRecorder::LoadEnergyTotals() {
       const QString path = dm_.OpenYearFile(year);
       if (path.isEmpty()) {
         ui_.ShowBox(state_.LangText(4), state_.LangText(149), BoxIcon::Warning);
-        return false;
+        return report();
       }
       dm_.SetupMonthCon(path);
       con = &dm_.MonthCon;
+    } else if (!currentFile) {
+      ok = false;
+      continue;
     }
     double sum = 0;
     if (!dm_.Connect(*con, true)) {
-      LastError = dm_.LastError;
-      ok = false;
-    } else if (SumEnergy(*con, QDate(year, 1, 1), QDate(year + 1, 1, 1), &sum, &LastError)) {
+      failed(*con, dm_.LastError);
+    } else if (QString error;
+               SumEnergy(*con, QDate(year, 1, 1), QDate(year + 1, 1, 1), &sum, &error)) {
       state_.PlantKwhAll += sum;
       if (year == state_.CurDataYear) currentYearSum = sum;
     } else {
-      ok = false;
+      failed(*con, error);
     }
     if (con == &dm_.MonthCon) dm_.Connect(dm_.MonthCon, false);
   }
 
-  if (dm_.OpenYearFile(state_.CurDataYear).isEmpty() || !dm_.ConnectDetail(true)) return false;
+  if (!currentFile || !dm_.DetailCon.isOpen()) return report();
   RefreshStatistics(today);
   const int year = state_.CurDataYear;
   const QDate month(year, today.month(), 1);
@@ -273,15 +338,49 @@ bool HistoryRecorder::LoadEnergyTotals() {
   // pass over the largest file.
   state_.PlantKwhYear = currentYearSum;
   double sum = 0;
-  if (SumEnergy(dm_.DetailCon, month, month.addMonths(1), &sum, &LastError))
+  QString error;
+  if (SumEnergy(dm_.DetailCon, month, month.addMonths(1), &sum, &error))
     state_.PlantKwhMonth = sum;
   else
-    ok = false;
-  if (SumEnergy(dm_.DetailCon, day, day.addDays(1), &sum, &LastError))
+    failed(dm_.DetailCon, error);
+  if (SumEnergy(dm_.DetailCon, day, day.addDays(1), &sum, &error))
     state_.PlantKwhDay = sum;
   else
-    ok = false;
-  return ok;
+    failed(dm_.DetailCon, error);
+  if (!ReadDayEnergies(day, &error)) failed(dm_.DetailCon, error);
+  if (!ok) return report();
+  TotalsLoaded = true;
+  return true;
+}
+
+bool HistoryRecorder::ReadDayEnergies(const QDate& day, QString* error) {
+  QSqlQuery q(dm_.DetailCon);
+  q.setForwardOnly(true);
+  if (HasTable(dm_.DetailCon, QStringLiteral("MIDAYENERGY"))) {
+    if (!Prepare(q,
+                 QStringLiteral("SELECT MIID, SUM(MIPOWERKWH) FROM MIDAYENERGY "
+                                "WHERE MIDAY = ? GROUP BY MIID"),
+                 error))
+      return false;
+    q.addBindValue(day);
+  } else {
+    if (!Prepare(q,
+                 QStringLiteral("SELECT MIID, SUM(MIPOWERKWHFIVE) FROM DETAILHISTORY "
+                                "WHERE MIDATE >= ? AND MIDATE < ? GROUP BY MIID"),
+                 error))
+      return false;
+    q.addBindValue(QDateTime(day, QTime(0, 0)));
+    q.addBindValue(QDateTime(day.addDays(1), QTime(0, 0)));
+  }
+  if (!Exec(q, error)) return false;
+  QHash<QString, double> kwh;
+  while (q.next()) kwh.insert(q.value(0).toString().trimmed(), q.value(1).toDouble());
+  for (int i = 1; i <= state_.MaxInverterNum; ++i) {
+    InverterSlot& s = state_.slot(i);
+    const double value = kwh.value(s.InverterID.trimmed(), 0.0);
+    s.KwhDay = value > 0 ? RoundTo(4, value) : 0.0;
+  }
+  return true;
 }
 
 }  // namespace qzm

@@ -4,7 +4,9 @@
 // totals summed from the year files at start-up.
 
 #include <QDateTime>
+#include <QHash>
 #include <QString>
+#include <QVariant>
 
 #include <functional>
 #include <vector>
@@ -32,9 +34,17 @@ class HistoryRecorder : public Recording {
   bool Saving() const { return bSaveHistoryData || bSaveTotalPower || bSaveMStatus; }
 
   // Plant totals of today, this month, this year and since the first year, summed from the
-  // history rows. False when a year file was missing or a sum could not be read; the
-  // totals found so far stay.
+  // history rows, and each inverter's energy of today from today's history rows (so the
+  // inverters' day energies add up to the plant's whatever save a killed run did last).
+  // False when a year file was missing or could not be read (named in the status log and a
+  // box); the totals found so far stay, and TotalsLoaded stays false.
   bool LoadEnergyTotals();
+  // The totals stand for the stored history. Until they do, the status list keeps the stored
+  // totals instead of writing these over them.
+  bool TotalsLoaded = false;
+
+  // DETAILLIST rewritten from the inverter table inside the caller's transaction on SysCon.
+  bool WriteStatusList(QString* error);
 
   // Boundary of the rows the last save wrote (invalid before the first).
   QDateTime LastRecorded;
@@ -53,6 +63,14 @@ class HistoryRecorder : public Recording {
   QDate statisticsDay_;
   bool InsertHistoryRows(const QDateTime& stamp, const std::vector<int>& dueSlots, QString* error);
   bool InsertTotalRow(const QDateTime& stamp, const std::vector<int>& dueSlots, QString* error);
+  bool ReadDayEnergies(const QDate& day, QString* error);
+  // What DETAILLIST holds: per inverter (MIDATE, MIPOWERKWHDAY), and the plant's month, year
+  // and all-time totals (empty when no row has them).
+  struct StoredTotals {
+    QHash<QString, std::pair<QVariant, QVariant>> days;
+    QVariantList plant;
+  };
+  bool ReadStoredTotals(StoredTotals* stored, QString* error);
 
   bool bSaveHistoryData = false;
   bool bSaveTotalPower = false;

@@ -1,11 +1,11 @@
 #include "SettingsRecord.h"
 
 #include <QFileInfo>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
-#include <algorithm>
 #include <cmath>
 
 #include "DataModule.h"
@@ -15,6 +15,7 @@
 #include "core/Language.h"
 #include "core/SharedState.h"
 #include "core/StationUi.h"
+#include "core/TextTable.h"
 
 namespace qzm {
 
@@ -111,6 +112,7 @@ bool SettingsRecord::LoadSettings() {
   const bool ok = ReadSettingsRow() && ReadInverterList();
   dm_.ConnectSys(false);
   if (!ok) return false;
+  ReportListMismatch();
 
   const QDateTime now = clock_.now();
   state_.LastSaveDate = now.date();
@@ -148,7 +150,9 @@ bool SettingsRecord::ReadSettingsRow() {
     LastError = q.lastError().text();
     return false;
   }
-  if (!q.next()) return true;
+  storedInverterNum_ = QVariant();
+  settingsRowFound_ = q.next();
+  if (!settingsRowFound_) return true;
 
   const Columns col(q);
   const auto value = [&](const char* column) { return q.value(col[column]); };
@@ -165,7 +169,8 @@ bool SettingsRecord::ReadSettingsRow() {
   state_.LocalHostPort = value("LOCALHOSTPORT").toInt();
   state_.ModemPort = text("MODEMPORT");
   state_.ModemID = text("MODEMID");
-  state_.MaxInverterNum = std::clamp(value("MAXINVERTERNUM").toInt(), 0, kMaxInverters);
+  // Only compared with the stored list, which is what the station polls and stores.
+  storedInverterNum_ = value("MAXINVERTERNUM");
   state_.bMinimizeToTray = Flag(value("SHOWCLOSEDLG"));
   state_.bCloseToTray = Flag(value("HIDETOTRAYICON"));
   state_.SellPowerPrice = NearestEven(value("SELLPOWERPRICE").toDouble() * 10000.0);
@@ -185,15 +190,38 @@ bool SettingsRecord::ReadInverterList() {
     return false;
   }
   const QDate today = clock_.today();
-  // Rows beyond the last slot have nowhere to go; the setup page never stores more.
-  for (int k = 1; k <= kMaxInverters && q.next(); ++k) {
-    InverterSlot& s = state_.slot(k);
-    s.InverterID = q.value(0).toString();
+  // The list is the rows that name an inverter; rows beyond the last slot have nowhere to go
+  // (the setup page never stores more).
+  QSet<QString> listed;
+  int k = 0;
+  while (k < kMaxInverters && q.next()) {
+    const QString id = q.value(0).toString();
+    if (!IsValidInverterID(id.trimmed()) || listed.contains(id.trimmed())) continue;
+    listed.insert(id.trimmed());
+    InverterSlot& s = state_.slot(++k);
+    s.InverterID = id;
     s.InverterModel = ModelOfID(s.InverterID);
     if (q.value(1).toInt() == 0) s.PatrolFlag = false;
     if (q.value(2).toDateTime().date() == today) s.KwhDay = q.value(3).toDouble();
+    state_.MaxInverterNum = k;
   }
   return true;
+}
+
+void SettingsRecord::ReportListMismatch() {
+  const QString count = QString::number(state_.MaxInverterNum);
+  if (!settingsRowFound_) {
+    if (state_.MaxInverterNum > 0)
+      ui_.AddStatusLog(TextTable::fill(state_.LangText(1012), {{QStringLiteral("m%"), count}}),
+                       LogColour::Red);
+    return;
+  }
+  if (storedInverterNum_.toInt() == state_.MaxInverterNum) return;
+  const QString stored =
+      storedInverterNum_.isNull() ? QStringLiteral("NULL") : storedInverterNum_.toString();
+  ui_.AddStatusLog(TextTable::fill(state_.LangText(1011),
+                                   {{QStringLiteral("n%"), stored}, {QStringLiteral("m%"), count}}),
+                   LogColour::Red);
 }
 
 bool SettingsRecord::SaveSettings(const SettingsForm& form) {
@@ -218,6 +246,7 @@ bool SettingsRecord::SaveSettings(const SettingsForm& form) {
 }
 
 bool SettingsRecord::SaveInverterList() {
+  // The count and the list go together: a crash between two writes would leave them apart.
   const auto write = [&](QString* error) {
     return EnsureSettingsRow(dm_.SysCon, error) &&
            ExecBound(
@@ -225,7 +254,8 @@ bool SettingsRecord::SaveInverterList() {
                QStringLiteral("UPDATE SYSTEMINFO SET IFFIRST=0,MODEMID=?,MAXINVERTERNUM=?,"
                               "INVERTERIDLIST=?"),
                {state_.ModemID.trimmed(), state_.MaxInverterNum, state_.SavedIDList.trimmed()},
-               error);
+               error) &&
+           recorder_.WriteStatusList(error);
   };
   if (!WriteSystemDatabase(write)) return false;
   state_.bFirstRun = false;
@@ -294,6 +324,7 @@ bool SettingsRecord::InitializeSystem(const StationUi& screen) {
     }
     // The history behind the plant totals is gone with the year files' rows.
     state_.PlantKwhDay = state_.PlantKwhMonth = state_.PlantKwhYear = state_.PlantKwhAll = 0;
+    recorder_.TotalsLoaded = true;
     screen.plant.SetListClear();
     screen.plant.ShowPlantSummary();
     state_.MaxInverterNum = 0;

@@ -7,6 +7,7 @@
 #include "core/StationUi.h"
 
 #include <QString>
+#include <QVariant>
 
 #include <functional>
 
@@ -28,7 +29,8 @@ class SettingsRecord {
   bool LoadSettings();
   // The settings page's save; clears bFirstRun on success. The texts are stored trimmed.
   bool SaveSettings(const SettingsForm& form);
-  // Modem ID, number of inverters and the saved list; clears bFirstRun on success.
+  // Modem ID, number of inverters, the saved list and the status list (DETAILLIST), in one
+  // transaction; clears bFirstRun on success.
   bool SaveInverterList();
   // Asks first; on "Yes" resets the settings row and wipes the status list and all history,
   // then clears the screen and asks the station to close.
@@ -43,12 +45,19 @@ class SettingsRecord {
 
  private:
   bool ReadSettingsRow();
+  // The stored list: the DETAILLIST rows with a valid, not yet listed ID (at most 999) in ID
+  // order; MaxInverterNum is their number.
   bool ReadInverterList();
+  // A settings row that gives another number of inverters than the stored list, or none.
+  void ReportListMismatch();
   bool ResetSettingsRow();
   // Runs `write` in one transaction on the system database, which is let go at once
   // afterwards; false with LastError set when it could not be attached or was rolled back.
   bool WriteSystemDatabase(const std::function<bool(QString*)>& write);
   bool WipeYearFile(int year);
+
+  bool settingsRowFound_ = false;
+  QVariant storedInverterNum_;  // MAXINVERTERNUM as read
 
   SharedState& state_;
   Clock& clock_;

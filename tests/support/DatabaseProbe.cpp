@@ -33,4 +33,25 @@ std::vector<QVariantList> QueryRows(const QString& file, const QString& sql,
   return rows;
 }
 
+void ExecRows(const QString& file, const QString& sql, const std::vector<QVariantList>& rows) {
+  const QString name = QStringLiteral("probe");
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), name);
+    db.setDatabaseName(file);
+    db.setUserName(QStringLiteral("SYSDBA"));
+    db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
+    EXPECT_TRUE(db.open()) << db.lastError().text().toStdString();
+    EXPECT_TRUE(db.transaction());
+    QSqlQuery q(db);
+    EXPECT_TRUE(q.prepare(sql)) << q.lastError().text().toStdString() << " in "
+                                << sql.toStdString();
+    for (const QVariantList& values : rows) {
+      for (const QVariant& v : values) q.addBindValue(v);
+      EXPECT_TRUE(q.exec()) << q.lastError().text().toStdString() << " in " << sql.toStdString();
+    }
+    EXPECT_TRUE(db.commit()) << db.lastError().text().toStdString();
+  }
+  QSqlDatabase::removeDatabase(name);
+}
+
 }  // namespace qzm

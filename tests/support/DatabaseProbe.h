@@ -13,4 +13,8 @@ namespace qzm {
 std::vector<QVariantList> QueryRows(const QString& file, const QString& sql,
                                     const QVariantList& values = {});
 
+// Runs `sql` once per entry of `rows` (its values bound in order), in one transaction on one
+// connection; a failure fails the current test.
+void ExecRows(const QString& file, const QString& sql, const std::vector<QVariantList>& rows);
+
 }  // namespace qzm

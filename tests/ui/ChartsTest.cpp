@@ -221,6 +221,23 @@ TEST_F(ChartsTest, MissingPastYearWarnsAndLeavesTheChartEmpty) {
   EXPECT_EQ(ui.boxes.size(), 2u);
 }
 
+TEST_F(ChartsTest, UnreadableYearFileSaysWhyInsteadOfAnEmptyChart) {
+  const QString file = dm->OpenYearFile(2021);
+  {
+    QFile damaged(file);
+    ASSERT_TRUE(damaged.resize(damaged.size() / 3));
+  }
+  charts->GetDayChart(QDate(2021, 5, 1));
+  charts->GetMonthChart(2021, 5);
+  ASSERT_EQ(ui.boxes.size(), 2u);
+  for (const auto& box : ui.boxes) {
+    EXPECT_EQ(box.caption, state.LangText(4));
+    EXPECT_TRUE(box.text.startsWith("Cannot read the history: ")) << box.text.toStdString();
+    EXPECT_TRUE(box.text.contains(file)) << box.text.toStdString();
+    EXPECT_TRUE(box.text.contains("File size is less than expected")) << box.text.toStdString();
+  }
+}
+
 TEST_F(ChartsTest, ChartWindowDcVoltageZoomAndOneWindow) {
   state.CurSelMIID = "2B00";
   History(At(10, 0), "2B00", 200, 0.02, 108);

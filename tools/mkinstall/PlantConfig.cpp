@@ -72,8 +72,8 @@ bool ConfigurePlant(const QString& homeDir, const PlantConfig& plant, QString* e
   std::vector<InverterListEntry> entries;
   for (const QString& id : plant.InverterIDs) entries.push_back({id.trimmed().toUpper()});
   ApplyInverterList(state, plant.ModemID.trimmed().toUpper(), entries);
+  // The settings row's count and the status list, in one transaction.
   if (!settings.SaveInverterList()) return fail(error, "inverter list: " + settings.LastError);
-  if (!recorder.SaveMStatus()) return fail(error, "status list: " + recorder.LastError);
   dm.CloseDatabases();
   return true;
 }

@@ -27,6 +27,8 @@ class HistorySource {
   // reads the plant.
   virtual ReadOutcome ReadMonth(int year, int month, const QString& id,
                                 std::vector<double>* days) = 0;
+  // Why the last read Failed.
+  virtual QString ReadError() const { return {}; }
 };
 
 }  // namespace qzm

@@ -1,6 +1,7 @@
 #include "ChartLoads.h"
 
 #include "core/Calibration.h"
+#include "core/TextTable.h"
 
 namespace qzm {
 
@@ -8,9 +9,15 @@ double RatedPowerOf(const QString& id) {
   return ModelRatedPower(ModelOfID(id.trimmed()));
 }
 
-bool ChartLoads::Outcome(ReadOutcome outcome) {
+bool ChartLoads::Outcome(ReadOutcome outcome, const HistorySource& source) {
   if (outcome == ReadOutcome::NoYearFile)
     ui_.ShowBox(state_.LangText(4), state_.LangText(149), BoxIcon::Warning);
+  // A chart that could not be read is never left silently empty.
+  if (outcome == ReadOutcome::Failed)
+    ui_.ShowBox(
+        state_.LangText(4),
+        TextTable::fill(state_.LangText(1010), {{QStringLiteral("e%"), source.ReadError()}}),
+        BoxIcon::Error);
   return outcome == ReadOutcome::Ok;
 }
 
@@ -19,14 +26,14 @@ bool ChartLoads::Day(const QDate& day, const QString& id, Measurement column,
   rows->clear();
   HistorySource* source = history_ ? history_() : nullptr;
   if (!source) return false;
-  return Outcome(source->ReadDay(day, id, column, rows));
+  return Outcome(source->ReadDay(day, id, column, rows), *source);
 }
 
 bool ChartLoads::Month(int year, int month, const QString& id, std::vector<double>* days) {
   days->clear();
   HistorySource* source = history_ ? history_() : nullptr;
   if (!source) return false;
-  return Outcome(source->ReadMonth(year, month, id, days));
+  return Outcome(source->ReadMonth(year, month, id, days), *source);
 }
 
 }  // namespace qzm

@@ -21,7 +21,7 @@ class ChartLoads {
   ChartLoads(SharedState& state, MessageUi& ui, HistoryAccess history)
       : state_(state), ui_(ui), history_(std::move(history)) {}
 
-  // False when nothing could be read (the warning has been shown for a missing year file).
+  // False when nothing could be read (a missing year file or a failed read has been shown).
   bool Day(const QDate& day, const QString& id, Measurement column, std::vector<TimedValue>* rows);
   bool Month(int year, int month, const QString& id, std::vector<double>* days);
 
@@ -29,7 +29,7 @@ class ChartLoads {
   MessageUi& ui() { return ui_; }
 
  private:
-  bool Outcome(ReadOutcome outcome);
+  bool Outcome(ReadOutcome outcome, const HistorySource& source);
 
   SharedState& state_;
   MessageUi& ui_;

@@ -451,6 +451,9 @@ void TMainForm::FormFirstShow() {
   faults->SetHeaderTexts();
   inverterList->SetHeaderTexts();
 
+  // Cleared before the load, not after: what the load finds wrong with the stored files stays
+  // in view above the start-up lines.
+  MemoStatus->ClearLog();
   if (!actions_.loadSettings()) {
     // Running on without the settings would lose every later save: the station ends here.
     if (splash_) splash_->hide();
@@ -484,7 +487,6 @@ void TMainForm::FormFirstShow() {
       splash_->hide();
       splash_.reset();  // restores the normal cursor
     }
-    MemoStatus->ClearLog();
     AddStatusLog(state_.LangText(12));
     autoConnect();
     DetailList->ClearSelection();

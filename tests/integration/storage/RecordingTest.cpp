@@ -3,7 +3,9 @@
 #include "StorageFixture.h"
 
 #include <QFile>
+#include <QProcess>
 
+#include "core/InverterList.h"
 #include "core/RollOver.h"
 
 namespace qzm::test {
@@ -162,8 +164,13 @@ TEST_F(RecordingTest, AFailingRowRollsBackTheWholeRecordingAndSaysSo) {
   SetNow(2026, 6, 15, 10, 10);
   EXPECT_FALSE(recorder->SaveHistoryData(boundary));
   EXPECT_TRUE(HistoryTimes(2026).empty());  // the first row went back with the second
-  EXPECT_TRUE(LogHas(LogColour::Red));
-  EXPECT_FALSE(recorder->LastError.isEmpty());
+  ASSERT_FALSE(ui.log.empty());
+  // The red line says why, in the engine's words.
+  EXPECT_EQ(ui.log.back().colour, LogColour::Red);
+  EXPECT_TRUE(ui.log.back().text.startsWith(
+      "Failed to save the detail historical data.:[2026-06-15 10:05] "))
+      << ui.log.back().text.toStdString();
+  EXPECT_TRUE(ui.log.back().text.contains("string truncation")) << ui.log.back().text.toStdString();
   EXPECT_FALSE(recorder->SavingHistoryData());
   EXPECT_FALSE(state.slot(1).HistoryDue);  // a lost interval is not retried
   EXPECT_TRUE(recorder->SaveHistoryData(At(10, 10)));
@@ -219,12 +226,95 @@ TEST_F(RecordingTest, StatusListIsRewrittenAndLoadsBack) {
 
   state.MaxInverterNum = 2;
   ASSERT_TRUE(recorder->SaveMStatus());
+  EXPECT_EQ(Rows(state.SysDBFileName, "SELECT MIPOWERKWHDAY FROM DETAILLIST WHERE MIID = '4A00'"),
+            (std::vector<QVariantList>{{1.25}}));
   Restart();
   ASSERT_TRUE(settings->LoadSettings());
   EXPECT_EQ(state.slot(1).InverterID, "2B00");  // ID order
   EXPECT_FALSE(state.slot(1).PatrolFlag);
   EXPECT_EQ(state.slot(2).InverterID, "4A00");
-  EXPECT_DOUBLE_EQ(state.slot(2).KwhDay, 1.25);
+}
+
+// The inverter list and its count are one write: when the list cannot be stored, neither is
+// the count, and the stored pair still agrees.
+TEST_F(RecordingTest, InverterListAndItsCountAreSavedTogether) {
+  ApplyInverterList(state, "12345678", {{"2B00"}, {"4A00"}});
+  ASSERT_TRUE(settings->SaveInverterList()) << settings->LastError.toStdString();
+  const QString count = "SELECT MAXINVERTERNUM FROM SYSTEMINFO";
+  const QString ids = "SELECT MIID FROM DETAILLIST ORDER BY MIID";
+  EXPECT_EQ(Rows(state.SysDBFileName, count), (std::vector<QVariantList>{{2}}));
+  EXPECT_EQ(Rows(state.SysDBFileName, ids), (std::vector<QVariantList>{{"2B00"}, {"4A00"}}));
+
+  ApplyInverterList(state, "12345678", {{"2B00"}, {"3C00"}, {"4A00"}});
+  state.slot(3).InverterID = "4A00FF";  // too long for the list's column
+  EXPECT_FALSE(settings->SaveInverterList());
+  EXPECT_EQ(Rows(state.SysDBFileName, count), (std::vector<QVariantList>{{2}}));
+  EXPECT_EQ(Rows(state.SysDBFileName, ids), (std::vector<QVariantList>{{"2B00"}, {"4A00"}}));
+}
+
+// Totals that could not be loaded (the current year file unreadable) never replace the stored
+// ones: the status list keeps them, and each inverter's day energy with the time it belongs to.
+TEST_F(RecordingTest, StatusListKeepsTheStoredTotalsWhenTheyWereNotLoaded) {
+  const QDateTime earlier(QDate(2026, 6, 15), QTime(9, 0));
+  Exec(state.SysDBFileName,
+       "INSERT INTO DETAILLIST(MIID, MIPATROL, MIDATE, MIPOWERKWHDAY, MIPOWERKWHMONTH, "
+       "MIPOWERKWHYEAR, MIPOWERKWHALL) VALUES(?, 1, ?, ?, 4.5, 12.25, 18.6932)",
+       {"2B00", earlier, 1.5});
+  Restart();
+  dm->ConnectDetail(false);
+  {
+    QFile year(YearFile(2026));
+    ASSERT_TRUE(year.resize(year.size() / 3));
+  }
+  ASSERT_TRUE(settings->LoadSettings());
+  EXPECT_FALSE(recorder->TotalsLoaded);
+  ASSERT_EQ(ui.boxes.size(), 1);
+  EXPECT_TRUE(ui.boxes[0].startsWith("Cannot read the history file " +
+                                     QDir::toNativeSeparators(YearFile(2026)) + " ("))
+      << ui.boxes[0].toStdString();
+  EXPECT_TRUE(ui.boxes[0].contains("File size is less than expected")) << ui.boxes[0].toStdString();
+  EXPECT_FALSE(ui.boxes[0].contains(state.DBPassword));
+
+  // The run counts from 0 and a new inverter joins; the stored figures stay.
+  state.PlantKwhAll = state.PlantKwhMonth = state.PlantKwhYear = 0.01;
+  state.slot(1).KwhDay = 0.01;
+  AddInverter(2, "4A00", 0, 0);
+  state.slot(2).KwhDay = 0.02;
+  ASSERT_TRUE(recorder->SaveMStatus()) << recorder->LastError.toStdString();
+  EXPECT_EQ(Rows(state.SysDBFileName,
+                 "SELECT MIID, MIDATE, MIPOWERKWHDAY, MIPOWERKWHMONTH, MIPOWERKWHYEAR, "
+                 "MIPOWERKWHALL FROM DETAILLIST ORDER BY MIID"),
+            (std::vector<QVariantList>{{"2B00", earlier, 1.5, 4.5, 12.25, 18.6932},
+                                       {"4A00", At(10, 5), 0.02, 4.5, 12.25, 18.6932}}));
+}
+
+// A run killed after a cycle's status list was committed and before its history was: after
+// the restart the inverters' day energies add up to the plant's, and both to today's history.
+TEST_F(RecordingTest, KilledBetweenTheStatusListAndTheHistoryTheDayTotalsAgree) {
+  ApplyInverterList(state, "12345678", {{"2B00"}, {"3C00"}, {"4A00"}});
+  ASSERT_TRUE(settings->SaveInverterList()) << settings->LastError.toStdString();
+  Restart();  // the helper must have the files to itself
+
+  QProcess helper;
+  helper.start(KILL_BETWEEN_SAVES_PATH, {state.HomeDir, "2026-06-15 10:05", "3"});
+  ASSERT_TRUE(helper.waitForFinished(60000));
+  ASSERT_EQ(helper.exitStatus(), QProcess::CrashExit)
+      << helper.readAllStandardError().toStdString();
+  const double history = Rows(YearFile(2026),
+                              "SELECT SUM(MIPOWERKWHFIVE) FROM DETAILHISTORY WHERE MIDATE >= "
+                              "'2026-06-15' AND MIDATE < '2026-06-16'")[0][0]
+                             .toDouble();
+  const double listed =
+      Rows(state.SysDBFileName, "SELECT SUM(MIPOWERKWHDAY) FROM DETAILLIST")[0][0].toDouble();
+  ASSERT_GT(history, 0);
+  ASSERT_GT(listed, history + 0.01);  // the third cycle is in the status list only
+
+  ASSERT_TRUE(settings->LoadSettings());
+  ASSERT_EQ(state.MaxInverterNum, 3);
+  double days = 0;
+  for (int k = 1; k <= 3; ++k) days += state.slot(k).KwhDay;
+  EXPECT_NEAR(days, state.PlantKwhDay, 1e-9);
+  EXPECT_NEAR(state.PlantKwhDay, history, 1e-9);
 }
 
 TEST(RollOverTotals, RestartsDayMonthAndYearTotalsByTheCalendar) {

@@ -1,6 +1,7 @@
 // The settings row and the stored inverter list on a real system database.
 
 #include "StorageFixture.h"
+#include "core/InverterList.h"
 #include "storage/InstallationPaths.h"
 
 #include <QSettings>
@@ -76,9 +77,8 @@ TEST_F(SettingsRecordTest, SettingsAndInverterListRoundTripEveryColumn) {
   ASSERT_TRUE(settings->SaveSettings(form)) << settings->LastError.toStdString();
   EXPECT_FALSE(state.bFirstRun);
 
+  ApplyInverterList(state, "12345678", {{"4A00"}, {"2B00"}, {"3C00", false}});
   state.ModemID = " 12345678 ";
-  state.MaxInverterNum = 3;
-  state.SavedIDList = "4A002B003C00";
   ASSERT_TRUE(settings->SaveInverterList()) << settings->LastError.toStdString();
 
   Restart();
@@ -102,6 +102,9 @@ TEST_F(SettingsRecordTest, SettingsAndInverterListRoundTripEveryColumn) {
   EXPECT_EQ(state.LocalHostPort, 9983);
   EXPECT_EQ(state.ModemID, "12345678");
   EXPECT_EQ(state.MaxInverterNum, 3);
+  EXPECT_EQ(state.slot(1).InverterID, "2B00");  // the list saved with it, in ID order
+  EXPECT_FALSE(state.slot(2).PatrolFlag);
+  EXPECT_EQ(state.slot(3).InverterID, "4A00");
   const auto row =
       Rows(state.SysDBFileName, "SELECT INVERTERIDLIST, USEPOWERPRICE, IFFIRST FROM SYSTEMINFO");
   ASSERT_EQ(row.size(), 1u);
@@ -110,7 +113,9 @@ TEST_F(SettingsRecordTest, SettingsAndInverterListRoundTripEveryColumn) {
   EXPECT_EQ(row[0][2].toInt(), 0);
 }
 
-TEST_F(SettingsRecordTest, StoredListLoadsInIdOrderAndOnlyTodaysDayEnergy) {
+// The list is the stored rows that name an inverter, in ID order; each one's energy of today
+// is what today's history holds for it, whatever the list row says.
+TEST_F(SettingsRecordTest, StoredListLoadsInIdOrderWithTodaysEnergyFromTheHistory) {
   const QString insert =
       "INSERT INTO DETAILLIST(MIID,MIMODEL,MISTATUS,MIPATROL,MIPOWERTRACK,MIDATE,"
       "MIPOWERKWHDAY) VALUES(?,0,0,?,100,?,?)";
@@ -118,12 +123,22 @@ TEST_F(SettingsRecordTest, StoredListLoadsInIdOrderAndOnlyTodaysDayEnergy) {
   Exec(state.SysDBFileName, insert, {"4A00", 1, today, 1.5});
   Exec(state.SysDBFileName, insert, {"2B00", 0, today.addDays(-1), 2.5});  // yesterday
   Exec(state.SysDBFileName, insert, {"3C00", 1, today, 3.25});
+  for (const QVariant& bad : {QVariant("3C00"), QVariant("ZZZZ"), QVariant("E000"), QVariant(""),
+                              QVariant(QMetaType::fromType<QString>())})
+    Exec(state.SysDBFileName, insert, {bad, 1, today, 7.0});
+  const QString history = "INSERT INTO DETAILHISTORY(MIID, MIDATE, MIPOWERKWHFIVE) VALUES(?,?,?)";
+  const QString file = dm->OpenYearFile(2026);
+  Exec(file, history, {"4A00", today, 0.5});
+  Exec(file, history, {"4A00", today.addSecs(300), 0.25});
+  Exec(file, history, {"2B00", today.addSecs(600), 0.125});
+  Exec(file, history, {"2B00", today.addDays(-1), 9.0});  // yesterday
   ASSERT_TRUE(settings->LoadSettings());
 
   const char* ids[] = {"2B00", "3C00", "4A00"};
   const int models[] = {1, 1, 2};
-  const double kwh[] = {0.0, 3.25, 1.5};
+  const double kwh[] = {0.125, 0.0, 0.75};
   const bool patrol[] = {false, true, true};
+  ASSERT_EQ(state.MaxInverterNum, 3);
   for (int k = 1; k <= 3; ++k) {
     SCOPED_TRACE(k);
     EXPECT_EQ(state.slot(k).InverterID, ids[k - 1]);
@@ -132,6 +147,41 @@ TEST_F(SettingsRecordTest, StoredListLoadsInIdOrderAndOnlyTodaysDayEnergy) {
     EXPECT_EQ(state.slot(k).PatrolFlag, patrol[k - 1]);
   }
   EXPECT_TRUE(state.slot(4).InverterID.isEmpty());
+  EXPECT_DOUBLE_EQ(state.PlantKwhDay, 0.875);
+}
+
+// The number of inverters is the stored list's; a settings row that says otherwise is named.
+TEST_F(SettingsRecordTest, InverterCountComesFromTheStoredList) {
+  for (const char* id : {"2B00", "3C00", "4A00"})
+    Exec(state.SysDBFileName, "INSERT INTO DETAILLIST(MIID, MIPATROL) VALUES(?, 1)", {id});
+  struct Case {
+    const char* settings;  // the statement that leaves the settings row
+    QString line;          // expected status-log line; empty: none
+  } cases[] = {
+      {"UPDATE SYSTEMINFO SET MAXINVERTERNUM = 3", {}},
+      {"UPDATE SYSTEMINFO SET MAXINVERTERNUM = -1",
+       "The settings give -1 inverters, but the stored inverter list holds 3: the list is used."},
+      {"UPDATE SYSTEMINFO SET MAXINVERTERNUM = 0",
+       "The settings give 0 inverters, but the stored inverter list holds 3: the list is used."},
+      {"UPDATE SYSTEMINFO SET MAXINVERTERNUM = 5000",
+       "The settings give 5000 inverters, but the stored inverter list holds 3: the list is used."},
+      {"DELETE FROM SYSTEMINFO",
+       "The settings row is missing from the system database; the stored inverter list (3 "
+       "inverters) is used."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.settings);
+    Exec(state.SysDBFileName, c.settings);
+    Restart();
+    ui.log.clear();
+    ASSERT_TRUE(settings->LoadSettings());
+    EXPECT_EQ(state.MaxInverterNum, 3);
+    EXPECT_EQ(state.slot(3).InverterID, "4A00");
+    QStringList red;
+    for (const auto& line : ui.log)
+      if (line.colour == LogColour::Red) red << line.text;
+    EXPECT_EQ(red, c.line.isEmpty() ? QStringList() : QStringList{c.line});
+  }
 }
 
 TEST_F(SettingsRecordTest, LanguageZeroFollowsTheUserLocale) {

@@ -1,0 +1,41 @@
+#pragma once
+// The indexes the reads of a year file rely on. The station needs no keys or indexes to be
+// correct, so year files from an earlier installation or a restored backup may have none;
+// without them every read of a day walks the whole year. They are made where missing, on a
+// connection of their own in a worker thread (a year of history takes minutes), and the
+// reads only ever name an index the file's own catalogue holds.
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+namespace qzm {
+
+struct IndexDefinition {
+  QString name;  // from our own fixed list
+  QString table;
+  QStringList columns;
+};
+
+// The history and total tables' indexes, as the year-file template has them.
+const std::vector<IndexDefinition>& YearFileIndexes();
+
+// Name of an active ascending index of `table` on exactly `columns` (in that order), from the
+// file's catalogue; empty when there is none or the catalogue cannot be read.
+QString IndexOn(QSqlDatabase& con, const QString& table, const QStringList& columns);
+
+// The definitions whose tables exist in the file but that no index serves yet.
+bool MissingIndexes(QSqlDatabase& con, std::vector<IndexDefinition>* missing, QString* error);
+
+// Makes `missing` in the file of `like` (same file, user and options) through a connection of
+// its own in a worker thread; `waiting` runs every few milliseconds until it is done.
+bool BuildIndexes(const QSqlDatabase& like, const std::vector<IndexDefinition>& missing,
+                  const std::function<void()>& waiting, QString* error);
+
+// An identifier from our own lists or a file's catalogue, quoted for splicing into SQL.
+QString QuotedName(const QString& name);
+
+}  // namespace qzm
