@@ -237,8 +237,8 @@ TEST_F(StationEndToEnd, SecondStationOnTheInstallationEndsAndSaysSo) {
   ASSERT_TRUE(second.WaitForEnd(30000));
   EXPECT_FALSE(second.Crashed());
   EXPECT_EQ(second.ExitCode(), 3);
-  EXPECT_TRUE(second.Lines().join('\n').contains(QStringLiteral("already running")))
-      << second.Lines().join('\n').toStdString();
+  const QString said = second.Lines().join('\n') + second.Errors();
+  EXPECT_TRUE(said.contains(QStringLiteral("already running"))) << said.toStdString();
 
   ASSERT_TRUE(first->Terminate());
   EXPECT_EQ(first->ExitCode(), 0);
