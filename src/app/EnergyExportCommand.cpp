@@ -1,9 +1,10 @@
 #include "EnergyExportCommand.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include "core/Clock.h"
-#include "core/ConfigFile.h"
 #include "core/EnergyTable.h"
 #include "core/SharedState.h"
 #include "core/ui/SilentScreen.h"
@@ -11,6 +12,7 @@
 #include "storage/DataModule.h"
 #include "storage/EnergyListReader.h"
 #include "storage/InstallationPaths.h"
+#include "storage/SettingsRecord.h"
 
 namespace qzm {
 
@@ -45,15 +47,18 @@ int RunEnergyExport(const QString& home, const QString& period, const QString& f
   SharedState state;
   Clock clock;
   ApplyInstallationPaths(state, home);
-  // The captions in the language the station last ran in; English otherwise.
-  const int language = ConfigFile(state.CfgFileName)
-                           .Value(QStringLiteral("System/SystemLanguage"))
-                           .value_or(QString())
-                           .toInt();
-  state.iLanguage = language >= 1 && language <= 3 ? language : 1;
+  // An export only reads: a folder without the system database is no installation, and
+  // nothing is made in it.
+  if (!QFileInfo::exists(state.SysDBFileName)) {
+    err << "\"" << QDir::toNativeSeparators(home) << "\" is not an installation folder (no "
+        << kSysDbFile << ")\n";
+    return 2;
+  }
 
   SilentScreen screen;
   TDM dm(state, screen);
+  // The captions in the installation's language.
+  state.iLanguage = StoredLanguage(dm);
   EnergyListReader reader(state, dm);
   EnergySums sums;
   QString error;
@@ -61,12 +66,12 @@ int RunEnergyExport(const QString& home, const QString& period, const QString& f
   switch (reader.ReadEnergy(year, month, lastYear, &sums, &error)) {
     case EnergySource::Ok:
       break;
-    case EnergySource::MissingYearFile:
-      err << state.LangText(149).trimmed() << " (" << error << ")\n";
-      return 3;
     case EnergySource::Failed:
-      err << "cannot read the year files of " << state.HomeDir
-          << " (a running station holds them while it runs): " << error << "\n";
+      err << "cannot read " << error;
+      // The embedded engine lets one process at a time hold a database file.
+      if (error.contains(QLatin1String("already opened"), Qt::CaseInsensitive))
+        err << " (a running station holds the files while it runs)";
+      err << "\n";
       return 4;
   }
   const Sheet sheet = EnergySheet(year, month, lastYear, sums, EnergyTextsOf(state));

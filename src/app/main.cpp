@@ -47,6 +47,7 @@ const QString kFailedToRun = QStringLiteral("Error,Failed to run system\uFF01");
 constexpr int kAlreadyRunning = 3;  // exit code of a second start on the installation
 
 struct Options {
+  bool badArguments = false;
   bool headless = false;
   QString home;
   bool exportEnergy = false;
@@ -73,8 +74,14 @@ Options parseOptions(const QStringList& arguments) {
   parser.addOption(exportEnergy);
   parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("File of --export-energy."),
                                QStringLiteral("[FILE]"));
-  parser.process(arguments);
   Options o;
+  // A wrong command line is exit code 2, as every other bad argument of the export.
+  if (!parser.parse(arguments)) {
+    std::fprintf(stderr, "%s\n", qPrintable(parser.errorText()));
+    o.badArguments = true;
+    return o;
+  }
+  if (parser.isSet(QStringLiteral("help"))) parser.showHelp(0);
   o.headless = parser.isSet(headless);
   o.exportEnergy = parser.isSet(exportEnergy);
   o.period = parser.value(exportEnergy);
@@ -111,6 +118,7 @@ int main(int argc, char** argv) {
     app = std::make_unique<QApplication>(argc, argv);
   QCoreApplication::setApplicationName(QString::fromLatin1(kTitle));
   const Options options = parseOptions(QCoreApplication::arguments());
+  if (options.badArguments) return 2;
 
   if (options.exportEnergy) {
     QTextStream err(stderr);

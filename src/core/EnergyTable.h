@@ -39,9 +39,10 @@ struct EnergySums {
 // Reads the sums of a list from the year files.
 class EnergySource {
  public:
-  enum Result { Ok, MissingYearFile, Failed };
+  enum Result { Ok, Failed };
   virtual ~EnergySource() = default;
-  // lastYear ends the years layout. On MissingYearFile or Failed, *error says why.
+  // lastYear ends the years layout; a year without a file adds nothing. On Failed, *error
+  // names the file and says why.
   virtual Result ReadEnergy(int year, int month, int lastYear, EnergySums* sums,
                             QString* error) = 0;
 };

@@ -1,5 +1,8 @@
 #include "SettingsForm.h"
 
+#include <QRegularExpression>
+#include <QStringList>
+
 namespace qzm {
 
 SettingsForm StoredSettings(const SharedState& s) {
@@ -36,6 +39,22 @@ void ApplySettings(const SettingsForm& f, SharedState& s) {
   s.HostIP = f.HostIP.trimmed();
   s.HostPort = f.HostPort;
   s.LocalHostPort = f.LocalHostPort;
+}
+
+bool IsValidHost(const QString& text) {
+  static const QRegularExpression name(
+      QStringLiteral("^[A-Za-z0-9]([A-Za-z0-9-]{0,61}[A-Za-z0-9])?"
+                     "(\\.[A-Za-z0-9]([A-Za-z0-9-]{0,61}[A-Za-z0-9])?)*$"));
+  static const QRegularExpression address(QStringLiteral("^[0-9.]+$"));
+  if (!address.match(text).hasMatch()) return text.size() <= 253 && name.match(text).hasMatch();
+  const QStringList parts = text.split(QLatin1Char('.'));
+  if (parts.size() != 4) return false;
+  for (const QString& part : parts) {
+    bool ok = false;
+    const int n = part.toInt(&ok);
+    if (!ok || part.isEmpty() || part.size() > 3 || n > 255) return false;
+  }
+  return true;
 }
 
 bool LinkSettingsChanged(const SettingsForm& f, const SharedState& s) {

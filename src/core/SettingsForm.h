@@ -36,6 +36,10 @@ void ApplySettings(const SettingsForm& form, SharedState& state);
 // port). Fields of other protocols are ignored, so a page that fills them in is no change.
 bool LinkSettingsChanged(const SettingsForm& form, const SharedState& state);
 
+// The modem's address as the settings take it: an IPv4 address or a host name; what only looks
+// like an address ("192.168.1.300") must be one.
+bool IsValidHost(const QString& text);
+
 // The largest selling price the settings row holds (NUMERIC(18,4)), x10000.
 constexpr Fixed4 kMaxSellPrice = 999'999'999'999'999'999;
 

@@ -151,6 +151,11 @@ QString TDM::YearFilePath(int year) const {
          QStringLiteral(".fdb");
 }
 
+QString TDM::ExistingYearFile(int year) const {
+  const QString path = YearFilePath(year);
+  return QFileInfo::exists(path) ? path : QString();
+}
+
 QString TDM::OpenYearFile(int year) {
   if (!QDir().mkpath(state_.HomeDir + kDataDir)) return {};
   const QString path = YearFilePath(year);

@@ -50,6 +50,9 @@ class TDM {
   // Path of the year file, made from the template when missing (never overwriting);
   // empty when the folder or the file cannot be made.
   QString OpenYearFile(int year);
+  // Path of the year file when it exists, else empty. Everything but the recorder reads through
+  // this: a year without a file has no history, and looking at it makes no file.
+  QString ExistingYearFile(int year) const;
   // Where the year file is (whether it exists or not).
   QString YearFilePath(int year) const;
 

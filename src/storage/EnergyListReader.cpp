@@ -1,5 +1,7 @@
 #include "EnergyListReader.h"
 
+#include <QDir>
+
 #include <QDate>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -52,16 +54,22 @@ QSqlDatabase* EnergyListReader::YearDatabase(int year, bool* missing, QString* e
     *error = dm_.LastError;
     return nullptr;
   }
-  const QString path = dm_.OpenYearFile(year);
+  // A year without a file has no energy: it adds nothing, and looking at it makes no file.
+  const QString path = dm_.ExistingYearFile(year);
   if (path.isEmpty()) {
     *missing = true;
-    *error = QStringLiteral("no history file for %1").arg(year);
     return nullptr;
   }
   dm_.SetupMonthCon(path);
   if (dm_.Connect(dm_.MonthCon, true)) return &dm_.MonthCon;
   *error = dm_.LastError;
   return nullptr;
+}
+
+// The file a failure is about goes in front of the engine's reason.
+void EnergyListReader::named(int year, QString* error) const {
+  *error =
+      QDir::toNativeSeparators(dm_.YearFilePath(year)) + QStringLiteral(": ") + error->simplified();
 }
 
 EnergySource::Result EnergyListReader::ReadEnergy(int year, int month, int lastYear,
@@ -71,18 +79,19 @@ EnergySource::Result EnergyListReader::ReadEnergy(int year, int month, int lastY
   bool ok = true;
   if (year != 0) {
     QSqlDatabase* con = YearDatabase(year, &missing, error);
-    ok = con && (month != 0 ? ReadDays(*con, year, month, sums, error)
-                            : ReadMonths(*con, year, sums, error));
+    ok = missing || (con && (month != 0 ? ReadDays(*con, year, month, sums, error)
+                                        : ReadMonths(*con, year, sums, error)));
+    if (!ok) named(year, error);
   } else {
     for (int y = kFirstListYear; ok && y <= lastYear; ++y) {
       QSqlDatabase* con = YearDatabase(y, &missing, error);
-      ok = con && ReadYears(*con, kFirstListYear, lastYear, sums, error);
+      ok = missing || (con && ReadYears(*con, kFirstListYear, lastYear, sums, error));
+      if (!ok) named(y, error);
       if (con == &dm_.MonthCon) dm_.Connect(dm_.MonthCon, false);
     }
   }
   dm_.Connect(dm_.MonthCon, false);
-  if (ok) return Ok;
-  return missing ? MissingYearFile : Failed;
+  return ok ? Ok : Failed;
 }
 
 bool EnergyListReader::ReadDays(QSqlDatabase& con, int year, int month, EnergySums* sums,

@@ -28,6 +28,7 @@ class EnergyListReader : public EnergySource {
   // The open connection of a year's file, or nullptr (with *missing set when the file could
   // not be had).
   QSqlDatabase* YearDatabase(int year, bool* missing, QString* error);
+  void named(int year, QString* error) const;
   bool ReadDays(QSqlDatabase& con, int year, int month, EnergySums* sums, QString* error);
   bool ReadMonths(QSqlDatabase& con, int year, EnergySums* sums, QString* error);
   bool ReadYears(QSqlDatabase& con, int firstYear, int lastYear, EnergySums* sums, QString* error);

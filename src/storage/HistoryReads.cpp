@@ -71,11 +71,9 @@ QSqlDatabase* HistoryReads::YearConnection(int year, QSqlDatabase& pastYears,
     *outcome = ReadOutcome::Failed;
     return nullptr;
   }
-  const QString path = dm_.OpenYearFile(year);
-  if (path.isEmpty()) {
-    *outcome = ReadOutcome::NoYearFile;
-    return nullptr;
-  }
+  // A year without a file has no history: the read is empty, and makes no file.
+  const QString path = dm_.ExistingYearFile(year);
+  if (path.isEmpty()) return nullptr;
   if (&pastYears == &dm_.DayCon)
     dm_.SetupDayCon(path);
   else

@@ -305,11 +305,9 @@ bool HistoryRecorder::LoadEnergyTotals() {
   for (int year = kFirstHistoryYear; year <= today.year(); ++year) {
     QSqlDatabase* con = &dm_.DetailCon;
     if (year != state_.CurDataYear) {
-      const QString path = dm_.OpenYearFile(year);
-      if (path.isEmpty()) {
-        ui_.ShowBox(state_.LangText(4), state_.LangText(149), BoxIcon::Warning);
-        return report();
-      }
+      // A year without a file has no energy.
+      const QString path = dm_.ExistingYearFile(year);
+      if (path.isEmpty()) continue;
       dm_.SetupMonthCon(path);
       con = &dm_.MonthCon;
     } else if (!currentFile) {

@@ -1,18 +1,21 @@
 #include "SettingsRecord.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
 #include <cmath>
+#include <functional>
 
 #include "DataModule.h"
 #include "HistoryRecorder.h"
 #include "core/Clock.h"
 #include "core/Conversions.h"
 #include "core/Language.h"
+#include "core/SettingsForm.h"
 #include "core/SharedState.h"
 #include "core/StationUi.h"
 #include "core/TextTable.h"
@@ -113,6 +116,9 @@ bool SettingsRecord::LoadSettings() {
   dm_.ConnectSys(false);
   if (!ok) return false;
   ReportListMismatch();
+  for (const QString& setting : invalidSettings_)
+    ui_.AddStatusLog(TextTable::fill(state_.LangText(1017), {{QStringLiteral("f%"), setting}}),
+                     LogColour::Red);
 
   const QDateTime now = clock_.now();
   state_.LastSaveDate = now.date();
@@ -157,18 +163,38 @@ bool SettingsRecord::ReadSettingsRow() {
   const Columns col(q);
   const auto value = [&](const char* column) { return q.value(col[column]); };
   const auto text = [&](const char* column) { return value(column).toString().trimmed(); };
-  state_.iLanguage = value("ILANGUAGE").toInt();
+  // A value the station cannot use takes the default of a missing row, and is named in the
+  // log; it is not written back unless the operator saves the settings.
+  invalidSettings_.clear();
+  const auto ranged = [&](const char* column, int low, int high) {
+    const QVariant v = value(column);
+    bool ok = false;
+    const int n = v.toInt(&ok);
+    if (v.isNull() || (ok && n >= low && n <= high)) return v.isNull() ? 0 : n;
+    invalidSettings_ << QStringLiteral("%1 = %2").arg(QLatin1String(column), v.toString());
+    return 0;
+  };
+  const auto checked = [&](const char* column, const std::function<bool(const QString&)>& valid) {
+    const QString t = text(column);
+    if (t.isEmpty() || valid(t)) return t;
+    invalidSettings_ << QStringLiteral("%1 = %2").arg(QLatin1String(column), t);
+    return QString();
+  };
+  state_.iLanguage = ranged("ILANGUAGE", 0, 3);
   state_.bFirstRun = Flag(value("IFFIRST"));
   state_.CompanyName = text("COMPANYNAME");
   if (state_.CompanyName.isEmpty()) state_.CompanyName = kDefaultCompany;
   state_.SysTitle = text("SYSTITLE");
   if (state_.SysTitle.isEmpty()) state_.SysTitle = kDefaultTitle;
-  state_.iProtocol = value("PROTOCOL").toInt();
-  state_.HostIP = text("HOSTIP");
-  state_.HostPort = value("HOSTPORT").toInt();
-  state_.LocalHostPort = value("LOCALHOSTPORT").toInt();
+  state_.iProtocol = ranged("PROTOCOL", ProtoSerial, ProtoTcpServer);
+  state_.HostIP = checked("HOSTIP", IsValidHost);
+  state_.HostPort = ranged("HOSTPORT", 0, 65535);
+  state_.LocalHostPort = ranged("LOCALHOSTPORT", 0, 65535);
   state_.ModemPort = text("MODEMPORT");
-  state_.ModemID = text("MODEMID");
+  state_.ModemID = checked("MODEMID", [](const QString& id) {
+    static const QRegularExpression hex(QStringLiteral("^[0-9A-Fa-f]{8}$"));
+    return hex.match(id).hasMatch();
+  });
   // Only compared with the stored list, which is what the station polls and stores.
   storedInverterNum_ = value("MAXINVERTERNUM");
   state_.bMinimizeToTray = Flag(value("SHOWCLOSEDLG"));
@@ -288,12 +314,11 @@ bool SettingsRecord::InitializeSystem(const StationUi& screen) {
   screen.session.DisconnectModem();
 
   bool ok = ResetSettingsRow();
-  // Every year file from the first recording year on is emptied; a missing one is made
-  // from the template first, as the totals at start-up do.
+  // Every year file from the first recording year on is emptied; a missing one has nothing.
   for (int year = kFirstHistoryYear; ok && year <= clock_.today().year(); ++year) {
     QSqlDatabase* con = &dm_.DetailCon;
     if (year != state_.CurDataYear) {
-      const QString path = dm_.OpenYearFile(year);
+      const QString path = dm_.ExistingYearFile(year);
       if (path.isEmpty()) continue;
       dm_.SetupMonthCon(path);
       con = &dm_.MonthCon;
@@ -365,6 +390,19 @@ bool SettingsRecord::WipeYearFile(int year) {
   const bool ok = EmptyYearFile(con, &LastError);
   if (!current) dm_.Connect(dm_.YearCon, false);
   return ok;
+}
+
+int StoredLanguage(TDM& dm) {
+  int language = 1;
+  dm.SetupSysCon();
+  if (dm.ConnectSys(true)) {
+    QSqlQuery q(dm.SysCon);
+    if (q.exec(QStringLiteral("SELECT ILANGUAGE FROM SYSTEMINFO")) && q.next())
+      language = q.value(0).toInt();
+  }
+  dm.ConnectSys(false);
+  if (language == 0) language = ResolveLanguage(UserLanguageID());
+  return language >= 1 && language <= 3 ? language : 1;
 }
 
 }  // namespace qzm

@@ -7,6 +7,7 @@
 #include "core/StationUi.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <functional>
@@ -57,7 +58,8 @@ class SettingsRecord {
   bool WipeYearFile(int year);
 
   bool settingsRowFound_ = false;
-  QVariant storedInverterNum_;  // MAXINVERTERNUM as read
+  QVariant storedInverterNum_;   // MAXINVERTERNUM as read
+  QStringList invalidSettings_;  // "COLUMN = value" of each stored value that cannot be used
 
   SharedState& state_;
   Clock& clock_;
@@ -65,5 +67,9 @@ class SettingsRecord {
   TDM& dm_;
   HistoryRecorder& recorder_;
 };
+
+// The interface language of the installation's settings row, resolved as at start-up (0: the
+// user's locale); English when the row cannot be read. For the programs that only read.
+int StoredLanguage(TDM& dm);
 
 }  // namespace qzm

@@ -208,17 +208,15 @@ TEST_F(ChartsTest, MonthBarsYearMenuAndTabs) {
   EXPECT_EQ(charts->month.Month(), 4);
 }
 
-TEST_F(ChartsTest, MissingPastYearWarnsAndLeavesTheChartEmpty) {
-  ASSERT_TRUE(QFile::remove(state.DetailTemplateFileName));
+// A past year without a file has no history: empty charts, no box, and no file made.
+TEST_F(ChartsTest, PastYearWithoutAFileShowsEmptyChartsAndMakesNoFile) {
+  const QString file = dm->YearFilePath(2021);
+  QFile::remove(file);
   charts->GetDayChart(QDate(2021, 5, 1));
-  ASSERT_EQ(ui.boxes.size(), 1u);
-  EXPECT_EQ(ui.boxes[0].text, state.LangText(149));
-  EXPECT_EQ(ui.boxes[0].caption, state.LangText(4));
-  EXPECT_TRUE(charts->ChartDay->Points().isEmpty());
-  // The load ended early but let go of its cursor and flag: the next load runs.
-  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
   charts->GetMonthChart(2021, 5);
-  EXPECT_EQ(ui.boxes.size(), 2u);
+  EXPECT_TRUE(ui.boxes.empty());
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  EXPECT_FALSE(QFile::exists(file));
 }
 
 TEST_F(ChartsTest, UnreadableYearFileSaysWhyInsteadOfAnEmptyChart) {

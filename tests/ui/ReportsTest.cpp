@@ -180,15 +180,20 @@ TEST_F(ReportsTest, BlankYearResetsTheMonthAndListsTheYears) {
   EXPECT_EQ(list->DataList->item(3, 10)->text(), "2.5");
 }
 
-TEST_F(ReportsTest, MissingYearFileWarnsAndLaterLoadsStillRun) {
+TEST_F(ReportsTest, UnreadableYearFileWarnsAndLaterLoadsStillRun) {
   TDetailForm* list = Open();
   ASSERT_TRUE(list);
-  QFile::remove(state.DetailTemplateFileName);
+  const QString file = home.filePath("Data/2019.fdb");
+  QDir().mkpath(home.filePath("Data"));
+  QFile damaged(file);
+  ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  damaged.write(QByteArray(4096, 'x'));
+  damaged.close();
   list->cmbYearList->setCurrentIndex(list->cmbYearList->findText("2019"));
   QString text;
   AnswerBox(QMessageBox::Ok, &text);
   QTest::mouseClick(list->btnkWhList, Qt::LeftButton);
-  EXPECT_EQ(text, state.LangText(149));
+  EXPECT_TRUE(text.contains("2019.fdb")) << text.toStdString();
   EXPECT_FALSE(list->bLoading);
   EXPECT_EQ(list->DataList->columnCount(), 34);  // the table keeps what it had
   list->cmbYearList->setCurrentIndex(list->cmbYearList->findText("2024"));

@@ -13,7 +13,8 @@
 
 namespace qzm {
 
-enum class ReadOutcome { Ok, NoYearFile, Failed };
+// A year without a file reads as empty (Ok): it has no history.
+enum class ReadOutcome { Ok, Failed };
 
 class HistorySource {
  public:

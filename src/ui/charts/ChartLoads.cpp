@@ -10,8 +10,6 @@ double RatedPowerOf(const QString& id) {
 }
 
 bool ChartLoads::Outcome(ReadOutcome outcome, const HistorySource& source) {
-  if (outcome == ReadOutcome::NoYearFile)
-    ui_.ShowBox(state_.LangText(4), state_.LangText(149), BoxIcon::Warning);
   // A chart that could not be read is never left silently empty.
   if (outcome == ReadOutcome::Failed)
     ui_.ShowBox(

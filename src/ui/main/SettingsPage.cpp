@@ -14,7 +14,6 @@
 #include <QLineEdit>
 #include <QNetworkInterface>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -277,20 +276,6 @@ bool SettingsPage::warn(int captionText, int text, QWidget* focus) {
   return false;
 }
 
-// An IPv4 address or a host name; what only looks like an address must be one.
-static bool validHost(const QString& text) {
-  static const QRegularExpression name(
-      QStringLiteral("^[A-Za-z0-9]([A-Za-z0-9-]{0,61}[A-Za-z0-9])?"
-                     "(\\.[A-Za-z0-9]([A-Za-z0-9-]{0,61}[A-Za-z0-9])?)*$"));
-  static const QRegularExpression numeric(QStringLiteral("^[0-9.]+$"));
-  if (numeric.match(text).hasMatch()) {
-    const QHostAddress address(text);
-    return !address.isNull() && address.protocol() == QAbstractSocket::IPv4Protocol &&
-           text.count(QLatin1Char('.')) == 3;
-  }
-  return text.size() <= 253 && name.match(text).hasMatch();
-}
-
 static bool validPort(const QString& text) {
   if (!IsNumber(1, text)) return false;
   const int port = text.toInt();
@@ -340,7 +325,7 @@ void SettingsPage::btnSaveTitleClick() {
   }
   if (usesHost) {
     if (edtHostIP->text().trimmed().isEmpty()) return void(warn(kError, 426, edtHostIP));
-    if (!validHost(edtHostIP->text().trimmed())) return void(warn(kError, 416, edtHostIP));
+    if (!IsValidHost(edtHostIP->text().trimmed())) return void(warn(kError, 416, edtHostIP));
     if (usesHostPort && missing(edtHostPort, 427)) return;
   }
   if (usesLocal && missing(edtLocalHostPort, f.Protocol == ProtoUdp ? 428 : 421)) return;

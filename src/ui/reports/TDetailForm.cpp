@@ -146,8 +146,7 @@ void TDetailForm::LoadDetail(int tYear, int tMonth) {
   // keeps what it had.
   if (result != EnergySource::Ok) {
     bLoading = false;
-    const QString text = result == EnergySource::MissingYearFile ? state_.LangText(149) : error;
-    QMessageBox::warning(this, state_.LangText(4), text);
+    QMessageBox::warning(this, state_.LangText(4), error);
     return;
   }
   table_ = EnergySheet(tYear, tMonth, clock_.today().year(), sums, EnergyTextsOf(state_));

@@ -5,7 +5,9 @@
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QTemporaryDir>
@@ -46,10 +48,10 @@ class ExportCommandTest : public ::testing::Test {
       QSqlDatabase::database(name, false).close();
   }
 
-  Outcome Export(const QStringList& args) {
+  Outcome Export(const QStringList& args, const QString& at = {}) {
     QProcess p;
     p.start(QStringLiteral(QZMSTATION_PATH),
-            QStringList{"--home", home.path(), "--export-energy"} + args);
+            QStringList{"--home", at.isEmpty() ? home.path() : at, "--export-energy"} + args);
     EXPECT_TRUE(p.waitForFinished(60000));
     return {p.exitCode(), QString::fromLocal8Bit(p.readAllStandardError())};
   }
@@ -102,12 +104,21 @@ TEST_F(ExportCommandTest, RefusesBadArgumentsAndMissingOrBusyFiles) {
       {{"2015", "x.xls"}, 2, "bad period"},
       {{"2024", "x.txt"}, 2, "bad file"},
       {{"2024"}, 2, "FILE"},
+      {{}, 2, "Missing value"},
+      {{"2024", "x.xls", "--colour"}, 2, "Unknown option"},
   };
   for (const auto& c : cases) {
     const Outcome run = Export(c.args);
     EXPECT_EQ(run.code, c.code) << c.args.join(' ').toStdString();
     EXPECT_TRUE(run.err.contains(c.says)) << run.err.toStdString();
   }
+
+  // A folder that is no installation is told so, and nothing is made in it.
+  const QString nowhere = home.filePath("nowhere");
+  const Outcome lost = Export({"2024", home.filePath("lost.xls")}, nowhere);
+  EXPECT_EQ(lost.code, 2);
+  EXPECT_TRUE(lost.err.contains("not an installation")) << lost.err.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(nowhere));
 
   // While another process holds the year file, the engine refuses this one.
   const QString file2024 = home.filePath("Data/2024.fdb");
@@ -124,11 +135,34 @@ TEST_F(ExportCommandTest, RefusesBadArgumentsAndMissingOrBusyFiles) {
   }
   QSqlDatabase::removeDatabase("held");
 
-  // A year file that cannot be made from the template.
-  QFile::remove(home.filePath("SysData/QZMDETAIL.FDB"));
-  const Outcome run = Export({"2019-01", home.filePath("none.xls")});
-  EXPECT_EQ(run.code, 3);
-  EXPECT_TRUE(run.err.contains("history database")) << run.err.toStdString();
+  // A damaged year file is named with the engine's reason, not taken for a running station.
+  QFile damaged(file2024);
+  ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  damaged.write(QByteArray(8192, 'x'));
+  damaged.close();
+  const Outcome run = Export({"2024", home.filePath("damaged.xls")});
+  EXPECT_EQ(run.code, 4);
+  EXPECT_TRUE(run.err.contains("2024.fdb")) << run.err.toStdString();
+  EXPECT_FALSE(run.err.contains("running station")) << run.err.toStdString();
+}
+
+// An export only reads: years without a file are empty and no file is made for them; the
+// headings are in the installation's language.
+TEST_F(ExportCommandTest, ReadsOnlyAndSpeaksTheInstallationsLanguage) {
+  const QStringList before = QDir(home.filePath("Data")).entryList(QDir::Files);
+  QueryRows(home.filePath("SysData/QZMSYSTEM.FDB"), "UPDATE SYSTEMINFO SET ILANGUAGE=?", {2});
+  for (const QString& name : QSqlDatabase::connectionNames())
+    QSqlDatabase::database(name, false).close();
+  for (const char* period : {"2055-01", "all", "2019"}) {
+    SCOPED_TRACE(period);
+    const QString file = home.filePath(QStringLiteral("%1.csv").arg(period));
+    const Outcome run = Export({period, file});
+    ASSERT_EQ(run.code, 0) << run.err.toStdString();
+    EXPECT_EQ(QDir(home.filePath("Data")).entryList(QDir::Files), before);
+  }
+  const ReadSheet back = ReadBack(home.filePath("all.csv"));
+  ASSERT_TRUE(back.error.isEmpty()) << back.error.toStdString();
+  EXPECT_NE(back.at(back.rows - 1, 1).text, "Total");  // the Chinese caption
 }
 
 }  // namespace

@@ -155,6 +155,7 @@ TEST_F(EnergyListTest, DayEnergyAndHistoryGiveTheSameTable) {
 
   dm->Connect(dm->DetailCon, false);
   for (int year = 2016; year <= 2026; ++year) {
+    if (!QFile::exists(YearFile(year))) continue;
     Exec(YearFile(year), "DROP TRIGGER DETAILHISTORY_MIDAYENERGY");
     Exec(YearFile(year), "DROP TABLE MIDAYENERGY");
   }
@@ -163,16 +164,25 @@ TEST_F(EnergyListTest, DayEnergyAndHistoryGiveTheSameTable) {
         << periods[i].first << "-" << periods[i].second;
 }
 
-TEST_F(EnergyListTest, YearFileThatCannotBeMadeEndsTheLoad) {
+// A year without a file has no energy: the list reads it as empty and makes no file for it;
+// a file that cannot be read is named with the engine's reason.
+TEST_F(EnergyListTest, MissingYearsReadAsEmptyAndMakeNoFile) {
   QFile::remove(YearFile(2019));
-  QFile::remove(state.DetailTemplateFileName);
   EnergySums sums;
   QString error;
-  EXPECT_EQ(reader->ReadEnergy(0, 0, 2026, &sums, &error), EnergySource::MissingYearFile);
-  EXPECT_EQ(reader->ReadEnergy(2019, 3, 2026, &sums, &error), EnergySource::MissingYearFile);
-  EXPECT_FALSE(error.isEmpty());
-  // An existing file still reads.
-  EXPECT_EQ(reader->ReadEnergy(2024, 3, 2026, &sums, &error), EnergySource::Ok);
+  EXPECT_EQ(reader->ReadEnergy(2019, 3, 2026, &sums, &error), EnergySource::Ok);
+  EXPECT_TRUE(sums.ids.isEmpty());
+  EXPECT_EQ(reader->ReadEnergy(0, 0, 2026, &sums, &error), EnergySource::Ok);
+  EXPECT_EQ(reader->ReadEnergy(2055, 1, 2026, &sums, &error), EnergySource::Ok);
+  EXPECT_FALSE(QFile::exists(YearFile(2019)));
+  EXPECT_FALSE(QFile::exists(YearFile(2055)));
+
+  QFile damaged(YearFile(2024));
+  ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  damaged.write(QByteArray(4096, 'x'));
+  damaged.close();
+  EXPECT_EQ(reader->ReadEnergy(2024, 3, 2026, &sums, &error), EnergySource::Failed);
+  EXPECT_TRUE(error.contains("2024.fdb")) << error.toStdString();
 }
 
 }  // namespace

@@ -129,17 +129,15 @@ TEST_F(HistoryReadsTest, PastYearsUseTheirOwnFileAndLetItGo) {
   EXPECT_TRUE(rows.empty());
 }
 
-TEST_F(HistoryReadsTest, AYearFileThatCannotBeMadeIsReported) {
-  // The start-up totals made every file since 2016; this one is gone, as is the template.
-  ASSERT_TRUE(QFile::remove(YearFile(2019)));
-  ASSERT_TRUE(QFile::remove(state.DetailTemplateFileName));
+TEST_F(HistoryReadsTest, AYearWithoutAFileReadsEmptyAndMakesNone) {
+  QFile::remove(YearFile(2019));
   std::vector<TimedValue> rows{{QTime(1, 0), 1}};
-  EXPECT_EQ(reads->ReadDay(QDate(2019, 3, 1), "", Measurement::AcPower, &rows),
-            ReadOutcome::NoYearFile);
+  EXPECT_EQ(reads->ReadDay(QDate(2019, 3, 1), "", Measurement::AcPower, &rows), ReadOutcome::Ok);
   EXPECT_TRUE(rows.empty());
   std::vector<double> days;
-  EXPECT_EQ(reads->ReadMonth(2019, 3, "2B00", &days), ReadOutcome::NoYearFile);
+  EXPECT_EQ(reads->ReadMonth(2019, 3, "2B00", &days), ReadOutcome::Ok);
   EXPECT_EQ(days.size(), 32u);
+  EXPECT_FALSE(QFile::exists(YearFile(2019)));
 }
 
 }  // namespace

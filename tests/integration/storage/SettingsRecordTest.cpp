@@ -201,6 +201,40 @@ TEST_F(SettingsRecordTest, LanguageZeroFollowsTheUserLocale) {
   }
 }
 
+// A stored value the station cannot use takes its default and is named in the log; nothing is
+// written back by the load.
+TEST_F(SettingsRecordTest, UnusableStoredValuesTakeTheirDefaultAndAreNamed) {
+  const struct {
+    const char* column;
+    QVariant stored;
+    std::function<bool(const SharedState&)> defaulted;
+  } cases[] = {
+      {"ILANGUAGE", 17, [](const SharedState& s) { return s.iLanguage >= 1 && s.iLanguage <= 3; }},
+      {"PROTOCOL", 7, [](const SharedState& s) { return s.iProtocol == ProtoSerial; }},
+      {"HOSTIP", "192.168.1.300", [](const SharedState& s) { return s.HostIP.isEmpty(); }},
+      {"HOSTPORT", 70000, [](const SharedState& s) { return s.HostPort == 0; }},
+      {"LOCALHOSTPORT", -5, [](const SharedState& s) { return s.LocalHostPort == 0; }},
+      {"MODEMID", "1234567", [](const SharedState& s) { return s.ModemID.isEmpty(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.column);
+    Exec(state.SysDBFileName, QStringLiteral("UPDATE SYSTEMINFO SET %1=?").arg(c.column),
+         {c.stored});
+    Restart();
+    ASSERT_TRUE(settings->LoadSettings());
+    EXPECT_TRUE(c.defaulted(state));
+    bool named = false;
+    for (const auto& line : ui.log)
+      named |= line.text.contains(QStringLiteral("%1 = %2").arg(c.column, c.stored.toString()));
+    EXPECT_TRUE(named);
+    EXPECT_EQ(
+        Rows(state.SysDBFileName, QStringLiteral("SELECT %1 FROM SYSTEMINFO").arg(c.column))[0][0]
+            .toString(),
+        c.stored.toString());
+    Exec(state.SysDBFileName, QStringLiteral("UPDATE SYSTEMINFO SET %1=NULL").arg(c.column));
+  }
+}
+
 TEST_F(SettingsRecordTest, FailedSaveIsReportedAndKeepsTheRow) {
   ASSERT_TRUE(settings->LoadSettings());
   SettingsForm form;

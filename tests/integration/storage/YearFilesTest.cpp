@@ -110,8 +110,9 @@ TEST_F(EnergyRows, TotalsSumDayMonthYearAndAllAcrossYearFiles) {
   EXPECT_DOUBLE_EQ(state.PlantKwhMonth, 0.1878);
   EXPECT_DOUBLE_EQ(state.PlantKwhYear, 12.1878);
   EXPECT_DOUBLE_EQ(state.PlantKwhAll, 15.9378);
-  // Every year from 2016 on now has its file.
-  for (int year = 2016; year <= 2026; ++year) EXPECT_TRUE(QFile::exists(YearFile(year)));
+  // Summing makes no file for a year without one.
+  for (int year : {2017, 2018, 2019, 2020, 2021, 2022, 2023})
+    EXPECT_FALSE(QFile::exists(YearFile(year))) << year;
 
   // The per-day energy follows deleted and changed history rows.
   Exec(YearFile(2026), "DELETE FROM DETAILHISTORY WHERE MIDATE = '2026-05-31 23:55'");
@@ -126,7 +127,7 @@ TEST_F(EnergyRows, TotalsSumDayMonthYearAndAllAcrossYearFiles) {
   EXPECT_DOUBLE_EQ(state.PlantKwhAll, 7.8133);
 
   // Year files without the per-day table are summed from their history: same totals.
-  for (int year = 2016; year <= 2026; ++year) {
+  for (int year : {2016, 2024, 2025, 2026}) {
     Exec(YearFile(year), "DROP TRIGGER DETAILHISTORY_DAYENERGY");
     Exec(YearFile(year), "DROP TABLE DAYENERGY");
   }
