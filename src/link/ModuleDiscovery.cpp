@@ -1,8 +1,10 @@
 #include "ModuleDiscovery.h"
 
 #include "core/SharedState.h"
+#include "core/TextTable.h"
 
 #include <QNetworkDatagram>
+#include <QNetworkInterface>
 #include <QRegularExpression>
 
 namespace qzm {
@@ -20,8 +22,9 @@ ModuleDiscovery::ModuleDiscovery(ModuleFields& fields, MessageUi& log, const Clo
   connect(&socket_, &QUdpSocket::readyRead, this, [this] {
     while (socket_.hasPendingDatagrams()) {
       const QNetworkDatagram d = socket_.receiveDatagram();
+      if (fromOurselves(d.senderAddress(), quint16(d.senderPort()))) continue;
       const bool searching = Searching();
-      if (searching) HandleDatagram(d.data());
+      if (searching) HandleDatagram(d.data(), d.senderAddress());
       emit received(d.data(), searching);
     }
   });
@@ -37,6 +40,8 @@ void ModuleDiscovery::Search() {
             socket_.bind(QHostAddress::AnyIPv4, endpoint_.localPort, QUdpSocket::DontShareAddress);
   if (ok) {
     searchStart_ = clock_.now();
+    moduleAddress_.clear();
+    othersFound_.clear();
     ok = broadcast(kDiscoveryRequest);
   }
   if (!ok) {
@@ -50,12 +55,33 @@ bool ModuleDiscovery::broadcast(const QByteArray& text) {
 }
 
 void ModuleDiscovery::toModule(const QByteArray& text) {
+  if (moduleAddress_.isEmpty()) return;
   socket_.writeDatagram(text, QHostAddress(moduleAddress_), endpoint_.modulePort);
 }
 
-void ModuleDiscovery::HandleDatagram(const QByteArray& datagram) {
+bool ModuleDiscovery::isOwnAddress(const QHostAddress& address) const {
+  if (address.isLoopback()) return true;
+  for (const QHostAddress& own : QNetworkInterface::allAddresses())
+    if (own.isEqual(address, QHostAddress::ConvertV4MappedToIPv4)) return true;
+  return false;
+}
+
+bool ModuleDiscovery::fromOurselves(const QHostAddress& sender, quint16 port) const {
+  return port == socket_.localPort() && isOwnAddress(sender);
+}
+
+void ModuleDiscovery::HandleDatagram(const QByteArray& datagram, const QHostAddress& sender) {
   const QString s = QString::fromLatin1(datagram);  // one character per byte
   const QString upper = s.toUpper();
+  // Once a module is followed, only it takes part in the exchange; a discovery answer of
+  // another module is still heard (and named).
+  const bool followed =
+      moduleAddress_.isEmpty() ||
+      sender.isEqual(QHostAddress(moduleAddress_), QHostAddress::ConvertV4MappedToIPv4);
+  const bool exchange = s.trimmed().toUpper() == QStringLiteral("+ERR=-2") ||
+                        datagram == kCommandMode || upper.left(3) == QStringLiteral("+OK") ||
+                        upper.left(4) == QStringLiteral("+ERR");
+  if (exchange && (!followed || moduleAddress_.isEmpty())) return;
   if (s.trimmed().toUpper() == QStringLiteral("+ERR=-2")) {
     fields_.SetHostIp(QString());
     fields_.SetHostPort(QString());
@@ -70,12 +96,34 @@ void ModuleDiscovery::HandleDatagram(const QByteArray& datagram) {
   } else if (upper.left(3) == QStringLiteral("+OK") || upper.left(4) == QStringLiteral("+ERR")) {
     // Other module answers carry nothing the station uses.
   } else {
-    const QString address = s.section(QLatin1Char(','), 0, 0).trimmed();
-    if (address.isEmpty()) return;
-    moduleAddress_ = address;
-    fields_.SetHostIp(address);
-    broadcast(kCommandMode);
+    discoveryAnswer(s);
   }
+}
+
+void ModuleDiscovery::discoveryAnswer(const QString& answer) {
+  const QString text = answer.section(QLatin1Char(','), 0, 0).trimmed();
+  // Only an address the station may talk to: never the "any" or the broadcast address, and
+  // never one that leads back to this socket.
+  const QHostAddress address(text);
+  static const QRegularExpression dotted(QStringLiteral("^\\d{1,3}(\\.\\d{1,3}){3}$"));
+  if (!dotted.match(text).hasMatch() || address.protocol() != QAbstractSocket::IPv4Protocol ||
+      address == QHostAddress(QHostAddress::AnyIPv4) ||
+      address == QHostAddress(QHostAddress::Broadcast) ||
+      (endpoint_.modulePort == socket_.localPort() && isOwnAddress(address)))
+    return;
+  if (moduleAddress_.isEmpty()) {
+    moduleAddress_ = text;
+    fields_.SetHostIp(text);
+    broadcast(kCommandMode);
+    return;
+  }
+  if (text == moduleAddress_ || othersFound_.contains(text)) return;
+  othersFound_ << text;
+  log_.AddStatusLog(
+      TextTable::fill(shared_.LangText(1018),
+                      {{QStringLiteral("a%"), moduleAddress_},
+                       {QStringLiteral("o%"), othersFound_.join(QStringLiteral(", "))}}),
+      LogColour::Normal);
 }
 
 void ModuleDiscovery::networkSetting(const QString& text) {

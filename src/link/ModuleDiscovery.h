@@ -3,6 +3,10 @@
 // command mode and the AT exchange that reads its network setting into the settings page's
 // host fields. Answers count only while a search runs (from its start for kAcceptMs), so no
 // stray datagram can rewrite the host address later. The socket stays open once opened.
+// A search follows one module, the first whose answer is an address the station may talk to
+// (an IPv4 address that is not the "any" address and does not lead back to this socket); its
+// exchange takes answers from it alone, and other modules that answer are named in the log
+// for the installer to choose. Our own datagrams coming back are never answers.
 
 #include "ModuleFinder.h"
 #include "core/Clock.h"
@@ -35,8 +39,9 @@ class ModuleDiscovery : public QObject, public ModuleFinder {
 
   // The search button: opens the socket when needed and broadcasts the discovery request.
   void Search();
-  // The rules for one received datagram (the socket calls it while a search runs).
-  void HandleDatagram(const QByteArray& datagram);
+  // The rules for one received datagram from `sender` (the socket calls it while a search
+  // runs).
+  void HandleDatagram(const QByteArray& datagram, const QHostAddress& sender);
   bool Searching() const;
   QString ModuleAddress() const { return moduleAddress_; }
 
@@ -55,6 +60,10 @@ class ModuleDiscovery : public QObject, public ModuleFinder {
   bool broadcast(const QByteArray& text);
   void toModule(const QByteArray& text);
   void networkSetting(const QString& fields);
+  void discoveryAnswer(const QString& answer);
+  // A datagram our own socket sent (a broadcast that came back).
+  bool fromOurselves(const QHostAddress& sender, quint16 port) const;
+  bool isOwnAddress(const QHostAddress& address) const;
 
   ModuleFields& fields_;
   MessageUi& log_;
@@ -63,6 +72,7 @@ class ModuleDiscovery : public QObject, public ModuleFinder {
   DiscoveryEndpoint endpoint_;
   QUdpSocket socket_;
   QString moduleAddress_;
+  QStringList othersFound_;  // further modules that answered this search
   QDateTime searchStart_;
 };
 

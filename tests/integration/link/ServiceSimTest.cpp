@@ -194,17 +194,56 @@ TEST_F(DiscoverySim, DatagramsOutsideASearchAreIgnored) {
   discovery.Search();
   ASSERT_TRUE(WaitFor([&] { return lastAnswerHandled(); }));
   sim.reset();
-  // Ten seconds after the start answers still count; later ones do not.
+  // Ten seconds after the start answers still count (a second module is named, the one
+  // followed stays); later ones do not.
   clock.advance(ModuleDiscovery::kAcceptMs);
   say("127.0.0.2,ACCF23A11000,HF-A11");
-  ASSERT_TRUE(WaitFor([&] { return fields.ip == "127.0.0.2"; }));
+  ASSERT_TRUE(WaitFor([&] { return handled.contains("127.0.0.2,ACCF23A11000,HF-A11"); }));
+  EXPECT_TRUE(station.statusTexts().last().contains("also found: 127.0.0.2"));
   clock.advance(1);
   say("127.0.0.3,ACCF23A11000,HF-A11");
   say("+ERR=-2");
   ASSERT_TRUE(WaitFor([&] { return ignored.size() == 2; }));
-  EXPECT_EQ(fields.ip, "127.0.0.2");
+  EXPECT_EQ(fields.ip, "127.0.0.1");
   EXPECT_EQ(fields.port, QString::number(simPort));
-  EXPECT_EQ(discovery.ModuleAddress(), "127.0.0.2");
+  EXPECT_EQ(discovery.ModuleAddress(), "127.0.0.1");
+}
+
+// Answers that are no address the station may talk to start nothing: no "+ok", no AT command,
+// and the host field keeps what it had; the exchange takes answers from the module followed
+// alone.
+TEST_F(DiscoverySim, OnlyAnAddressStartsTheExchangeAndOnlyItsModuleTakesPart) {
+  QUdpSocket module, other;
+  ASSERT_TRUE(module.bind(QHostAddress::LocalHost, endpoint.modulePort));
+  ASSERT_TRUE(other.bind(QHostAddress("127.0.0.2"), endpoint.modulePort));
+  const auto answer = [&](QUdpSocket& from, const QByteArray& text) {
+    from.writeDatagram(text, QHostAddress::LocalHost, endpoint.localPort);
+  };
+  QList<QByteArray> toModule;
+  QObject::connect(&module, &QUdpSocket::readyRead, [&] {
+    while (module.hasPendingDatagrams()) toModule << module.receiveDatagram().data();
+  });
+  discovery.Search();
+  ASSERT_TRUE(WaitFor([&] { return toModule.size() == 1; }));  // the discovery request
+  for (const QByteArray& junk :
+       {QByteArray("bogus,x"), QByteArray("0.0.0.0,ACCF"), QByteArray("AT+W"),
+        QByteArray(60000, '"'), QByteArray("255.255.255.255,ACCF")})
+    answer(module, junk);
+  answer(module, "+ok");               // command mode of no module followed: nothing is sent
+  WaitFor([] { return false; }, 300);  // let anything that would follow arrive
+  EXPECT_EQ(toModule.size(), 1);
+  EXPECT_EQ(fields.ip, "10.0.0.9");
+
+  answer(module, "127.0.0.1,ACCF23A11000,HF-A11");
+  ASSERT_TRUE(WaitFor([&] { return fields.ip == "127.0.0.1" && toModule.size() == 2; }));
+  EXPECT_EQ(toModule.last(), "+ok");
+  answer(other, "+ok=UDP,Server,7009\r\n\r\n");  // another module's setting: not taken
+  answer(module, "+ok");
+  ASSERT_TRUE(WaitFor([&] { return toModule.size() == 4; }));
+  EXPECT_EQ(toModule.mid(2), (QList<QByteArray>{"AT+W", "AT+NETP\r"}));
+  answer(module, "+ok=TCP,Server,7010\r\n\r\n");
+  ASSERT_TRUE(WaitFor([&] { return fields.port == "7010"; }));
+  EXPECT_EQ(fields.protocol, ProtoTcpClient);
 }
 
 TEST_F(DiscoverySim, ATakenPortIsReported) {
