@@ -57,6 +57,7 @@ struct LinkState {
   bool showCom = false;  // communication display on
   bool showText = true;  // not paused
   bool passWriteID = false;
+  bool awaitingPermission = false;  // an inverter-ID write waits for its unlock's answer
 };
 
 }  // namespace qzm

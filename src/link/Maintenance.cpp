@@ -101,6 +101,7 @@ Maintenance::Outcome Maintenance::SetInverterId(const QString& field) {
   // The executor sends the unlock and judges its answer meanwhile; a timer, not a nested loop.
   newInverterId_ = field.trimmed();
   looksLeft_ = kPermissionLooks;
+  ctx_.st.awaitingPermission = true;
   permissionTimer_.start();
   return o;
 }
@@ -108,6 +109,7 @@ Maintenance::Outcome Maintenance::SetInverterId(const QString& field) {
 void Maintenance::PermissionLook() {
   if (looksLeft_ <= 0) {
     permissionTimer_.stop();
+    ctx_.st.awaitingPermission = false;
     return;
   }
   --looksLeft_;
@@ -118,7 +120,10 @@ void Maintenance::PermissionLook() {
     looksLeft_ = 0;
   }
   // After the last look nothing more is sent: the unlock's own outcome is the only result.
-  if (looksLeft_ == 0) permissionTimer_.stop();
+  if (looksLeft_ == 0) {
+    permissionTimer_.stop();
+    ctx_.st.awaitingPermission = false;
+  }
 }
 
 Maintenance::Outcome Maintenance::InitializeInverter(const QString& field) {

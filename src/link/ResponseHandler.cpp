@@ -106,6 +106,12 @@ bool ResponseHandler::parseShort(int code, const QString& command, QString answe
       return true;
     case kCodeUnlock:
       if (answer != command) return false;
+      // An answer after the write stopped waiting unlocks nothing the station will use.
+      if (!ctx_.st.awaitingPermission) {
+        ctx_.ui.control.SetControlInfo(
+            codeText + QStringLiteral(" 逆变器编码写入验证......成功，但等待已超时：编码未写入"));
+        return true;
+      }
       ctx_.ui.control.SetControlInfo(codeText + QStringLiteral(" 逆变器编码写入验证......成功"));
       ctx_.st.passWriteID = true;
       return true;

@@ -194,9 +194,17 @@ TEST_F(ControlPanelTest, ReleasingABarSendsTheLimitOnlyWhenItMay) {
     if (c.slot) Select(c.slot);
     clock.set(QDateTime(QDate(2026, 6, 1), QTime(c.hour, 0)));
     actions.connected = c.connected;
+    const int had = c.slot ? state.slot(c.slot).PowerTrack : 0;
+    cp->lblControlInfo->clear();
     Drag(37);
     EXPECT_EQ(actions.manual, c.sent);
     EXPECT_EQ(selection.bPowerBarHeld, c.sent.isEmpty());
+    // Nothing sent: the tile shows the limit the inverter still has, and the panel says why.
+    if (c.slot && c.sent.isEmpty()) {
+      EXPECT_EQ(state.slot(c.slot).PowerTrack, had);
+      EXPECT_TRUE(cp->lblControlInfo->text().startsWith(QStringLiteral("功率限制未发送")))
+          << cp->lblControlInfo->text().toStdString();
+    }
   }
   // Held bars stay where the operator put them when another tile is selected.
   Select(5);

@@ -259,18 +259,45 @@ void ControlPanel::MoveBars(int percent) {
 void ControlPanel::PowerBarPressed() {
   sel_.bPowerBarPreset = false;
   sel_.bPowerBarHeld = true;
+  rememberLimit();
+}
+
+// What the inverter has, before the bars move its tile's gauge ahead of the confirmation.
+void ControlPanel::rememberLimit() {
+  const int v = selectedSlot();
+  if (v && limitSlot_ != v) {
+    limitSlot_ = v;
+    limitHeld_ = state_.slot(v).PowerTrack;
+  }
 }
 
 void ControlPanel::PowerBarReleased() {
   sel_.bPowerBarHeld = true;
   const int v = selectedSlot();
-  if (!actions_.isConnected() || !InOperatingHours() || v == 0) return;
+  if (v == 0) return;
+  if (!actions_.isConnected() || !InOperatingHours()) {
+    // Nothing goes out: the tile and the panel show the limit the inverter still has, and the
+    // info line says why.
+    if (limitSlot_ == v) {
+      state_.slot(v).PowerTrack = limitHeld_;
+      refreshTile_(v);
+    }
+    lblControlInfo->setText(!actions_.isConnected()
+                                ? QStringLiteral("功率限制未发送：系统未联机。")
+                                : QStringLiteral("功率限制未发送：不在运行时段内 (%1:00-%2:00)。")
+                                      .arg(state_.DayChartFrom)
+                                      .arg(state_.DayChartTo));
+    limitSlot_ = 0;
+    return;
+  }
   actions_.limitPower(state_.slot(v).InverterID, PowerTrackL->value());
   sel_.bPowerBarHeld = false;
+  limitSlot_ = 0;
 }
 
 bool ControlPanel::KeyAdjust(int key) {
   const int p = PowerTrackR->value();
+  rememberLimit();
   if (key == Qt::Key_Right || key == Qt::Key_Up) {
     if (p < 100) {
       PowerTrackR->setValue(p + 1);
@@ -289,9 +316,9 @@ bool ControlPanel::KeyAdjust(int key) {
 }
 
 void ControlPanel::KeyAdjustDone() {
-  if (!actions_.isConnected() || !InOperatingHours() || !sel_.bPowerKeyAdjust) return;
+  if (!sel_.bPowerKeyAdjust) return;
   PowerBarReleased();
-  sel_.bPowerKeyAdjust = false;
+  if (actions_.isConnected() && InOperatingHours()) sel_.bPowerKeyAdjust = false;
 }
 
 bool ControlPanel::eventFilter(QObject* watched, QEvent* event) {

@@ -81,6 +81,8 @@ class ControlPanel : public QWidget {
   int selectedSlot() const;  // 0 unless CurSelNum names a slot 1..MaxInverterNum
   void powerCaption(int position);
 
+  void rememberLimit();
+
   SharedState& state_;
   SelectionState& sel_;
   StationActions& actions_;
@@ -88,6 +90,8 @@ class ControlPanel : public QWidget {
   MessageUi& log_;
   std::function<void(int)> selectSlot_;
   std::function<void(int)> refreshTile_;
+  int limitSlot_ = 0;    // the inverter whose limit the bars are moving, 0: none
+  int limitHeld_ = 100;  // its limit before they moved
 };
 
 }  // namespace qzm

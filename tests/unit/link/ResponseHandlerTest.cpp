@@ -247,6 +247,11 @@ TEST_F(Responses, ShortAnswersEchoTheCommand) {
       EXPECT_EQ(station.status.back().colour, LogColour::Green);
     }
   }
+  // An unlock answer after the write stopped waiting is said to have written nothing.
+  ASSERT_TRUE(parse(UnlockRequest("12345678", 0xA5), "E4 12 34 56 78 FF FF A5"));
+  EXPECT_FALSE(link.PassWriteID());
+  EXPECT_TRUE(station.controlInfo.endsWith("编码未写入")) << station.controlInfo;
+  st().awaitingPermission = true;
   ASSERT_TRUE(parse(UnlockRequest("12345678", 0xA5), "E4 12 34 56 78 FF FF A5"));
   EXPECT_TRUE(link.PassWriteID());
 }
