@@ -219,17 +219,39 @@ TEST_F(SettingsTest, ChangedLinkWhileConnectedReconnectsWithoutTheBox) {
   EXPECT_EQ(state.HostIP, QStringLiteral("127.0.0.2"));
 }
 
-TEST_F(SettingsTest, UdpPortFieldsMirrorEachOther) {
+// With "the same port" ticked the UDP port fields are one, keystroke by keystroke, so a save
+// by its shortcut stores what the page shows; unticked, different ports can be entered.
+TEST_F(SettingsTest, UdpPortFieldsAreKeptEqualOnlyWhenTheBoxSaysSo) {
   Protocol(ProtoUdp);
+  page.chkSamePorts->setChecked(true);
+  EXPECT_TRUE(page.chkSamePorts->isVisible());
   page.edtHostPort->clear();
   page.edtHostPort->setFocus();
-  QTest::keyClicks(page.edtHostPort, QStringLiteral("5000"));
-  page.edtLocalHostPort->setFocus();  // leaving the host port copies it
-  EXPECT_EQ(page.edtLocalHostPort->text(), QStringLiteral("5000"));
-  Protocol(ProtoTcpClient);
-  QTest::keyClicks(page.edtLocalHostPort, QStringLiteral("6"));
+  QTest::keyClicks(page.edtHostPort, QStringLiteral("23010"));
+  EXPECT_EQ(page.edtLocalHostPort->text(), QStringLiteral("23010"));  // focus still in the field
+  page.btnSaveTitleClick();
+  ASSERT_EQ(actions.savedSettings.size(), 1u);
+  EXPECT_EQ(actions.savedSettings[0].HostPort, 23010);
+  EXPECT_EQ(actions.savedSettings[0].LocalHostPort, 23010);
+
+  page.chkSamePorts->setChecked(false);
+  page.edtLocalHostPort->setFocus();
+  page.edtLocalHostPort->selectAll();
+  QTest::keyClicks(page.edtLocalHostPort, QStringLiteral("23011"));
   page.edtHostPort->setFocus();
-  EXPECT_EQ(page.edtHostPort->text(), QStringLiteral("5000"));
+  EXPECT_EQ(page.edtHostPort->text(), QStringLiteral("23010"));
+  page.btnSaveTitleClick();
+  ASSERT_EQ(actions.savedSettings.size(), 2u);
+  EXPECT_EQ(actions.savedSettings[1].LocalHostPort, 23011);
+
+  // A station stored with different ports shows the box unticked.
+  state.iProtocol = ProtoUdp;
+  state.HostPort = 23010;
+  state.LocalHostPort = 23011;
+  page.SetMainForm();
+  EXPECT_FALSE(page.chkSamePorts->isChecked());
+  Protocol(ProtoTcpClient);
+  EXPECT_FALSE(page.chkSamePorts->isVisible());
 }
 
 TEST_F(SettingsTest, PortListFollowsTheSystemAndSelectsOnlyWhatTheOperatorChose) {

@@ -76,6 +76,7 @@ constexpr CaptionEntry kMain[] = {
     {"lblHostIP", -1, 385, ""},
     {"lblHostPort", -1, 386, ""},
     {"lblLocalHostPort", -1, 387, ""},
+    {"chkSamePorts", -1, 1019, ""},
     {"btnSearchModem", -1, 397, ""},
     {"btnSearchModemID", -1, 397, ""},
     {"Label1", -1, 314, ""},

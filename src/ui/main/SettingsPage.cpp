@@ -114,6 +114,10 @@ SettingsPage::SettingsPage(SharedState& state, StationActions& actions, MessageU
   edtLocalHostPort = edit(pnlLocalHost, "edtLocalHostPort");
   static_cast<QFormLayout*>(pnlLocalHost->layout())
       ->addRow(caption("lblLocalHostPort", edtLocalHostPort), edtLocalHostPort);
+  // UDP modules mostly answer from the port they listen on; a box says whether the two port
+  // fields are kept equal, so different ports can be entered and what is saved is what shows.
+  chkSamePorts = check(pnlLocalHost, "chkSamePorts");
+  static_cast<QFormLayout*>(pnlLocalHost->layout())->addRow(chkSamePorts);
   for (QWidget* g : {pnlComPort, pnlModemHost, pnlLocalHost}) g->hide();
 
   pnlButtons = new QWidget(page);
@@ -170,12 +174,13 @@ SettingsPage::SettingsPage(SharedState& state, StationActions& actions, MessageU
   outer->addWidget(RzPageControl5);
 
   connect(cmbProtocol, &QComboBox::activated, this, &SettingsPage::ShowProtocolGroups);
-  // UDP talks and listens on one port, so the two port fields mirror each other.
-  connect(edtHostPort, &QLineEdit::editingFinished, this, [this] {
-    if (cmbProtocol->currentIndex() == ProtoUdp) edtLocalHostPort->setText(edtHostPort->text());
+  // With the box ticked the two port fields are one: every keystroke goes to both, so no save
+  // can catch them apart.
+  connect(edtHostPort, &QLineEdit::textEdited, this, [this] {
+    if (mirrored()) edtLocalHostPort->setText(edtHostPort->text());
   });
-  connect(edtLocalHostPort, &QLineEdit::editingFinished, this, [this] {
-    if (cmbProtocol->currentIndex() == ProtoUdp) edtHostPort->setText(edtLocalHostPort->text());
+  connect(edtLocalHostPort, &QLineEdit::textEdited, this, [this] {
+    if (mirrored()) edtHostPort->setText(edtLocalHostPort->text());
   });
   connect(btnSaveTitle, &QPushButton::clicked, this, &SettingsPage::btnSaveTitleClick);
   connect(btnCancel, &QPushButton::clicked, this, &SettingsPage::btnCancelClick);
@@ -221,6 +226,10 @@ void SettingsPage::SetPortList(const QStringList& ports) {
   cmbPortList->setCurrentIndex(chosen.isEmpty() ? -1 : cmbPortList->findText(chosen));
 }
 
+bool SettingsPage::mirrored() const {
+  return cmbProtocol->currentIndex() == ProtoUdp && chkSamePorts->isChecked();
+}
+
 void SettingsPage::ShowProtocolGroups(int protocol) {
   pnlComPort->setVisible(protocol == ProtoSerial);
   // Listening, the station still needs the modem's address: only it may connect.
@@ -229,6 +238,8 @@ void SettingsPage::ShowProtocolGroups(int protocol) {
   static_cast<QFormLayout*>(pnlModemHost->layout())
       ->setRowVisible(edtHostPort, protocol != ProtoTcpServer);
   pnlLocalHost->setVisible(protocol == ProtoUdp || protocol == ProtoTcpServer);
+  static_cast<QFormLayout*>(pnlLocalHost->layout())
+      ->setRowVisible(chkSamePorts, protocol == ProtoUdp);
   if (protocol < ProtoSerial || protocol > ProtoTcpServer) return;
   // This computer's address is a guess for the modem's only where the modem is reached here.
   if (edtHostIP->text().isEmpty() && protocol != ProtoTcpServer) edtHostIP->setText(LocalIP());
@@ -251,6 +262,7 @@ void SettingsPage::SetMainForm() {
   edtHostIP->setText(f.HostIP);
   edtHostPort->setText(QString::number(f.HostPort));
   edtLocalHostPort->setText(QString::number(f.LocalHostPort));
+  chkSamePorts->setChecked(f.HostPort == f.LocalHostPort);
   cmbPortList->setCurrentIndex(f.Protocol == ProtoSerial ? cmbPortList->findText(f.ModemPort) : -1);
   ShowProtocolGroups(f.Protocol);
   ShowOptions();

@@ -46,6 +46,7 @@ class SettingsPage : public QWidget {
   QLineEdit *edtCompanyName, *edtSystemTitle, *edtSellPrice;
   QComboBox *cmbAM, *cmbPM, *cmbLanguage, *cmbProtocol, *cmbPortList;
   QCheckBox *CheckBox1, *CheckBox2, *chkAutoPatrol;
+  QCheckBox* chkSamePorts = nullptr;  // UDP: the host and the local port are kept equal
   QWidget *pnlComPort, *pnlModemHost, *pnlLocalHost, *pnlButtons;
   QLineEdit *edtHostIP, *edtHostPort, *edtLocalHostPort;
   QPushButton *btnSaveTitle, *btnCancel, *btnIniSystem;
@@ -59,6 +60,7 @@ class SettingsPage : public QWidget {
 
  private:
   bool warn(int captionText, int text, QWidget* focus);
+  bool mirrored() const;
   QLabel* caption(const char* name, QWidget* buddy = nullptr);
   // The fields of every group start at one x, whatever the captions' lengths in the language.
   void alignCaptionColumns();
