@@ -312,7 +312,7 @@ QString CaptionOf(QObject* o, int tab) {
 // Every control of the table gets its wording with its suffix, in each language; the ones
 // still missing belong to parts of the window that are not built yet.
 TEST_F(MainWindowFrameTest, CaptionTableSetsEveryControlInEachLanguage) {
-  ASSERT_EQ(MainCaptionTable().size(), 105u);
+  ASSERT_EQ(MainCaptionTable().size(), 106u);
   QString dayAxis;
   form.RegisterCaption(QStringLiteral("ChartDayLeftAxis"), [&](const QString& t) { dayAxis = t; });
   const QStringList notBuiltYet = {"Label14",

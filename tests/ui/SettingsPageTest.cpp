@@ -65,6 +65,8 @@ TEST_F(SettingsTest, InvalidFieldsAreRefusedWithTheirMessage) {
       {"no price", [](SettingsPage& p) { p.edtSellPrice->clear(); }, 5, 335, "edtSellPrice"},
       {"comma price", [](SettingsPage& p) { p.edtSellPrice->setText("1,5"); }, 5, 337,
        "edtSellPrice"},
+      {"negative price", [](SettingsPage& p) { p.edtSellPrice->setText("-9.95"); }, 5, 337,
+       "edtSellPrice"},
       {"no start hour", [](SettingsPage& p) { p.cmbAM->setCurrentIndex(-1); }, 5, 372, "cmbAM"},
       {"start 08 to end 08", [](SettingsPage& p) { p.cmbPM->setCurrentIndex(7); }, 5, 374, "cmbAM"},
       {"no transport", [](SettingsPage& p) { p.cmbProtocol->setCurrentIndex(-1); }, 415, 424,

@@ -1,6 +1,7 @@
 #include "LogPane.h"
 
 #include "CaptionTable.h"
+#include "PanelStyle.h"
 
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
@@ -34,6 +35,7 @@ LogPane::LogPane(const SharedState& state, const Look& look, QWidget* parent)
 
   menu_ = new QMenu(this);
   menu_->setObjectName(QString::fromLatin1(look.menuName));
+  menu_->setStyleSheet(MenuSheet());
   clear_ = menu_->addAction(QString());
   clear_->setObjectName(QString::fromLatin1(look.clearName));
   copy_ = menu_->addAction(QString());

@@ -17,6 +17,14 @@ const char* kScrollBars =
 
 }  // namespace
 
+QString MenuSheet() {
+  return QStringLiteral(
+      "QMenu { background: rgb(245,245,245); color: black; border: 1px solid rgb(128,128,128); }"
+      "QMenu::item { padding: 3px 20px; background: transparent; }"
+      "QMenu::item:selected { background: rgb(0,120,215); color: white; }"
+      "QMenu::item:disabled { color: rgb(150,150,150); }");
+}
+
 QString DarkPanelSheet(const QString& panelRules) {
   return panelRules + QLatin1Char(' ') + QLatin1String(kScrollBars);
 }

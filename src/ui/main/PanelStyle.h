@@ -14,4 +14,8 @@ namespace qzm {
 // arrow buttons).
 QString DarkPanelSheet(const QString& panelRules);
 
+// A context menu that keeps its own light look inside a dark panel, whose "*" rules would
+// otherwise paint its text black on dark grey.
+QString MenuSheet();
+
 }  // namespace qzm

@@ -306,7 +306,8 @@ void SettingsPage::btnSaveTitleClick() {
   bool priceOk = IsNumber(2, price);
   f.SellPowerPrice = DecTextToFixed4(price, &priceOk);
   // A price the settings row cannot hold would be stored as something else.
-  if (!priceOk || !IsNumber(2, price) || f.SellPowerPrice > kMaxSellPrice)
+  // A selling price is never below nothing: a negative one would show income as a loss.
+  if (!priceOk || !IsNumber(2, price) || f.SellPowerPrice < 0 || f.SellPowerPrice > kMaxSellPrice)
     return void(warn(kWarning, 337, edtSellPrice));
   if (cmbAM->currentText().trimmed().isEmpty()) return void(warn(kWarning, 372, cmbAM));
   if (cmbPM->currentText().trimmed().isEmpty()) return void(warn(kWarning, 373, cmbPM));

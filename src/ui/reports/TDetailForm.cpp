@@ -99,7 +99,8 @@ void TDetailForm::SetCaptions() {
   Label2->setText(state_.LangText(291));
   Label3->setText(state_.LangText(1));
   btnkWhList->setText(state_.LangText(376));
-  btnExport->setText(state_.LangText(381));
+  // The export writes a workbook or a comma-separated file, as the operator chooses.
+  btnExport->setText(state_.LangText(1020));
 }
 
 void TDetailForm::SelectLists(int year, int month) {
