@@ -106,6 +106,26 @@ TEST_F(InverterListTest, PastedListFillsRowsAndNamesBadLines) {
   EXPECT_EQ(ui.boxes[1].text, T(431) + "4");
 }
 
+// A paste past the last row counts the lines that found no room (they are not "invalid"),
+// and a long list of problems is cut to a few lines, so the box and the note fit the screen.
+TEST_F(InverterListTest, PasteBeyondTheLimitIsCountedAndTheReportStaysShort) {
+  QStringList lines;
+  for (int i = 0; i < 20; ++i) lines << QStringLiteral("Z%1").arg(i);  // 20 invalid lines
+  for (int n = 1; n <= 1100; ++n)
+    lines << QStringLiteral("%1").arg(0x2000 + n, 4, 16, QLatin1Char('0')).toUpper();
+  page.InverterIDList->setCurrentCell(0, InverterListPage::kColID);
+  QGuiApplication::clipboard()->setText(lines.join('\n'));
+  QTest::keyClick(page.InverterIDList, Qt::Key_V, Qt::ControlModifier);
+
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  const QStringList shown = ui.boxes[0].text.split('\n');
+  EXPECT_EQ(shown.size(), InverterListPage::kShownProblems + 1);
+  EXPECT_EQ(shown[InverterListPage::kShownProblems - 1], "...and 13 more.");
+  EXPECT_EQ(shown.last(), "121 lines beyond the 999-inverter limit were not taken.");
+  EXPECT_EQ(page.lblListNote->text(), ui.boxes[0].text);
+  EXPECT_EQ(Id(999), QStringLiteral("23D3"));
+}
+
 // Pasted into a cell being edited, a list is still a list; one line stays a cell's text.
 TEST_F(InverterListTest, ListPastedIntoAnOpenCellFillsTheRows) {
   page.show();

@@ -1,5 +1,7 @@
 #include "InverterListPage.h"
 
+#include "core/TextTable.h"
+
 #include "core/Calibration.h"
 #include "core/InverterList.h"
 
@@ -255,6 +257,7 @@ InverterListPage::IdCheck InverterListPage::validateID(int row) {
 void InverterListPage::PasteIDs(const QString& text) {
   int row = std::max(InverterIDList->currentRow(), 0) + 1;
   QStringList bad;
+  int beyond = 0;  // lines past the last row: not invalid, just no room
   for (const QString& rawLine : text.split(QLatin1Char('\n'))) {
     const QString line = rawLine.trimmed();
     if (line.isEmpty()) continue;
@@ -264,8 +267,7 @@ void InverterListPage::PasteIDs(const QString& text) {
       continue;
     }
     if (row > kRows) {
-      bad << QStringLiteral("No.%1  %2: %3").arg(row).arg(line, state_.LangText(430));
-      ++row;
+      ++beyond;
       continue;
     }
     setCellText(row, kColID, line);
@@ -276,6 +278,16 @@ void InverterListPage::PasteIDs(const QString& text) {
     ++row;
   }
   InverterIDList->setCurrentCell(std::min(row, kRows) - 1, kColID);
+  // A long paste names its first problems and counts the rest, so the box and the note under
+  // the grid keep a size that fits the screen.
+  if (bad.size() > kShownProblems) {
+    const qsizetype rest = bad.size() - (kShownProblems - 1);
+    bad = bad.mid(0, kShownProblems - 1);
+    bad << TextTable::fill(state_.LangText(1022), {{QStringLiteral("n%"), QString::number(rest)}});
+  }
+  if (beyond > 0)
+    bad << TextTable::fill(state_.LangText(1021), {{QStringLiteral("n%"), QString::number(beyond)},
+                                                   {QStringLiteral("m%"), QString::number(kRows)}});
   showNote(bad);
   if (!bad.isEmpty())
     ui_.ShowBox(state_.LangText(5), bad.join(QLatin1Char('\n')), BoxIcon::Warning);

@@ -41,6 +41,7 @@ class InverterListPage : public QWidget {
   Q_OBJECT
 
  public:
+  static constexpr int kShownProblems = 8;  // named one by one after a paste
   static constexpr int kRows = 999;
   static constexpr int kColNo = 0, kColModel = 1, kColPatrol = 2, kColID = 3;
 
