@@ -267,6 +267,14 @@ TEST_F(ChartsTest, ChartWindowDcVoltageZoomAndOneWindow) {
     EXPECT_EQ(window->xDCVolZoom, s.level);
     EXPECT_EQ(ZoomLabelSpacing(window->xDayZoom), s.spacing);
   }
+  // A live update after a poll cycle keeps the part of the day the operator looks at.
+  const double zoomedMin = window->ChartDay->VisibleMin();
+  const double zoomedMax = window->ChartDay->VisibleMax();
+  ASSERT_LT(zoomedMax - zoomedMin, 169);
+  clock.set(QDateTime(kToday, QTime(12, 5)));
+  charts->AddDayChartNode();
+  EXPECT_DOUBLE_EQ(window->ChartDay->VisibleMin(), zoomedMin);
+  EXPECT_DOUBLE_EQ(window->ChartDay->VisibleMax(), zoomedMax);
   window->btnkWhList->click();  // Refresh
   EXPECT_EQ(window->xDayZoom, 0);
   EXPECT_DOUBLE_EQ(window->ChartDay->VisibleMax(), 169);

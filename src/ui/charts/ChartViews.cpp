@@ -153,10 +153,13 @@ void DayChartView::Clear(double leftMax, int count) {
   for (auto* item : valueItems_) item->hide();
   left_->setRange(0, leftMax);
   slots_->setRange(0, count);
+  zoomed_ = false;  // a new load shows the whole day
   placeValueLabels();
 }
 
 void DayChartView::Draw(const DayChartData& data, int labelEvery, int valueEvery) {
+  // A live update keeps the part of the day the operator zoomed or scrolled to.
+  const bool keepRange = zoomed_ && count_ == data.DayChartCount;
   count_ = data.DayChartCount;
   QList<QPointF> points;
   values_.clear();
@@ -170,7 +173,10 @@ void DayChartView::Draw(const DayChartData& data, int labelEvery, int valueEvery
   while (valueItems_.size() < values_.size()) valueItems_ << ValueItem(chart());
   for (int i = 0; i < values_.size(); ++i)
     valueItems_[i]->setText(ChartNumber(values_[i], decimals_));
-  slots_->setRange(0, count_);
+  if (!keepRange) {
+    slots_->setRange(0, count_);
+    zoomed_ = false;
+  }
   valueEvery_ = std::max(valueEvery, 1);
   placeValueLabels();
 }
@@ -216,6 +222,7 @@ void DayChartView::ScrollAxis(double percent) {
 
 void DayChartView::SetVisibleRange(double min, double max) {
   slots_->setRange(min, max);
+  zoomed_ = !(min == 0 && max == count_);
 }
 
 double DayChartView::VisibleMin() const {

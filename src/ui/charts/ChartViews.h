@@ -79,6 +79,7 @@ class DayChartView : public QChartView {
   QStringList slotTexts_;
   int valueEvery_ = 1;
   int count_ = 0;
+  bool zoomed_ = false;  // the operator shows part of the day
   int decimals_ = 0;
   bool panning_ = false;
   bool mouseZoom_ = false;
