@@ -13,8 +13,9 @@ namespace {
 
 using YearFilesTest = StorageTest;
 
-// On a filled year file the statistics the start-up has recomputed let one inverter's day be read through
-// the (MIID, MIDATE) index, not through the date index over every inverter of that day.
+// On a filled year file the statistics the start-up has recomputed let one inverter's day be
+// read through the (MIID, MIDATE) index, not through the date index over every inverter of
+// that day.
 TEST_F(YearFilesTest, IndexStatisticsSteerOneInvertersDayToItsIndex) {
   ASSERT_TRUE(settings->LoadSettings());
   {
