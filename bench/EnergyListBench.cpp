@@ -62,6 +62,7 @@ bool Run(QSqlDatabase& con, const QString& sql) {
 bool FillYearFile(QSqlDatabase& con) {
   for (const char* sql : {"ALTER TRIGGER DETAILHISTORY_DAYENERGY INACTIVE",
                           "ALTER TRIGGER DETAILHISTORY_MIDAYENERGY INACTIVE",
+                          "ALTER TRIGGER DETAILHISTORY_MIMONTHENERGY INACTIVE",
                           "ALTER INDEX IDX_DETAILHISTORY_DATE INACTIVE",
                           "ALTER INDEX IDX_DETAILHISTORY_ID_DATE INACTIVE"})
     if (!Run(con, sql)) return false;
@@ -89,10 +90,14 @@ bool FillYearFile(QSqlDatabase& con) {
        {"ALTER INDEX IDX_DETAILHISTORY_DATE ACTIVE", "ALTER INDEX IDX_DETAILHISTORY_ID_DATE ACTIVE",
         "INSERT INTO MIDAYENERGY (MIDAY, MIID, MIPOWERKWH, MIROWS) SELECT CAST(MIDATE AS DATE), "
         "MIID, SUM(MIPOWERKWHFIVE), COUNT(*) FROM DETAILHISTORY GROUP BY 1, 2",
+        "INSERT INTO MIMONTHENERGY (MIMONTH, MIID, MIPOWERKWH, MIROWS) SELECT "
+        "DATEADD(1 - EXTRACT(DAY FROM MIDAY) DAY TO MIDAY), MIID, SUM(MIPOWERKWH), SUM(MIROWS) "
+        "FROM MIDAYENERGY GROUP BY 1, 2",
         "INSERT INTO DAYENERGY (MIDAY, MIPOWERKWH) SELECT CAST(MIDATE AS DATE), "
         "SUM(MIPOWERKWHFIVE) FROM DETAILHISTORY GROUP BY 1",
         "ALTER TRIGGER DETAILHISTORY_DAYENERGY ACTIVE",
-        "ALTER TRIGGER DETAILHISTORY_MIDAYENERGY ACTIVE"})
+        "ALTER TRIGGER DETAILHISTORY_MIDAYENERGY ACTIVE",
+        "ALTER TRIGGER DETAILHISTORY_MIMONTHENERGY ACTIVE"})
     if (!Run(con, sql)) return false;
   return true;
 }
@@ -112,7 +117,8 @@ struct Station {
 
 QString FilledHome() {
   return KeptInstallation(
-      QStringLiteral("energy-bench-data"), QStringLiteral("list"), [](const QString& home) {
+      // "months": filled with the per-month table (an older fill lacks it).
+      QStringLiteral("energy-bench-data"), QStringLiteral("list-months"), [](const QString& home) {
         std::fprintf(stderr, "filling %d days of %d inverters (once)...\n", kDays, kInverters);
         Station s(home);
         const QString file = s.dm->OpenYearFile(kYear);

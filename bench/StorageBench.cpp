@@ -6,6 +6,8 @@
 // QZM_BENCH_DAYS days (default 30) x 170 recordings. The filled installation is kept in
 // QZM_BENCH_DIR (default: a folder beside the binary) because filling it takes minutes.
 // Sum/0..3 compare the ways of asking for a day's and a year's energy.
+// FirstSaveOfDay: on that file, the first save of a day (its index statistics are due) beside
+// the day's later saves, and how long the statistics then take in the background.
 // StartUp/24, StartUp/999: the settings load of the first show (settings row, inverter list,
 // totals) with that many inverters in the status list; 999 should cost little more than 24.
 // PlainIndexBuild: the first open in a run of a current-year file as an earlier installation
@@ -201,6 +203,64 @@ void LoadEnergyTotals(benchmark::State& bm) {
   bm.counters["year_kWh"] = s.state.PlantKwhYear;
 }
 BENCHMARK(LoadEnergyTotals)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// Cycles of 999 inverters on two days after the filled ones; the rows go again at the end,
+// so the kept file stays as filled.
+void FirstSaveOfDay(benchmark::State& bm) {
+  const QString home = FilledHome();
+  if (home.isEmpty()) {
+    bm.SkipWithError("no filled installation");
+    return;
+  }
+  Station s(home);
+  s.settings->LoadSettings();
+  s.recorder->WaitForStatistics();  // the start-up's own refresh is not the save's
+  s.state.DayChartFrom = 0;
+  s.state.DayChartTo = 24;
+  s.state.MaxInverterNum = kMaxInverters;
+  for (int i = 1; i <= kMaxInverters; ++i) {
+    InverterSlot& slot = s.state.slot(i);
+    slot.InverterID = QStringLiteral("2%1").arg(i, 3, 10, QLatin1Char('0'));
+    slot.InverterModel = 1;
+    slot.PowerFive = 163.8125;
+    slot.KwhFive = 0.0137;
+  }
+  constexpr int kDaysSaved = 2, kSavesPerDay = 4;
+  const QDate firstDay = kNow.date().addDays(1);
+  const auto save = [&](const QDateTime& t) {
+    for (int i = 1; i <= kMaxInverters; ++i)
+      s.state.slot(i).HistoryDue = s.state.slot(i).TotalDue = true;
+    QElapsedTimer timer;
+    timer.start();
+    if (!s.recorder->SaveHistoryData(t) || !s.recorder->SaveTotalPower(t))
+      bm.SkipWithError(qPrintable(s.recorder->LastError));
+    return timer.nsecsElapsed() / 1e6;
+  };
+  double first = 0, others = 0, statistics = 0;
+  for (auto _ : bm) {
+    for (int d = 0; d < kDaysSaved; ++d) {
+      const QDateTime start(firstDay.addDays(d), QTime(10, 0));
+      s.clock.set(start);
+      first += save(start);
+      QElapsedTimer background;
+      background.start();
+      s.recorder->WaitForStatistics();
+      statistics += background.nsecsElapsed() / 1e6;
+      for (int k = 1; k < kSavesPerDay; ++k) others += save(start.addSecs(300 * k));
+    }
+  }
+  const double runs = static_cast<double>(bm.iterations()) * kDaysSaved;
+  bm.counters["first_save_ms"] = first / runs;
+  bm.counters["other_saves_ms"] = others / (runs * (kSavesPerDay - 1));
+  bm.counters["background_statistics_ms"] = statistics / runs;
+  QSqlQuery cleanUp(s.dm->DetailCon);
+  for (const char* table : {"DETAILHISTORY", "TOTALPOWER"}) {
+    cleanUp.prepare(QStringLiteral("DELETE FROM %1 WHERE MIDATE >= ?").arg(table));
+    cleanUp.addBindValue(QDateTime(firstDay, QTime(0, 0)));
+    if (!cleanUp.exec()) std::fprintf(stderr, "%s\n", qPrintable(cleanUp.lastError().text()));
+  }
+}
+BENCHMARK(FirstSaveOfDay)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 // The sums behind the start-up totals, each way of asking: one day by EXTRACT (reads every
 // row), one day by a MIDATE range (index), the year from the history rows (reads every row)

@@ -181,6 +181,7 @@ bool StationServices::exitSaves() {
   QString error;
   if (!WriteLanguage(state_, &error))
     screen_->log.AddStatusLog(QStringLiteral("qzmsys.cfg: ") + error, LogColour::Red);
+  recorder_->WaitForStatistics();  // its own connection must not outlive the files' close
   if (!dm_->CloseDatabases()) return false;
   // A station that never got connected has no interval to finish: its disconnect saves
   // would only add rows of zeros to the history.

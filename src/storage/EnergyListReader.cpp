@@ -15,6 +15,7 @@ namespace qzm {
 namespace {
 
 const QString kDayTable = QStringLiteral("MIDAYENERGY");
+const QString kMonthTable = QStringLiteral("MIMONTHENERGY");
 
 // Runs a statement and hands every row to `row`; values are bound in order.
 template <typename Row>
@@ -121,7 +122,11 @@ bool EnergyListReader::ReadMonths(QSqlDatabase& con, int year, EnergySums* sums,
       sums->ids.insert(q.value(0).toString().trimmed());
   };
   const QString sql =
-      HasTable(con, kDayTable)
+      HasTable(con, kMonthTable)
+          ? QStringLiteral(
+                "SELECT MIID, EXTRACT(YEAR FROM MIMONTH), EXTRACT(MONTH FROM MIMONTH), "
+                "SUM(MIPOWERKWH) FROM MIMONTHENERGY GROUP BY 1, 2, 3")
+      : HasTable(con, kDayTable)
           ? QStringLiteral(
                 "SELECT MIID, EXTRACT(YEAR FROM MIDAY), EXTRACT(MONTH FROM MIDAY), "
                 "SUM(MIPOWERKWH) FROM MIDAYENERGY GROUP BY 1, 2, 3")
@@ -144,13 +149,16 @@ bool EnergyListReader::ReadYears(QSqlDatabase& con, int firstYear, int lastYear,
     const double kwh = q.value(2).toDouble();
     if (y >= firstYear && y <= lastYear && kwh > 0) sums->kwh[id][y] = kwh;
   };
-  const QString sql = HasTable(con, kDayTable)
-                          ? QStringLiteral(
-                                "SELECT MIID, EXTRACT(YEAR FROM MIDAY), "
-                                "SUM(MIPOWERKWH) FROM MIDAYENERGY GROUP BY 1, 2")
-                          : QStringLiteral(
-                                "SELECT MIID, EXTRACT(YEAR FROM MIDATE), "
-                                "SUM(MIPOWERKWHFIVE) FROM DETAILHISTORY GROUP BY 1, 2");
+  const QString sql =
+      HasTable(con, kMonthTable) ? QStringLiteral(
+                                       "SELECT MIID, EXTRACT(YEAR FROM MIMONTH), "
+                                       "SUM(MIPOWERKWH) FROM MIMONTHENERGY GROUP BY 1, 2")
+      : HasTable(con, kDayTable) ? QStringLiteral(
+                                       "SELECT MIID, EXTRACT(YEAR FROM MIDAY), "
+                                       "SUM(MIPOWERKWH) FROM MIDAYENERGY GROUP BY 1, 2")
+                                 : QStringLiteral(
+                                       "SELECT MIID, EXTRACT(YEAR FROM MIDATE), "
+                                       "SUM(MIPOWERKWHFIVE) FROM DETAILHISTORY GROUP BY 1, 2");
   return ForEachRow(con, sql, {}, take, error);
 }
 

@@ -2,8 +2,9 @@
 // The sums of the energy list, read from the year files with one grouped statement per year
 // file. Year files keep the energy per inverter and day (MIDAYENERGY, kept by a trigger with
 // the history rows), so a list reads a few thousand rows per month instead of millions of
-// history rows; a file without that table is read from its history (a range on MIDATE
-// where one month is asked, through its index).
+// history rows, and per inverter and month (MIMONTHENERGY) for the months and years layouts;
+// a file without these tables is read from the next finer one it has, down to its history (a
+// range on MIDATE where one month is asked, through its index).
 //
 // The database of a year: DetailCon for the year of the open history file, any other year
 // file (made from the template when missing, as every reader of past years does) on

@@ -164,6 +164,29 @@ bool HistoryRecorder::SaveTotalPower(const QDateTime& boundary) {
                   });
 }
 
+bool HistoryRecorder::BeginBatch(int year) {
+  if (batchYear_ != 0) return false;
+  if (!SwitchYearFile(year) || !dm_.ConnectDetail(true)) {
+    LastError = dm_.LastError;
+    return false;
+  }
+  if (!dm_.DetailCon.transaction()) {
+    LastError = dm_.DetailCon.lastError().text();
+    return false;
+  }
+  batchYear_ = year;
+  return true;
+}
+
+bool HistoryRecorder::EndBatch() {
+  if (batchYear_ == 0) return false;
+  batchYear_ = 0;
+  if (dm_.DetailCon.commit()) return true;
+  LastError = dm_.DetailCon.lastError().text();
+  dm_.DetailCon.rollback();
+  return false;
+}
+
 bool HistoryRecorder::SwitchYearFile(int year) {
   // A year file that could not be made earlier is tried again here.
   if (year == state_.CurDataYear && !dm_.DetailCon.databaseName().isEmpty()) return true;
@@ -178,11 +201,12 @@ bool HistoryRecorder::SwitchYearFile(int year) {
 }
 
 void HistoryRecorder::RefreshStatistics(const QDate& day) {
-  if (day == statisticsDay_) return;
-  statisticsDay_ = day;
-  QString error;
   // Only the reads get slower without them: a failure here stops nothing.
-  if (!RefreshIndexStatistics(dm_.DetailCon, &error)) LastError = error;
+  if (const QString failure = statistics_.TakeFailure(); !failure.isEmpty()) LastError = failure;
+  if (day == statisticsDay_) return;
+  // A refresh still running stands for this one: it started the same day or the day before.
+  statistics_.Start(dm_.DetailCon);
+  statisticsDay_ = day;
 }
 
 bool HistoryRecorder::SaveRows(const QDateTime& boundary, bool& busyFlag, bool InverterSlot::*due,
@@ -201,6 +225,14 @@ bool HistoryRecorder::SaveRows(const QDateTime& boundary, bool& busyFlag, bool I
   if (hour < state_.DayChartFrom || hour >= state_.DayChartTo) return true;
   busyFlag = true;
 
+  const bool batched = batchYear_ != 0;
+  if (batched && boundary.date().year() != batchYear_) {
+    LastError = QStringLiteral("a batch of %1 cannot hold a save of %2")
+                    .arg(batchYear_)
+                    .arg(boundary.date().year());
+    busyFlag = false;
+    return false;
+  }
   if (!SwitchYearFile(boundary.date().year())) {
     LastError = state_.LangText(131) + QLatin1Char(' ') +
                 QDir::toNativeSeparators(dm_.YearFilePath(boundary.date().year()));
@@ -212,10 +244,18 @@ bool HistoryRecorder::SaveRows(const QDateTime& boundary, bool& busyFlag, bool I
 
   bool ok = dm_.ConnectDetail(true);
   if (!ok) LastError = dm_.LastError;
-  if (ok) RefreshStatistics(boundary.date());
-  if (ok)
+  if (ok && batched) {
+    ok = rows(boundary, dueSlots, &LastError);
+    if (!ok) {  // the whole batch goes: none of its saves is kept
+      dm_.DetailCon.rollback();
+      batchYear_ = 0;
+    }
+  } else if (ok) {
     ok = InTransaction(
         dm_.DetailCon, [&](QString* e) { return rows(boundary, dueSlots, e); }, &LastError);
+  }
+  // After the rows, in the background: the day's first save costs what the others cost.
+  if (ok && !batched) RefreshStatistics(boundary.date());
   ui_.ProcessEvents();
   if (ok)
     ui_.AddStatusLog(state_.LangText(successText) + SaveTimeText(boundary), LogColour::Green);

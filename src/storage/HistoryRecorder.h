@@ -11,6 +11,7 @@
 #include <functional>
 #include <vector>
 
+#include "BackgroundStatistics.h"
 #include "core/Recording.h"
 
 namespace qzm {
@@ -51,6 +52,17 @@ class HistoryRecorder : public Recording {
 
   QString LastError;
 
+  // Many intervals' saves in one transaction, for writing history in bulk (a demo's seeded
+  // days): BeginBatch opens the transaction on the year file, the saves of that year in between
+  // write into it, EndBatch commits them all (or none). A commit per interval would wait for
+  // the disk every time.
+  bool BeginBatch(int year);
+  bool EndBatch();
+
+  // Blocks until the index statistics started by a save are recomputed (before the files
+  // are closed, and for measurements).
+  void WaitForStatistics() { statistics_.Wait(); }
+
  private:
   using Rows = std::function<bool(const QDateTime&, const std::vector<int>&, QString*)>;
   // Both row saves: the due slots, operating window, year switch, one transaction, log lines.
@@ -58,9 +70,10 @@ class HistoryRecorder : public Recording {
                 const Rows& rows);
   bool SwitchYearFile(int year);
   // Index statistics of the current year file, once a day (the first recording of a run
-  // included) and at start-up.
+  // included) and at start-up, recomputed in the background after the save.
   void RefreshStatistics(const QDate& day);
   QDate statisticsDay_;
+  BackgroundStatistics statistics_;
   bool InsertHistoryRows(const QDateTime& stamp, const std::vector<int>& dueSlots, QString* error);
   bool InsertTotalRow(const QDateTime& stamp, const std::vector<int>& dueSlots, QString* error);
   bool ReadDayEnergies(const QDate& day, QString* error);
@@ -72,6 +85,7 @@ class HistoryRecorder : public Recording {
   };
   bool ReadStoredTotals(StoredTotals* stored, QString* error);
 
+  int batchYear_ = 0;  // a batch's transaction is open on the year file of this year
   bool bSaveHistoryData = false;
   bool bSaveTotalPower = false;
   bool bSaveMStatus = false;

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace qzm::test {
 namespace {
 
@@ -42,12 +45,64 @@ TEST_F(FaultListTest, ListsFaultyConfiguredInvertersAndCountsThemInTheCaption) {
   EXPECT_EQ(panel.FaultList->item(1, 2)->textAlignment(), Qt::AlignCenter);
   EXPECT_EQ(panel.tabText(0), "2 inverters disconnected,please check...");
 
-  // A rebuild starts from an empty list.
+  // Inverters that answer again leave the list.
   state.slot(2).InverterStatus = StatusOn;
   state.slot(4).InverterStatus = StatusOn;
   panel.SetListFault();
   EXPECT_EQ(panel.FaultList->rowCount(), 0);
   EXPECT_EQ(panel.tabText(0), state.LangText(345));
+}
+
+// The list follows the faults as they come and go without being rebuilt: after each change it
+// reads as a fresh list would, and the rows of inverters still in fault keep their items.
+TEST_F(FaultListTest, FollowsChangesRowByRow) {
+  for (int k = 1; k <= 8; ++k) SetInverter(state, k, QString::number(0x2000 + k, 16), StatusOn);
+  const struct {
+    const char* step;
+    std::vector<int> faults;
+  } steps[] = {
+      {"first faults", {2, 5, 7}},
+      {"one more in between", {2, 3, 5, 7}},
+      {"first and last go", {3, 5}},
+      {"around the rest", {1, 3, 5, 8}},
+      {"all answer", {}},
+      {"all fail", {1, 2, 3, 4, 5, 6, 7, 8}},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.step);
+    QTableWidgetItem* kept = nullptr;  // the item of a row that stays in fault
+    int keptSlot = 0;
+    for (int r = 0; r < panel.FaultList->rowCount() && !kept; ++r) {
+      const int k = panel.FaultList->item(r, 0)->text().toInt();
+      if (std::count(step.faults.begin(), step.faults.end(), k)) {
+        kept = panel.FaultList->item(r, 2);
+        keptSlot = k;
+      }
+    }
+    for (int k = 1; k <= 8; ++k)
+      state.slot(k).InverterStatus =
+          std::count(step.faults.begin(), step.faults.end(), k) ? StatusFault : StatusOn;
+    panel.SetListFault();
+
+    FaultListPanel fresh(state);
+    fresh.SetListFault();
+    ASSERT_EQ(panel.FaultList->rowCount(), static_cast<int>(step.faults.size()));
+    for (int r = 0; r < panel.FaultList->rowCount(); ++r) {
+      EXPECT_EQ(Row(r), QStringList({QString::number(step.faults[r]),
+                                     ModelName(state.slot(step.faults[r]).InverterModel),
+                                     state.slot(step.faults[r]).InverterID}));
+      for (int c = 0; c < 3; ++c)
+        EXPECT_EQ(panel.FaultList->item(r, c)->text(), fresh.FaultList->item(r, c)->text());
+      if (step.faults[r] == keptSlot) {
+        EXPECT_EQ(panel.FaultList->item(r, 2), kept);
+      }
+    }
+    EXPECT_EQ(panel.tabText(0), fresh.tabText(0));
+  }
+  // A slot given to another inverter shows the new one.
+  SetInverter(state, 1, QStringLiteral("4A01"), StatusFault);
+  panel.SetListFault();
+  EXPECT_EQ(Row(0), QStringList({"1", ModelName(state.slot(1).InverterModel), "4A01"}));
 }
 
 // Nothing configured yet: the caption points to the setup instead of claiming all is well.

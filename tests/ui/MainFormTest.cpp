@@ -257,6 +257,7 @@ TEST_F(MainFormTest, TileClicksDriveThePanels) {
   // A status answer: the link changes the record and asks for the tile.
   state.slot(2).InverterStatus = StatusFault;
   form.RefreshSingle(2);
+  QTest::qWait(2 * TMainForm::kPanelDelayMs);  // the panels follow the answers a moment later
   EXPECT_EQ(form.panels->lblInverterStatus->text(), QStringLiteral("Fault "));
 
   // Outside the tiles (the fixed margin): the selection goes, the panels show the plant.
@@ -338,6 +339,7 @@ TEST_F(MainFormTest, FirstRunGuidesToTheSetupUntilThePlantHasInverters) {
     for (int k = 1; k <= 3; ++k) SetInverter(s, k, QString::number(0x2000 + k, 16), StatusOn);
     f.Ui().plant.SetList();
     f.Ui().plant.SetListFault();
+    QTest::qWait(2 * TMainForm::kPanelDelayMs);  // the fault list follows a moment later
     EXPECT_TRUE(f.lblFirstRun->isHidden()) << language;
     EXPECT_GT(f.DetailList->colCount(), 0) << language;
     EXPECT_EQ(f.faults->tabText(0), s.LangText(345)) << language;
@@ -346,6 +348,7 @@ TEST_F(MainFormTest, FirstRunGuidesToTheSetupUntilThePlantHasInverters) {
     s.MaxInverterNum = 0;
     f.Ui().plant.SetListClear();
     f.Ui().plant.SetListFault();
+    QTest::qWait(2 * TMainForm::kPanelDelayMs);
     EXPECT_FALSE(f.lblFirstRun->isHidden()) << language;
     EXPECT_FALSE(f.faults->tabText(0).contains(s.LangText(345))) << language;
   }
@@ -387,11 +390,13 @@ TEST_F(MainFormTest, PlantPowerReadsZeroAfterADisconnect) {
     s.slot(k).AcVoltage = 2300000;
   }
   f.Ui().plant.RefreshSingle(1);
+  QTest::qWait(2 * TMainForm::kPanelDelayMs);  // the panels follow the answers a moment later
   ASSERT_EQ(f.panels->lblTotalPower->text(), QStringLiteral("13.8 KW"));
 
   f.Ui().session.DisconnectModem();
   ASSERT_TRUE(a.calls.contains("disconnect"));
   EXPECT_FALSE(link.Connected());
+  QTest::qWait(2 * TMainForm::kPanelDelayMs);
   EXPECT_EQ(f.panels->lblTotalPower->text(), QStringLiteral("0 W"));
   EXPECT_EQ(f.panels->lblTotalPower1->text(), T(393) + QStringLiteral(" 0 W"));
 }

@@ -211,7 +211,8 @@ TEST_F(MainWindowFrameTest, TaskLabelsFollowTheQueuesAsTheLinkCountsThem) {
   for (const auto& c : cases) {
     link.ClearCommandQueues();
     for (int k = 0; k < c.queued; ++k) link.EnqueueCommand(QueueId::Poll, f2);
-    link.ExecutorTick();  // the head goes out; the labels count the queues
+    link.ExecutorTick();                      // the head goes out; the labels count the queues
+    QTest::qWait(2 * ToolBar::kTaskDelayMs);  // the labels follow a moment later
     EXPECT_EQ(bar->lblCurTask->text(), c.running) << c.queued;
     EXPECT_EQ(bar->lblAllTask->text(), c.waiting) << c.queued;
     EXPECT_EQ(bar->lblCurTask->pos(), c.busy ? ToolBar::kBusyPlace : ToolBar::kIdlePlace)

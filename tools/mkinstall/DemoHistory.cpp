@@ -57,6 +57,11 @@ bool SeedHistory(const QString& homeDir, int days, const QDateTime& now, QString
   for (QDate day = now.date().addDays(-days); day <= now.date(); day = day.addDays(1)) {
     for (int i = 1; i <= state.MaxInverterNum; ++i) state.slot(i).KwhDay = 0;
     const double sky = SkyOf(day);
+    // A day's intervals are committed together: a commit each would wait for the disk.
+    if (!recorder.BeginBatch(day.year())) {
+      if (error) *error = recorder.LastError;
+      return false;
+    }
     for (int minute = state.DayChartFrom * 60; minute < state.DayChartTo * 60; minute += 5) {
       const QDateTime t(day, QTime(minute / 60, minute % 60));
       if (t > now) break;
@@ -85,6 +90,10 @@ bool SeedHistory(const QString& homeDir, int days, const QDateTime& now, QString
         if (error) *error = ui.failure + QStringLiteral(" ") + recorder.LastError;
         return false;
       }
+    }
+    if (!recorder.EndBatch()) {
+      if (error) *error = recorder.LastError;
+      return false;
     }
   }
   // Today's energies go into the status list, as the station leaves it after a cycle.

@@ -49,31 +49,55 @@ void FaultListPanel::SetHeaderTexts() {
       {QStringLiteral("No."), QStringLiteral("Model"), QStringLiteral("ID")});
 }
 
+void FaultListPanel::setRow(int row, int slot) {
+  const InverterSlot& s = state_.slot(slot);
+  const QString cells[3] = {QString::number(slot), ModelName(s.InverterModel), s.InverterID};
+  for (int col = 0; col < 3; ++col) {
+    QTableWidgetItem* item = FaultList->item(row, col);
+    if (!item) {
+      item = new QTableWidgetItem(cells[col]);
+      item->setTextAlignment(Qt::AlignCenter);
+      FaultList->setItem(row, col, item);
+    } else if (item->text() != cells[col]) {
+      item->setText(cells[col]);
+    }
+  }
+}
+
 void FaultListPanel::SetListFault() {
   if (!PlantConfigured(state_)) {
     // Nothing configured: nothing can run normally yet, the setup comes first.
     FaultList->setRowCount(0);
+    shown_.clear();
     setTabText(0, state_.LangText(433));
     return;
   }
   if (bInCreatDetailFaultList) return;
   bInCreatDetailFaultList = true;
-  FaultList->setRowCount(0);
-  int c = 0;
-  for (int k = 1; k <= state_.MaxInverterNum; ++k) {
-    const InverterSlot& s = state_.slot(k);
-    if (s.InverterStatus != StatusFault) continue;
-    FaultList->insertRow(c);
-    const QString cells[3] = {QString::number(k), ModelName(s.InverterModel), s.InverterID};
-    for (int col = 0; col < 3; ++col) {
-      auto* item = new QTableWidgetItem(cells[col]);
-      item->setTextAlignment(Qt::AlignCenter);
-      FaultList->setItem(c, col, item);
+  std::vector<int> wanted;
+  for (int k = 1; k <= state_.MaxInverterNum; ++k)
+    if (state_.slot(k).InverterStatus == StatusFault) wanted.push_back(k);
+  // Both lists ascend by slot: walk them together, removing and inserting only where they
+  // differ; rows kept get their texts checked (a slot may hold another inverter now).
+  std::size_t row = 0;
+  for (const int k : wanted) {
+    while (row < shown_.size() && shown_[row] < k) {
+      FaultList->removeRow(static_cast<int>(row));
+      shown_.erase(shown_.begin() + static_cast<std::ptrdiff_t>(row));
     }
-    ++c;
+    if (row == shown_.size() || shown_[row] != k) {
+      FaultList->insertRow(static_cast<int>(row));
+      shown_.insert(shown_.begin() + static_cast<std::ptrdiff_t>(row), k);
+    }
+    setRow(static_cast<int>(row), k);
+    ++row;
   }
-  setTabText(0, c == 0 ? state_.LangText(345)
-                       : state_.LangText(330) + QString::number(c) + state_.LangText(331));
+  FaultList->setRowCount(static_cast<int>(row));
+  shown_.resize(row);
+  const int c = static_cast<int>(row);
+  const QString caption = c == 0 ? state_.LangText(345)
+                                 : state_.LangText(330) + QString::number(c) + state_.LangText(331);
+  if (tabText(0) != caption) setTabText(0, caption);
   bInCreatDetailFaultList = false;
 }
 

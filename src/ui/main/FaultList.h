@@ -5,6 +5,8 @@
 
 #include <QTabWidget>
 
+#include <vector>
+
 class QTableWidget;
 
 namespace qzm {
@@ -15,7 +17,9 @@ class FaultListPanel : public QTabWidget {
  public:
   explicit FaultListPanel(SharedState& state, QWidget* parent = nullptr);
 
-  // Rebuilds the rows (No., Model, ID) of every inverter in state Fault and the tab caption.
+  // Brings the rows (No., Model, ID) of the inverters in state Fault and the tab caption up to
+  // date. Only the rows that changed are touched: a refresh during a poll of many inverters
+  // must not rebuild a long list.
   void SetListFault();
   // The header texts, set once when the window is first shown (not translated).
   void SetHeaderTexts();
@@ -23,8 +27,11 @@ class FaultListPanel : public QTabWidget {
   QTableWidget* FaultList = nullptr;
 
  private:
+  void setRow(int row, int slot);
+
   SharedState& state_;
   bool bInCreatDetailFaultList = false;
+  std::vector<int> shown_;  // the slot of each row, ascending
 };
 
 }  // namespace qzm

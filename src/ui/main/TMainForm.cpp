@@ -4,6 +4,7 @@
 #include "core/StartupRules.h"
 #include "ui/charts/MainCharts.h"
 
+#include "CoalescedRefresh.h"
 #include "ConnectingPanel.h"
 #include "FaultList.h"
 #include "FirstRunNotice.h"
@@ -178,8 +179,10 @@ TMainForm::TMainForm(SharedState& state, StationActions& actions, const Clock& c
   for (QTabWidget* pages : findChildren<QTabWidget*>())
     connect(pages, &QTabWidget::tabBarClicked, this, &TMainForm::tabStripClicked);
 
-  connect(DetailList, &InverterGrid::selectionInfoNeeded, this,
-          &TMainForm::GetDetailListSelectionInfo);
+  panelRefresh_ =
+      new CoalescedRefresh([this](int parts) { runDueRefreshes(parts); }, kPanelDelayMs, this);
+  // A click is answered at once; only the link's stream of answers is coalesced.
+  connect(DetailList, &InverterGrid::selectionInfoNeeded, this, &TMainForm::showSelection);
   connect(DetailList, &InverterGrid::chartSubjectChanged, this, &TMainForm::chartSubjectChanged);
   connect(DetailList, &InverterGrid::chartWindowRequested, this, &TMainForm::chartWindowRequested);
   connect(DetailList, &InverterGrid::detailMenuRequested, charts, &MainCharts::ShowDetailMenu);
@@ -188,8 +191,8 @@ TMainForm::TMainForm(SharedState& state, StationActions& actions, const Clock& c
   connect(settings, &SettingsPage::settingsApplied, this, [this] {
     IniUILanguage();
     charts->SettingsSaved();
-    ShowPlantSummary();
-    SetListFault();
+    showSummary();
+    showFaults();
   });
   connect(settings, &SettingsPage::saveAndConnectRequested, inverterList,
           &InverterListPage::btnSaveConnectClick);
@@ -395,18 +398,40 @@ void TMainForm::SetBusyCursor(bool busy) {
 void TMainForm::RefreshSingle(int slot) {
   if (slot > state_.MaxInverterNum) return;
   DetailList->RefreshSingle(slot);
-  GetDetailListSelectionInfo();
+  panelRefresh_->Request(kSelection);
 }
 
 void TMainForm::ShowPlantSummary() {
-  panels->ShowPlantSummary();
+  panelRefresh_->Request(kSummary);
 }
 void TMainForm::GetDetailListSelectionInfo() {
-  panels->GetDetailListSelectionInfo();
-  charts->ShowChartType();
+  panelRefresh_->Request(kSelection);
 }
 void TMainForm::SetListFault() {
+  panelRefresh_->Request(kFaults);
+}
+
+void TMainForm::showSummary() {
+  panels->ShowPlantSummary();
+  panelRefresh_->Done(kSummary);
+}
+// The selected inverter's block ends with the plant summary.
+void TMainForm::showSelection() {
+  panels->GetDetailListSelectionInfo();
+  charts->ShowChartType();
+  panelRefresh_->Done(kSelection | kSummary);
+}
+void TMainForm::showFaults() {
   faults->SetListFault();
+  panelRefresh_->Done(kFaults);
+}
+
+void TMainForm::runDueRefreshes(int parts) {
+  if (parts & kSelection)
+    showSelection();
+  else if (parts & kSummary)
+    showSummary();
+  if (parts & kFaults) showFaults();
 }
 void TMainForm::SetList() {
   DetailList->SetList();
@@ -468,7 +493,7 @@ void TMainForm::FormFirstShow() {
   RepairOperatingWindow(state_);
   settings->ShowOptions();
   IniUILanguage();
-  SetListFault();
+  showFaults();
 
   if (state_.bFirstRun && splash_) {
     splash_->hide();  // stays hidden for the whole first run
@@ -482,7 +507,7 @@ void TMainForm::FormFirstShow() {
     if (splash_) splash_->show();
     SetMainForm();
     SetList();
-    SetListFault();
+    showFaults();
     if (splash_) {
       splash_->hide();
       splash_.reset();  // restores the normal cursor
@@ -490,7 +515,7 @@ void TMainForm::FormFirstShow() {
     AddStatusLog(state_.LangText(12));
     autoConnect();
     DetailList->ClearSelection();
-    GetDetailListSelectionInfo();
+    showSelection();
     emit chartSubjectChanged();
   }
   actions_.endStartUp();
@@ -508,8 +533,7 @@ void TMainForm::ListSerialPorts() {
 }
 
 void TMainForm::SetMainForm() {
-  ShowPlantSummary();
-  GetDetailListSelectionInfo();
+  showSelection();
   setWindowTitle(kBranded ? state_.SysTitle : QStringLiteral("Solar System For ZEL"));
   settings->SetMainForm();
   inverterList->edtModemID->setText(state_.ModemID);

@@ -22,6 +22,7 @@ class QTabWidget;
 
 namespace qzm {
 
+class CoalescedRefresh;
 class ConnectingPanel;
 class FaultListPanel;
 class FirstRunNotice;
@@ -65,7 +66,9 @@ class TMainForm : public BorderlessWindow,
   bool AskYesNo(const QString& caption, const QString& text, bool defaultYes = false) override;
   void ProcessEvents() override;
   void SetBusyCursor(bool busy) override;
-  // Grid and panels.
+  // Grid and panels. An answer's tile is repainted at once; the panels, the chart badge and
+  // the fault list follow within kPanelDelayMs, once for all the answers in between.
+  static constexpr int kPanelDelayMs = 200;
   void RefreshSingle(int slot) override;
   void ShowPlantSummary() override;
   void GetDetailListSelectionInfo() override;
@@ -158,6 +161,12 @@ class TMainForm : public BorderlessWindow,
   bool exitSaves();
   void ListSerialPorts();
   void applyEditionTitles();
+  // The panels' refreshes, done now (a click or the first show) or when due.
+  enum PanelPart { kSummary = 1, kSelection = 2, kFaults = 4 };
+  void showSummary();
+  void showSelection();
+  void showFaults();
+  void runDueRefreshes(int parts);
   // The first-run guidance follows the inverter list and the language.
   void refreshFirstRunNotice();
   // The option asks for the tray and the desktop has one (said once in the status log if not).
@@ -173,6 +182,7 @@ class TMainForm : public BorderlessWindow,
   StationActions& actions_;
   const Clock& clock_;
   QTimer portTimer_;
+  CoalescedRefresh* panelRefresh_ = nullptr;
   QPointer<TDetailForm> detailForm_;
   QPointer<TAboutBox> aboutBox_;
   // Set once the exit saves ran (or the start failed): a later close only closes.

@@ -100,7 +100,9 @@ ToolBar::ToolBar(const SharedState& state, ConnectingPanel& connecting, QWidget*
   layout->addWidget(btnSystemPatrol);
 
   connect(iPortStatus, &PortLamp::blinked, this, &ToolBar::ShowLinkState);
-  SetTaskStatus(false, state_.LangText(361), QString());
+  taskRefresh_ = new CoalescedRefresh([this](int) { showTasks(); }, kTaskDelayMs, this);
+  tasks_.running = state_.LangText(361);
+  showTasks();
   ShowLinkState();
 }
 
@@ -111,9 +113,15 @@ void ToolBar::SetConnected(bool connected) {
 }
 
 void ToolBar::SetTaskStatus(bool busy, const QString& running, const QString& waiting) {
+  tasks_ = {busy, running, waiting};
+  taskRefresh_->Request(1);
+}
+
+void ToolBar::showTasks() {
+  const bool busy = tasks_.busy;
   lblCurTask->move(busy ? kBusyPlace : kIdlePlace);
-  lblCurTask->setText(running);
-  lblAllTask->setText(waiting);
+  lblCurTask->setText(tasks_.running);
+  lblAllTask->setText(tasks_.waiting);
   imgDoing->setVisible(busy);
   if (busy)
     imgDoing->start();

@@ -4,6 +4,7 @@
 // button, "Generating List" and the patrol button. It shows the connection indications the
 // link reports (including the connecting panel it is given).
 
+#include "CoalescedRefresh.h"
 #include "core/SharedState.h"
 #include "core/ui/ConnectionView.h"
 
@@ -29,7 +30,9 @@ class ToolBar : public QWidget, public ConnectionView {
 
   // ConnectionView.
   void SetConnected(bool connected) override;
+  // The task labels follow within kTaskDelayMs, once for all the commands in between.
   void SetTaskStatus(bool busy, const QString& running, const QString& waiting) override;
+  static constexpr int kTaskDelayMs = 200;
   void SetPatrolButton(const QString& caption) override;
   void ShowConnectingPanel(bool show) override;
 
@@ -58,6 +61,12 @@ class ToolBar : public QWidget, public ConnectionView {
   const SharedState& state_;
   ConnectingPanel& connecting_;
   bool connected_ = false;
+  void showTasks();
+  struct Tasks {
+    bool busy = false;
+    QString running, waiting;
+  } tasks_;
+  CoalescedRefresh* taskRefresh_ = nullptr;
 };
 
 }  // namespace qzm

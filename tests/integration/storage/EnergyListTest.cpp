@@ -140,8 +140,9 @@ TEST_F(EnergyListTest, LayoutsListInvertersAndSums) {
   }
 }
 
-// The per-day energy kept beside the history gives the very table the history gives; a
-// file without it (an older installation) is read from its history.
+// The per-month and per-day energies kept beside the history give the very table the history
+// gives; a file without them (an older installation) is read from the finer table it has,
+// down to its history.
 TEST_F(EnergyListTest, DayEnergyAndHistoryGiveTheSameTable) {
   const std::pair<int, int> periods[] = {{2024, 3}, {2024, 2}, {2024, 0}, {2026, 1}, {0, 0}};
   std::vector<QStringList> fromDays;
@@ -153,15 +154,17 @@ TEST_F(EnergyListTest, DayEnergyAndHistoryGiveTheSameTable) {
   Exec(YearFile(2024), "INSERT INTO DETAILHISTORY(MIID, MIDATE, MIPOWERKWHFIVE) VALUES(?,?,?)",
        {"E5F6", QDateTime({2024, 7, 1}, {9, 0}), 3.0});
 
-  dm->Connect(dm->DetailCon, false);
-  for (int year = 2016; year <= 2026; ++year) {
-    if (!QFile::exists(YearFile(year))) continue;
-    Exec(YearFile(year), "DROP TRIGGER DETAILHISTORY_MIDAYENERGY");
-    Exec(YearFile(year), "DROP TABLE MIDAYENERGY");
+  for (const char* table : {"MIMONTHENERGY", "MIDAYENERGY"}) {
+    dm->Connect(dm->DetailCon, false);
+    for (int year = 2016; year <= 2026; ++year) {
+      if (!QFile::exists(YearFile(year))) continue;
+      Exec(YearFile(year), QStringLiteral("DROP TRIGGER DETAILHISTORY_%1").arg(table));
+      Exec(YearFile(year), QStringLiteral("DROP TABLE %1").arg(table));
+    }
+    for (size_t i = 0; i < std::size(periods); ++i)
+      EXPECT_EQ(Dump(Read(periods[i].first, periods[i].second)), fromDays[i])
+          << "without " << table << ": " << periods[i].first << "-" << periods[i].second;
   }
-  for (size_t i = 0; i < std::size(periods); ++i)
-    EXPECT_EQ(Dump(Read(periods[i].first, periods[i].second)), fromDays[i])
-        << periods[i].first << "-" << periods[i].second;
 }
 
 // A year without a file has no energy: the list reads it as empty and makes no file for it;

@@ -13,8 +13,9 @@ namespace {
 
 using YearFilesTest = StorageTest;
 
-// On a filled year file the statistics made at start-up let one inverter's day be read through
-// the (MIID, MIDATE) index, not through the date index over every inverter of that day.
+// On a filled year file the statistics the start-up has recomputed let one inverter's day be
+// read through the (MIID, MIDATE) index, not through the date index over every inverter of
+// that day.
 TEST_F(YearFilesTest, IndexStatisticsSteerOneInvertersDayToItsIndex) {
   ASSERT_TRUE(settings->LoadSettings());
   {
@@ -35,7 +36,8 @@ TEST_F(YearFilesTest, IndexStatisticsSteerOneInvertersDayToItsIndex) {
       "SELECT MIDATE, MIPOWERFIVE FROM DETAILHISTORY WHERE MIID = ? AND MIDATE >= ? AND "
       "MIDATE < ? ORDER BY MIDATE";
   Restart();
-  ASSERT_TRUE(settings->LoadSettings());  // the start-up recomputes them
+  ASSERT_TRUE(settings->LoadSettings());  // the start-up recomputes them, in the background
+  recorder->WaitForStatistics();
   const QString plan = QueryPlan(YearFile(2026), oneDay);
   EXPECT_TRUE(plan.contains("IDX_DETAILHISTORY_ID_DATE")) << plan.toStdString();
   EXPECT_FALSE(plan.contains("IDX_DETAILHISTORY_DATE)")) << plan.toStdString();

@@ -1,0 +1,208 @@
+// A five-minute cycle of 999 inverters against the simulator over loopback UDP, once with the
+// headless screen and once with the real main window (offscreen platform) showing 999 tiles.
+// The window should keep up with the link: its cycle within a few times the headless one and
+// about a millisecond of CPU or less per answer, painting and panel refreshes included.
+
+#include "LinkTestSupport.h"
+#include "UiFakes.h"
+#include "core/Clock.h"
+#include "core/SharedState.h"
+#include "link/DeviceLink.h"
+#include "support/SimProcess.h"
+#include "ui/main/CalibratedPower.h"
+#include "ui/main/TMainForm.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <ctime>
+#include <functional>
+#include <memory>
+
+using namespace qzm;
+using namespace qzm::test;
+
+namespace {
+
+constexpr int kAnswersPerCycle = 2 * kMaxInverters;  // a status and a chart-data read each
+
+double CpuSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return ts.tv_sec + ts.tv_nsec / 1e9;
+}
+
+bool RunUntil(const std::function<bool()>& done, int timeoutMs) {
+  if (done()) return true;
+  QEventLoop loop;
+  QTimer check;
+  QElapsedTimer t;
+  t.start();
+  QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+    if (done() || t.elapsed() > timeoutMs) loop.quit();
+  });
+  check.start(20);
+  loop.exec();
+  return done();
+}
+
+// A plant of 999 inverters and the simulator answering for all of them over loopback UDP.
+struct Plant {
+  QTemporaryDir home;
+  Calibration calibration;
+  SharedState shared;
+  Clock clock;
+  std::unique_ptr<SimProcess> sim;
+
+  Plant() {
+    WriteLinearCalibration(home.path());
+    calibration.LoadCalibration(home.path());
+    shared.iLanguage = 1;
+    shared.ModemID = "12345678";
+    shared.SysTitle = "Plant";
+    shared.CompanyName = "Plant";
+    QStringList list;
+    for (int n = 1; n <= kMaxInverters; ++n) {
+      const QString id = QStringLiteral("%1").arg(0x2000 + n, 4, 16, QLatin1Char('0')).toUpper();
+      shared.slot(n).InverterID = id;
+      shared.slot(n).InverterModel = ModelOfID(id);
+      list << id;
+    }
+    shared.MaxInverterNum = kMaxInverters;
+    shared.DayChartFrom = 1;
+    shared.DayChartTo = 24;
+    shared.bAutoPatrol = false;
+    shared.iProtocol = ProtoUdp;
+    shared.HostIP = "127.0.0.1";
+    shared.HostPort = SimProcess::FreeUdpPort();
+    shared.LocalHostPort = SimProcess::FreeUdpPort();
+    sim = std::make_unique<SimProcess>(QStringList{
+        "--home", home.path(), "--modem-id", "12345678", "--inverters", list.join(','),
+        "--sun-time", "12:00", "--transport", "udp", "--listen-port",
+        QString::number(shared.HostPort), "--reply-port", QString::number(shared.LocalHostPort)});
+    clock.set(QDateTime(QDate(2026, 6, 15), QTime(12, 5, 0)));
+    shared.LastSaveDate = clock.today();
+    shared.LastSaveHour = 12;
+    shared.LastSaveMinute = 4;
+  }
+};
+
+struct CycleEndRecording : NoRecording {
+  bool saved = false;
+  bool SaveTotalPower(const QDateTime&) override {
+    saved = true;
+    return true;
+  }
+};
+
+struct CycleTimes {
+  double wall = 0;
+  double cpu = 0;
+};
+
+// One cycle started by hand and run until its last save; a wall time of 0 when it did not end.
+// The wall time ends with the last save, the CPU time one second later: what the window left
+// for later (coalesced refreshes, painting) belongs to the cycle too.
+CycleTimes RunOneCycle(DeviceLink& link, CycleEndRecording& recording, SharedState& shared) {
+  link.Context().fiveMinuteTimer.stop();
+  recording.saved = false;
+  shared.LastSaveMinute = 0;
+  const double cpu0 = CpuSeconds();
+  QElapsedTimer wall;
+  wall.start();
+  link.FiveMinuteTick();
+  if (!RunUntil([&] { return recording.saved; }, 280000)) return {};
+  const double wallSeconds = wall.nsecsElapsed() / 1e9;
+  QEventLoop loop;
+  QTimer::singleShot(1000, &loop, &QEventLoop::quit);
+  loop.exec();
+  return {wallSeconds, CpuSeconds() - cpu0};
+}
+
+struct HeadlessStation : SilentScreen, CycleEndRecording {};
+
+CycleTimes HeadlessCycle(std::string* error) {
+  Plant plant;
+  if (!plant.sim->IsReady()) {
+    *error = plant.sim->Error().toStdString();
+    return {};
+  }
+  HeadlessStation station;
+  DeviceLink link(plant.shared, plant.clock, plant.calibration, station.Ui(), station);
+  link.ConnectAndTest();
+  if (!RunUntil([&] { return link.Connected(); }, 15000)) {
+    *error = "the headless connection test did not pass";
+    return {};
+  }
+  const CycleTimes t = RunOneCycle(link, station, plant.shared);
+  link.DisConnect();
+  return t;
+}
+
+// The window's actions reach the real link; everything else is recorded.
+struct LinkActions : FakeActions {
+  DeviceLink* link = nullptr;
+  bool isConnected() const override { return link && link->Connected(); }
+  void connectAndTest() override { link->ConnectAndTest(); }
+  void disconnect() override { link->DisConnect(); }
+};
+
+CycleTimes WindowCycle(std::string* error) {
+  Plant plant;
+  if (!plant.sim->IsReady()) {
+    *error = plant.sim->Error().toStdString();
+    return {};
+  }
+  LinkActions actions;
+  TMainForm form(plant.shared, actions, plant.clock, CalibratedPower(plant.calibration));
+  CycleEndRecording recording;
+  DeviceLink link(plant.shared, plant.clock, plant.calibration, form.Ui(), recording);
+  actions.link = &link;
+  form.resize(1600, 1000);
+  form.show();  // the first show lists the 999 tiles and connects
+  if (!RunUntil([&] { return link.Connected(); }, 15000)) {
+    *error = "the window's connection test did not pass";
+    return {};
+  }
+  const CycleTimes t = RunOneCycle(link, recording, plant.shared);
+  link.DisConnect();
+  form.ExitWithoutQuestion();
+  return t;
+}
+
+void BM_WindowCycle999(benchmark::State& state) {
+  CycleTimes headless, window;
+  for (auto _ : state) {
+    std::string error;
+    headless = HeadlessCycle(&error);
+    if (headless.wall > 0) window = WindowCycle(&error);
+    if (headless.wall <= 0 || window.wall <= 0) {
+      state.SkipWithError(error.empty() ? "the cycle did not end" : error.c_str());
+      return;
+    }
+    state.SetIterationTime(window.wall);
+  }
+  state.counters["headless_cycle_s"] = headless.wall;
+  state.counters["headless_cpu_s"] = headless.cpu;
+  state.counters["window_cycle_s"] = window.wall;
+  state.counters["window_cpu_s"] = window.cpu;
+  state.counters["window_per_headless"] = window.wall / headless.wall;
+  state.counters["window_cpu_ms_per_answer"] = 1000.0 * window.cpu / kAnswersPerCycle;
+}
+
+BENCHMARK(BM_WindowCycle999)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
