@@ -24,6 +24,26 @@ int MissingConnectionSettings(const SharedState& state) {
              : 420;
 }
 
+QStringList MissingSettingNames(const SharedState& state) {
+  QStringList missing;
+  const auto need = [&](bool present, int text) {
+    if (!present) missing << state.LangText(text);
+  };
+  need(!state.ModemID.isEmpty(), 1025);
+  if (state.iProtocol == ProtoSerial) {
+    need(!state.ModemPort.isEmpty(), 1026);
+    return missing;
+  }
+  if (state.iProtocol != ProtoTcpServer) {
+    need(!state.HostIP.isEmpty(), 1027);
+    need(state.HostPort != 0, 1028);
+  } else {
+    need(!state.HostIP.isEmpty(), 1027);
+  }
+  if (state.iProtocol != ProtoTcpClient) need(state.LocalHostPort != 0, 1029);
+  return missing;
+}
+
 bool PlantConfigured(const SharedState& state) {
   return !state.bFirstRun && state.MaxInverterNum > 0;
 }

@@ -3,6 +3,8 @@
 
 #include "SharedState.h"
 
+#include <QStringList>
+
 namespace qzm {
 
 // Repairs the stored operating window: 0 means 6 (start) or 20 (end); a start not before
@@ -13,6 +15,10 @@ void RepairOperatingWindow(SharedState& state);
 // connection; otherwise the number of the text that tells the operator what is missing
 // (419 for the serial line, 420 for the network transports).
 int MissingConnectionSettings(const SharedState& state);
+
+// The settings the chosen transport needs and does not have, by name in the current language
+// ("modem ID", "serial port", ...); empty when nothing is missing.
+QStringList MissingSettingNames(const SharedState& state);
 
 // The plant has been set up (settings saved, at least one inverter listed). Until then the
 // screens guide the operator through the setup instead of reporting on an empty plant.

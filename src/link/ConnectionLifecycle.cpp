@@ -1,5 +1,8 @@
 #include "ConnectionLifecycle.h"
 
+#include "core/StartupRules.h"
+#include "core/TextTable.h"
+
 #include "Executor.h"
 #include "FrameCodec.h"
 #include "LinkIo.h"
@@ -54,6 +57,7 @@ void ConnectionLifecycle::resetInFlight() {
 void ConnectionLifecycle::scheduleRetry() {
   if (!wanted_ || ctx_.st.connected) return;
   retryTimer_.start(retryIntervalMs);
+  ctx_.ui.connection.SetReconnecting(true);
   // One line tells of the attempts, rewritten by each: the log does not fill up with them.
   ++failedAttempts_;
   const QString line = ctx_.Text(1015)
@@ -71,6 +75,7 @@ void ConnectionLifecycle::StopRetrying() {
   wanted_ = false;
   retryTimer_.stop();
   failedAttempts_ = 0;
+  ctx_.ui.connection.SetReconnecting(false);
   ctx_.ui.log.AddStatusLog(ctx_.Text(1016), LogColour::Normal);
 }
 
@@ -88,6 +93,20 @@ void ConnectionLifecycle::ConnectAndTest() {
   st.tries = 0;
   if (st.connected) {
     ctx_.ui.connection.ShowConnectingPanel(false);
+    return;
+  }
+
+  // A setting nobody has entered yet is named, instead of a failure of the port it would open.
+  if (const QStringList missing = MissingSettingNames(s); !missing.isEmpty()) {
+    ctx_.ui.connection.ShowConnectingPanel(false);
+    const QString text = TextTable::fill(
+        ctx_.Text(1024), {{QStringLiteral("f%"), missing.join(QStringLiteral(", "))}});
+    ctx_.ui.log.AddStatusLog(text, LogColour::Red);
+    if (!st.firstOpenFailure && !retrying_)
+      ctx_.ui.log.ShowBox(ctx_.Text(415), text, BoxIcon::Warning);
+    st.firstOpenFailure = false;
+    retrying_ = false;
+    wanted_ = false;  // trying again cannot help until the settings are saved
     return;
   }
 
@@ -175,6 +194,7 @@ void ConnectionLifecycle::TestTick() {
       ctx_.testTimer.stop();
       st.testRunning = false;
       st.connected = true;
+      ctx_.ui.connection.SetReconnecting(false);
       ctx_.ui.connection.SetConnected(true);
       ctx_.ui.plant.SetList();
       executor_.ShowTaskStatus(QString());
@@ -269,6 +289,7 @@ void ConnectionLifecycle::DisConnect() {
   wanted_ = false;
   retryTimer_.stop();
   failedAttempts_ = 0;
+  ctx_.ui.connection.SetReconnecting(false);
   disconnectLink();
 }
 
@@ -334,6 +355,7 @@ void ConnectionLifecycle::OnConnectionLost() {
   LinkState& st = ctx_.st;
   if (!st.connected || ctx_.shared.iProtocol != ProtoTcpClient || st.linkLost) return;
   st.linkLost = true;
+  ctx_.ui.connection.SetReconnecting(true);
   if (Transport* tcp = transports_[ProtoTcpClient]) tcp->Close();
   ctx_.ui.log.AddStatusLog(ctx_.Text(394) + QStringLiteral(" - ") + dateTime());
   st.stopRequested = false;
@@ -362,6 +384,7 @@ void ConnectionLifecycle::ReconnectStep() {
     ctx_.executorTimer.start();
     ctx_.fiveMinuteTimer.start();
     if (st.patrolRunning) ctx_.patrolTimer.start();
+    ctx_.ui.connection.SetReconnecting(false);
     ctx_.ui.log.AddStatusLog(ctx_.Text(395) + QStringLiteral(" - ") + dateTime(), LogColour::Green);
     finishReconnect();
     return;

@@ -193,8 +193,17 @@ TEST_F(MainWindowFrameTest, TaskLabelsFollowTheQueuesAsTheLinkCountsThem) {
   NoRecording recording;
   DeviceLink link(state, clock, calibration, form.Ui(), recording);
   state.ModemID = QStringLiteral("12345678");
-  link.Context().st.connected = true;  // no transport: the frames go nowhere
   ToolBar* bar = form.toolBar;
+  // Not connected, the idle label does not claim the system is working.
+  QTest::qWait(2 * ToolBar::kTaskDelayMs);
+  EXPECT_EQ(bar->lblCurTask->text(), QString());
+  link.Context().st.connected = true;  // no transport: the frames go nowhere
+  bar->SetConnected(true);
+  // Retrying or reconnecting is not online.
+  bar->SetReconnecting(true);
+  EXPECT_EQ(bar->lblLinkState->text(), state.LangText(1023));
+  bar->SetReconnecting(false);
+  EXPECT_EQ(bar->lblLinkState->text(), state.LangText(29).trimmed());
   const QString f2 = QStringLiteral("F2 12 34 56 78 20 01 00");
   const struct {
     int queued;

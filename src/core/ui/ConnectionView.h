@@ -15,6 +15,8 @@ class ConnectionView {
   virtual void SetTaskStatus(bool busy, const QString& running, const QString& waiting) = 0;
   virtual void SetPatrolButton(const QString& caption) = 0;
   virtual void ShowConnectingPanel(bool show) = 0;
+  // The link is being made again (lost, or a connection is retried): not online.
+  virtual void SetReconnecting(bool /*on*/) {}
 };
 
 }  // namespace qzm

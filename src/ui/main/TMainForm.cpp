@@ -436,6 +436,7 @@ void TMainForm::runDueRefreshes(int parts) {
 void TMainForm::SetList() {
   DetailList->SetList();
   refreshFirstRunNotice();
+  SetListFault();  // the fault list's tab stops asking for the setup once a list is saved
 }
 void TMainForm::SetListClear() {
   DetailList->SetListClear(state_.MaxInverterNum);

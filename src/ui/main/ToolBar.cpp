@@ -108,7 +108,14 @@ ToolBar::ToolBar(const SharedState& state, ConnectingPanel& connecting, QWidget*
 
 void ToolBar::SetConnected(bool connected) {
   connected_ = connected;
-  iPortStatus->SetConnected(connected);
+  iPortStatus->SetConnected(connected && !reconnecting_);
+  showTasks();
+  ShowLinkState();
+}
+
+void ToolBar::SetReconnecting(bool on) {
+  reconnecting_ = on;
+  iPortStatus->SetConnected(connected_ && !reconnecting_);
   ShowLinkState();
 }
 
@@ -120,7 +127,8 @@ void ToolBar::SetTaskStatus(bool busy, const QString& running, const QString& wa
 void ToolBar::showTasks() {
   const bool busy = tasks_.busy;
   lblCurTask->move(busy ? kBusyPlace : kIdlePlace);
-  lblCurTask->setText(tasks_.running);
+  // "System normal working..." only while there is a link to work on.
+  lblCurTask->setText(busy || connected_ ? tasks_.running : QString());
   lblAllTask->setText(tasks_.waiting);
   imgDoing->setVisible(busy);
   if (busy)
@@ -138,7 +146,9 @@ void ToolBar::ShowConnectingPanel(bool show) {
 }
 
 void ToolBar::ShowLinkState() {
-  QString text = connected_ ? state_.LangText(29).trimmed() : state_.LangText(314);
+  QString text = reconnecting_ ? state_.LangText(1023)
+                 : connected_  ? state_.LangText(29).trimmed()
+                               : state_.LangText(314);
   if (state_.LastCycleEnd.isValid())
     text += QStringLiteral("    ") + state_.LangText(1005) + QLatin1Char(' ') +
             state_.LastCycleEnd.toString(QStringLiteral("MM-dd hh:mm"));

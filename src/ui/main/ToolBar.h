@@ -30,6 +30,7 @@ class ToolBar : public QWidget, public ConnectionView {
 
   // ConnectionView.
   void SetConnected(bool connected) override;
+  void SetReconnecting(bool on) override;
   // The task labels follow within kTaskDelayMs, once for all the commands in between.
   void SetTaskStatus(bool busy, const QString& running, const QString& waiting) override;
   static constexpr int kTaskDelayMs = 200;
@@ -61,6 +62,7 @@ class ToolBar : public QWidget, public ConnectionView {
   const SharedState& state_;
   ConnectingPanel& connecting_;
   bool connected_ = false;
+  bool reconnecting_ = false;
   void showTasks();
   struct Tasks {
     bool busy = false;

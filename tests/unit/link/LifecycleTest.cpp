@@ -1,5 +1,7 @@
 #include "LinkFixture.h"
 
+#include <QUdpSocket>
+
 using namespace qzm;
 using namespace qzm::test;
 
@@ -53,8 +55,12 @@ TEST_F(Lifecycle, ConnectionTestFailsAfterThreeAttempts) {
 }
 
 TEST_F(Lifecycle, OpenFailureShowsNoBoxTheFirstTime) {
+  QUdpSocket taken;
+  ASSERT_TRUE(taken.bind(QHostAddress::AnyIPv4, 0));
   shared.iProtocol = ProtoUdp;
-  shared.LocalHostPort = 0;  // cannot listen
+  shared.HostIP = "127.0.0.1";
+  shared.HostPort = 9982;
+  shared.LocalHostPort = taken.localPort();  // cannot listen
   link.ConnectAndTest();
   EXPECT_TRUE(station.boxes.isEmpty());
   // The failure, and the line that tells of the attempts to come and how to stop them.
@@ -89,6 +95,24 @@ TEST_F(Lifecycle, DisConnectEmptiesQueuesAndSavesTheOpenCycle) {
   EXPECT_EQ(station.totalBoundaries, QList<QDateTime>{boundary});
   EXPECT_EQ(station.historyBoundaries, QList<QDateTime>{boundary});
   EXPECT_FALSE(st().runningCycle.isValid());
+}
+
+// Without the settings it needs, a connection names what is missing (not a port failure) and
+// is not tried again until the settings are saved.
+TEST_F(Lifecycle, MissingSettingsAreNamedAndNotRetried) {
+  shared.iProtocol = ProtoSerial;
+  shared.ModemPort.clear();
+  link.ConnectAndTest();
+  ASSERT_FALSE(station.status.empty());
+  EXPECT_EQ(station.status.back().text,
+            "Not set up: serial port. Enter it on the Setup page and save.");
+  EXPECT_FALSE(link.Lifecycle().RetryPending());
+  shared.iProtocol = ProtoUdp;
+  shared.ModemID.clear();
+  link.ConnectAndTest();
+  EXPECT_EQ(station.status.back().text,
+            "Not set up: modem ID, modem IP, modem port, local port. Enter it on the Setup page "
+            "and save.");
 }
 
 // An exit request: nothing more goes out, and the disconnect that follows still records what
