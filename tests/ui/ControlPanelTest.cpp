@@ -210,6 +210,11 @@ TEST_F(ControlPanelTest, ReleasingABarSendsTheLimitOnlyWhenItMay) {
   Select(5);
   EXPECT_EQ(cp->PowerTrackL->value(), 37);
   EXPECT_EQ(state.slot(5).PowerTrack, 55);
+  // A language switch rewrites the limit's caption at once.
+  state.iLanguage = 2;
+  cp->IniUILanguage();
+  EXPECT_EQ(cp->pnlPowerAdjCaption->text(), state.LangText(343) + "37%");
+  state.iLanguage = 1;
 }
 
 TEST_F(ControlPanelTest, CtrlArrowsAdjustAndCtrlReleaseSends) {

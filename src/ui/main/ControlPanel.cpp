@@ -161,6 +161,7 @@ ControlPanel::ControlPanel(SharedState& state, SelectionState& selection, Statio
 void ControlPanel::IniUILanguage() {
   ApplyCaptions(*this, MainCaptionTable(), state_);
   showNumber();
+  if (PowerTrackL) powerCaption(PowerTrackL->value());  // "Power Adj.:" in the new language
 }
 
 bool ControlPanel::InOperatingHours() const {

@@ -227,7 +227,12 @@ ModuleFields& TMainForm::HostFields() {
 
 void TMainForm::IniUILanguage() {
   ApplyCaptions(*this, MainCaptionTable(), state_, captionSetters_);
-  toolBar->ShowLinkState();
+  toolBar->IniUILanguage();
+  // The panels' words ("Status:", "Patrolling?", the fault list's tab) follow at once.
+  if (!bFirstShow) {
+    GetDetailListSelectionInfo();
+    SetListFault();
+  }
   if (servicePanels) servicePanels->IniUILanguage();
   if (charts) charts->IniUILanguage();
   refreshFirstRunNotice();

@@ -145,6 +145,13 @@ void ToolBar::ShowConnectingPanel(bool show) {
   connecting_.ShowConnecting(show);
 }
 
+void ToolBar::IniUILanguage() {
+  // The idle wording is the tool bar's own; a busy one comes again with the next command.
+  if (!tasks_.busy) tasks_.running = state_.LangText(361);
+  showTasks();
+  ShowLinkState();
+}
+
 void ToolBar::ShowLinkState() {
   QString text = reconnecting_ ? state_.LangText(1023)
                  : connected_  ? state_.LangText(29).trimmed()

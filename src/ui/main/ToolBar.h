@@ -39,6 +39,8 @@ class ToolBar : public QWidget, public ConnectionView {
 
   // Connection state and the last completed cycle, as the shared state has them now.
   void ShowLinkState();
+  // After a language switch: the words the tool bar shows on its own.
+  void IniUILanguage();
 
   static constexpr QPoint kIdlePlace{15, 15};
   static constexpr QPoint kBusyPlace{40, 7};
