@@ -1,10 +1,10 @@
 #include "ModuleDiscovery.h"
 
+#include "HostAddress.h"
 #include "core/SharedState.h"
 #include "core/TextTable.h"
 
 #include <QNetworkDatagram>
-#include <QNetworkInterface>
 #include <QRegularExpression>
 
 namespace qzm {
@@ -59,15 +59,8 @@ void ModuleDiscovery::toModule(const QByteArray& text) {
   socket_.writeDatagram(text, QHostAddress(moduleAddress_), endpoint_.modulePort);
 }
 
-bool ModuleDiscovery::isOwnAddress(const QHostAddress& address) const {
-  if (address.isLoopback()) return true;
-  for (const QHostAddress& own : QNetworkInterface::allAddresses())
-    if (own.isEqual(address, QHostAddress::ConvertV4MappedToIPv4)) return true;
-  return false;
-}
-
 bool ModuleDiscovery::fromOurselves(const QHostAddress& sender, quint16 port) const {
-  return port == socket_.localPort() && isOwnAddress(sender);
+  return port == socket_.localPort() && IsOwnAddress(sender);
 }
 
 void ModuleDiscovery::HandleDatagram(const QByteArray& datagram, const QHostAddress& sender) {
@@ -109,7 +102,7 @@ void ModuleDiscovery::discoveryAnswer(const QString& answer) {
   if (!dotted.match(text).hasMatch() || address.protocol() != QAbstractSocket::IPv4Protocol ||
       address == QHostAddress(QHostAddress::AnyIPv4) ||
       address == QHostAddress(QHostAddress::Broadcast) ||
-      (endpoint_.modulePort == socket_.localPort() && isOwnAddress(address)))
+      (endpoint_.modulePort == socket_.localPort() && IsOwnAddress(address)))
     return;
   if (moduleAddress_.isEmpty()) {
     moduleAddress_ = text;

@@ -63,7 +63,6 @@ class ModuleDiscovery : public QObject, public ModuleFinder {
   void discoveryAnswer(const QString& answer);
   // A datagram our own socket sent (a broadcast that came back).
   bool fromOurselves(const QHostAddress& sender, quint16 port) const;
-  bool isOwnAddress(const QHostAddress& address) const;
 
   ModuleFields& fields_;
   MessageUi& log_;

@@ -1,8 +1,7 @@
 #include "TcpServerTransport.h"
 
 #include "FrameCodec.h"
-
-#include <QHostInfo>
+#include "HostAddress.h"
 
 namespace qzm {
 
@@ -19,11 +18,7 @@ TcpServerTransport::~TcpServerTransport() {
 
 bool TcpServerTransport::Open(const SharedState& settings) {
   Close();
-  host_ = QHostAddress(settings.HostIP.trimmed());
-  if (host_.isNull()) {
-    const QHostInfo info = QHostInfo::fromName(settings.HostIP.trimmed());
-    if (!info.addresses().isEmpty()) host_ = info.addresses().first();
-  }
+  host_ = ResolveHost(settings.HostIP);
   refused_.clear();
   if (settings.LocalHostPort <= 0 || settings.LocalHostPort > 65535) return false;
   if (!server_.listen(QHostAddress::AnyIPv4, static_cast<quint16>(settings.LocalHostPort)))

@@ -1,10 +1,9 @@
 #include "UdpTransport.h"
 
 #include "FrameCodec.h"
+#include "HostAddress.h"
 
-#include <QHostInfo>
 #include <QNetworkDatagram>
-#include <QNetworkInterface>
 
 namespace qzm {
 
@@ -14,11 +13,7 @@ UdpTransport::UdpTransport(QObject* parent) : Transport(parent) {
 
 bool UdpTransport::Open(const SharedState& settings) {
   Close();
-  host_ = QHostAddress(settings.HostIP.trimmed());
-  if (host_.isNull()) {
-    const QHostInfo info = QHostInfo::fromName(settings.HostIP.trimmed());
-    if (!info.addresses().isEmpty()) host_ = info.addresses().first();
-  }
+  host_ = ResolveHost(settings.HostIP);
   hostPort_ = static_cast<quint16>(settings.HostPort);
   if (settings.LocalHostPort <= 0 || settings.LocalHostPort > 65535) return false;
   return socket_.bind(QHostAddress::AnyIPv4, static_cast<quint16>(settings.LocalHostPort));
@@ -49,12 +44,7 @@ void UdpTransport::onReadyRead() {
 }
 
 bool UdpTransport::fromOurselves(const QNetworkDatagram& d) const {
-  if (d.senderPort() != socket_.localPort()) return false;
-  const QHostAddress sender = d.senderAddress();
-  if (sender.isLoopback()) return true;
-  for (const QHostAddress& own : QNetworkInterface::allAddresses())
-    if (own.isEqual(sender, QHostAddress::ConvertV4MappedToIPv4)) return true;
-  return false;
+  return d.senderPort() == socket_.localPort() && IsOwnAddress(d.senderAddress());
 }
 
 }  // namespace qzm

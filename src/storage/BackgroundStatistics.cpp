@@ -2,8 +2,6 @@
 
 #include "DataModule.h"
 
-#include <QSqlError>
-
 namespace qzm {
 
 BackgroundStatistics::~BackgroundStatistics() {
@@ -16,27 +14,11 @@ bool BackgroundStatistics::Start(const QSqlDatabase& like) {
   static std::atomic<int> runs{0};
   const QString name = QStringLiteral("IndexStatistics%1").arg(runs++);
   // The settings are taken here: `like` may be pointed at another year before the work ends.
-  const QString driver = like.driverName(), file = like.databaseName(), user = like.userName(),
-                password = like.password(), options = like.connectOptions();
-  const int port = like.port();
+  const ConnectionSettings settings = ConnectionSettings::Of(like);
   running_ = true;
-  // A connection belongs to the thread that made it: the worker makes, uses and drops its own.
   worker_ = std::thread([=, this] {
     QString failure;
-    {
-      QSqlDatabase con = QSqlDatabase::addDatabase(driver, name);
-      con.setDatabaseName(file);
-      con.setUserName(user);
-      con.setPassword(password);
-      con.setConnectOptions(options);
-      con.setPort(port);
-      if (!con.open())
-        failure = con.lastError().text();
-      else
-        RefreshIndexStatistics(con, &failure);
-      con.close();
-    }
-    QSqlDatabase::removeDatabase(name);
+    OnOwnConnection(settings, name, RefreshIndexStatistics, &failure);
     {
       std::lock_guard lock(mutex_);
       failure_ = failure;

@@ -229,6 +229,32 @@ bool EmptyYearFile(QSqlDatabase& con, QString* error) {
       error);
 }
 
+ConnectionSettings ConnectionSettings::Of(const QSqlDatabase& con) {
+  return {con.driverName(), con.databaseName(),   con.userName(),
+          con.password(),   con.connectOptions(), con.port()};
+}
+
+bool OnOwnConnection(const ConnectionSettings& settings, const QString& name,
+                     const std::function<bool(QSqlDatabase&, QString*)>& work, QString* error) {
+  bool ok = false;
+  {
+    QSqlDatabase con = QSqlDatabase::addDatabase(settings.driver, name);
+    con.setDatabaseName(settings.file);
+    con.setUserName(settings.user);
+    con.setPassword(settings.password);
+    con.setConnectOptions(settings.options);
+    con.setPort(settings.port);
+    if (!con.open()) {
+      if (error) *error = con.lastError().text();
+    } else {
+      ok = work(con, error);
+    }
+    con.close();
+  }
+  QSqlDatabase::removeDatabase(name);
+  return ok;
+}
+
 bool InTransaction(QSqlDatabase& con, const std::function<bool(QString*)>& work, QString* error) {
   if (!con.transaction()) {
     if (error) *error = con.lastError().text();

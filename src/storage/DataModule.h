@@ -103,6 +103,19 @@ bool RefreshIndexStatistics(QSqlDatabase& con, QString* error);
 // Deletes every history, total and per-day energy row of a year file in one transaction.
 bool EmptyYearFile(QSqlDatabase& con, QString* error);
 
+// Where a connection points, taken in one thread so that work in another can open a
+// connection of its own to the same file (a connection belongs to the thread that made it).
+struct ConnectionSettings {
+  QString driver, file, user, password, options;
+  int port = 0;
+  static ConnectionSettings Of(const QSqlDatabase& con);
+};
+
+// Opens a connection of the calling thread's own with `settings` under `name`, runs `work` on
+// it, and drops it again. False with the reason when it cannot open or `work` fails.
+bool OnOwnConnection(const ConnectionSettings& settings, const QString& name,
+                     const std::function<bool(QSqlDatabase&, QString*)>& work, QString* error);
+
 // Runs `work` in one transaction on `con`: committed when it succeeds, rolled back when it
 // or the commit fails. The error text goes to *error.
 bool InTransaction(QSqlDatabase& con, const std::function<bool(QString*)>& work, QString* error);

@@ -95,33 +95,20 @@ bool BuildIndexes(const QSqlDatabase& like, const std::vector<IndexDefinition>& 
   static std::atomic<int> builds{0};
   const QString name = QStringLiteral("IndexBuild%1").arg(builds++);
   // The settings are taken here: `like` may be pointed elsewhere while the build runs.
-  const QString driver = like.driverName(), file = like.databaseName(), user = like.userName(),
-                password = like.password(), options = like.connectOptions();
-  const int port = like.port();
+  const ConnectionSettings settings = ConnectionSettings::Of(like);
   std::atomic<bool> done{false};
   bool ok = true;
   QString failure;
-  // A connection belongs to the thread that made it: the worker makes, uses and drops its own.
   std::thread worker([&] {
-    {
-      QSqlDatabase con = QSqlDatabase::addDatabase(driver, name);
-      con.setDatabaseName(file);
-      con.setUserName(user);
-      con.setPassword(password);
-      con.setConnectOptions(options);
-      con.setPort(port);
-      if (!con.open()) {
-        ok = false;
-        failure = con.lastError().text();
-      }
-      // Each statement commits by itself: an index that was built stays built.
-      for (const IndexDefinition& index : missing) {
-        if (!ok) break;
-        ok = ExecBound(con, BuildStatement(con, index), {}, &failure);
-      }
-      con.close();
-    }
-    QSqlDatabase::removeDatabase(name);
+    // Each statement commits by itself: an index that was built stays built.
+    ok = OnOwnConnection(
+        settings, name,
+        [&](QSqlDatabase& con, QString* e) {
+          for (const IndexDefinition& index : missing)
+            if (!ExecBound(con, BuildStatement(con, index), {}, e)) return false;
+          return true;
+        },
+        &failure);
     done = true;
   });
   while (!done) {
