@@ -10,6 +10,8 @@
 #include "link/DeviceLink.h"
 #include "support/SimProcess.h"
 
+#include "BenchClock.h"
+
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
@@ -23,27 +25,6 @@ using namespace qzm;
 using namespace qzm::test;
 
 namespace {
-
-double CpuSeconds() {
-  timespec ts{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-  return ts.tv_sec + ts.tv_nsec / 1e9;
-}
-
-// Runs the event loop (sleeping while nothing happens) until done() holds or the time is up.
-bool RunUntil(const std::function<bool()>& done, int timeoutMs) {
-  if (done()) return true;
-  QEventLoop loop;
-  QTimer check;
-  QElapsedTimer t;
-  t.start();
-  QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-    if (done() || t.elapsed() > timeoutMs) loop.quit();
-  });
-  check.start(20);
-  loop.exec();
-  return done();
-}
 
 // The window's side costs nothing here: the benchmark measures the link alone.
 class QuietStation : public SilentScreen, public Recording {

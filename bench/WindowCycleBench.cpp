@@ -12,6 +12,8 @@
 #include "ui/main/CalibratedPower.h"
 #include "ui/main/TMainForm.h"
 
+#include "BenchClock.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -29,26 +31,6 @@ using namespace qzm::test;
 namespace {
 
 constexpr int kAnswersPerCycle = 2 * kMaxInverters;  // a status and a chart-data read each
-
-double CpuSeconds() {
-  timespec ts{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-  return ts.tv_sec + ts.tv_nsec / 1e9;
-}
-
-bool RunUntil(const std::function<bool()>& done, int timeoutMs) {
-  if (done()) return true;
-  QEventLoop loop;
-  QTimer check;
-  QElapsedTimer t;
-  t.start();
-  QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-    if (done() || t.elapsed() > timeoutMs) loop.quit();
-  });
-  check.start(20);
-  loop.exec();
-  return done();
-}
 
 // A plant of 999 inverters and the simulator answering for all of them over loopback UDP.
 struct Plant {
