@@ -1,6 +1,6 @@
 // Painting the tile grid with 999 inverters: a full viewport after scrolling one row, and the
 // single cell a status answer repaints. Runs on the offscreen platform.
-#include "ui/main/CalibratedPower.h"
+#include "core/CalibratedPower.h"
 #include "ui/main/InverterGrid.h"
 
 #include <QApplication>

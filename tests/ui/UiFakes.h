@@ -5,8 +5,8 @@
 #include "core/Recording.h"
 #include "core/ui/SilentScreen.h"
 #include "support/QtPrinters.h"
-#include "ui/main/CalibratedPower.h"
-#include "ui/main/StationActions.h"
+#include "core/CalibratedPower.h"
+#include "station/StationActions.h"
 
 #include <QStringList>
 

@@ -4,7 +4,7 @@
 // that rebuilds the inverter table and connects.
 
 #include "CaptionTable.h"
-#include "StationActions.h"
+#include "station/StationActions.h"
 #include "core/ui/MessageUi.h"
 
 #include <QTableWidget>

@@ -95,8 +95,4 @@ class StationActions {
   virtual HistorySource* history() { return nullptr; }
 };
 
-// Present output power of an inverter in watts x10000 (the calibrated power correction
-// applied to the AC current times voltage).
-using PowerOf = std::function<Fixed4(const InverterSlot&)>;
-
 }  // namespace qzm

@@ -14,7 +14,7 @@
 #include "storage/HistoryReads.h"
 #include "storage/HistoryRecorder.h"
 #include "storage/SettingsRecord.h"
-#include "ui/main/StationActions.h"
+#include "station/StationActions.h"
 
 #include <functional>
 #include <memory>
@@ -22,10 +22,10 @@
 
 namespace qzm {
 
-class StationServices : public StationActions {
+class Station : public StationActions {
  public:
-  StationServices(SharedState& state, Clock& clock, const Calibration& calibration);
-  ~StationServices() override;
+  Station(SharedState& state, Clock& clock, const Calibration& calibration);
+  ~Station() override;
 
   // Creates the data module, the recording, the settings record and the link, all talking
   // to this screen. Called once, after the screen exists and before anything runs; the
