@@ -1,10 +1,13 @@
 #include "Station.h"
 
+#include "StoredModuleFields.h"
 #include "core/ConfigFile.h"
 #include "link/LinkSettings.h"
 #include "storage/InstallationPaths.h"
 
 #include <QTimer>
+
+#include <utility>
 
 namespace qzm {
 
@@ -21,16 +24,29 @@ void Station::Build(const StationUi& ui, ModuleFields* hostFields) {
   settings_ = std::make_unique<SettingsRecord>(state_, clock_, ui.log, *dm_, *recorder_);
   // Values of the configuration file the station cannot use are named once, at start-up.
   QStringList problems = ConfigFile(state_.CfgFileName).Problems();
-  if (hostFields) {
-    DiscoveryEndpoint endpoint;
-    endpoint.broadcast = ReadDiscoveryAddress(state_.CfgFileName, &problems);
-    discovery_ = std::make_unique<ModuleDiscovery>(*hostFields, ui.log, clock_, state_, endpoint);
+  if (!hostFields) {
+    ownHostFields_ = std::make_unique<StoredModuleFields>(state_, ui.log, *this);
+    hostFields = ownHostFields_.get();
   }
+  DiscoveryEndpoint endpoint = discoveryEndpoint_;
+  endpoint.broadcast = ReadDiscoveryAddress(state_.CfgFileName, &problems);
+  discovery_ = std::make_unique<ModuleDiscovery>(*hostFields, ui.log, clock_, state_, endpoint);
+  // Without a page there is no operator to check the fields and save: a search asked for
+  // applies what the module said at once.
+  if (ownHostFields_)
+    QObject::connect(discovery_.get(), &ModuleDiscovery::settingRead, discovery_.get(), [this] {
+      if (std::exchange(applyFoundModule_, false)) ownHostFields_->SaveSettings();
+    });
   energy_ = std::make_unique<EnergyListReader>(state_, *dm_);
   link_ =
       std::make_unique<DeviceLink>(state_, clock_, calibration_, ui, *recorder_, discovery_.get());
   link_->SetUnlockByte(ReadUnlockByte(state_.CfgFileName, &problems));
   for (const QString& problem : problems) ui.log.AddStatusLog(problem, LogColour::Red);
+}
+
+void Station::UseDiscoveryPorts(quint16 localPort, quint16 modulePort) {
+  discoveryEndpoint_.localPort = localPort;
+  discoveryEndpoint_.modulePort = modulePort;
 }
 
 void Station::StartDatabaseEngine() {
@@ -125,17 +141,11 @@ void Station::calibrationDump() {
   link_->Service().CalibrationDump();
 }
 void Station::searchModule() {
-  if (discovery_) discovery_->Search();
+  applyFoundModule_ = true;
+  discovery_->Search();
 }
 void Station::searchModemId() {
   link_->Service().SearchModemId();
-}
-
-bool Station::stopRequested() const {
-  return link_->Context().st.stopRequested;
-}
-void Station::setStopRequested(bool on) {
-  link_->Context().st.stopRequested = on;
 }
 
 bool Station::patrolHighlight(int* col, int* row) const {
@@ -145,24 +155,9 @@ bool Station::patrolHighlight(int* col, int* row) const {
   return true;
 }
 
-bool Station::saveSettings(const SettingsForm& form) {
-  return settings_->SaveSettings(form);
-}
-QString Station::saveError() const {
-  return settings_->LastError;
-}
-
-bool Station::saveInverterList() {
-  return settings_->SaveInverterList();
-}
 bool Station::saveMStatus() {
   return recorder_->SaveMStatus();
 }
-void Station::initializeSystem() {
-  // The history must not be emptied under a save that is letting events through.
-  WhenNoSaveRuns([this] { settings_->InitializeSystem(*screen_); });
-}
-
 bool Station::loadSettings() {
   return settings_->LoadSettings();
 }

@@ -81,10 +81,6 @@ class InverterListPage : public QWidget {
   QPushButton* btnSearchModemID = nullptr;  // reads the modem ID through the modem
   QLabel* lblListNote = nullptr;            // what was wrong with the last entry, under the grid
 
- signals:
-  // The home page's grid must be rebuilt for the new inverter table.
-  void listSaved();
-
  private:
   enum class IdCheck { Accepted, Duplicate, KeptAsTyped };
   // Checks the ID of a row as it was entered; a duplicate clears the row.

@@ -196,7 +196,6 @@ TMainForm::TMainForm(SharedState& state, StationActions& actions, const Clock& c
   });
   connect(settings, &SettingsPage::saveAndConnectRequested, inverterList,
           &InverterListPage::btnSaveConnectClick);
-  connect(inverterList, &InverterListPage::listSaved, this, &TMainForm::SetList);
   hostFields_ = std::make_unique<SettingsHostFields>(*settings);
 
   // The control and debug panels: floating, hidden until a gesture opens them.
