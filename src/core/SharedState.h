@@ -50,6 +50,13 @@ struct InverterSlot {
   // and clears their flag, so every interval's energy is recorded exactly once.
   bool HistoryDue = false;
   bool TotalDue = false;
+
+  // The readings of a status answer, gone when the inverter is no longer heard.
+  void ClearLiveValues() {
+    DcCurrent = DcVoltage = AcCurrent = AcVoltage = 0;
+    AcCurrentCode = 0;
+    Temperature = 0;
+  }
 };
 
 class SharedState {

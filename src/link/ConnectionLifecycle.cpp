@@ -254,8 +254,7 @@ void ConnectionLifecycle::closeAllTransports() {
 void ConnectionLifecycle::zeroLiveValues(int lastSlot) {
   for (int n = 1; n <= lastSlot; ++n) {
     InverterSlot& s = ctx_.shared.slot(n);
-    s.DcCurrent = s.AcCurrentCode = s.DcVoltage = s.AcCurrent = s.AcVoltage = 0;
-    s.Temperature = 0;
+    s.ClearLiveValues();
     s.PowerFiveStr.clear();
     s.PowerFive = 0;
   }

@@ -360,8 +360,7 @@ void ResponseHandler::ApplyCommandFailure(const QString& command) {
       InverterSlot& s = ctx_.shared.slot(slot);
       if (s.InverterStatus != StatusOff && s.InverterStatus != StatusNull) {
         s.InverterStatus = StatusFault;
-        s.DcCurrent = s.AcCurrentCode = s.DcVoltage = s.AcCurrent = s.AcVoltage = 0;
-        s.Temperature = 0;
+        s.ClearLiveValues();
         ctx_.ui.plant.RefreshSingle(slot);
         refreshPanels();
       }

@@ -54,8 +54,28 @@ ListSaveResult Station::saveInverterListAndConnect(const QString& modemId,
 }
 
 void Station::initializeSystem() {
+  const StationUi& screen = *screen_;
+  if (!screen.log.AskYesNo(state_.LangText(6), state_.LangText(238), false)) return;
   // The history must not be emptied under a save that is letting events through.
-  WhenNoSaveRuns([this] { settings_->InitializeSystem(*screen_); });
+  WhenNoSaveRuns([this, &screen] {
+    screen.log.SetBusyCursor(true);
+    disconnect();  // also ends the attempts to connect
+    const bool ok = settings_->EraseAll();
+    if (ok) {
+      disconnect();
+      screen.plant.SetListClear();
+      screen.plant.ShowPlantSummary();
+      screen.plant.ShowOptionBoxes();
+      screen.charts.GetDayChart();
+      screen.charts.GetMonthChart();
+      screen.log.AddStatusLog(state_.LangText(341), LogColour::Green);
+    } else {
+      screen.log.AddStatusLog(state_.LangText(342), LogColour::Red);
+    }
+    screen.log.SetBusyCursor(false);
+    // The station starts again as a first run.
+    if (ok) screen.session.RequestClose();
+  });
 }
 
 }  // namespace qzm

@@ -9,12 +9,12 @@
 #include "core/StationUi.h"
 #include "link/DeviceLink.h"
 #include "link/ModuleDiscovery.h"
+#include "station/StationActions.h"
 #include "storage/DataModule.h"
 #include "storage/EnergyListReader.h"
 #include "storage/HistoryReads.h"
 #include "storage/HistoryRecorder.h"
 #include "storage/SettingsRecord.h"
-#include "station/StationActions.h"
 
 #include <functional>
 #include <memory>

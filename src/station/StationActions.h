@@ -27,7 +27,7 @@ struct SettingsSaveResult {
 
 struct ListSaveResult {
   bool saved = false;
-  QString error;                  // why not
+  QString error;                 // why not
   bool settingsMissing = false;  // saved, but not connected: the settings were never saved
 };
 

@@ -308,11 +308,7 @@ bool SettingsRecord::WriteSystemDatabase(const std::function<bool(QString*)>& wr
   return ok;
 }
 
-bool SettingsRecord::InitializeSystem(const StationUi& screen) {
-  if (!screen.log.AskYesNo(state_.LangText(6), state_.LangText(238), false)) return false;
-  screen.log.SetBusyCursor(true);
-  screen.session.DisconnectModem();
-
+bool SettingsRecord::EraseAll() {
   bool ok = ResetSettingsRow();
   // Every year file from the first recording year on is emptied; a missing one has nothing.
   for (int year = kFirstHistoryYear; ok && year <= clock_.today().year(); ++year) {
@@ -331,41 +327,24 @@ bool SettingsRecord::InitializeSystem(const StationUi& screen) {
     ok = EmptyYearFile(*con, &LastError);
     if (con == &dm_.MonthCon) dm_.Connect(dm_.MonthCon, false);
   }
+  if (!ok) return false;
 
-  if (ok) {
-    screen.session.DisconnectModem();
-    state_.bFirstRun = true;
-    for (int n = 1; n <= kMaxInverters; ++n) {
-      InverterSlot& s = state_.slot(n);
-      s.InverterID.clear();
-      s.PowerFiveStr.clear();
-      s.InverterModel = 0;
-      s.InverterStatus = StatusOn;
-      s.AcCurrentCode = 0;
-      s.DcCurrent = s.DcVoltage = s.AcCurrent = s.AcVoltage = 0;
-      s.Temperature = 0;
-      s.PowerFive = s.KwhFive = s.KwhDay = 0;
-      s.PowerTrack = 100;
-    }
-    // The history behind the plant totals is gone with the year files' rows.
-    state_.PlantKwhDay = state_.PlantKwhMonth = state_.PlantKwhYear = state_.PlantKwhAll = 0;
-    recorder_.TotalsLoaded = true;
-    screen.plant.SetListClear();
-    screen.plant.ShowPlantSummary();
-    state_.MaxInverterNum = 0;
-    ok = WipeHistoryFiles();
+  state_.bFirstRun = true;
+  for (int n = 1; n <= kMaxInverters; ++n) {
+    InverterSlot& s = state_.slot(n);
+    s.InverterID.clear();
+    s.PowerFiveStr.clear();
+    s.InverterModel = 0;
+    s.InverterStatus = StatusOn;
+    s.ClearLiveValues();
+    s.PowerFive = s.KwhFive = s.KwhDay = 0;
+    s.PowerTrack = 100;
   }
-  if (ok) {
-    screen.plant.ShowOptionBoxes();
-    screen.charts.GetDayChart();
-    screen.charts.GetMonthChart();
-    screen.log.AddStatusLog(state_.LangText(341), LogColour::Green);
-  } else {
-    screen.log.AddStatusLog(state_.LangText(342), LogColour::Red);
-  }
-  screen.log.SetBusyCursor(false);
-  if (ok) screen.session.RequestClose();
-  return ok;
+  // The history behind the plant totals is gone with the year files' rows.
+  state_.PlantKwhDay = state_.PlantKwhMonth = state_.PlantKwhYear = state_.PlantKwhAll = 0;
+  recorder_.TotalsLoaded = true;
+  state_.MaxInverterNum = 0;
+  return WipeHistoryFiles();
 }
 
 bool SettingsRecord::WipeHistoryFiles() {

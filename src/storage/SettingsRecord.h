@@ -33,9 +33,10 @@ class SettingsRecord {
   // Modem ID, number of inverters, the saved list and the status list (DETAILLIST), in one
   // transaction; clears bFirstRun on success.
   bool SaveInverterList();
-  // Asks first; on "Yes" resets the settings row and wipes the status list and all history,
-  // then clears the screen and asks the station to close.
-  bool InitializeSystem(const StationUi& screen);
+  // Resets the settings row and wipes the status list and all history; the plant in memory
+  // is emptied with them (the calibration rows and patrol flags stay). False, with the
+  // reason in LastError, when a file could not be written.
+  bool EraseAll();
   // Deletes every history and total row of the year files 2010..2040 that exist.
   bool WipeHistoryFiles();
 

@@ -2,11 +2,11 @@
 // The link and storage side of the window, recorded instead of performed, and a screen that
 // records its boxes and log lines instead of showing them.
 
+#include "core/CalibratedPower.h"
 #include "core/Recording.h"
 #include "core/ui/SilentScreen.h"
-#include "support/QtPrinters.h"
-#include "core/CalibratedPower.h"
 #include "station/StationActions.h"
+#include "support/QtPrinters.h"
 
 #include <QStringList>
 
@@ -87,8 +87,8 @@ struct FakeActions : StationActions {
   ListSaveResult listResult{true, {}, false};
   QString savedModemId;
   std::vector<InverterListEntry> savedList;
-  ListSaveResult saveInverterListAndConnect(const QString& modemId,
-                                            const std::vector<InverterListEntry>& entries) override {
+  ListSaveResult saveInverterListAndConnect(
+      const QString& modemId, const std::vector<InverterListEntry>& entries) override {
     calls << "saveInverterListAndConnect";
     savedModemId = modemId;
     savedList = entries;

@@ -4,8 +4,8 @@
 // that rebuilds the inverter table and connects.
 
 #include "CaptionTable.h"
-#include "station/StationActions.h"
 #include "core/ui/MessageUi.h"
+#include "station/StationActions.h"
 
 #include <QTableWidget>
 #include <QWidget>

@@ -4,14 +4,14 @@
 // inverter list, group log). It composes the sub-widgets, runs the first show, the tray and
 // the exit, and is the screen the link and the storage talk to.
 
-#include "core/CalibratedPower.h"
 #include "CaptionTable.h"
 #include "SelectionState.h"
-#include "station/Startup.h"
-#include "station/StationActions.h"
+#include "core/CalibratedPower.h"
 #include "core/Clock.h"
 #include "core/StationUi.h"
 #include "core/ui/ModuleFields.h"
+#include "station/Startup.h"
+#include "station/StationActions.h"
 #include "ui/frame/BorderlessWindow.h"
 
 #include <QPointer>

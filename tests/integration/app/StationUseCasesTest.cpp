@@ -2,10 +2,10 @@
 // the window and the headless station share, the settings and inverter-list saves with their
 // reconnect decisions, and the Wi-Fi module search of a station without a settings page.
 
-#include "app/HeadlessStation.h"
-#include "app/HeadlessUi.h"
 #include "Installation.h"
 #include "PlantConfig.h"
+#include "app/HeadlessStation.h"
+#include "app/HeadlessUi.h"
 #include "core/Calibration.h"
 #include "station/Station.h"
 #include "storage/EmbeddedEngine.h"
@@ -73,8 +73,8 @@ class StationTest : public ::testing::Test {
   std::unique_ptr<SimProcess> StartSim(const QStringList& more = {}) {
     auto sim = std::make_unique<SimProcess>(
         QStringList{"--home", home, "--modem-id", "12345678", "--inverters", "2001:0,4A02:4",
-                    "--transport", "udp", "--listen-port", QString::number(port),
-                    "--reply-port", QString::number(localPort), "--sun-time", "12:00"} +
+                    "--transport", "udp", "--listen-port", QString::number(port), "--reply-port",
+                    QString::number(localPort), "--sun-time", "12:00"} +
         more);
     EXPECT_TRUE(sim->IsReady()) << sim->Error().toStdString();
     return sim;
@@ -171,8 +171,7 @@ TEST_F(StationTest, WindowAndHeadlessRunTheSameStartUp) {
     EXPECT_EQ(h.Lines(), windowLines) << c.name;
     EXPECT_FALSE(windowLines.isEmpty()) << c.name;
     EXPECT_EQ(windowConnects, c.connects) << c.name;
-    EXPECT_EQ(QTest::qWaitFor([&] { return h.station.isConnected(); }, 2000), c.connects)
-        << c.name;
+    EXPECT_EQ(QTest::qWaitFor([&] { return h.station.isConnected(); }, 2000), c.connects) << c.name;
   }
 }
 
@@ -246,6 +245,24 @@ TEST_F(StationTest, InverterListSaveConnectsOrKeepsTheOldList) {
   EXPECT_EQ(h.state.slot(1).KwhDay, 2.5);
   EXPECT_EQ(h.state.ModemID, QStringLiteral("12345678"));
   EXPECT_FALSE(h.station.isConnected());
+}
+
+// The question comes first: a station whose question takes its default answer (No), as the
+// headless one does, erases nothing and stays up.
+TEST_F(StationTest, InitialisationAnsweredNoKeepsEverything) {
+  Configure();
+  Headless h(home);
+  ASSERT_TRUE(h.headless.Start());
+  h.station.initializeSystem();
+  QTest::qWait(100);
+  EXPECT_TRUE(h.printed.contains(h.state.LangText(238)));
+  EXPECT_FALSE(h.state.bFirstRun);
+  EXPECT_EQ(h.state.MaxInverterNum, 2);
+  EXPECT_EQ(QueryRows(h.state.SysDBFileName, QStringLiteral("SELECT COUNT(*) FROM DETAILLIST"))
+                .at(0)
+                .at(0)
+                .toInt(),
+            2);
 }
 
 // Without a settings page the module search writes what the module says into the stored

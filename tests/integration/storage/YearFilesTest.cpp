@@ -141,18 +141,6 @@ TEST_F(EnergyRows, TotalsSumDayMonthYearAndAllAcrossYearFiles) {
   EXPECT_DOUBLE_EQ(state.PlantKwhAll, 7.8133);
 }
 
-TEST_F(EnergyRows, InitialisationAnsweredNoChangesNothing) {
-  Add(2026, "2B00", QDateTime(QDate(2026, 6, 15), QTime(9, 0)), 1.0);
-  Exec(state.SysDBFileName, "UPDATE SYSTEMINFO SET IFFIRST=0, MODEMID='12345678'");
-  ASSERT_TRUE(settings->LoadSettings());
-  ui.answer = false;
-  EXPECT_FALSE(settings->InitializeSystem(ui.Ui()));
-  EXPECT_EQ(ui.questions, 1);
-  EXPECT_EQ(ui.disconnects, 0);
-  EXPECT_EQ(Count(2026, "DETAILHISTORY"), 1);
-  EXPECT_EQ(Rows(state.SysDBFileName, "SELECT IFFIRST FROM SYSTEMINFO")[0][0].toInt(), 0);
-}
-
 TEST_F(EnergyRows, InitialisationWipesSettingsStatusListAndHistory) {
   Exec(state.SysDBFileName,
        "UPDATE SYSTEMINFO SET IFFIRST=0, COMPANYNAME='Acme', MODEMID='12345678', "
@@ -169,7 +157,7 @@ TEST_F(EnergyRows, InitialisationWipesSettingsStatusListAndHistory) {
   state.slot(1).KwhDay = 3;
   state.PlantKwhAll = 420;
 
-  ASSERT_TRUE(settings->InitializeSystem(ui.Ui())) << settings->LastError.toStdString();
+  ASSERT_TRUE(settings->EraseAll()) << settings->LastError.toStdString();
   for (int year : {2019, 2026, 2035}) {
     SCOPED_TRACE(year);
     EXPECT_EQ(Count(year, "DETAILHISTORY"), 0);
@@ -197,19 +185,13 @@ TEST_F(EnergyRows, InitialisationWipesSettingsStatusListAndHistory) {
   EXPECT_EQ(state.PlantKwhAll, 0);  // nothing recorded is left behind it
   EXPECT_FALSE(state.slot(1).PatrolFlag);  // kept, as the calibration row
   EXPECT_EQ(state.slot(1).InverterCalRow, 4);
-  EXPECT_GE(ui.disconnects, 1);
-  EXPECT_EQ(ui.closeRequests, 1);
-  ASSERT_FALSE(ui.log.empty());
-  EXPECT_EQ(ui.log.back().colour, LogColour::Green);
 }
 
-TEST_F(EnergyRows, InitialisationFailureIsLoggedAndDoesNotClose) {
+TEST_F(EnergyRows, InitialisationFailureIsReported) {
   ASSERT_TRUE(settings->LoadSettings());
   QFile::remove(state.SysDBFileName);
-  EXPECT_FALSE(settings->InitializeSystem(ui.Ui()));
-  ASSERT_FALSE(ui.log.empty());
-  EXPECT_EQ(ui.log.back().colour, LogColour::Red);
-  EXPECT_EQ(ui.closeRequests, 0);
+  EXPECT_FALSE(settings->EraseAll());
+  EXPECT_FALSE(settings->LastError.isEmpty());
 }
 
 }  // namespace
