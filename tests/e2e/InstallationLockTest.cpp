@@ -68,7 +68,8 @@ TEST_P(InstallationLock, HoldsPerInstallation) {
   StationProcess second(otherHome, path("desktop-tmp"), {}, display ? display->Name() : QString());
   ASSERT_TRUE(second.Started());
   if (c.sameHome) {
-    // The desktop station says so in a box and ends once it is closed (Return on its button).
+    // The second station says so and ends; the desktop one says it in a box and ends once the
+    // box is closed (Return on its button).
     const QDeadlineTimer deadline(60000);
     while (!second.WaitForEnd(display ? 1000 : 60000) && !deadline.hasExpired())
       if (display) display->Do({QStringLiteral("key"), QStringLiteral("Return")});
