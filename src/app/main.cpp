@@ -90,10 +90,12 @@ Options parseOptions(const QStringList& arguments) {
   return o;
 }
 
-// The modes without windows: the headless station and the command-line export.
+// The modes without windows: the headless station, the command-line export and the help text
+// (which must work without a display, on a server).
 bool headlessRequested(int argc, char** argv) {
   for (int i = 1; i < argc; ++i)
     if (qstrcmp(argv[i], "--headless") == 0 || qstrcmp(argv[i], "--export-energy") == 0 ||
+        qstrcmp(argv[i], "--help") == 0 || qstrcmp(argv[i], "-h") == 0 ||
         qstrncmp(argv[i], "--export-energy=", 16) == 0)
       return true;
   return false;

@@ -8,9 +8,10 @@
 namespace qzm::test {
 
 StationProcess::StationProcess(const QString& home, const QString& tmpDir, const QString& fakeStart,
-                               const QString& display) {
+                               const QString& display, const QProcessEnvironment& extra) {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QStringLiteral("TMPDIR"), tmpDir);
+  env.insert(extra);
   if (!fakeStart.isEmpty()) {
     env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(LIBFAKETIME_PATH));
     env.insert(QStringLiteral("FAKETIME"), QLatin1Char('@') + fakeStart);

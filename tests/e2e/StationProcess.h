@@ -13,9 +13,10 @@ class StationProcess {
  public:
   // tmpDir becomes the station's TMPDIR. A non-empty fakeStart ("2026-06-15 10:04:50") starts
   // the station's wall clock there; it then runs at real pace, as do Qt's timers. With a
-  // display (":5") the station runs with its window there; without, headless.
+  // display (":5") the station runs with its window there; without, headless. extra: further
+  // environment variables (a service's own settings).
   StationProcess(const QString& home, const QString& tmpDir, const QString& fakeStart = {},
-                 const QString& display = {});
+                 const QString& display = {}, const QProcessEnvironment& extra = {});
   ~StationProcess();
   StationProcess(const StationProcess&) = delete;
   StationProcess& operator=(const StationProcess&) = delete;

@@ -8,6 +8,12 @@ int main(int argc, char* argv[]) {
   QCoreApplication app(argc, argv);
   QTextStream err(stderr);
   const QStringList args = app.arguments();
+  if (args.size() == 2 && (args.at(1) == QLatin1String("--help") || args.at(1) == "-h")) {
+    QTextStream(stdout) << "usage: qzm-calgen <installation folder>\n"
+                           "Writes the generated calibration set (MIArray/MIArray<row>/MI*.cfg) "
+                           "into the folder.\n";
+    return 0;
+  }
   if (args.size() != 2) {
     err << "usage: qzm-calgen <installation folder>\n";
     return 2;

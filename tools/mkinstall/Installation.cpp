@@ -1,5 +1,6 @@
 #include "Installation.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -52,9 +53,19 @@ bool WriteConfigFile(const QString& path, QString* error) {
   return false;
 }
 
-// The pictures of the splash and about windows, packed by the build beside the programs.
+// The pictures of the splash and about windows: the copy installed with the programs
+// (<prefix>/share/qzmstation beside <prefix>/bin), else the one the build packed.
+QString PackedResourceFile() {
+  if (QCoreApplication::instance()) {
+    const QString installed =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/../share/qzmstation/") + kResFile;
+    if (QFileInfo::exists(installed)) return installed;
+  }
+  return QStringLiteral(QZM_RES_FILE);
+}
+
 bool CopyResourceFile(const QString& path, QString* error) {
-  const QString built = QStringLiteral(QZM_RES_FILE);
+  const QString built = PackedResourceFile();
   if (QFileInfo::exists(path) || !QFileInfo::exists(built)) return true;
   if (QFile::copy(built, path)) return true;
   if (error) *error = QStringLiteral("cannot write %1").arg(path);

@@ -73,6 +73,12 @@ int main(int argc, char* argv[]) {
   const std::optional<zelsim::SimOptions> options =
       zelsim::ParseSimOptions(app.arguments().mid(1), &error);
   if (!options) {
+    // Asked for, the help text is an answer, not an error.
+    const QStringList args = app.arguments();
+    if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))) {
+      std::fprintf(stdout, "%s", qPrintable(error));
+      return 0;
+    }
     std::fprintf(stderr, "zelsim: %s\n", qPrintable(error));
     return 2;
   }
