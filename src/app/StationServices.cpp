@@ -46,7 +46,7 @@ void StationServices::connectAndTest() {
   link_->ConnectAndTest();
 }
 void StationServices::endStartUp() {
-  link_->Context().st.firstOpenFailure = false;
+  link_->EndStartUp();
 }
 void StationServices::disconnect() {
   // Not connected, there may still be attempts to connect running: they end.
@@ -113,7 +113,7 @@ void StationServices::setShowCom(bool on) {
   link_->SetShowCom(on);
 }
 bool StationServices::showCom() const {
-  return link_->Context().st.showCom;
+  return link_->ShowCom();
 }
 void StationServices::setShowText(bool on) {
   link_->SetShowText(on);
@@ -132,10 +132,10 @@ void StationServices::searchModemId() {
 }
 
 bool StationServices::stopRequested() const {
-  return link_->Context().st.stopRequested;
+  return link_->StopRequested();
 }
 void StationServices::setStopRequested(bool on) {
-  link_->Context().st.stopRequested = on;
+  link_->SetStopRequested(on);
 }
 
 bool StationServices::patrolHighlight(int* col, int* row) const {

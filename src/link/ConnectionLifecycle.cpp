@@ -8,7 +8,6 @@
 #include "LinkIo.h"
 #include "ModuleFinder.h"
 #include "Patrol.h"
-#include "TcpClientTransport.h"
 #include "Transport.h"
 
 namespace qzm {
@@ -114,7 +113,7 @@ void ConnectionLifecycle::ConnectAndTest() {
   Transport* t = transports_[static_cast<std::size_t>(protocol)];
   ctx_.transport = t;
   static constexpr int kOpenFailureText[4] = {418, 417, 416, 414};
-  if (!t || !t->Open(s)) {
+  if (!t || !t->Open(TransportSettings::From(s))) {
     ctx_.ui.connection.ShowConnectingPanel(false);
     if (t) t->Close();
     const QString text = ctx_.Text(kOpenFailureText[protocol]);
@@ -181,10 +180,11 @@ void ConnectionLifecycle::TestTick() {
     st.ticks = 0;
     st.retryDue = false;
   } else if (!st.answer.isEmpty()) {
-    const QString head = st.answer.left(23);
-    const QString alternative =
-        QStringLiteral("F8 ") + SpacedHex(s.ModemID) + QStringLiteral(" FF 00 6B");
-    if (head == request || head == alternative) {
+    // The modem answers the test with its request, or with FF 00 in place of FF FF.
+    const QByteArray head = st.answer.Head();
+    const QByteArray alternative =
+        HexTextToBytes(QStringLiteral("F8 ") + SpacedHex(s.ModemID) + QStringLiteral(" FF 00 6B"));
+    if (head == HexTextToBytes(request) || head == alternative) {
       resetInFlight();
       const QString where = serial ? QLatin1Char('@') + s.ModemPort
                             : udp  ? QStringLiteral("@UDP ")
@@ -376,8 +376,10 @@ void ConnectionLifecycle::ReconnectStep() {
   ctx_.executorTimer.stop();
   ctx_.patrolTimer.stop();
   ctx_.fiveMinuteTimer.stop();
-  auto* tcp = static_cast<TcpClientTransport*>(transports_[ProtoTcpClient]);
-  if (tcp && tcp->Connect(s.HostIP, s.HostPort, 2000)) {
+  TransportSettings settings = TransportSettings::From(s);
+  settings.connectTimeoutMs = kReconnectTimeoutMs;
+  Transport* tcp = transports_[ProtoTcpClient];
+  if (tcp && tcp->Open(settings)) {
     st.linkLost = false;
     st.stopRequested = true;
     st.busy = false;

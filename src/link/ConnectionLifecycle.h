@@ -16,7 +16,6 @@ class Executor;
 class LinkIo;
 class ModuleFinder;
 class Patrol;
-class TcpClientTransport;
 class Transport;
 
 class ConnectionLifecycle : public QObject {
@@ -24,7 +23,8 @@ class ConnectionLifecycle : public QObject {
  public:
   static constexpr int kTestTimeoutTicks = 300;
   static constexpr int kTestTries = 3;
-  static constexpr int kMaxReconnects = 999;  // failed attempts before giving up
+  static constexpr int kMaxReconnects = 999;        // failed attempts before giving up
+  static constexpr int kReconnectTimeoutMs = 2000;  // connect time-out of each attempt
 
   ConnectionLifecycle(LinkContext& ctx, LinkIo& io, Executor& executor, Patrol& patrol,
                       std::array<Transport*, 4> transports, ModuleFinder* finder);
@@ -47,7 +47,6 @@ class ConnectionLifecycle : public QObject {
   void OnConnectionLost();
   // One attempt of the reconnect loop (the reconnect timer calls it every 3 s).
   void ReconnectStep();
-  bool Reconnecting() const { return reconnectTimer_.isActive(); }
 
   // Operator actions.
   void LampDoubleClick();

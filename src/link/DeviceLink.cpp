@@ -16,7 +16,7 @@ DeviceLink::DeviceLink(SharedState& shared, Clock& clock, const Calibration& cal
       udp_(std::make_unique<UdpTransport>()),
       tcpClient_(std::make_unique<TcpClientTransport>()),
       tcpServer_(std::make_unique<TcpServerTransport>()) {
-  io_ = std::make_unique<LinkIo>(ctx_);
+  io_ = std::make_unique<LinkIo>(ctx_, tcpClient_.get());
   patrol_ = std::make_unique<Patrol>(ctx_);
   responses_ = std::make_unique<ResponseHandler>(ctx_, *patrol_);
   executor_ = std::make_unique<Executor>(ctx_, *io_, *responses_, *patrol_);
@@ -59,7 +59,7 @@ DeviceLink::DeviceLink(SharedState& shared, Clock& clock, const Calibration& cal
   });
   // Queued: the reconnect reuses the socket, which must first finish reporting its loss.
   connect(
-      tcpClient_.get(), &Transport::connectionLost, this,
+      tcpClient_.get(), &TcpClientTransport::connectionLost, this,
       [this] { lifecycle_->OnConnectionLost(); }, Qt::QueuedConnection);
 }
 

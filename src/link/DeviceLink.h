@@ -42,6 +42,12 @@ class DeviceLink : public QObject {
   bool Connected() const { return ctx_.st.connected; }
   bool Testing() const { return ctx_.st.testRunning; }
   bool LinkLost() const { return ctx_.st.linkLost; }
+  // The start-up connect has been tried: from now on a failed open shows its warning box.
+  void EndStartUp() { ctx_.st.firstOpenFailure = false; }
+  // Set by a disconnect and by the end of the reconnect procedure; the settings page sets it
+  // around its own reconnect, which then shows no box.
+  bool StopRequested() const { return ctx_.st.stopRequested; }
+  void SetStopRequested(bool on) { ctx_.st.stopRequested = on; }
 
   // Menu, lamp and button actions.
   void LampDoubleClick() { lifecycle_->LampDoubleClick(); }
@@ -61,9 +67,8 @@ class DeviceLink : public QObject {
 
   // Debug display and maintenance flags.
   void SetShowCom(bool on) { ctx_.st.showCom = on; }
+  bool ShowCom() const { return ctx_.st.showCom; }
   void SetShowText(bool on) { ctx_.st.showText = on; }
-  bool PassWriteID() const { return ctx_.st.passWriteID; }
-  void SetPassWriteID(bool on) { ctx_.st.passWriteID = on; }
   int UnlockByte() const { return ctx_.unlockByte; }
   void SetUnlockByte(int value) { ctx_.unlockByte = value & 0xFF; }
 

@@ -3,6 +3,7 @@
 // connection test, the connection flags, the patrol state and the debug-display switches.
 // Main thread only.
 
+#include "Answer.h"
 #include "CommandQueues.h"
 
 #include <QDateTime>
@@ -20,7 +21,7 @@ struct LinkState {
   bool firstOpenFailure = true;  // the start-up connect shows no warning box
 
   // In-flight fields.
-  QString answer;  // the answer slot (network prefix removed)
+  Answer answer;  // the answer slot
   bool waiting = false;
   bool retryDue = false;
   bool failed = false;

@@ -19,15 +19,11 @@ TcpClientTransport::~TcpClientTransport() {
   Close();
 }
 
-bool TcpClientTransport::Open(const SharedState& settings) {
-  return Connect(settings.HostIP, settings.HostPort, kConnectTimeoutMs);
-}
-
-bool TcpClientTransport::Connect(const QString& host, int port, int timeoutMs) {
+bool TcpClientTransport::Open(const TransportSettings& settings) {
   Close();
-  if (port <= 0 || port > 65535) return false;
-  socket_.connectToHost(host.trimmed(), static_cast<quint16>(port));
-  if (!socket_.waitForConnected(timeoutMs)) {
+  if (settings.hostPort <= 0 || settings.hostPort > 65535) return false;
+  socket_.connectToHost(settings.hostIp.trimmed(), static_cast<quint16>(settings.hostPort));
+  if (!socket_.waitForConnected(settings.connectTimeoutMs)) {
     Close();
     return false;
   }
@@ -46,13 +42,14 @@ void TcpClientTransport::Close() {
   closing_ = false;
 }
 
-QStringList TcpClientTransport::Write(const QString& commandText, const QString& /*portName*/) {
-  const QString framed = QLatin1String(kNetPrefixText) + commandText;
-  if (IsOpen() && socket_.write(HexTextToBytes(framed)) < 0) {
+QStringList TcpClientTransport::Write(const QByteArray& frame) {
+  expected_ = ExpectedAnswerLength(FrameCode(frame));
+  const QByteArray bytes = NetFrame(frame);
+  if (IsOpen() && socket_.write(bytes) < 0) {
     Close();
     emit connectionLost();
   }
-  return {QStringLiteral("[TCPC][") + framed + QStringLiteral("]  ")};
+  return {QStringLiteral("[TCPC][") + StrToHexStr(bytes) + QStringLiteral("]  ")};
 }
 
 void TcpClientTransport::onReadyRead() {
