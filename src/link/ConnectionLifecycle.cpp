@@ -20,7 +20,8 @@ ConnectionLifecycle::ConnectionLifecycle(LinkContext& ctx, LinkIo& io, Executor&
       executor_(executor),
       patrol_(patrol),
       transports_(transports),
-      finder_(finder) {
+      finder_(finder),
+      test_(ctx.st, {kTestTries, kTestTimeoutTicks, 0}) {
   settleTimer_.setSingleShot(true);
   connect(&settleTimer_, &QTimer::timeout, this, &ConnectionLifecycle::beginTest);
   reconnectTimer_.setSingleShot(true);
@@ -42,15 +43,6 @@ ConnectionLifecycle::ConnectionLifecycle(LinkContext& ctx, LinkIo& io, Executor&
 
 QString ConnectionLifecycle::dateTime() const {
   return ctx_.clock.now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-}
-
-void ConnectionLifecycle::resetInFlight() {
-  LinkState& st = ctx_.st;
-  st.answer.clear();
-  st.tries = 0;
-  st.retryDue = st.failed = st.waiting = false;
-  st.ticks = 0;
-  st.resendHold = 0;
 }
 
 void ConnectionLifecycle::scheduleRetry() {
@@ -137,7 +129,7 @@ void ConnectionLifecycle::ConnectAndTest() {
 
 void ConnectionLifecycle::beginTest() {
   if (!retrying_) ctx_.ui.log.AddStatusLog(ctx_.Text(159));
-  resetInFlight();
+  test_.Reset();
   ctx_.st.testBusy = false;
   ctx_.st.testRunning = true;
   ctx_.testTimer.start();
@@ -148,102 +140,80 @@ void ConnectionLifecycle::TestTick() {
   if (st.linkLost || st.testBusy) return;
   st.testBusy = true;
   io_.FetchTcpAnswer();
-  const SharedState& s = ctx_.shared;
-  const QString request = TestRequest(s.ModemID);
-  const bool serial = s.iProtocol == ProtoSerial;
-  const bool udp = s.iProtocol == ProtoUdp;
-
   if (!st.testRunning) {
     ctx_.testTimer.stop();
-  } else if (st.failed) {
-    resetInFlight();
-    const QString where = serial ? QLatin1Char('@') + s.ModemPort
-                          : udp  ? QStringLiteral("@UDP(") + s.HostIP + QStringLiteral(") ")
-                                 : QStringLiteral("@TCP(") + s.HostIP + QStringLiteral(") ");
-    if (!retrying_)
-      ctx_.ui.log.AddStatusLog(ctx_.Text(79) + s.ModemID + where + ctx_.Text(210), LogColour::Red);
-    ctx_.testTimer.stop();
-    st.testRunning = false;
-    ConnectAndTestFailed();
-    if (!retrying_) {
-      QStringList lines;
-      for (int n = 80; n <= 85; ++n) lines << ctx_.Text(n);
-      ctx_.ui.log.ShowBox(ctx_.Text(5), lines.join(QLatin1Char('\r')), BoxIcon::Error);
-    }
-    retrying_ = false;
-    scheduleRetry();
-  } else if (st.retryDue) {
-    st.answer.clear();
-    io_.SendCommand(request);
-    ++st.tries;
-    st.waiting = true;
-    st.ticks = 0;
-    st.retryDue = false;
-  } else if (!st.answer.isEmpty()) {
-    // The modem answers the test with its request, or with FF 00 in place of FF FF.
-    const QByteArray head = st.answer.Head();
-    const QByteArray alternative =
-        HexTextToBytes(QStringLiteral("F8 ") + SpacedHex(s.ModemID) + QStringLiteral(" FF 00 6B"));
-    if (head == HexTextToBytes(request) || head == alternative) {
-      resetInFlight();
-      const QString where = serial ? QLatin1Char('@') + s.ModemPort
-                            : udp  ? QStringLiteral("@UDP ")
-                                   : QStringLiteral("@TCP ");
-      ctx_.ui.log.AddStatusLog(ctx_.Text(100) + s.ModemID + where + ctx_.Text(227),
-                               LogColour::Green);
-      ctx_.testTimer.stop();
-      st.testRunning = false;
-      st.connected = true;
-      ctx_.ui.connection.SetReconnecting(false);
-      ctx_.ui.connection.SetConnected(true);
-      ctx_.ui.plant.SetList();
-      executor_.ShowTaskStatus(QString());
-      ctx_.ui.plant.ClearGridSelection();
-      ctx_.shared.CurSelMIID.clear();
-      ctx_.ui.plant.ShowPlantSummary();
-      ctx_.ui.plant.GetDetailListSelectionInfo();
-      const QString group =
-          serial ? QLatin1Char('@') + s.ModemPort + QStringLiteral("...Connected!")
-          : udp  ? QStringLiteral("@UDP(") + s.HostIP + QStringLiteral(")...Connected!")
-                 : QStringLiteral("@TCP(") + s.HostIP + QStringLiteral(")...Connected!");
-      ctx_.ui.log.AddGroupLog(QStringLiteral("Modem:") + s.ModemID + group, LogColour::Green);
-      ctx_.ui.log.ShowGroupConnected(true);
-      ctx_.fiveMinuteTimer.start();
-      patrol_.SetPatrol(s.bAutoPatrol);
-      ctx_.ui.connection.ShowConnectingPanel(false);
-      st.linkLost = false;
-      retrying_ = false;
-      ctx_.ui.plant.ShowFirstPage();
-    } else if (st.tries < kTestTries) {
-      st.answer.clear();
-      io_.SendCommand(request);
-      ++st.tries;
-      st.waiting = true;
-      st.ticks = 0;
-    } else {
-      st.answer.clear();
-      st.failed = true;
-      st.retryDue = st.waiting = false;
-      st.tries = 0;
-      st.ticks = 0;
-    }
-  } else if (st.waiting) {
-    if (st.ticks < kTestTimeoutTicks) ++st.ticks;
-    if (st.ticks >= kTestTimeoutTicks) {
-      if (st.tries < kTestTries)
-        st.retryDue = true;
-      else
-        st.failed = true;
-      st.waiting = false;
-      st.ticks = 0;
-    }
   } else {
-    io_.SendCommand(request);
-    st.tries = 1;
-    st.waiting = true;
-    st.ticks = 0;
+    const QString request = TestRequest(ctx_.shared.ModemID);
+    // The modem answers the test with its request, or with FF 00 in place of FF FF.
+    const QByteArray head = HexTextToBytes(request);
+    const QByteArray alternative = HexTextToBytes(
+        QStringLiteral("F8 ") + SpacedHex(ctx_.shared.ModemID) + QStringLiteral(" FF 00 6B"));
+    const InFlight::Event event = test_.Tick(
+        [&](const Answer& answer) { return answer.Head() == head || answer.Head() == alternative; },
+        [&](bool) { io_.SendCommand(request); });
+    if (event == InFlight::Event::Failed)
+      testFailed();
+    else if (event == InFlight::Event::Answered)
+      testPassed();
   }
   st.testBusy = false;
+}
+
+void ConnectionLifecycle::testFailed() {
+  LinkState& st = ctx_.st;
+  const SharedState& s = ctx_.shared;
+  test_.Reset();
+  const QString where = s.iProtocol == ProtoSerial ? QLatin1Char('@') + s.ModemPort
+                        : s.iProtocol == ProtoUdp
+                            ? QStringLiteral("@UDP(") + s.HostIP + QStringLiteral(") ")
+                            : QStringLiteral("@TCP(") + s.HostIP + QStringLiteral(") ");
+  if (!retrying_)
+    ctx_.ui.log.AddStatusLog(ctx_.Text(79) + s.ModemID + where + ctx_.Text(210), LogColour::Red);
+  ctx_.testTimer.stop();
+  st.testRunning = false;
+  ConnectAndTestFailed();
+  if (!retrying_) {
+    QStringList lines;
+    for (int n = 80; n <= 85; ++n) lines << ctx_.Text(n);
+    ctx_.ui.log.ShowBox(ctx_.Text(5), lines.join(QLatin1Char('\r')), BoxIcon::Error);
+  }
+  retrying_ = false;
+  scheduleRetry();
+}
+
+void ConnectionLifecycle::testPassed() {
+  LinkState& st = ctx_.st;
+  const SharedState& s = ctx_.shared;
+  const bool serial = s.iProtocol == ProtoSerial;
+  const bool udp = s.iProtocol == ProtoUdp;
+  test_.Reset();
+  const QString where = serial ? QLatin1Char('@') + s.ModemPort
+                        : udp  ? QStringLiteral("@UDP ")
+                               : QStringLiteral("@TCP ");
+  ctx_.ui.log.AddStatusLog(ctx_.Text(100) + s.ModemID + where + ctx_.Text(227), LogColour::Green);
+  ctx_.testTimer.stop();
+  st.testRunning = false;
+  st.connected = true;
+  ctx_.ui.connection.SetReconnecting(false);
+  ctx_.ui.connection.SetConnected(true);
+  ctx_.ui.plant.SetList();
+  executor_.ShowTaskStatus(QString());
+  ctx_.ui.plant.ClearGridSelection();
+  ctx_.shared.CurSelMIID.clear();
+  ctx_.ui.plant.ShowPlantSummary();
+  ctx_.ui.plant.GetDetailListSelectionInfo();
+  const QString group = serial ? QLatin1Char('@') + s.ModemPort + QStringLiteral("...Connected!")
+                        : udp
+                            ? QStringLiteral("@UDP(") + s.HostIP + QStringLiteral(")...Connected!")
+                            : QStringLiteral("@TCP(") + s.HostIP + QStringLiteral(")...Connected!");
+  ctx_.ui.log.AddGroupLog(QStringLiteral("Modem:") + s.ModemID + group, LogColour::Green);
+  ctx_.ui.log.ShowGroupConnected(true);
+  ctx_.fiveMinuteTimer.start();
+  patrol_.SetPatrol(s.bAutoPatrol);
+  ctx_.ui.connection.ShowConnectingPanel(false);
+  st.linkLost = false;
+  retrying_ = false;
+  ctx_.ui.plant.ShowFirstPage();
 }
 
 void ConnectionLifecycle::closeAllTransports() {

@@ -3,6 +3,7 @@
 // connection test (three attempts), the two ways back to disconnected, the TCP-client
 // reconnect procedure, and the menu, lamp and button actions the window calls.
 
+#include "InFlight.h"
 #include "LinkContext.h"
 
 #include <QObject>
@@ -65,7 +66,8 @@ class ConnectionLifecycle : public QObject {
   void beginTest();
   void disconnectLink();
   void scheduleRetry();
-  void resetInFlight();
+  void testFailed();
+  void testPassed();
   void closeAllTransports();
   void zeroLiveValues(int lastSlot);
   QString dateTime() const;
@@ -79,6 +81,7 @@ class ConnectionLifecycle : public QObject {
   Patrol& patrol_;
   std::array<Transport*, 4> transports_;
   ModuleFinder* finder_;
+  InFlight test_;  // the F8 request in flight
   QTimer settleTimer_;
   QTimer reconnectTimer_;
   QTimer searchTimer_;
