@@ -22,6 +22,11 @@ ConnectionLifecycle::ConnectionLifecycle(LinkContext& ctx, LinkIo& io, Executor&
       transports_(transports),
       finder_(finder),
       test_(ctx.st, {kTestTries, kTestTimeoutTicks, 0}) {
+  for (Transport* t : transports_) {
+    if (!t) continue;
+    connect(t, &Transport::opened, this, [this, t] { onOpenEnded(t, true); });
+    connect(t, &Transport::openFailed, this, [this, t] { onOpenEnded(t, false); });
+  }
   settleTimer_.setSingleShot(true);
   connect(&settleTimer_, &QTimer::timeout, this, &ConnectionLifecycle::beginTest);
   reconnectTimer_.setSingleShot(true);
@@ -104,27 +109,52 @@ void ConnectionLifecycle::ConnectAndTest() {
   const int protocol = std::clamp(s.iProtocol, 0, 3);
   Transport* t = transports_[static_cast<std::size_t>(protocol)];
   ctx_.transport = t;
-  static constexpr int kOpenFailureText[4] = {418, 417, 416, 414};
+  opening_ = Opening::None;
+  startUpOpen_ = st.firstOpenFailure;
   if (!t || !t->Open(TransportSettings::From(s))) {
-    ctx_.ui.connection.ShowConnectingPanel(false);
-    if (t) t->Close();
-    const QString text = ctx_.Text(kOpenFailureText[protocol]);
-    if (!retrying_) ctx_.ui.log.AddStatusLog(text, LogColour::Red);
-    // The automatic connect at start-up and the retries fail quietly; the operator sees
-    // the failures of what he asked for.
-    if (!st.firstOpenFailure && !retrying_)
-      ctx_.ui.log.ShowBox(ctx_.Text(415), text, BoxIcon::Warning);
-    st.firstOpenFailure = false;
-    retrying_ = false;
-    scheduleRetry();
+    openFailed();
     return;
   }
-  if (protocol == ProtoTcpServer) {
+  if (!t->IsOpen()) {
+    opening_ = Opening::Connect;  // the TCP client's connect goes on; the event loop runs
+    return;
+  }
+  transportOpen();
+}
+
+void ConnectionLifecycle::transportOpen() {
+  if (ctx_.shared.iProtocol == ProtoTcpServer) {
     // Give the modem host time to connect before the test frame goes out.
     settleTimer_.start(serverSettleMs);
     return;
   }
   beginTest();
+}
+
+void ConnectionLifecycle::openFailed() {
+  LinkState& st = ctx_.st;
+  static constexpr int kOpenFailureText[4] = {418, 417, 416, 414};
+  const int protocol = std::clamp(ctx_.shared.iProtocol, 0, 3);
+  ctx_.ui.connection.ShowConnectingPanel(false);
+  if (ctx_.transport) ctx_.transport->Close();
+  const QString text = ctx_.Text(kOpenFailureText[protocol]);
+  if (!retrying_) ctx_.ui.log.AddStatusLog(text, LogColour::Red);
+  // The automatic connect at start-up and the retries fail quietly; the operator sees
+  // the failures of what he asked for.
+  if (!startUpOpen_ && !retrying_) ctx_.ui.log.ShowBox(ctx_.Text(415), text, BoxIcon::Warning);
+  st.firstOpenFailure = false;
+  retrying_ = false;
+  scheduleRetry();
+}
+
+void ConnectionLifecycle::onOpenEnded(Transport* t, bool open) {
+  if (t != ctx_.transport) return;
+  const Opening opening = opening_;
+  opening_ = Opening::None;
+  if (opening == Opening::Connect)
+    open ? transportOpen() : openFailed();
+  else if (opening == Opening::Reconnect)
+    open ? reconnected() : reconnectFailed();
 }
 
 void ConnectionLifecycle::beginTest() {
@@ -266,6 +296,7 @@ void ConnectionLifecycle::DisConnect() {
 void ConnectionLifecycle::StopSending() {
   ctx_.st.stopped = true;
   wanted_ = false;
+  opening_ = Opening::None;
   for (QTimer* t : {&ctx_.executorTimer, &ctx_.patrolTimer, &ctx_.testTimer, &ctx_.fiveMinuteTimer,
                     &settleTimer_, &reconnectTimer_, &searchTimer_, &retryTimer_})
     t->stop();
@@ -277,6 +308,7 @@ void ConnectionLifecycle::disconnectLink() {
   // A cycle cut short keeps what it has read, under its own boundary.
   const QDateTime boundary = ctx_.CycleBoundary();
   st.stopRequested = true;
+  opening_ = Opening::None;
   if (!ctx_.queues.AllEmpty()) {
     ctx_.queues.Clear();
     ctx_.executorTimer.stop();
@@ -349,18 +381,33 @@ void ConnectionLifecycle::ReconnectStep() {
   TransportSettings settings = TransportSettings::From(s);
   settings.connectTimeoutMs = kReconnectTimeoutMs;
   Transport* tcp = transports_[ProtoTcpClient];
-  if (tcp && tcp->Open(settings)) {
-    st.linkLost = false;
-    st.stopRequested = true;
-    st.busy = false;
-    ctx_.executorTimer.start();
-    ctx_.fiveMinuteTimer.start();
-    if (st.patrolRunning) ctx_.patrolTimer.start();
-    ctx_.ui.connection.SetReconnecting(false);
-    ctx_.ui.log.AddStatusLog(ctx_.Text(395) + QStringLiteral(" - ") + dateTime(), LogColour::Green);
-    finishReconnect();
+  opening_ = Opening::None;
+  if (!tcp || !tcp->Open(settings)) {
+    reconnectFailed();
     return;
   }
+  if (!tcp->IsOpen()) {
+    opening_ = Opening::Reconnect;
+    return;
+  }
+  reconnected();
+}
+
+void ConnectionLifecycle::reconnected() {
+  LinkState& st = ctx_.st;
+  st.linkLost = false;
+  st.stopRequested = true;
+  st.busy = false;
+  ctx_.executorTimer.start();
+  ctx_.fiveMinuteTimer.start();
+  if (st.patrolRunning) ctx_.patrolTimer.start();
+  ctx_.ui.connection.SetReconnecting(false);
+  ctx_.ui.log.AddStatusLog(ctx_.Text(395) + QStringLiteral(" - ") + dateTime(), LogColour::Green);
+  finishReconnect();
+}
+
+void ConnectionLifecycle::reconnectFailed() {
+  LinkState& st = ctx_.st;
   ++reconnects_;
   const QString line = ctx_.Text(396) + QStringLiteral(" - r") + QString::number(reconnects_) +
                        QStringLiteral(" - ") +

@@ -68,6 +68,11 @@ class ConnectionLifecycle : public QObject {
   void scheduleRetry();
   void testFailed();
   void testPassed();
+  void transportOpen();
+  void openFailed();
+  void onOpenEnded(Transport* t, bool open);
+  void reconnected();
+  void reconnectFailed();
   void closeAllTransports();
   void zeroLiveValues(int lastSlot);
   QString dateTime() const;
@@ -86,6 +91,10 @@ class ConnectionLifecycle : public QObject {
   QTimer reconnectTimer_;
   QTimer searchTimer_;
   QTimer retryTimer_;
+  // An open that goes on without blocking (the TCP client's connect), and what it is for.
+  enum class Opening { None, Connect, Reconnect };
+  Opening opening_ = Opening::None;
+  bool startUpOpen_ = false;  // the open under way is the start-up connect's: no box
   bool wanted_ = false;
   int failedAttempts_ = 0;  // since the operator's last connect
   bool retrying_ = false;   // the attempt in progress is an automatic retry: no boxes

@@ -6,11 +6,17 @@ namespace qzm {
 
 TcpClientTransport::TcpClientTransport(QObject* parent) : Transport(parent) {
   connect(&socket_, &QTcpSocket::readyRead, this, &TcpClientTransport::onReadyRead);
+  connect(&socket_, &QTcpSocket::connected, this, &TcpClientTransport::onConnected);
   connect(&socket_, &QTcpSocket::disconnected, this, &TcpClientTransport::lost);
   connect(&socket_, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {
     if (socket_.state() == QAbstractSocket::ConnectedState) return;
-    lost();
+    if (connecting_)
+      connectFailed();
+    else
+      lost();
   });
+  connectTimer_.setSingleShot(true);
+  connect(&connectTimer_, &QTimer::timeout, this, &TcpClientTransport::connectFailed);
 }
 
 TcpClientTransport::~TcpClientTransport() {
@@ -22,18 +28,31 @@ TcpClientTransport::~TcpClientTransport() {
 bool TcpClientTransport::Open(const TransportSettings& settings) {
   Close();
   if (settings.hostPort <= 0 || settings.hostPort > 65535) return false;
+  connecting_ = true;
+  connectTimer_.start(settings.connectTimeoutMs);
   socket_.connectToHost(settings.hostIp.trimmed(), static_cast<quint16>(settings.hostPort));
-  if (!socket_.waitForConnected(settings.connectTimeoutMs)) {
-    Close();
-    return false;
-  }
-  // Each answer is read with the length of the command it answers: the read takes the
-  // length when the answer's first byte arrives, after that command was sent.
-  reader_ = std::make_unique<TcpFrameReader>([this] { return expected_; });
   return true;
 }
 
+void TcpClientTransport::onConnected() {
+  if (!connecting_) return;
+  connecting_ = false;
+  connectTimer_.stop();
+  // Each answer is read with the length of the command it answers: the read takes the
+  // length when the answer's first byte arrives, after that command was sent.
+  reader_ = std::make_unique<TcpFrameReader>([this] { return expected_; });
+  emit opened();
+}
+
+void TcpClientTransport::connectFailed() {
+  if (!connecting_) return;
+  Close();
+  emit openFailed();
+}
+
 void TcpClientTransport::Close() {
+  connecting_ = false;
+  connectTimer_.stop();
   closing_ = true;
   reader_.reset();
   if (socket_.state() != QAbstractSocket::UnconnectedState) {

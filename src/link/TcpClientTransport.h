@@ -1,12 +1,15 @@
 #pragma once
-// TCP client: the station connects to the modem host. The reader takes exactly one answer of
-// the expected length at a time and hands it over; the executor and the connection test collect
-// it at their next tick. Read or write errors close the connection and report it lost.
+// TCP client: the station connects to the modem host, without blocking: Open starts the
+// connect, which ends in opened() or, after an error or the connect time-out, openFailed(). The
+// reader takes exactly one answer of the expected length at a time and hands it over; the executor
+// and the connection test collect it at their next tick. Read or write errors close the connection
+// and report it lost.
 
 #include "TcpFrameReader.h"
 #include "Transport.h"
 
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <memory>
 #include <optional>
@@ -32,8 +35,12 @@ class TcpClientTransport : public Transport {
 
  private:
   void onReadyRead();
+  void onConnected();
+  void connectFailed();
   void lost();
   QTcpSocket socket_;
+  QTimer connectTimer_;
+  bool connecting_ = false;
   std::unique_ptr<TcpFrameReader> reader_;  // created on every connect, with its lock
   int expected_ = 20;                       // answer length of the frame last written
   bool closing_ = false;

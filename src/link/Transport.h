@@ -17,6 +17,8 @@ class Transport : public QObject {
   using QObject::QObject;
   ~Transport() override = default;
 
+  // False: the transport cannot be opened. True: it is open, or (IsOpen() still false) the
+  // open goes on without blocking and ends in opened() or openFailed().
   virtual bool Open(const TransportSettings& settings) = 0;
   virtual void Close() = 0;
   virtual bool IsOpen() const = 0;
@@ -29,6 +31,9 @@ class Transport : public QObject {
   void received(const QByteArray& bytes);
   // Bytes that cannot belong to the answer in flight: shown in the debug log, never judged.
   void discarded(const QByteArray& bytes);
+  // The end of an open that went on after Open returned.
+  void opened();
+  void openFailed();
 };
 
 }  // namespace qzm
