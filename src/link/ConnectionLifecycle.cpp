@@ -22,11 +22,8 @@ ConnectionLifecycle::ConnectionLifecycle(LinkContext& ctx, LinkIo& io, Executor&
       transports_(transports),
       finder_(finder),
       test_(ctx.st, {kTestTries, kTestTimeoutTicks, 0}) {
-  for (Transport* t : transports_) {
-    if (!t) continue;
-    connect(t, &Transport::opened, this, [this, t] { onOpenEnded(t, true); });
-    connect(t, &Transport::openFailed, this, [this, t] { onOpenEnded(t, false); });
-  }
+  for (Transport* t : transports_)
+    if (t) watchOpen(t);
   settleTimer_.setSingleShot(true);
   connect(&settleTimer_, &QTimer::timeout, this, &ConnectionLifecycle::beginTest);
   reconnectTimer_.setSingleShot(true);
@@ -44,6 +41,16 @@ ConnectionLifecycle::ConnectionLifecycle(LinkContext& ctx, LinkIo& io, Executor&
     else
       searchRound();
   });
+}
+
+void ConnectionLifecycle::watchOpen(Transport* t) {
+  connect(t, &Transport::opened, this, [this, t] { onOpenEnded(t, true); });
+  connect(t, &Transport::openFailed, this, [this, t] { onOpenEnded(t, false); });
+}
+
+void ConnectionLifecycle::SetTransport(int protocol, Transport* t) {
+  transports_[static_cast<std::size_t>(std::clamp(protocol, 0, 3))] = t;
+  if (t) watchOpen(t);
 }
 
 QString ConnectionLifecycle::dateTime() const {

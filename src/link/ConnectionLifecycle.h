@@ -29,6 +29,8 @@ class ConnectionLifecycle : public QObject {
 
   ConnectionLifecycle(LinkContext& ctx, LinkIo& io, Executor& executor, Patrol& patrol,
                       std::array<Transport*, 4> transports, ModuleFinder* finder);
+  // The transport opened for this protocol from now on.
+  void SetTransport(int protocol, Transport* t);
 
   void ConnectAndTest();
   void TestTick();  // one tick of the connection-test timer
@@ -63,6 +65,7 @@ class ConnectionLifecycle : public QObject {
   int retryIntervalMs = 30000;
 
  private:
+  void watchOpen(Transport* t);
   void beginTest();
   void disconnectLink();
   void scheduleRetry();

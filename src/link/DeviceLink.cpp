@@ -42,16 +42,8 @@ DeviceLink::DeviceLink(SharedState& shared, Clock& clock, const Calibration& cal
   connect(&ctx_.fiveMinuteTimer, &QTimer::timeout, this, [this] { poll_->Tick(); });
 
   for (Transport* t : std::initializer_list<Transport*>{serial_.get(), udp_.get(), tcpClient_.get(),
-                                                        tcpServer_.get()}) {
-    connect(t, &Transport::received, this, [this](const QByteArray& bytes) {
-      io_->OnReceived(bytes);
-      // An answer is judged at once instead of at the next tick: with one frame on the link,
-      // the wait for the tick would add to every command of a cycle.
-      if (!ctx_.st.answer.isEmpty() && ctx_.executorTimer.isActive()) executor_->Tick();
-    });
-    connect(t, &Transport::discarded, this,
-            [this](const QByteArray& bytes) { io_->OnDiscarded(bytes); });
-  }
+                                                        tcpServer_.get()})
+    wire(t);
   connect(tcpServer_.get(), &TcpServerTransport::refused, this, [this](const QString& address) {
     ctx_.ui.log.AddStatusLog(QStringLiteral("Refused a connection from ") + address +
                                  QStringLiteral(": not the modem host ") + ctx_.shared.HostIP,
@@ -61,6 +53,22 @@ DeviceLink::DeviceLink(SharedState& shared, Clock& clock, const Calibration& cal
   connect(
       tcpClient_.get(), &TcpClientTransport::connectionLost, this,
       [this] { lifecycle_->OnConnectionLost(); }, Qt::QueuedConnection);
+}
+
+void DeviceLink::wire(Transport* t) {
+  connect(t, &Transport::received, this, [this](const QByteArray& bytes) {
+    io_->OnReceived(bytes);
+    // An answer is judged at once instead of at the next tick: with one frame on the link,
+    // the wait for the tick would add to every command of a cycle.
+    if (!ctx_.st.answer.isEmpty() && ctx_.executorTimer.isActive()) executor_->Tick();
+  });
+  connect(t, &Transport::discarded, this,
+          [this](const QByteArray& bytes) { io_->OnDiscarded(bytes); });
+}
+
+void DeviceLink::UseTransport(int protocol, Transport& transport) {
+  wire(&transport);
+  lifecycle_->SetTransport(protocol, &transport);
 }
 
 DeviceLink::~DeviceLink() {

@@ -24,6 +24,7 @@ class ModuleFinder;
 class SerialTransport;
 class TcpClientTransport;
 class TcpServerTransport;
+class Transport;
 class UdpTransport;
 
 class DeviceLink : public QObject {
@@ -88,6 +89,9 @@ class DeviceLink : public QObject {
 
   // For tests and the benchmark.
   LinkContext& Context() { return ctx_; }
+  // For tests: `transport` stands in for the link's own one of this protocol (it must outlive
+  // the link's use of it).
+  void UseTransport(int protocol, Transport& transport);
 
  signals:
   // A poll cycle has ended and its rows are written; `answered` inverters gave their chart data.
@@ -98,6 +102,7 @@ class DeviceLink : public QObject {
   ResponseHandler& Responses() { return *responses_; }
 
  private:
+  void wire(Transport* t);
   LinkContext ctx_;
   std::unique_ptr<SerialTransport> serial_;
   std::unique_ptr<UdpTransport> udp_;
