@@ -8,7 +8,6 @@
 #include "LinkIo.h"
 #include "ModuleFinder.h"
 #include "Patrol.h"
-#include "TcpClientTransport.h"
 #include "Transport.h"
 
 namespace qzm {
@@ -21,7 +20,10 @@ ConnectionLifecycle::ConnectionLifecycle(LinkContext& ctx, LinkIo& io, Executor&
       executor_(executor),
       patrol_(patrol),
       transports_(transports),
-      finder_(finder) {
+      finder_(finder),
+      test_(ctx.st, {kTestTries, kTestTimeoutTicks, 0}) {
+  for (Transport* t : transports_)
+    if (t) watchOpen(t);
   settleTimer_.setSingleShot(true);
   connect(&settleTimer_, &QTimer::timeout, this, &ConnectionLifecycle::beginTest);
   reconnectTimer_.setSingleShot(true);
@@ -41,17 +43,18 @@ ConnectionLifecycle::ConnectionLifecycle(LinkContext& ctx, LinkIo& io, Executor&
   });
 }
 
-QString ConnectionLifecycle::dateTime() const {
-  return ctx_.clock.now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+void ConnectionLifecycle::watchOpen(Transport* t) {
+  connect(t, &Transport::opened, this, [this, t] { onOpenEnded(t, true); });
+  connect(t, &Transport::openFailed, this, [this, t] { onOpenEnded(t, false); });
 }
 
-void ConnectionLifecycle::resetInFlight() {
-  LinkState& st = ctx_.st;
-  st.answer.clear();
-  st.tries = 0;
-  st.retryDue = st.failed = st.waiting = false;
-  st.ticks = 0;
-  st.resendHold = 0;
+void ConnectionLifecycle::SetTransport(int protocol, Transport* t) {
+  transports_[static_cast<std::size_t>(std::clamp(protocol, 0, 3))] = t;
+  if (t) watchOpen(t);
+}
+
+QString ConnectionLifecycle::dateTime() const {
+  return ctx_.clock.now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
 }
 
 void ConnectionLifecycle::scheduleRetry() {
@@ -113,22 +116,21 @@ void ConnectionLifecycle::ConnectAndTest() {
   const int protocol = std::clamp(s.iProtocol, 0, 3);
   Transport* t = transports_[static_cast<std::size_t>(protocol)];
   ctx_.transport = t;
-  static constexpr int kOpenFailureText[4] = {418, 417, 416, 414};
-  if (!t || !t->Open(s)) {
-    ctx_.ui.connection.ShowConnectingPanel(false);
-    if (t) t->Close();
-    const QString text = ctx_.Text(kOpenFailureText[protocol]);
-    if (!retrying_) ctx_.ui.log.AddStatusLog(text, LogColour::Red);
-    // The automatic connect at start-up and the retries fail quietly; the operator sees
-    // the failures of what he asked for.
-    if (!st.firstOpenFailure && !retrying_)
-      ctx_.ui.log.ShowBox(ctx_.Text(415), text, BoxIcon::Warning);
-    st.firstOpenFailure = false;
-    retrying_ = false;
-    scheduleRetry();
+  opening_ = Opening::None;
+  startUpOpen_ = st.firstOpenFailure;
+  if (!t || !t->Open(TransportSettings::From(s))) {
+    openFailed();
     return;
   }
-  if (protocol == ProtoTcpServer) {
+  if (!t->IsOpen()) {
+    opening_ = Opening::Connect;  // the TCP client's connect goes on; the event loop runs
+    return;
+  }
+  transportOpen();
+}
+
+void ConnectionLifecycle::transportOpen() {
+  if (ctx_.shared.iProtocol == ProtoTcpServer) {
     // Give the modem host time to connect before the test frame goes out.
     settleTimer_.start(serverSettleMs);
     return;
@@ -136,9 +138,35 @@ void ConnectionLifecycle::ConnectAndTest() {
   beginTest();
 }
 
+void ConnectionLifecycle::openFailed() {
+  LinkState& st = ctx_.st;
+  static constexpr int kOpenFailureText[4] = {418, 417, 416, 414};
+  const int protocol = std::clamp(ctx_.shared.iProtocol, 0, 3);
+  ctx_.ui.connection.ShowConnectingPanel(false);
+  if (ctx_.transport) ctx_.transport->Close();
+  const QString text = ctx_.Text(kOpenFailureText[protocol]);
+  if (!retrying_) ctx_.ui.log.AddStatusLog(text, LogColour::Red);
+  // The automatic connect at start-up and the retries fail quietly; the operator sees
+  // the failures of what he asked for.
+  if (!startUpOpen_ && !retrying_) ctx_.ui.log.ShowBox(ctx_.Text(415), text, BoxIcon::Warning);
+  st.firstOpenFailure = false;
+  retrying_ = false;
+  scheduleRetry();
+}
+
+void ConnectionLifecycle::onOpenEnded(Transport* t, bool open) {
+  if (t != ctx_.transport) return;
+  const Opening opening = opening_;
+  opening_ = Opening::None;
+  if (opening == Opening::Connect)
+    open ? transportOpen() : openFailed();
+  else if (opening == Opening::Reconnect)
+    open ? reconnected() : reconnectFailed();
+}
+
 void ConnectionLifecycle::beginTest() {
   if (!retrying_) ctx_.ui.log.AddStatusLog(ctx_.Text(159));
-  resetInFlight();
+  test_.Reset();
   ctx_.st.testBusy = false;
   ctx_.st.testRunning = true;
   ctx_.testTimer.start();
@@ -149,101 +177,80 @@ void ConnectionLifecycle::TestTick() {
   if (st.linkLost || st.testBusy) return;
   st.testBusy = true;
   io_.FetchTcpAnswer();
-  const SharedState& s = ctx_.shared;
-  const QString request = TestRequest(s.ModemID);
-  const bool serial = s.iProtocol == ProtoSerial;
-  const bool udp = s.iProtocol == ProtoUdp;
-
   if (!st.testRunning) {
     ctx_.testTimer.stop();
-  } else if (st.failed) {
-    resetInFlight();
-    const QString where = serial ? QLatin1Char('@') + s.ModemPort
-                          : udp  ? QStringLiteral("@UDP(") + s.HostIP + QStringLiteral(") ")
-                                 : QStringLiteral("@TCP(") + s.HostIP + QStringLiteral(") ");
-    if (!retrying_)
-      ctx_.ui.log.AddStatusLog(ctx_.Text(79) + s.ModemID + where + ctx_.Text(210), LogColour::Red);
-    ctx_.testTimer.stop();
-    st.testRunning = false;
-    ConnectAndTestFailed();
-    if (!retrying_) {
-      QStringList lines;
-      for (int n = 80; n <= 85; ++n) lines << ctx_.Text(n);
-      ctx_.ui.log.ShowBox(ctx_.Text(5), lines.join(QLatin1Char('\r')), BoxIcon::Error);
-    }
-    retrying_ = false;
-    scheduleRetry();
-  } else if (st.retryDue) {
-    st.answer.clear();
-    io_.SendCommand(request);
-    ++st.tries;
-    st.waiting = true;
-    st.ticks = 0;
-    st.retryDue = false;
-  } else if (!st.answer.isEmpty()) {
-    const QString head = st.answer.left(23);
-    const QString alternative =
-        QStringLiteral("F8 ") + SpacedHex(s.ModemID) + QStringLiteral(" FF 00 6B");
-    if (head == request || head == alternative) {
-      resetInFlight();
-      const QString where = serial ? QLatin1Char('@') + s.ModemPort
-                            : udp  ? QStringLiteral("@UDP ")
-                                   : QStringLiteral("@TCP ");
-      ctx_.ui.log.AddStatusLog(ctx_.Text(100) + s.ModemID + where + ctx_.Text(227),
-                               LogColour::Green);
-      ctx_.testTimer.stop();
-      st.testRunning = false;
-      st.connected = true;
-      ctx_.ui.connection.SetReconnecting(false);
-      ctx_.ui.connection.SetConnected(true);
-      ctx_.ui.plant.SetList();
-      executor_.ShowTaskStatus(QString());
-      ctx_.ui.plant.ClearGridSelection();
-      ctx_.shared.CurSelMIID.clear();
-      ctx_.ui.plant.ShowPlantSummary();
-      ctx_.ui.plant.GetDetailListSelectionInfo();
-      const QString group =
-          serial ? QLatin1Char('@') + s.ModemPort + QStringLiteral("...Connected!")
-          : udp  ? QStringLiteral("@UDP(") + s.HostIP + QStringLiteral(")...Connected!")
-                 : QStringLiteral("@TCP(") + s.HostIP + QStringLiteral(")...Connected!");
-      ctx_.ui.log.AddGroupLog(QStringLiteral("Modem:") + s.ModemID + group, LogColour::Green);
-      ctx_.ui.log.ShowGroupConnected(true);
-      ctx_.fiveMinuteTimer.start();
-      patrol_.SetPatrol(s.bAutoPatrol);
-      ctx_.ui.connection.ShowConnectingPanel(false);
-      st.linkLost = false;
-      retrying_ = false;
-      ctx_.ui.plant.ShowFirstPage();
-    } else if (st.tries < kTestTries) {
-      st.answer.clear();
-      io_.SendCommand(request);
-      ++st.tries;
-      st.waiting = true;
-      st.ticks = 0;
-    } else {
-      st.answer.clear();
-      st.failed = true;
-      st.retryDue = st.waiting = false;
-      st.tries = 0;
-      st.ticks = 0;
-    }
-  } else if (st.waiting) {
-    if (st.ticks < kTestTimeoutTicks) ++st.ticks;
-    if (st.ticks >= kTestTimeoutTicks) {
-      if (st.tries < kTestTries)
-        st.retryDue = true;
-      else
-        st.failed = true;
-      st.waiting = false;
-      st.ticks = 0;
-    }
   } else {
-    io_.SendCommand(request);
-    st.tries = 1;
-    st.waiting = true;
-    st.ticks = 0;
+    const QString request = TestRequest(ctx_.shared.ModemID);
+    // The modem answers the test with its request, or with FF 00 in place of FF FF.
+    const QByteArray head = HexTextToBytes(request);
+    const QByteArray alternative = HexTextToBytes(
+        QStringLiteral("F8 ") + SpacedHex(ctx_.shared.ModemID) + QStringLiteral(" FF 00 6B"));
+    const InFlight::Event event = test_.Tick(
+        [&](const Answer& answer) { return answer.Head() == head || answer.Head() == alternative; },
+        [&](bool) { io_.SendCommand(request); });
+    if (event == InFlight::Event::Failed)
+      testFailed();
+    else if (event == InFlight::Event::Answered)
+      testPassed();
   }
   st.testBusy = false;
+}
+
+void ConnectionLifecycle::testFailed() {
+  LinkState& st = ctx_.st;
+  const SharedState& s = ctx_.shared;
+  test_.Reset();
+  const QString where = s.iProtocol == ProtoSerial ? QLatin1Char('@') + s.ModemPort
+                        : s.iProtocol == ProtoUdp
+                            ? QStringLiteral("@UDP(") + s.HostIP + QStringLiteral(") ")
+                            : QStringLiteral("@TCP(") + s.HostIP + QStringLiteral(") ");
+  if (!retrying_)
+    ctx_.ui.log.AddStatusLog(ctx_.Text(79) + s.ModemID + where + ctx_.Text(210), LogColour::Red);
+  ctx_.testTimer.stop();
+  st.testRunning = false;
+  ConnectAndTestFailed();
+  if (!retrying_) {
+    QStringList lines;
+    for (int n = 80; n <= 85; ++n) lines << ctx_.Text(n);
+    ctx_.ui.log.ShowBox(ctx_.Text(5), lines.join(QLatin1Char('\r')), BoxIcon::Error);
+  }
+  retrying_ = false;
+  scheduleRetry();
+}
+
+void ConnectionLifecycle::testPassed() {
+  LinkState& st = ctx_.st;
+  const SharedState& s = ctx_.shared;
+  const bool serial = s.iProtocol == ProtoSerial;
+  const bool udp = s.iProtocol == ProtoUdp;
+  test_.Reset();
+  const QString where = serial ? QLatin1Char('@') + s.ModemPort
+                        : udp  ? QStringLiteral("@UDP ")
+                               : QStringLiteral("@TCP ");
+  ctx_.ui.log.AddStatusLog(ctx_.Text(100) + s.ModemID + where + ctx_.Text(227), LogColour::Green);
+  ctx_.testTimer.stop();
+  st.testRunning = false;
+  st.connected = true;
+  ctx_.ui.connection.SetReconnecting(false);
+  ctx_.ui.connection.SetConnected(true);
+  ctx_.ui.plant.SetList();
+  executor_.ShowTaskStatus(QString());
+  ctx_.ui.plant.ClearGridSelection();
+  ctx_.shared.CurSelMIID.clear();
+  ctx_.ui.plant.ShowPlantSummary();
+  ctx_.ui.plant.GetDetailListSelectionInfo();
+  const QString group = serial ? QLatin1Char('@') + s.ModemPort + QStringLiteral("...Connected!")
+                        : udp
+                            ? QStringLiteral("@UDP(") + s.HostIP + QStringLiteral(")...Connected!")
+                            : QStringLiteral("@TCP(") + s.HostIP + QStringLiteral(")...Connected!");
+  ctx_.ui.log.AddGroupLog(QStringLiteral("Modem:") + s.ModemID + group, LogColour::Green);
+  ctx_.ui.log.ShowGroupConnected(true);
+  ctx_.fiveMinuteTimer.start();
+  patrol_.SetPatrol(s.bAutoPatrol);
+  ctx_.ui.connection.ShowConnectingPanel(false);
+  st.linkLost = false;
+  retrying_ = false;
+  ctx_.ui.plant.ShowFirstPage();
 }
 
 void ConnectionLifecycle::closeAllTransports() {
@@ -295,6 +302,7 @@ void ConnectionLifecycle::DisConnect() {
 void ConnectionLifecycle::StopSending() {
   ctx_.st.stopped = true;
   wanted_ = false;
+  opening_ = Opening::None;
   for (QTimer* t : {&ctx_.executorTimer, &ctx_.patrolTimer, &ctx_.testTimer, &ctx_.fiveMinuteTimer,
                     &settleTimer_, &reconnectTimer_, &searchTimer_, &retryTimer_})
     t->stop();
@@ -306,6 +314,7 @@ void ConnectionLifecycle::disconnectLink() {
   // A cycle cut short keeps what it has read, under its own boundary.
   const QDateTime boundary = ctx_.CycleBoundary();
   st.stopRequested = true;
+  opening_ = Opening::None;
   if (!ctx_.queues.AllEmpty()) {
     ctx_.queues.Clear();
     ctx_.executorTimer.stop();
@@ -375,19 +384,36 @@ void ConnectionLifecycle::ReconnectStep() {
   ctx_.executorTimer.stop();
   ctx_.patrolTimer.stop();
   ctx_.fiveMinuteTimer.stop();
-  auto* tcp = static_cast<TcpClientTransport*>(transports_[ProtoTcpClient]);
-  if (tcp && tcp->Connect(s.HostIP, s.HostPort, 2000)) {
-    st.linkLost = false;
-    st.stopRequested = true;
-    st.busy = false;
-    ctx_.executorTimer.start();
-    ctx_.fiveMinuteTimer.start();
-    if (st.patrolRunning) ctx_.patrolTimer.start();
-    ctx_.ui.connection.SetReconnecting(false);
-    ctx_.ui.log.AddStatusLog(ctx_.Text(395) + QStringLiteral(" - ") + dateTime(), LogColour::Green);
-    finishReconnect();
+  TransportSettings settings = TransportSettings::From(s);
+  settings.connectTimeoutMs = kReconnectTimeoutMs;
+  Transport* tcp = transports_[ProtoTcpClient];
+  opening_ = Opening::None;
+  if (!tcp || !tcp->Open(settings)) {
+    reconnectFailed();
     return;
   }
+  if (!tcp->IsOpen()) {
+    opening_ = Opening::Reconnect;
+    return;
+  }
+  reconnected();
+}
+
+void ConnectionLifecycle::reconnected() {
+  LinkState& st = ctx_.st;
+  st.linkLost = false;
+  st.stopRequested = true;
+  st.busy = false;
+  ctx_.executorTimer.start();
+  ctx_.fiveMinuteTimer.start();
+  if (st.patrolRunning) ctx_.patrolTimer.start();
+  ctx_.ui.connection.SetReconnecting(false);
+  ctx_.ui.log.AddStatusLog(ctx_.Text(395) + QStringLiteral(" - ") + dateTime(), LogColour::Green);
+  finishReconnect();
+}
+
+void ConnectionLifecycle::reconnectFailed() {
+  LinkState& st = ctx_.st;
   ++reconnects_;
   const QString line = ctx_.Text(396) + QStringLiteral(" - r") + QString::number(reconnects_) +
                        QStringLiteral(" - ") +

@@ -3,6 +3,7 @@
 // connection test (three attempts), the two ways back to disconnected, the TCP-client
 // reconnect procedure, and the menu, lamp and button actions the window calls.
 
+#include "InFlight.h"
 #include "LinkContext.h"
 
 #include <QObject>
@@ -16,7 +17,6 @@ class Executor;
 class LinkIo;
 class ModuleFinder;
 class Patrol;
-class TcpClientTransport;
 class Transport;
 
 class ConnectionLifecycle : public QObject {
@@ -24,10 +24,13 @@ class ConnectionLifecycle : public QObject {
  public:
   static constexpr int kTestTimeoutTicks = 300;
   static constexpr int kTestTries = 3;
-  static constexpr int kMaxReconnects = 999;  // failed attempts before giving up
+  static constexpr int kMaxReconnects = 999;        // failed attempts before giving up
+  static constexpr int kReconnectTimeoutMs = 2000;  // connect time-out of each attempt
 
   ConnectionLifecycle(LinkContext& ctx, LinkIo& io, Executor& executor, Patrol& patrol,
                       std::array<Transport*, 4> transports, ModuleFinder* finder);
+  // The transport opened for this protocol from now on.
+  void SetTransport(int protocol, Transport* t);
 
   void ConnectAndTest();
   void TestTick();  // one tick of the connection-test timer
@@ -47,7 +50,6 @@ class ConnectionLifecycle : public QObject {
   void OnConnectionLost();
   // One attempt of the reconnect loop (the reconnect timer calls it every 3 s).
   void ReconnectStep();
-  bool Reconnecting() const { return reconnectTimer_.isActive(); }
 
   // Operator actions.
   void LampDoubleClick();
@@ -63,10 +65,17 @@ class ConnectionLifecycle : public QObject {
   int retryIntervalMs = 30000;
 
  private:
+  void watchOpen(Transport* t);
   void beginTest();
   void disconnectLink();
   void scheduleRetry();
-  void resetInFlight();
+  void testFailed();
+  void testPassed();
+  void transportOpen();
+  void openFailed();
+  void onOpenEnded(Transport* t, bool open);
+  void reconnected();
+  void reconnectFailed();
   void closeAllTransports();
   void zeroLiveValues(int lastSlot);
   QString dateTime() const;
@@ -80,10 +89,15 @@ class ConnectionLifecycle : public QObject {
   Patrol& patrol_;
   std::array<Transport*, 4> transports_;
   ModuleFinder* finder_;
+  InFlight test_;  // the F8 request in flight
   QTimer settleTimer_;
   QTimer reconnectTimer_;
   QTimer searchTimer_;
   QTimer retryTimer_;
+  // An open that goes on without blocking (the TCP client's connect), and what it is for.
+  enum class Opening { None, Connect, Reconnect };
+  Opening opening_ = Opening::None;
+  bool startUpOpen_ = false;  // the open under way is the start-up connect's: no box
   bool wanted_ = false;
   int failedAttempts_ = 0;  // since the operator's last connect
   bool retrying_ = false;   // the attempt in progress is an automatic retry: no boxes

@@ -16,7 +16,7 @@ DeviceLink::DeviceLink(SharedState& shared, Clock& clock, const Calibration& cal
       udp_(std::make_unique<UdpTransport>()),
       tcpClient_(std::make_unique<TcpClientTransport>()),
       tcpServer_(std::make_unique<TcpServerTransport>()) {
-  io_ = std::make_unique<LinkIo>(ctx_);
+  io_ = std::make_unique<LinkIo>(ctx_, tcpClient_.get());
   patrol_ = std::make_unique<Patrol>(ctx_);
   responses_ = std::make_unique<ResponseHandler>(ctx_, *patrol_);
   executor_ = std::make_unique<Executor>(ctx_, *io_, *responses_, *patrol_);
@@ -42,16 +42,8 @@ DeviceLink::DeviceLink(SharedState& shared, Clock& clock, const Calibration& cal
   connect(&ctx_.fiveMinuteTimer, &QTimer::timeout, this, [this] { poll_->Tick(); });
 
   for (Transport* t : std::initializer_list<Transport*>{serial_.get(), udp_.get(), tcpClient_.get(),
-                                                        tcpServer_.get()}) {
-    connect(t, &Transport::received, this, [this](const QByteArray& bytes) {
-      io_->OnReceived(bytes);
-      // An answer is judged at once instead of at the next tick: with one frame on the link,
-      // the wait for the tick would add to every command of a cycle.
-      if (!ctx_.st.answer.isEmpty() && ctx_.executorTimer.isActive()) executor_->Tick();
-    });
-    connect(t, &Transport::discarded, this,
-            [this](const QByteArray& bytes) { io_->OnDiscarded(bytes); });
-  }
+                                                        tcpServer_.get()})
+    wire(t);
   connect(tcpServer_.get(), &TcpServerTransport::refused, this, [this](const QString& address) {
     ctx_.ui.log.AddStatusLog(QStringLiteral("Refused a connection from ") + address +
                                  QStringLiteral(": not the modem host ") + ctx_.shared.HostIP,
@@ -59,8 +51,24 @@ DeviceLink::DeviceLink(SharedState& shared, Clock& clock, const Calibration& cal
   });
   // Queued: the reconnect reuses the socket, which must first finish reporting its loss.
   connect(
-      tcpClient_.get(), &Transport::connectionLost, this,
+      tcpClient_.get(), &TcpClientTransport::connectionLost, this,
       [this] { lifecycle_->OnConnectionLost(); }, Qt::QueuedConnection);
+}
+
+void DeviceLink::wire(Transport* t) {
+  connect(t, &Transport::received, this, [this](const QByteArray& bytes) {
+    io_->OnReceived(bytes);
+    // An answer is judged at once instead of at the next tick: with one frame on the link,
+    // the wait for the tick would add to every command of a cycle.
+    if (!ctx_.st.answer.isEmpty() && ctx_.executorTimer.isActive()) executor_->Tick();
+  });
+  connect(t, &Transport::discarded, this,
+          [this](const QByteArray& bytes) { io_->OnDiscarded(bytes); });
+}
+
+void DeviceLink::UseTransport(int protocol, Transport& transport) {
+  wire(&transport);
+  lifecycle_->SetTransport(protocol, &transport);
 }
 
 DeviceLink::~DeviceLink() {

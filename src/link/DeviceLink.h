@@ -24,6 +24,7 @@ class ModuleFinder;
 class SerialTransport;
 class TcpClientTransport;
 class TcpServerTransport;
+class Transport;
 class UdpTransport;
 
 class DeviceLink : public QObject {
@@ -42,6 +43,12 @@ class DeviceLink : public QObject {
   bool Connected() const { return ctx_.st.connected; }
   bool Testing() const { return ctx_.st.testRunning; }
   bool LinkLost() const { return ctx_.st.linkLost; }
+  // The start-up connect has been tried: from now on a failed open shows its warning box.
+  void EndStartUp() { ctx_.st.firstOpenFailure = false; }
+  // Set by a disconnect and by the end of the reconnect procedure; the settings page sets it
+  // around its own reconnect, which then shows no box.
+  bool StopRequested() const { return ctx_.st.stopRequested; }
+  void SetStopRequested(bool on) { ctx_.st.stopRequested = on; }
 
   // Menu, lamp and button actions.
   void LampDoubleClick() { lifecycle_->LampDoubleClick(); }
@@ -61,9 +68,8 @@ class DeviceLink : public QObject {
 
   // Debug display and maintenance flags.
   void SetShowCom(bool on) { ctx_.st.showCom = on; }
+  bool ShowCom() const { return ctx_.st.showCom; }
   void SetShowText(bool on) { ctx_.st.showText = on; }
-  bool PassWriteID() const { return ctx_.st.passWriteID; }
-  void SetPassWriteID(bool on) { ctx_.st.passWriteID = on; }
   int UnlockByte() const { return ctx_.unlockByte; }
   void SetUnlockByte(int value) { ctx_.unlockByte = value & 0xFF; }
 
@@ -83,6 +89,9 @@ class DeviceLink : public QObject {
 
   // For tests and the benchmark.
   LinkContext& Context() { return ctx_; }
+  // For tests: `transport` stands in for the link's own one of this protocol (it must outlive
+  // the link's use of it).
+  void UseTransport(int protocol, Transport& transport);
 
  signals:
   // A poll cycle has ended and its rows are written; `answered` inverters gave their chart data.
@@ -93,6 +102,7 @@ class DeviceLink : public QObject {
   ResponseHandler& Responses() { return *responses_; }
 
  private:
+  void wire(Transport* t);
   LinkContext ctx_;
   std::unique_ptr<SerialTransport> serial_;
   std::unique_ptr<UdpTransport> udp_;

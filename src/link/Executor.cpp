@@ -74,9 +74,7 @@ void Executor::ClearCommandQueues() {
   LinkState& st = ctx_.st;
   st.inProgress.clear();
   st.queueInProgress = QueueId::None;
-  st.answer.clear();
-  st.waiting = st.retryDue = st.failed = false;
-  st.tries = st.ticks = st.resendHold = 0;
+  flight_.Reset();
   st.runningCycle = st.pendingCycle = QDateTime();
   if (ctx_.st.patrolRunning) patrol_.SetPatrol(false);
   ShowTaskStatus(QString());
@@ -115,21 +113,15 @@ void Executor::finishCommand() {
   LinkState& st = ctx_.st;
   st.answer.clear();
   DropHeadCommand(st.queueInProgress);
-  st.failed = st.retryDue = st.waiting = false;
-  st.ticks = 0;
-  st.tries = 0;
+  flight_.Reset();
   st.inProgress.clear();
 }
 
-void Executor::sendFirst() {
-  LinkState& st = ctx_.st;
-  if (CommandCode(st.inProgress) == kCodeStatus)
-    ctx_.ui.log.AddGroupLog(GroupLogLine(st.inProgress, QStringLiteral("...?")), LogColour::Green);
-  io_.SendCommand(st.inProgress);
-  st.failed = st.retryDue = false;
-  st.tries = 1;
-  st.waiting = true;
-  st.ticks = 0;
+void Executor::send(bool first) {
+  const QString& command = ctx_.st.inProgress;
+  if (first && CommandCode(command) == kCodeStatus)
+    ctx_.ui.log.AddGroupLog(GroupLogLine(command, QStringLiteral("...?")), LogColour::Green);
+  io_.SendCommand(command);
 }
 
 void Executor::step() {
@@ -146,77 +138,31 @@ void Executor::step() {
       }
       // Whatever arrived while nothing was in flight answers no command of ours, and the
       // waiting flag it may have set must not hold back the first send.
-      st.answer.clear();
-      st.waiting = st.retryDue = st.failed = false;
-      st.tries = st.ticks = st.resendHold = 0;
+      flight_.Reset();
     } else {
       ShowTaskStatus(st.inProgress);
     }
 
-    if (st.failed) {
-      handler_.ApplyCommandFailure(st.inProgress);
-      finishCommand();
-      continue;
-    }
-    if (st.retryDue) {
-      // An answer that arrives late, before or during the pause, is judged like any other:
-      // if it is the answer, the resend is not needed.
-      if (!st.answer.isEmpty()) {
-        if (handler_.ParseAnswer(st.inProgress, st.answer)) {
-          st.resendHold = 0;
-          finishCommand();
-          continue;
-        }
-        st.answer.clear();
-      }
-      if (st.resendHold == 0) {
+    const InFlight::Event event = flight_.Tick(
+        [this](const Answer& answer) { return handler_.ParseAnswer(ctx_.st.inProgress, answer); },
+        [this](bool first) { send(first); });
+    switch (event) {
+      case InFlight::Event::Failed:
+        handler_.ApplyCommandFailure(st.inProgress);
+        finishCommand();
+        continue;
+      case InFlight::Event::Answered:
+        finishCommand();
+        continue;
+      case InFlight::Event::Pausing:
         if (CommandCode(st.inProgress) == kCodeStatus)
           ctx_.ui.log.AddGroupLog(GroupLogLine(st.inProgress, QStringLiteral("...Repeat!")),
                                   LogColour::Red, true);
-        st.resendHold = kRetryPauseTicks;
         return;
-      }
-      if (--st.resendHold > 0) return;
-      io_.SendCommand(st.inProgress);
-      st.failed = st.retryDue = false;
-      ++st.tries;
-      st.waiting = true;
-      st.ticks = 0;
-      return;
+      case InFlight::Event::None:
+      case InFlight::Event::Sent:
+        return;
     }
-    if (!st.answer.isEmpty()) {
-      if (handler_.ParseAnswer(st.inProgress, st.answer)) {
-        finishCommand();
-        continue;
-      }
-      st.answer.clear();
-      if (st.tries < kMaxTries) {
-        io_.SendCommand(st.inProgress);
-        st.failed = st.retryDue = false;
-        ++st.tries;
-        st.waiting = true;
-        st.ticks = 0;
-      } else {
-        st.failed = true;
-      }
-      return;
-    }
-    if (st.waiting) {
-      if (st.ticks < kTimeoutTicks) ++st.ticks;
-      if (st.ticks >= kTimeoutTicks) {
-        if (st.tries < kMaxTries) {
-          st.retryDue = true;
-        } else {
-          st.failed = true;
-          st.retryDue = false;
-        }
-        st.waiting = false;
-        st.ticks = 0;
-      }
-      return;
-    }
-    sendFirst();
-    return;
   }
 }
 

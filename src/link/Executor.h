@@ -4,6 +4,7 @@
 // once and finally applies the command's failure outcome. Also the queue operations and the
 // task labels.
 
+#include "InFlight.h"
 #include "LinkContext.h"
 
 namespace qzm {
@@ -19,7 +20,11 @@ class Executor {
   static constexpr int kRetryPauseTicks = 10;  // the 100 ms pause before a resend after a time-out
 
   Executor(LinkContext& ctx, LinkIo& io, ResponseHandler& handler, Patrol& patrol)
-      : ctx_(ctx), io_(io), handler_(handler), patrol_(patrol) {}
+      : ctx_(ctx),
+        io_(io),
+        handler_(handler),
+        patrol_(patrol),
+        flight_(ctx.st, {kMaxTries, kTimeoutTicks, kRetryPauseTicks}) {}
 
   bool EnqueueCommand(QueueId q, const QString& text);
   QString NextCommand();
@@ -34,13 +39,14 @@ class Executor {
 
  private:
   void step();
-  void sendFirst();
+  void send(bool first);
   void finishCommand();
   void startTimer();
   LinkContext& ctx_;
   LinkIo& io_;
   ResponseHandler& handler_;
   Patrol& patrol_;
+  InFlight flight_;
 };
 
 }  // namespace qzm

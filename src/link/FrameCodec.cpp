@@ -31,6 +31,11 @@ QByteArray HexTextToBytes(const QString& text) {
   return out;
 }
 
+QByteArray NetFrame(const QByteArray& frame) {
+  static const QByteArray prefix("QZ\0", 3);
+  return prefix + frame;
+}
+
 QString StrToHexStr(const QByteArray& bytes) {
   static const char digits[] = "0123456789ABCDEF";
   QString out;
@@ -46,16 +51,17 @@ QString StrToHexStr(const QByteArray& bytes) {
   return out;
 }
 
-bool IsValidAnswer(const QString& text) {
-  static const char* const rejected[] = {"00",       "88",         "FF",           "0000",
-                                         "00000000", "0000000000", "000000000000", "FFFF",
-                                         "FFFFFF",   "FFFFFFFF"};
-  const QString digits = HexDigitsOnly(text);
-  for (const char* r : rejected)
-    if (digits == QLatin1String(r)) return false;
-  for (QChar c : digits)
-    if (c != QLatin1Char('F')) return true;
-  return false;
+bool IsValidAnswer(const QByteArray& bytes) {
+  // One 88 byte and runs of 00 bytes of these lengths are no answer; nor is a run of FF bytes
+  // of any length, nor nothing.
+  const auto allOf = [&](char b) {
+    return std::all_of(bytes.begin(), bytes.end(), [b](char c) { return c == b; });
+  };
+  const qsizetype n = bytes.size();
+  if (allOf('\xFF')) return false;
+  if (n == 1 && bytes[0] == '\x88') return false;
+  if (allOf('\0') && (n == 1 || n == 2 || (n >= 4 && n <= 6))) return false;
+  return true;
 }
 
 bool IsCommandCode(int code) {

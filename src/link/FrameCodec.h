@@ -12,6 +12,7 @@ namespace qzm {
 // Three bytes that precede every frame on the network transports ('Q', 'Z', 0).
 inline constexpr char kNetPrefixText[] = "51 5A 00 ";
 inline constexpr int kNetPrefixChars = 9;
+inline constexpr int kNetPrefixBytes = 3;
 
 // The unlock byte that ends every E4 frame is fixed by the inverters; the installation sets it
 // with the key "UnlockByte" (two hex digits) of the [Link] section of "qzmsys.cfg".
@@ -31,10 +32,16 @@ inline constexpr int kCodeGetModemId = 0xFA;
 inline constexpr int kCodeUnlock = 0xE4;
 
 QByteArray HexTextToBytes(const QString& text);
+// The frame as the network transports send it: the prefix, then the frame.
+QByteArray NetFrame(const QByteArray& frame);
+// Code of a frame (its first byte), -1 for no bytes.
+inline int FrameCode(const QByteArray& frame) {
+  return frame.isEmpty() ? -1 : static_cast<unsigned char>(frame[0]);
+}
 QString StrToHexStr(const QByteArray& bytes);
 
 // The acceptance test every transport applies to received data before it is stored.
-bool IsValidAnswer(const QString& text);
+bool IsValidAnswer(const QByteArray& bytes);
 
 // True for the code of any command the station sends.
 bool IsCommandCode(int code);
@@ -71,15 +78,12 @@ QString TestRequest(const QString& modemId);  // F8 <modem> FF FF 6B
 QString UnlockRequest(const QString& modemId, int unlockByte);
 inline constexpr char kGetModemIdRequest[] = "FA FF FF FF FF FF FF 6D";
 
-// Fields of a command text (1-based character ranges 4-14, 16-20 and 22-23).
+// Fields of a command text (1-based character ranges 4-14 and 16-20).
 inline QString ModemField(const QString& command) {
   return HexDigitsOnly(command.mid(3, 11));
 }
 inline QString InverterField(const QString& command) {
   return HexDigitsOnly(command.mid(15, 5));
-}
-inline QString TrailerField(const QString& command) {
-  return command.mid(21, 2);
 }
 // The group log's line of a status read: modem + "/" + inverter + the outcome ("...?",
 // "...Repeat!", "...Successed!", "...Failed!").

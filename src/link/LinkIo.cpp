@@ -1,7 +1,7 @@
 #include "LinkIo.h"
 
 #include "FrameCodec.h"
-#include "Transport.h"
+#include "TcpClientTransport.h"
 
 namespace qzm {
 
@@ -13,12 +13,6 @@ constexpr int kLongestAnswer = 4096;
 // anything longer, so a flood of large datagrams cannot swamp the window.
 constexpr int kShownBytes = 64;
 
-QString Shown(const QString& hexText) {
-  constexpr int kChars = kShownBytes * 3 - 1;
-  if (hexText.size() <= kChars) return hexText;
-  return hexText.left(kChars) + QStringLiteral(" ...(%1 bytes)").arg((hexText.size() + 1) / 3);
-}
-
 QString ShownBytes(const QByteArray& bytes) {
   if (bytes.size() <= kShownBytes) return StrToHexStr(bytes);
   return StrToHexStr(bytes.left(kShownBytes)) + QStringLiteral(" ...(%1 bytes)").arg(bytes.size());
@@ -27,11 +21,10 @@ QString ShownBytes(const QByteArray& bytes) {
 }  // namespace
 
 void LinkIo::SendCommand(const QString& commandText) {
-  ctx_.st.expectedLength = ExpectedAnswerLength(CommandCode(commandText));
   lastRequest_ = HexTextToBytes(commandText);
+  ctx_.st.expectedLength = ExpectedAnswerLength(FrameCode(lastRequest_));
   if (!ctx_.transport) return;
-  ctx_.transport->SetExpectedLength(ctx_.st.expectedLength);
-  const QStringList lines = ctx_.transport->Write(commandText, ctx_.shared.ModemPort);
+  const QStringList lines = ctx_.transport->Write(lastRequest_);
   if (ctx_.st.showCom && ctx_.st.showText)
     for (const QString& line : lines) ctx_.ui.control.AddDebugLog(line, true);
 }
@@ -50,7 +43,7 @@ void LinkIo::OnReceived(const QByteArray& bytes) {
     OnDiscarded(bytes);
     return;
   }
-  accept(StrToHexStr(bytes), false);
+  accept(bytes, false);
 }
 
 void LinkIo::OnDiscarded(const QByteArray& bytes) {
@@ -59,21 +52,24 @@ void LinkIo::OnDiscarded(const QByteArray& bytes) {
 }
 
 void LinkIo::FetchTcpAnswer() {
-  if (ctx_.shared.iProtocol != ProtoTcpClient || !ctx_.transport) return;
-  const std::optional<QByteArray> frame = ctx_.transport->TakeHandedOver();
+  if (ctx_.shared.iProtocol != ProtoTcpClient || !tcpClient_ || ctx_.transport != tcpClient_)
+    return;
+  const std::optional<QByteArray> frame = tcpClient_->TakeHandedOver();
   if (!frame) return;
   if (stray(*frame)) {
     OnDiscarded(*frame);
     return;
   }
-  accept(StrToHexStr(*frame).left(3 * ctx_.st.expectedLength - 1), true);
+  accept(frame->left(ctx_.st.expectedLength), true);
 }
 
-void LinkIo::accept(const QString& text, bool shortenedTcp) {
+void LinkIo::accept(const QByteArray& bytes, bool shortenedTcp) {
   if (ctx_.st.showCom && ctx_.st.showText)
-    ctx_.ui.control.AddDebugLog(shortenedTcp ? Shown(text) : Shown(text) + QLatin1Char(' '), false);
-  if (IsValidAnswer(text)) {
-    ctx_.st.answer = ctx_.Networked() ? text.mid(kNetPrefixChars) : text;
+    ctx_.ui.control.AddDebugLog(
+        shortenedTcp ? ShownBytes(bytes) : ShownBytes(bytes) + QLatin1Char(' '), false);
+  if (IsValidAnswer(bytes)) {
+    const bool network = ctx_.Networked();
+    ctx_.st.answer = Answer::Parse(network ? bytes.mid(kNetPrefixBytes) : bytes, network);
     ctx_.st.waiting = false;
   } else {
     ctx_.st.answer.clear();

@@ -6,9 +6,13 @@
 
 namespace qzm {
 
+class TcpClientTransport;
+
 class LinkIo {
  public:
-  explicit LinkIo(LinkContext& ctx) : ctx_(ctx) {}
+  // tcpClient: the transport whose reader hands answers over at the ticks (none in tests).
+  explicit LinkIo(LinkContext& ctx, TcpClientTransport* tcpClient = nullptr)
+      : ctx_(ctx), tcpClient_(tcpClient) {}
 
   // Sends one frame on the active transport and remembers its expected answer length.
   void SendCommand(const QString& commandText);
@@ -20,10 +24,11 @@ class LinkIo {
   void FetchTcpAnswer();
 
  private:
-  void accept(const QString& text, bool shortenedTcp);
+  void accept(const QByteArray& bytes, bool shortenedTcp);
   // A network frame whose head cannot be the answer to the request in flight.
   bool stray(const QByteArray& frame) const;
   LinkContext& ctx_;
+  TcpClientTransport* tcpClient_;
   QByteArray lastRequest_;  // the request in flight, as sent (without the network prefix)
 };
 

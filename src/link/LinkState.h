@@ -3,6 +3,7 @@
 // connection test, the connection flags, the patrol state and the debug-display switches.
 // Main thread only.
 
+#include "Answer.h"
 #include "CommandQueues.h"
 
 #include <QDateTime>
@@ -19,20 +20,20 @@ struct LinkState {
   bool testBusy = false;
   bool firstOpenFailure = true;  // the start-up connect shows no warning box
 
-  // In-flight fields.
-  QString answer;  // the answer slot (network prefix removed)
+  // The command in flight (InFlight runs them, for the executor and the connection test).
+  Answer answer;  // the answer slot
   bool waiting = false;
   bool retryDue = false;
   bool failed = false;
   int tries = 0;
   int ticks = 0;
+  int resendHold = 0;  // ticks left before a retry is sent (the executor's 100 ms pause)
   int expectedLength = 20;
 
   // Executor.
   QString inProgress;
   QueueId queueInProgress = QueueId::None;
   bool busy = false;
-  int resendHold = 0;  // executor ticks left before a retry is sent (the 100 ms pause)
 
   // The poll cycle whose commands are queued (null when none runs) and the one boundary that
   // came while it ran: that one is polled, under its own time, as soon as the running cycle has

@@ -7,8 +7,6 @@ namespace qzm {
 
 namespace {
 
-constexpr int kCharsHead = 24;  // the 8-byte head with its trailing blank
-
 int byteAt(const QString& text, int index) {  // byte `index` (0-based) of a command text
   const QByteArray b = HexTextToBytes(text.mid(index * 3, 2));
   return b.isEmpty() ? 0 : static_cast<unsigned char>(b[0]);
@@ -16,8 +14,8 @@ int byteAt(const QString& text, int index) {  // byte `index` (0-based) of a com
 
 // The head of a data answer repeats the code and the inverter of its request. A late answer of
 // an inverter that was given up on must not be stored as the reading of the next one.
-bool fromInverter(const QString& answer, int code, const QString& inverterId) {
-  return CommandCode(answer) == code && InverterField(answer) == inverterId;
+bool fromInverter(const Answer& answer, int code, const QString& inverterId) {
+  return answer.Code() == code && answer.Inverter() == inverterId;
 }
 
 // Amperes times volts (both x10000) more than 100 W above the model's rating: a misreading.
@@ -38,7 +36,7 @@ void ResponseHandler::refreshPanels() {
   ctx_.ui.plant.GetDetailListSelectionInfo();
 }
 
-bool ResponseHandler::ParseAnswer(const QString& command, const QString& answer) {
+bool ResponseHandler::ParseAnswer(const QString& command, const Answer& answer) {
   const int code = CommandCode(command);
   const QString inverterId = InverterField(command);
   const QString modemField = ModemField(command);
@@ -75,8 +73,8 @@ bool ResponseHandler::ParseAnswer(const QString& command, const QString& answer)
   return handled;
 }
 
-bool ResponseHandler::parseShort(int code, const QString& command, QString answer, int slot) {
-  if (ctx_.Networked()) answer = answer.left(23);
+bool ResponseHandler::parseShort(int code, const QString& command, const Answer& answer, int slot) {
+  const bool echo = answer.Echoes(HexTextToBytes(command));
   const QString modem = ModemField(command);
   const QString inverter = InverterField(command);
   const QString codeText = command.left(2);
@@ -92,20 +90,20 @@ bool ResponseHandler::parseShort(int code, const QString& command, QString answe
 
   switch (code) {
     case kCodeSetPower:
-      if (answer != command) return false;
+      if (!echo) return false;
       if (slot > 0) ctx_.shared.slot(slot).PowerTrack = byteAt(command, 7);
       switched(StatusOn, 75, 209);
       return true;
     case kCodeOn:
-      if (answer != command) return false;
+      if (!echo) return false;
       switched(StatusOn, 71, 207);
       return true;
     case kCodeOff:
-      if (answer != command) return false;
+      if (!echo) return false;
       switched(StatusOff, 73, 207);
       return true;
     case kCodeUnlock:
-      if (answer != command) return false;
+      if (!echo) return false;
       // An answer after the write stopped waiting unlocks nothing the station will use.
       if (!ctx_.st.awaitingPermission) {
         ctx_.ui.control.SetControlInfo(
@@ -116,31 +114,31 @@ bool ResponseHandler::parseShort(int code, const QString& command, QString answe
       ctx_.st.passWriteID = true;
       return true;
     case kCodeSetInverterId:
-      if (answer != command) return false;
+      if (!echo) return false;
       ctx_.ui.control.SetControlInfo(
           codeText + QStringLiteral(" 逆变器编码写入......成功,新编码为：") + inverter);
       return true;
     case kCodeGetInverterId: {
       // The inverter answers with its own ID in the inverter field.
-      if (answer.size() != 23 || CommandCode(answer) != code) {
+      if (!answer.IsHead() || answer.Code() != code) {
         ctx_.ui.control.SetControlInverterId(QString());
         return false;
       }
-      const QString id = InverterField(answer);
+      const QString id = answer.Inverter();
       ctx_.ui.control.SetControlInverterId(id);
       ctx_.ui.control.SetControlInfo(codeText +
                                      QStringLiteral(" 逆变器编码读取......成功，编码为：") + id);
       return true;
     }
     case kCodeSetModemId:
-      if (answer.size() != 23 || CommandCode(answer) != code) return false;
+      if (!answer.IsHead() || answer.Code() != code) return false;
       ctx_.ui.control.SetControlInfo(
           codeText + QStringLiteral(" Modem编码写入......成功，新编码为：") + modem);
       return true;
     case kCodeGetModemId: {
       // The modem answers with its own ID in the modem field.
-      if (answer.size() != 23 || CommandCode(answer) != code) return false;
-      const QString id = ModemField(answer);
+      if (!answer.IsHead() || answer.Code() != code) return false;
+      const QString id = answer.Modem();
       // The "any modem" address and a blank ID are no modem's own (an echo of the request).
       if (id == QStringLiteral("FFFFFFFF") || id == QStringLiteral("00000000")) return false;
       ctx_.shared.ModemID = id;
@@ -154,17 +152,15 @@ bool ResponseHandler::parseShort(int code, const QString& command, QString answe
   }
 }
 
-bool ResponseHandler::parseStatus(const QString& command, QString answer, int slot) {
-  if (ctx_.Networked()) answer = answer.left(kCharsHead) + answer.mid(51, 26);
-  answer = answer.trimmed();
-  if (answer.size() != 50) return false;
-  const int row = CalibrationRowOfByte(kCodeStatus, byteAt(answer, 7));
+bool ResponseHandler::parseStatus(const QString& command, const Answer& answer, int slot) {
+  const std::optional<QByteArray> data = answer.Data(9);
+  if (!data) return false;
+  const int row = answer.CalibrationRow();
   if (row < 0) return false;  // not a status answer of any calibration row
   const QString inverterId = InverterField(command);
   if (!fromInverter(answer, kCodeStatus, inverterId)) return false;
 
-  const QByteArray d = HexTextToBytes(HexDigitsOnly(answer.mid(kCharsHead, 26)));
-  if (d.size() != 9) return false;
+  const QByteArray& d = *data;
   const int model = ModelOfID(inverterId);
   const Calibration& cal = ctx_.calibration;
   const int dcCurrentCode = le16(d, 0);
@@ -212,14 +208,13 @@ bool ResponseHandler::parseStatus(const QString& command, QString answer, int sl
   return true;
 }
 
-bool ResponseHandler::parseChartData(const QString& command, QString answer, int slot) {
-  if (ctx_.Networked()) answer = answer.left(kCharsHead) + answer.mid(51, 59);
-  if (answer.size() != 83) return false;
-  const int row = CalibrationRowOfByte(kCodeChartData, byteAt(answer, 7));
+bool ResponseHandler::parseChartData(const QString& command, const Answer& answer, int slot) {
+  const std::optional<QByteArray> data = answer.Data(20);
+  if (!data) return false;
+  const int row = answer.CalibrationRow();
   if (row < 0) return false;
-  const QString digits = HexDigitsOnly(answer.mid(kCharsHead, 59));
-  const QByteArray d = HexTextToBytes(digits);
-  if (d.size() != 20) return false;
+  const QByteArray& d = *data;
+  const QString digits = QString::fromLatin1(d.toHex().toUpper());
   const QString inverterId = InverterField(command);
   if (!fromInverter(answer, kCodeChartData, inverterId)) return false;
 

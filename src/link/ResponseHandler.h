@@ -3,6 +3,7 @@
 // status reads and five-minute chart data decoded through the calibration tables, status
 // changes, energy totals, log lines, and the end-of-cycle recording after the last inverter.
 
+#include "Answer.h"
 #include "LinkContext.h"
 
 namespace qzm {
@@ -14,14 +15,14 @@ class ResponseHandler {
   ResponseHandler(LinkContext& ctx, Patrol& patrol) : ctx_(ctx), patrol_(patrol) {}
 
   // True when the answer settles the command (the executor then drops it).
-  bool ParseAnswer(const QString& command, const QString& answer);
+  bool ParseAnswer(const QString& command, const Answer& answer);
   // The outcome of a command that got no acceptable answer after all tries.
   void ApplyCommandFailure(const QString& command);
 
  private:
-  bool parseShort(int code, const QString& command, QString answer, int slot);
-  bool parseStatus(const QString& command, QString answer, int slot);
-  bool parseChartData(const QString& command, QString answer, int slot);
+  bool parseShort(int code, const QString& command, const Answer& answer, int slot);
+  bool parseStatus(const QString& command, const Answer& answer, int slot);
+  bool parseChartData(const QString& command, const Answer& answer, int slot);
   void endOfCycleIfLast(const QString& inverterId);
   void refreshPanels();
   LinkContext& ctx_;

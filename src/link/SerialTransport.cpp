@@ -17,10 +17,11 @@ SerialTransport::SerialTransport(QObject* parent) : Transport(parent) {
   connect(&port_, &QSerialPort::readyRead, this, &SerialTransport::onReadyRead);
 }
 
-bool SerialTransport::Open(const SharedState& settings) {
+bool SerialTransport::Open(const TransportSettings& settings) {
   Close();
-  port_.setPortName(settings.ModemPort);
-  const int baud = settings.BaudRate > 0 ? settings.BaudRate : 9600;
+  portName_ = settings.modemPort;
+  port_.setPortName(portName_);
+  const int baud = settings.baudRate > 0 ? settings.baudRate : 9600;
   port_.setBaudRate(baud);
   // A character is 10 bits on the line (start, 8 data, stop).
   settle_.setInterval(std::max(1, (2 * 10 * 1000 + baud / 2) / baud));
@@ -46,11 +47,11 @@ void SerialTransport::Close() {
   if (port_.isOpen()) port_.close();
 }
 
-QStringList SerialTransport::Write(const QString& commandText, const QString& portName) {
-  const QByteArray bytes = HexTextToBytes(commandText);
-  SetRequest(bytes);
-  if (port_.isOpen()) port_.write(bytes);
-  return {QLatin1Char('[') + portName + QStringLiteral("][") + commandText + QStringLiteral("]  ")};
+QStringList SerialTransport::Write(const QByteArray& frame) {
+  SetRequest(frame);
+  if (port_.isOpen()) port_.write(frame);
+  return {QLatin1Char('[') + portName_ + QStringLiteral("][") + StrToHexStr(frame) +
+          QStringLiteral("]  ")};
 }
 
 void SerialTransport::SetRequest(const QByteArray& request) {

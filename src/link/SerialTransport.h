@@ -21,15 +21,13 @@ class SerialTransport : public Transport {
   static constexpr int kMaxChunk = 4096;
 
   explicit SerialTransport(QObject* parent = nullptr);
-  bool Open(const SharedState& settings) override;
+  bool Open(const TransportSettings& settings) override;
   void Close() override;
   bool IsOpen() const override { return port_.isOpen(); }
-  QStringList Write(const QString& commandText, const QString& portName) override;
-  QString Name() const override { return port_.portName(); }
+  QStringList Write(const QByteArray& frame) override;
 
   // The framing on its own (the port feeds it; tests too).
   void Feed(const QByteArray& bytes);
-  void ChunkPause() { endChunk(); }
   void SetRequest(const QByteArray& request);
 
  private:
@@ -37,6 +35,7 @@ class SerialTransport : public Transport {
   void dropStray();
   void endChunk();
   QSerialPort port_;
+  QString portName_;  // as the settings name it (the debug-log lines show it so)
   QTimer pause_;
   QTimer settle_;  // two character times after an answer's last byte
   QByteArray chunk_;

@@ -6,11 +6,17 @@ namespace qzm {
 
 TcpClientTransport::TcpClientTransport(QObject* parent) : Transport(parent) {
   connect(&socket_, &QTcpSocket::readyRead, this, &TcpClientTransport::onReadyRead);
+  connect(&socket_, &QTcpSocket::connected, this, &TcpClientTransport::onConnected);
   connect(&socket_, &QTcpSocket::disconnected, this, &TcpClientTransport::lost);
   connect(&socket_, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {
     if (socket_.state() == QAbstractSocket::ConnectedState) return;
-    lost();
+    if (connecting_)
+      connectFailed();
+    else
+      lost();
   });
+  connectTimer_.setSingleShot(true);
+  connect(&connectTimer_, &QTimer::timeout, this, &TcpClientTransport::connectFailed);
 }
 
 TcpClientTransport::~TcpClientTransport() {
@@ -19,25 +25,34 @@ TcpClientTransport::~TcpClientTransport() {
   Close();
 }
 
-bool TcpClientTransport::Open(const SharedState& settings) {
-  return Connect(settings.HostIP, settings.HostPort, kConnectTimeoutMs);
-}
-
-bool TcpClientTransport::Connect(const QString& host, int port, int timeoutMs) {
+bool TcpClientTransport::Open(const TransportSettings& settings) {
   Close();
-  if (port <= 0 || port > 65535) return false;
-  socket_.connectToHost(host.trimmed(), static_cast<quint16>(port));
-  if (!socket_.waitForConnected(timeoutMs)) {
-    Close();
-    return false;
-  }
-  // Each answer is read with the length of the command it answers: the read takes the
-  // length when the answer's first byte arrives, after that command was sent.
-  reader_ = std::make_unique<TcpFrameReader>([this] { return expected_; });
+  if (settings.hostPort <= 0 || settings.hostPort > 65535) return false;
+  connecting_ = true;
+  connectTimer_.start(settings.connectTimeoutMs);
+  socket_.connectToHost(settings.hostIp.trimmed(), static_cast<quint16>(settings.hostPort));
   return true;
 }
 
+void TcpClientTransport::onConnected() {
+  if (!connecting_) return;
+  connecting_ = false;
+  connectTimer_.stop();
+  // Each answer is read with the length of the command it answers: the read takes the
+  // length when the answer's first byte arrives, after that command was sent.
+  reader_ = std::make_unique<TcpFrameReader>([this] { return expected_; });
+  emit opened();
+}
+
+void TcpClientTransport::connectFailed() {
+  if (!connecting_) return;
+  Close();
+  emit openFailed();
+}
+
 void TcpClientTransport::Close() {
+  connecting_ = false;
+  connectTimer_.stop();
   closing_ = true;
   reader_.reset();
   if (socket_.state() != QAbstractSocket::UnconnectedState) {
@@ -46,13 +61,14 @@ void TcpClientTransport::Close() {
   closing_ = false;
 }
 
-QStringList TcpClientTransport::Write(const QString& commandText, const QString& /*portName*/) {
-  const QString framed = QLatin1String(kNetPrefixText) + commandText;
-  if (IsOpen() && socket_.write(HexTextToBytes(framed)) < 0) {
+QStringList TcpClientTransport::Write(const QByteArray& frame) {
+  expected_ = ExpectedAnswerLength(FrameCode(frame));
+  const QByteArray bytes = NetFrame(frame);
+  if (IsOpen() && socket_.write(bytes) < 0) {
     Close();
     emit connectionLost();
   }
-  return {QStringLiteral("[TCPC][") + framed + QStringLiteral("]  ")};
+  return {QStringLiteral("[TCPC][") + StrToHexStr(bytes) + QStringLiteral("]  ")};
 }
 
 void TcpClientTransport::onReadyRead() {

@@ -16,12 +16,12 @@ TcpServerTransport::~TcpServerTransport() {
   Close();
 }
 
-bool TcpServerTransport::Open(const SharedState& settings) {
+bool TcpServerTransport::Open(const TransportSettings& settings) {
   Close();
-  host_ = ResolveHost(settings.HostIP);
+  host_ = ResolveHost(settings.hostIp);
   refused_.clear();
-  if (settings.LocalHostPort <= 0 || settings.LocalHostPort > 65535) return false;
-  if (!server_.listen(QHostAddress::AnyIPv4, static_cast<quint16>(settings.LocalHostPort)))
+  if (settings.localPort <= 0 || settings.localPort > 65535) return false;
+  if (!server_.listen(QHostAddress::AnyIPv4, static_cast<quint16>(settings.localPort)))
     return false;
   idleCheck_.start();
   return true;
@@ -39,9 +39,10 @@ void TcpServerTransport::Close() {
   }
 }
 
-QStringList TcpServerTransport::Write(const QString& commandText, const QString& /*portName*/) {
-  const QString framed = QLatin1String(kNetPrefixText) + commandText;
-  const QByteArray bytes = HexTextToBytes(framed);
+QStringList TcpServerTransport::Write(const QByteArray& frame) {
+  expected_ = ExpectedAnswerLength(FrameCode(frame));
+  const QByteArray bytes = NetFrame(frame);
+  const QString framed = StrToHexStr(bytes);
   QStringList lines;
   for (Client& c : clients_) {
     // A client that cannot be written to is skipped; the others still get the command.

@@ -30,12 +30,10 @@ class TcpServerTransport : public Transport {
 
   explicit TcpServerTransport(QObject* parent = nullptr);
   ~TcpServerTransport() override;
-  bool Open(const SharedState& settings) override;
+  bool Open(const TransportSettings& settings) override;
   void Close() override;
   bool IsOpen() const override { return server_.isListening(); }
-  QStringList Write(const QString& commandText, const QString& portName) override;
-  void SetExpectedLength(int bytes) override { expected_ = bytes; }
-  QString Name() const override { return QStringLiteral("TCP"); }
+  QStringList Write(const QByteArray& frame) override;
   int Clients() const { return static_cast<int>(clients_.size()); }
 
   // A connection that was sent commands and has sent nothing back for this long is closed.
@@ -61,7 +59,7 @@ class TcpServerTransport : public Transport {
   QHostAddress host_;
   QSet<QString> refused_;
   QTimer idleCheck_;
-  int expected_ = 20;
+  int expected_ = 20;  // answer length of the frame last written
 };
 
 }  // namespace qzm

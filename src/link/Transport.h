@@ -1,15 +1,13 @@
 #pragma once
-// One link to the modem: open, close, write a command text, and hand over received data.
-// One class per transport; the connection settings come from the shared state.
+// One link to the modem: open with its own settings, close, write a request frame, and hand
+// over received bytes. One class per transport.
 
-#include "core/SharedState.h"
+#include "TransportSettings.h"
 
 #include <QByteArray>
 #include <QObject>
 #include <QString>
 #include <QStringList>
-
-#include <optional>
 
 namespace qzm {
 
@@ -19,25 +17,23 @@ class Transport : public QObject {
   using QObject::QObject;
   ~Transport() override = default;
 
-  virtual bool Open(const SharedState& settings) = 0;
+  // False: the transport cannot be opened. True: it is open, or (IsOpen() still false) the
+  // open goes on without blocking and ends in opened() or openFailed().
+  virtual bool Open(const TransportSettings& settings) = 0;
   virtual void Close() = 0;
   virtual bool IsOpen() const = 0;
-  // Writes one command text; returns the debug-log lines of this send.
-  virtual QStringList Write(const QString& commandText, const QString& portName) = 0;
-  // Expected answer length of the command just sent (framing of the readers).
-  virtual void SetExpectedLength(int /*bytes*/) {}
-  // TCP client: the frame the reader has handed over, if any (taken and emptied).
-  virtual std::optional<QByteArray> TakeHandedOver() { return std::nullopt; }
-  // Label of the peer used in the connection-test log lines.
-  virtual QString Name() const = 0;
+  // Writes one request frame (without the network prefix, which the network transports add);
+  // returns the debug-log lines of this send.
+  virtual QStringList Write(const QByteArray& frame) = 0;
 
  signals:
   // One answer candidate: a serial chunk, a datagram, or a frame of a TCP-server client.
   void received(const QByteArray& bytes);
   // Bytes that cannot belong to the answer in flight: shown in the debug log, never judged.
   void discarded(const QByteArray& bytes);
-  // The TCP-client connection dropped (read or write error, peer closed).
-  void connectionLost();
+  // The end of an open that went on after Open returned.
+  void opened();
+  void openFailed();
 };
 
 }  // namespace qzm

@@ -11,23 +11,22 @@ UdpTransport::UdpTransport(QObject* parent) : Transport(parent) {
   connect(&socket_, &QUdpSocket::readyRead, this, &UdpTransport::onReadyRead);
 }
 
-bool UdpTransport::Open(const SharedState& settings) {
+bool UdpTransport::Open(const TransportSettings& settings) {
   Close();
-  host_ = ResolveHost(settings.HostIP);
-  hostPort_ = static_cast<quint16>(settings.HostPort);
-  if (settings.LocalHostPort <= 0 || settings.LocalHostPort > 65535) return false;
-  return socket_.bind(QHostAddress::AnyIPv4, static_cast<quint16>(settings.LocalHostPort));
+  host_ = ResolveHost(settings.hostIp);
+  hostPort_ = static_cast<quint16>(settings.hostPort);
+  if (settings.localPort <= 0 || settings.localPort > 65535) return false;
+  return socket_.bind(QHostAddress::AnyIPv4, static_cast<quint16>(settings.localPort));
 }
 
 void UdpTransport::Close() {
   if (socket_.state() != QAbstractSocket::UnconnectedState) socket_.close();
 }
 
-QStringList UdpTransport::Write(const QString& commandText, const QString& /*portName*/) {
-  const QString framed = QLatin1String(kNetPrefixText) + commandText;
-  lastSent_ = HexTextToBytes(framed);
+QStringList UdpTransport::Write(const QByteArray& frame) {
+  lastSent_ = NetFrame(frame);
   if (IsOpen() && !host_.isNull()) socket_.writeDatagram(lastSent_, host_, hostPort_);
-  return {QStringLiteral("[UDP][") + framed + QStringLiteral("]  ")};
+  return {QStringLiteral("[UDP][") + StrToHexStr(lastSent_) + QStringLiteral("]  ")};
 }
 
 void UdpTransport::onReadyRead() {

@@ -16,11 +16,10 @@ class UdpTransport : public Transport {
   Q_OBJECT
  public:
   explicit UdpTransport(QObject* parent = nullptr);
-  bool Open(const SharedState& settings) override;
+  bool Open(const TransportSettings& settings) override;
   void Close() override;
   bool IsOpen() const override { return socket_.state() == QAbstractSocket::BoundState; }
-  QStringList Write(const QString& commandText, const QString& portName) override;
-  QString Name() const override { return QStringLiteral("UDP"); }
+  QStringList Write(const QByteArray& frame) override;
 
  private:
   void onReadyRead();

@@ -18,15 +18,14 @@ SettingsSaveResult Station::saveSettings(const SettingsForm& form) {
   const bool linkChanged = LinkSettingsChanged(form, state_);
   ApplySettings(form, state_);
   state_.bFirstRun = false;
-  LinkState& link = link_->Context().st;
   if (isConnected() && linkChanged) {
     link_->DisConnect();
     result.reconnect = true;
   } else {
     // An operator who stopped the link has seen why; the saved settings are told otherwise.
-    result.confirm = !link.stopRequested;
+    result.confirm = !link_->StopRequested();
   }
-  link.stopRequested = false;
+  link_->SetStopRequested(false);
   return result;
 }
 

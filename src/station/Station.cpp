@@ -62,7 +62,7 @@ void Station::connectAndTest() {
   link_->ConnectAndTest();
 }
 void Station::endStartUp() {
-  link_->Context().st.firstOpenFailure = false;
+  link_->EndStartUp();
 }
 void Station::disconnect() {
   // Not connected, there may still be attempts to connect running: they end.
@@ -129,7 +129,7 @@ void Station::setShowCom(bool on) {
   link_->SetShowCom(on);
 }
 bool Station::showCom() const {
-  return link_->Context().st.showCom;
+  return link_->ShowCom();
 }
 void Station::setShowText(bool on) {
   link_->SetShowText(on);

@@ -11,10 +11,14 @@
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QUdpSocket>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -360,6 +364,40 @@ TEST_F(HostileLink, SerialAnswerWithAByteTooManyIsRejectedAtLineSpeed) {
   EXPECT_EQ(modem.requests.load(), 1 + 6 + 1);  // the test, the cycle, one resend
   EXPECT_EQ(shared.slot(2).DcVoltage, 300 * 1000);
   EXPECT_EQ(shared.slot(2).InverterStatus, StatusOn);
+}
+
+// A modem host whose accept queue is full never takes the connection: the connect goes on while
+// the event loop runs, and ends after its time-out as a failed open, retried later.
+TEST_F(HostileLink, TcpClientConnectNobodyTakesDoesNotHoldTheStation) {
+  const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), size), 0);
+  ASSERT_EQ(::listen(listener, 0), 0);  // room for one connection, never accepted
+  ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size), 0);
+  const quint16 port = ntohs(address.sin_port);
+  QTcpSocket filler;
+  filler.connectToHost(QHostAddress::LocalHost, port);
+  ASSERT_TRUE(filler.waitForConnected(2000));
+
+  shared.iProtocol = ProtoTcpClient;
+  shared.HostPort = port;
+  link.Lifecycle().retryIntervalMs = 60000;
+  link.ConnectAndTest();
+  EXPECT_FALSE(link.Testing());
+  EXPECT_FALSE(link.Lifecycle().RetryPending());  // not failed yet: still connecting
+  bool tickedWhileConnecting = false;
+  QTimer::singleShot(50, [&] { tickedWhileConnecting = !link.Lifecycle().RetryPending(); });
+  ASSERT_TRUE(WaitFor([&] { return link.Lifecycle().RetryPending(); }, 5000));
+  EXPECT_TRUE(tickedWhileConnecting);
+  EXPECT_FALSE(link.Connected());
+  EXPECT_EQ(station.statusTexts().filter(shared.LangText(416)).size(), 1);
+  EXPECT_TRUE(station.boxes.isEmpty());  // the start-up connect fails quietly
+  link.DisConnect();
+  ::close(listener);
 }
 
 }  // namespace

@@ -271,7 +271,12 @@ TEST_F(LinkSim, DroppedTcpConnectionReconnectsWithOneRetryLine) {
   link.SetPatrol(true);
   sim.reset();  // the modem host goes away
   ASSERT_TRUE(waitFor([&] { return link.LinkLost(); }, 5000));
-  for (int i = 0; i < 3; ++i) link.Lifecycle().ReconnectStep();
+  // Each attempt connects without blocking and reports when the connect has failed.
+  for (int attempt = 1; attempt <= 4; ++attempt) {
+    const QString tag = QStringLiteral(" - r%1 - ").arg(attempt);
+    ASSERT_TRUE(waitFor([&] { return station.status.back().text.contains(tag); }, 5000)) << attempt;
+    if (attempt < 4) link.Lifecycle().ReconnectStep();
+  }
   const auto retries = [&] {
     int n = 0;
     for (const auto& l : station.status) n += l.text.contains(" - r") ? 1 : 0;
@@ -289,7 +294,7 @@ TEST_F(LinkSim, DroppedTcpConnectionReconnectsWithOneRetryLine) {
   shared.HostPort = port;
   ASSERT_TRUE(startSim(Medium::SimTcpServer));
   link.Lifecycle().ReconnectStep();
-  EXPECT_FALSE(link.LinkLost());
+  ASSERT_TRUE(waitFor([&] { return !link.LinkLost(); }, 5000));
   EXPECT_TRUE(link.Connected());
   EXPECT_EQ(station.status.back().colour, LogColour::Green);
   EXPECT_EQ(retries(), 1);
@@ -321,7 +326,7 @@ TEST_F(LinkSim, FailedConnectionIsRetriedUntilTheModemIsBack) {
       link.TestTick();
     }
     ASSERT_FALSE(link.Connected());
-    EXPECT_TRUE(link.Lifecycle().RetryPending());
+    EXPECT_TRUE(waitFor([&] { return link.Lifecycle().RetryPending(); }, 5000));
     // A further attempt while it is still away rewrites the line of the attempts, and shows
     // no box.
     const std::size_t lines = station.status.size();

@@ -47,8 +47,8 @@ class RecordingCycle : public StorageTest {
       const bool chart = CommandCode(st().inProgress) == kCodeChartData;
       if (chart && answered == chartReads) return;
       if (!st().waiting || id == silent) continue;  // a silent one runs into its time-outs
-      st().answer =
-          chart ? ChartAnswer(id, 0, kSamples) : StatusAnswer(id, 0, {500, 300, 100, 920, 60});
+      st().answer = InSlot(chart ? ChartAnswer(id, 0, kSamples)
+                                 : StatusAnswer(id, 0, {500, 300, 100, 920, 60}));
       st().waiting = false;
       answered += chart ? 1 : 0;
     }
@@ -206,9 +206,9 @@ TEST_F(RecordingCycle, OverrunningCyclesAtDawnRecordEveryIntervalUnderItsOwnBoun
     if (st().inProgress.isEmpty() || !st().waiting) continue;
     const QString id = InverterField(st().inProgress);
     if (ended.size() < 2 && FindInverter(state, id) <= kAsleep) continue;
-    st().answer = CommandCode(st().inProgress) == kCodeChartData
-                      ? ChartAnswer(id, 0, kSamples)
-                      : StatusAnswer(id, 0, {500, 300, 100, 920, 60});
+    st().answer = InSlot(CommandCode(st().inProgress) == kCodeChartData
+                             ? ChartAnswer(id, 0, kSamples)
+                             : StatusAnswer(id, 0, {500, 300, 100, 920, 60}));
     st().waiting = false;
   }
   link->DisConnect();
@@ -250,7 +250,7 @@ TEST_F(RecordingCycle, ManualChartReadShowsValuesButAddsNoEnergyAndRecordsNothin
   for (int press = 0; press < 2; ++press) {
     ASSERT_TRUE(link->EnqueueCommand(QueueId::Manual, ChartDataRequest("12345678", "D0FF")));
     link->ExecutorTick();
-    st().answer = ChartAnswer("D0FF", 0, kSamples);
+    st().answer = InSlot(ChartAnswer("D0FF", 0, kSamples));
     link->ExecutorTick();
     EXPECT_TRUE(st().inProgress.isEmpty());
   }
@@ -264,11 +264,11 @@ TEST_F(RecordingCycle, ManualChartReadShowsValuesButAddsNoEnergyAndRecordsNothin
   StartCycle(12, 5);
   Answer(1);  // 4A07 read; the chart read of 2000 in flight
   ASSERT_TRUE(link->EnqueueCommand(QueueId::Manual, ChartDataRequest("12345678", "4A07")));
-  st().answer = ChartAnswer("2000", 0, kSamples);
+  st().answer = InSlot(ChartAnswer("2000", 0, kSamples));
   link->ExecutorTick();
   ASSERT_EQ(st().queueInProgress, QueueId::Manual);
-  st().answer =
-      ChartAnswer("4A07", 0, {{{300, 920}, {300, 920}, {300, 920}, {300, 920}, {300, 920}}});
+  st().answer = InSlot(
+      ChartAnswer("4A07", 0, {{{300, 920}, {300, 920}, {300, 920}, {300, 920}, {300, 920}}}));
   link->ExecutorTick();
   Answer();
   const auto energyOf4A07 = [&](int m) {

@@ -26,7 +26,7 @@ TEST_F(ExecutorTest, OneFrameInFlightAnsweredAndDropped) {
   ticks(5);  // nothing arrives: the same command stays in flight, no second send
   EXPECT_EQ(st().tries, 1);
 
-  st().answer = good;
+  st().answer = InSlot(good);
   st().waiting = false;
   link.ExecutorTick();  // answered: dropped, and the next command goes out in the same tick
   EXPECT_EQ(station.groupTexts(), QStringList{"12345678/4A07...Successed!"});
@@ -72,11 +72,12 @@ TEST_F(ExecutorTest, LateAnswerInsideTheResendPauseIsAccepted) {
     ASSERT_TRUE(st().retryDue);
     if (c.pauseTicks > 0) {
       ticks(c.pauseTicks);
-      st().answer = "F2 12 34 56 78 20 00 65";  // another inverter's: ignored, the pause goes on
+      st().answer =
+          InSlot("F2 12 34 56 78 20 00 65");  // another inverter's: ignored, the pause goes on
       link.ExecutorTick();
       EXPECT_EQ(st().tries, 1);
     }
-    st().answer = good;
+    st().answer = InSlot(good);
     link.ExecutorTick();
     EXPECT_EQ(st().tries, 0);
     EXPECT_TRUE(link.Queues().AllEmpty());
@@ -89,11 +90,11 @@ TEST_F(ExecutorTest, LateAnswerInsideTheResendPauseIsAccepted) {
 TEST_F(ExecutorTest, WrongAnswersResendAtOnceThenFail) {
   link.EnqueueCommand(QueueId::Manual, "F3 12 34 56 78 4A 07 66");
   link.ExecutorTick();
-  st().answer = "F3 12 34 56 78 4A 07 00";  // not the echo
+  st().answer = InSlot("F3 12 34 56 78 4A 07 00");  // not the echo
   link.ExecutorTick();
   EXPECT_EQ(st().tries, 2);
   EXPECT_TRUE(st().waiting);
-  st().answer = good.left(20);
+  st().answer = InSlot(good.left(20));
   link.ExecutorTick();
   EXPECT_TRUE(st().failed);
   link.ExecutorTick();
@@ -124,7 +125,7 @@ TEST_F(ExecutorTest, ReceivedBytesDecideTheNextStep) {
   // A network status answer: prefix removed, nine extra bytes skipped by the decoding.
   io.OnReceived(HexTextToBytes(QString(kNetPrefixText) +
                                StatusAnswer("4A07", 1, {100, 300, 100, 920, 60}, true)));
-  EXPECT_TRUE(st().answer.startsWith("F2 12 34 56 78 4A 07 75"));
+  EXPECT_EQ(st().answer.Head(), HexTextToBytes("F2 12 34 56 78 4A 07 75"));
   link.ExecutorTick();
   EXPECT_EQ(shared.slot(1).InverterCalRow, 1);
   EXPECT_TRUE(link.Queues().AllEmpty());
@@ -161,7 +162,7 @@ TEST_F(ExecutorTest, ManualCommandGoesBeforeRemainingPolls) {
     link.EnqueueCommand(QueueId::Poll, StatusRequest("12345678", shared.slot(n).InverterID));
   link.ExecutorTick();
   link.EnqueueCommand(QueueId::Manual, "F4 12 34 56 78 20 00 67");
-  st().answer = good;
+  st().answer = InSlot(good);
   link.ExecutorTick();
   EXPECT_EQ(st().inProgress, "F4 12 34 56 78 20 00 67");
   EXPECT_EQ(st().queueInProgress, QueueId::Manual);
@@ -187,7 +188,7 @@ TEST_F(ExecutorTest, ClearedQueuesLeaveNoCommandInFlight) {
   link.ClearCommandQueues();
   const QString next = ChartDataRequest("12345678", "2000");
   link.EnqueueCommand(QueueId::Poll, next);
-  st().answer = good;  // a late answer to the abandoned command
+  st().answer = InSlot(good);  // a late answer to the abandoned command
   link.ExecutorTick();
   link.ExecutorTick();
   EXPECT_EQ(st().inProgress, next);

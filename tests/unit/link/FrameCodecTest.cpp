@@ -41,7 +41,8 @@ TEST(FrameCodec, AcceptanceRule) {
       {"51 5A 00", true},
       {"F2 FF FF FF FF FF FF A5", true},
   };
-  for (const auto& c : cases) EXPECT_EQ(IsValidAnswer(c.text), c.accepted) << c.text;
+  for (const auto& c : cases)
+    EXPECT_EQ(IsValidAnswer(HexTextToBytes(c.text)), c.accepted) << c.text;
 }
 
 TEST(FrameCodec, RequestsLengthsAndRows) {
@@ -170,7 +171,7 @@ TEST(FrameCodec, FuzzRandomAndTruncatedFrames) {
     for (int k = 0; k < n; ++k) bytes.append(static_cast<char>(pick(rng) == 0 ? 0x20 : byte(rng)));
     const QString text = StrToHexStr(bytes);
     EXPECT_EQ(HexTextToBytes(text), bytes);
-    IsValidAnswer(text.left(len(rng)));
+    IsValidAnswer(bytes.left(len(rng)));
     for (const QByteArray& frame : reader.Feed(bytes)) {
       const int code = static_cast<unsigned char>(frame[3]);
       EXPECT_EQ(frame.size(), IsCommandCode(code) ? ExpectedAnswerLength(code) : frame.size())

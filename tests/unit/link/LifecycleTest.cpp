@@ -20,7 +20,7 @@ TEST_F(Lifecycle, ConnectionTestAcceptsBothF8Answers) {
     st().connected = false;
     startTest();
     EXPECT_EQ(st().expectedLength, 18);
-    st().answer = answer;
+    st().answer = InSlot(answer);
     link.TestTick();
     EXPECT_TRUE(link.Connected()) << answer;
     EXPECT_FALSE(st().testRunning);
@@ -36,13 +36,13 @@ TEST_F(Lifecycle, ConnectionTestFailsAfterThreeAttempts) {
   shared.slot(999).DcVoltage = 5;
   link.EnqueueCommand(QueueId::Manual, "F3 12 34 56 78 4A 07 66");
   startTest();
-  st().answer = "F8 12 34 56 78 FF FF 6C";  // wrong: resent at once
+  st().answer = InSlot("F8 12 34 56 78 FF FF 6C");  // wrong: resent at once
   link.TestTick();
   EXPECT_EQ(st().tries, 2);
   for (int i = 0; i < ConnectionLifecycle::kTestTimeoutTicks; ++i) link.TestTick();
   link.TestTick();  // retry after the time-out
   EXPECT_EQ(st().tries, 3);
-  st().answer = "F8 87 65 43 21 FF FF 6B";  // another modem
+  st().answer = InSlot("F8 87 65 43 21 FF FF 6B");  // another modem
   link.TestTick();
   link.TestTick();  // failed
   EXPECT_FALSE(link.Connected());

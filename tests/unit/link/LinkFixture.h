@@ -1,7 +1,7 @@
 #pragma once
 // A link with three inverters behind modem 12345678, linear calibration tables and a recording
 // station; no transport is open, so sends only set the expected length and the tests put the
-// answers into the answer slot themselves.
+// answers into the answer slot themselves (InSlot).
 
 #include "LinkTestSupport.h"
 #include "core/Clock.h"
@@ -21,9 +21,14 @@ inline const Calibration& LinearCalibration() {
   return cal;
 }
 
-// Answer texts as the transports put them into the answer slot (prefix removed).
+// Answer texts as the devices send them (network prefix left out).
 inline QString Frame(const QByteArray& bytes) {
   return StrToHexStr(bytes);
+}
+
+// An answer text as the transports put it into the answer slot.
+inline Answer InSlot(const QString& text, bool network = false) {
+  return Answer::Parse(HexTextToBytes(text), network);
 }
 
 inline QByteArray Head(int code, const QString& modem, const QString& inverter, int byte8) {

@@ -11,7 +11,7 @@ class Responses : public LinkFixture {
  protected:
   Responses() { st().queueInProgress = QueueId::Poll; }  // answers to the poll's reads
   bool parse(const QString& command, const QString& answer) {
-    return link.Responses().ParseAnswer(command, answer);
+    return link.Responses().ParseAnswer(command, InSlot(answer, ctx().Networked()));
   }
   const QString f2 = StatusRequest("12345678", "4A07");
   const QString f5 = ChartDataRequest("12345678", "4A07");
@@ -86,8 +86,9 @@ TEST(ResponsesOverflow, HugeCalibrationValuesAreAMisreading) {
   RecordingStation station;
   DeviceLink link(shared, clock, cal, station.Ui(), station);
   link.Context().st.queueInProgress = QueueId::Poll;
-  ASSERT_TRUE(link.Responses().ParseAnswer(StatusRequest("12345678", "4A07"),
-                                           StatusAnswer("4A07", 0, {500, 300, 300, 700, 70})));
+  ASSERT_TRUE(
+      link.Responses().ParseAnswer(StatusRequest("12345678", "4A07"),
+                                   InSlot(StatusAnswer("4A07", 0, {500, 300, 300, 700, 70}))));
   EXPECT_EQ(shared.slot(1).AcCurrent, 0);
   EXPECT_EQ(shared.slot(1).AcVoltage, 0);
 }
@@ -249,11 +250,11 @@ TEST_F(Responses, ShortAnswersEchoTheCommand) {
   }
   // An unlock answer after the write stopped waiting is said to have written nothing.
   ASSERT_TRUE(parse(UnlockRequest("12345678", 0xA5), "E4 12 34 56 78 FF FF A5"));
-  EXPECT_FALSE(link.PassWriteID());
+  EXPECT_FALSE(st().passWriteID);
   EXPECT_TRUE(station.controlInfo.endsWith("编码未写入")) << station.controlInfo;
   st().awaitingPermission = true;
   ASSERT_TRUE(parse(UnlockRequest("12345678", 0xA5), "E4 12 34 56 78 FF FF A5"));
-  EXPECT_TRUE(link.PassWriteID());
+  EXPECT_TRUE(st().passWriteID);
 }
 
 // The identity reads report what the device answered, whatever ID the station has configured.

@@ -143,7 +143,7 @@ TEST_F(Scheduler, PatrolStepsOnlyWhenTheQueuesAreEmpty) {
   shared.slot(2).PatrolFlag = false;
   link.ExecutorTick();
   EXPECT_TRUE(link.HighlightOn());
-  st().answer = StatusAnswer("4A07", 0, {1, 1, 1, 920, 60});
+  st().answer = InSlot(StatusAnswer("4A07", 0, {1, 1, 1, 920, 60}));
   link.ExecutorTick();
   EXPECT_FALSE(link.HighlightOn());
   EXPECT_EQ(link.HighlightCol(), 1);
@@ -187,10 +187,10 @@ TEST_F(Scheduler, CycleEndCountsTheInvertersThatAnsweredIt) {
     link.ExecutorTick();
     const QString id = InverterField(st().inProgress);
     if (st().inProgress.isEmpty() || !st().waiting || id == "2000") continue;
-    st().answer =
+    st().answer = InSlot(
         CommandCode(st().inProgress) == kCodeChartData
             ? ChartAnswer(id, 0, {{{100, 920}, {100, 920}, {100, 920}, {100, 920}, {100, 920}}})
-            : StatusAnswer(id, 0, {500, 300, 100, 920, 60});
+            : StatusAnswer(id, 0, {500, 300, 100, 920, 60}));
     st().waiting = false;
   }
   EXPECT_EQ(answered, 2);
