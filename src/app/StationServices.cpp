@@ -2,7 +2,9 @@
 
 #include "core/ConfigFile.h"
 #include "link/LinkSettings.h"
+#include "publish/MqttSettings.h"
 #include "storage/InstallationPaths.h"
+#include "storage/PastEnergy.h"
 
 #include <QTimer>
 
@@ -30,6 +32,19 @@ void StationServices::Build(const StationUi& ui, ModuleFields* hostFields) {
   link_ =
       std::make_unique<DeviceLink>(state_, clock_, calibration_, ui, *recorder_, discovery_.get());
   link_->SetUnlockByte(ReadUnlockByte(state_.CfgFileName, &problems));
+  if (const MqttSettings mqtt = ReadMqttSettings(state_.CfgFileName, &problems); mqtt.Enabled()) {
+    PlantPublisher::Plant plant;
+    plant.pastEnergy = [this](const QDate& day, QHash<QString, double>* kwh) {
+      QString error;
+      return !saveRunning() && ReadPastInverterEnergy(*dm_, state_, day, kwh, &error);
+    };
+    plant.linkConnected = [this] { return isConnected(); };
+    plant.limitPower = [this](const QString& id, int percent) { limitPower(id, percent); };
+    plant.switchInverter = [this](const QString& id, bool on) { switchInverter(id, on); };
+    publisher_ = std::make_unique<PlantPublisher>(mqtt, state_, clock_, ui.log, plant);
+    QObject::connect(link_.get(), &DeviceLink::cycleEnded, publisher_.get(),
+                     &PlantPublisher::CycleRecorded);
+  }
   for (const QString& problem : problems) ui.log.AddStatusLog(problem, LogColour::Red);
 }
 
@@ -146,25 +161,34 @@ bool StationServices::patrolHighlight(int* col, int* row) const {
 }
 
 bool StationServices::saveSettings(const SettingsForm& form) {
-  return settings_->SaveSettings(form);
+  const bool ok = settings_->SaveSettings(form);
+  if (ok && publisher_) publisher_->InverterListChanged();  // the modem ID may have changed
+  return ok;
 }
 QString StationServices::saveError() const {
   return settings_->LastError;
 }
 
 bool StationServices::saveInverterList() {
-  return settings_->SaveInverterList();
+  const bool ok = settings_->SaveInverterList();
+  if (ok && publisher_) publisher_->InverterListChanged();
+  return ok;
 }
 bool StationServices::saveMStatus() {
   return recorder_->SaveMStatus();
 }
 void StationServices::initializeSystem() {
   // The history must not be emptied under a save that is letting events through.
-  WhenNoSaveRuns([this] { settings_->InitializeSystem(*screen_); });
+  WhenNoSaveRuns([this] {
+    settings_->InitializeSystem(*screen_);
+    if (publisher_) publisher_->InverterListChanged();
+  });
 }
 
 bool StationServices::loadSettings() {
-  return settings_->LoadSettings();
+  const bool ok = settings_->LoadSettings();
+  if (ok && publisher_) publisher_->Start();  // the plant is known: it can be published
+  return ok;
 }
 QString StationServices::loadError() const {
   return settings_->LastError;
@@ -176,6 +200,7 @@ void StationServices::stopSending() {
 
 bool StationServices::exitSaves() {
   stopSending();
+  if (publisher_) publisher_->Stop();
   state_.bClosing = true;
   saveMStatus();
   QString error;

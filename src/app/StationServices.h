@@ -9,6 +9,7 @@
 #include "core/StationUi.h"
 #include "link/DeviceLink.h"
 #include "link/ModuleDiscovery.h"
+#include "publish/PlantPublisher.h"
 #include "storage/DataModule.h"
 #include "storage/EnergyListReader.h"
 #include "storage/HistoryReads.h"
@@ -102,6 +103,7 @@ class StationServices : public StationActions {
   std::unique_ptr<ModuleDiscovery> discovery_;
   std::unique_ptr<EnergyListReader> energy_;
   std::unique_ptr<DeviceLink> link_;
+  std::unique_ptr<PlantPublisher> publisher_;  // with a message broker set up
 };
 
 }  // namespace qzm
