@@ -2,6 +2,7 @@
 
 #include "core/Calibration.h"
 #include "core/Clock.h"
+#include "core/Conversions.h"
 #include "core/SharedState.h"
 #include "core/TextTable.h"
 #include "core/ui/MessageUi.h"
@@ -187,7 +188,8 @@ void PlantPublisher::publishStates() {
     const bool answered = !s.PowerFiveStr.isEmpty() && s.InverterStatus != StatusFault;
     if (answered) {
       anyAnswered = true;
-      plantPower += s.PowerFive;
+      // Summed as the plant's history row sums them: fixed point, rounded at each step.
+      plantPower = static_cast<double>(NearestEven(plantPower + s.PowerFive * 10000.0));
     }
     for (Field field : InverterFields()) {
       if (IsLiveReading(field) && !answered) continue;
@@ -198,7 +200,7 @@ void PlantPublisher::publishStates() {
       publish(topics_->State(id, field), SlotValue(s, field));
     }
   }
-  if (anyAnswered) publish(topics_->State(PlantNode(), Field::Power), Number(plantPower));
+  if (anyAnswered) publish(topics_->State(PlantNode(), Field::Power), Number(plantPower / 10000.0));
   publish(topics_->State(PlantNode(), Field::EnergyToday), Number(state_.PlantKwhDay));
   publishTotal(PlantNode(), state_.PlantKwhAll);
 }

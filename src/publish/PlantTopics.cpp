@@ -10,7 +10,6 @@
 #include <QJsonObject>
 
 #include <algorithm>
-#include <cmath>
 
 namespace qzm {
 
@@ -137,7 +136,7 @@ QByteArray PlantTopics::ConfigPayload(const QString& node, Field field,
 }
 
 QByteArray Number(double value) {
-  const double rounded = std::round(value * 10000.0) / 10000.0;
+  const double rounded = static_cast<double>(NearestEven(value * 10000.0)) / 10000.0;
   QByteArray text = QByteArray::number(rounded == 0 ? 0.0 : rounded, 'f', 4);
   while (text.endsWith('0')) text.chop(1);
   if (text.endsWith('.')) text.chop(1);
