@@ -81,8 +81,7 @@ void MqttClient::attempt() {
   const QByteArray host = settings_.host.toUtf8();
   const int rc =
       mosquitto_connect_async(mosq_, host.constData(), settings_.port, kKeepAliveSeconds);
-  if (rc != MOSQ_ERR_SUCCESS)
-    return fail(rc == MOSQ_ERR_ERRNO ? QString::fromLocal8Bit(strerror(errno)) : ErrorText(rc));
+  if (rc != MOSQ_ERR_SUCCESS) return fail(reasonOf(rc));
   const int fd = mosquitto_socket(mosq_);
   if (fd < 0) return fail(QStringLiteral("no socket"));
   reader_ = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
@@ -96,23 +95,24 @@ void MqttClient::attempt() {
 void MqttClient::serviceSocket(bool read) {
   if (!mosq_) return;
   const int rc = read ? mosquitto_loop_read(mosq_, 1) : mosquitto_loop_write(mosq_, 1);
-  // A callback may have dropped the client.
-  if (!mosq_) return;
-  if (rc != MOSQ_ERR_SUCCESS)
-    return fail(rc == MOSQ_ERR_ERRNO ? QString::fromLocal8Bit(strerror(errno)) : ErrorText(rc));
+  if (rc != MOSQ_ERR_SUCCESS || !lostReason_.isEmpty()) return fail(reasonOf(rc));
   watchWrites();
 }
 
 void MqttClient::housekeeping() {
   if (!mosq_) return;
   const int rc = mosquitto_loop_misc(mosq_);
-  if (!mosq_) return;
-  if (rc != MOSQ_ERR_SUCCESS) return fail(ErrorText(rc));
+  if (rc != MOSQ_ERR_SUCCESS || !lostReason_.isEmpty()) return fail(reasonOf(rc));
   watchWrites();
 }
 
 void MqttClient::watchWrites() {
   if (mosq_ && writer_) writer_->setEnabled(mosquitto_want_write(mosq_));
+}
+
+QString MqttClient::reasonOf(int rc) const {
+  if (!lostReason_.isEmpty()) return lostReason_;
+  return rc == MOSQ_ERR_ERRNO ? QString::fromLocal8Bit(strerror(errno)) : ErrorText(rc);
 }
 
 void MqttClient::fail(const QString& reason) {
@@ -127,6 +127,7 @@ void MqttClient::fail(const QString& reason) {
 
 void MqttClient::drop() {
   connected_ = false;
+  lostReason_.clear();
   misc_.stop();
   reader_.reset();
   writer_.reset();
@@ -137,13 +138,13 @@ void MqttClient::drop() {
   }
 }
 
+// The callbacks run inside the library's read, write and housekeeping calls; a refusal or a
+// loss only leaves its reason there, and the failing call's caller ends the client.
 void MqttClient::onConnect(mosquitto*, void* self, int rc) {
   auto* client = static_cast<MqttClient*>(self);
   if (rc != 0) {
     // Refused by the broker (bad login, not authorised ...).
-    QMetaObject::invokeMethod(
-        client, [client, rc] { client->fail(QString::fromUtf8(mosquitto_connack_string(rc))); },
-        Qt::QueuedConnection);
+    client->lostReason_ = QString::fromUtf8(mosquitto_connack_string(rc));
     return;
   }
   client->connected_ = true;
@@ -154,9 +155,8 @@ void MqttClient::onConnect(mosquitto*, void* self, int rc) {
 void MqttClient::onDisconnect(mosquitto*, void* self, int rc) {
   auto* client = static_cast<MqttClient*>(self);
   client->connected_ = false;
-  if (rc == 0) return;  // our own goodbye
-  QMetaObject::invokeMethod(
-      client, [client] { client->fail(QStringLiteral("connection lost")); }, Qt::QueuedConnection);
+  if (rc != 0 && client->lostReason_.isEmpty())
+    client->lostReason_ = QStringLiteral("connection lost");
 }
 
 void MqttClient::onMessage(mosquitto*, void* self, const mosquitto_message* message) {

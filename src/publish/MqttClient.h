@@ -55,7 +55,8 @@ class MqttClient : public QObject {
 
   void attempt();
   void fail(const QString& reason);
-  void drop();  // the library client and its notifiers go
+  QString reasonOf(int rc) const;  // why the library call that returned rc failed
+  void drop();                     // the library client and its notifiers go
   void serviceSocket(bool read);
   void housekeeping();
   void watchWrites();
@@ -72,6 +73,7 @@ class MqttClient : public QObject {
   int retryMs_ = kFirstRetryMs;
   bool running_ = false;
   bool connected_ = false;
+  QString lostReason_;  // left by a callback: the broker refused or the connection was lost
 };
 
 }  // namespace qzm
