@@ -4,6 +4,8 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHostAddress>
+#include <QHostInfo>
 
 #include <mosquitto.h>
 
@@ -57,6 +59,19 @@ void MqttClient::Start() {
 void MqttClient::attempt() {
   drop();
   if (!running_) return;
+  if (!QHostAddress(settings_.host).isNull()) return connectTo(settings_.host);
+  // A name is looked up beside the event loop: a slow or absent name server must not hold up
+  // the polling. With TLS the name itself goes to the library, for the certificate check.
+  lookup_ = QHostInfo::lookupHost(settings_.host, this, [this](const QHostInfo& info) {
+    lookup_ = -1;
+    if (!running_) return;
+    if (info.error() != QHostInfo::NoError || info.addresses().isEmpty())
+      return fail(info.errorString());
+    connectTo(settings_.tls ? settings_.host : info.addresses().constFirst().toString());
+  });
+}
+
+void MqttClient::connectTo(const QString& address) {
   mosq_ = mosquitto_new(clientId_.constData(), true, this);
   if (!mosq_) return fail(QStringLiteral("out of memory"));
   mosquitto_connect_callback_set(mosq_, &MqttClient::onConnect);
@@ -78,7 +93,7 @@ void MqttClient::attempt() {
     if (rc != MOSQ_ERR_SUCCESS) return fail(ErrorText(rc));
   }
   // The connect does not wait for the broker: the socket notifiers see it complete.
-  const QByteArray host = settings_.host.toUtf8();
+  const QByteArray host = address.toUtf8();
   const int rc =
       mosquitto_connect_async(mosq_, host.constData(), settings_.port, kKeepAliveSeconds);
   if (rc != MOSQ_ERR_SUCCESS) return fail(reasonOf(rc));
@@ -126,6 +141,8 @@ void MqttClient::fail(const QString& reason) {
 }
 
 void MqttClient::drop() {
+  if (lookup_ >= 0) QHostInfo::abortHostLookup(lookup_);
+  lookup_ = -1;
   connected_ = false;
   lostReason_.clear();
   misc_.stop();

@@ -54,6 +54,7 @@ class MqttClient : public QObject {
   static void onMessage(mosquitto*, void* self, const mosquitto_message* message);
 
   void attempt();
+  void connectTo(const QString& address);
   void fail(const QString& reason);
   QString reasonOf(int rc) const;  // why the library call that returned rc failed
   void drop();                     // the library client and its notifiers go
@@ -71,6 +72,7 @@ class MqttClient : public QObject {
   QTimer misc_;
   QTimer retry_;
   int retryMs_ = kFirstRetryMs;
+  int lookup_ = -1;  // a host name lookup under way
   bool running_ = false;
   bool connected_ = false;
   QString lostReason_;  // left by a callback: the broker refused or the connection was lost

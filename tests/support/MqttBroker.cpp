@@ -25,7 +25,40 @@ QString Program(const char* name) {
 
 }  // namespace
 
-MqttBroker::MqttBroker(const QString& user, const QString& password) {
+bool MakeTestCertificates(const QString& dir, QString* error) {
+  const QString openssl = Program("openssl");
+  if (openssl.isEmpty()) {
+    *error = QStringLiteral("openssl is not installed (scripts/setup-deps)");
+    return false;
+  }
+  QFile ext(dir + QStringLiteral("/server.ext"));
+  if (!ext.open(QIODevice::WriteOnly) || ext.write("subjectAltName=IP:127.0.0.1\n") < 0) {
+    *error = QStringLiteral("cannot write server.ext");
+    return false;
+  }
+  ext.close();
+  const QStringList key = {"-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"};
+  const QList<QStringList> steps = {
+      QStringList{"req", "-x509"} + key +
+          QStringList{"-keyout", "ca.key", "-out", "ca.crt", "-days", "2", "-subj", "/CN=Test CA"},
+      QStringList{"req"} + key +
+          QStringList{"-keyout", "server.key", "-out", "server.csr", "-subj", "/CN=127.0.0.1"},
+      {"x509", "-req", "-in", "server.csr", "-CA", "ca.crt", "-CAkey", "ca.key", "-CAcreateserial",
+       "-out", "server.crt", "-days", "2", "-extfile", "server.ext"},
+  };
+  for (const QStringList& args : steps) {
+    QProcess p;
+    p.setWorkingDirectory(dir);
+    p.start(openssl, args);
+    if (!p.waitForFinished(30000) || p.exitCode() != 0) {
+      *error = QStringLiteral("openssl %1: %2").arg(args.join(' '), p.readAllStandardError());
+      return false;
+    }
+  }
+  return true;
+}
+
+MqttBroker::MqttBroker(const QString& user, const QString& password, const QString& tlsDir) {
   port_ = SimProcess::FreeTcpPort();
   // Started as root the broker would become the user "mosquitto", who cannot read our files.
   const passwd* me = getpwuid(getuid());
@@ -45,6 +78,8 @@ MqttBroker::MqttBroker(const QString& user, const QString& password) {
     }
     config += QStringLiteral("allow_anonymous false\npassword_file %1\n").arg(passwords);
   }
+  if (!tlsDir.isEmpty())
+    config += QStringLiteral("certfile %1/server.crt\nkeyfile %1/server.key\n").arg(tlsDir);
   QFile file(dir_.filePath(QStringLiteral("mosquitto.conf")));
   if (!file.open(QIODevice::WriteOnly) || file.write(config.toUtf8()) < 0) {
     error_ = QStringLiteral("cannot write the broker's configuration");
@@ -93,6 +128,20 @@ void MqttBroker::Stop() {
     process_.kill();
     process_.waitForFinished(5000);
   }
+}
+
+bool RunEventsUntil(const std::function<bool()>& pred, int timeoutMs) {
+  const QDeadlineTimer deadline(timeoutMs);
+  while (!pred()) {
+    if (deadline.hasExpired()) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QThread::msleep(1);
+  }
+  return true;
+}
+
+void RunEvents(int ms) {
+  RunEventsUntil([] { return false; }, ms);
 }
 
 MqttProbe::MqttProbe(quint16 port, const QString& user, const QString& password) {

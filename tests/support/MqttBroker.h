@@ -19,8 +19,10 @@ namespace qzm::test {
 
 class MqttBroker {
  public:
-  // With a user the broker takes only that login; without, anyone.
-  explicit MqttBroker(const QString& user = {}, const QString& password = {});
+  // With a user the broker takes only that login; without, anyone. With a folder holding
+  // server.crt and server.key (see MakeTestCertificates) it speaks TLS only.
+  explicit MqttBroker(const QString& user = {}, const QString& password = {},
+                      const QString& tlsDir = {});
   ~MqttBroker();
   MqttBroker(const MqttBroker&) = delete;
   MqttBroker& operator=(const MqttBroker&) = delete;
@@ -39,6 +41,14 @@ class MqttBroker {
   bool ready_ = false;
   QString error_;
 };
+
+// A certificate authority (ca.crt) and a broker certificate it signed for 127.0.0.1
+// (server.crt, server.key), made with openssl into `dir`; false with the reason.
+bool MakeTestCertificates(const QString& dir, QString* error);
+
+// Qt events only (for clients of the code under test), until pred holds or for ms.
+bool RunEventsUntil(const std::function<bool()>& pred, int timeoutMs = 10000);
+void RunEvents(int ms);
 
 class MqttProbe {
  public:

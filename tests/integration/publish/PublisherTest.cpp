@@ -6,6 +6,17 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <vector>
 
 #include <memory>
 
@@ -267,6 +278,92 @@ TEST(PublisherLogin, AWrongPasswordIsRefusedAndRetried) {
       << reasons.first().toStdString();
   EXPECT_FALSE(reasons.first().contains("wrong-one"));
   EXPECT_FALSE(client.IsConnected());
+}
+
+TEST(PublisherTls, TheBrokerIsCheckedAgainstTheGivenAuthority) {
+  EnsureApp();
+  QTemporaryDir certificates, stranger;
+  QString error;
+  ASSERT_TRUE(MakeTestCertificates(certificates.path(), &error)) << error.toStdString();
+  ASSERT_TRUE(MakeTestCertificates(stranger.path(), &error)) << error.toStdString();
+  MqttBroker broker(QStringLiteral("station"), QStringLiteral("tls-pw"), certificates.path());
+  ASSERT_TRUE(broker.IsReady()) << broker.Error().toStdString();
+
+  const struct Case {
+    const char* what;
+    QString caFile;
+    bool tls;
+    bool connects;
+  } cases[] = {
+      {"the authority that signed it", certificates.filePath("ca.crt"), true, true},
+      {"another authority", stranger.filePath("ca.crt"), true, false},
+      {"no TLS at a TLS broker", {}, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MqttSettings settings;
+    settings.host = "127.0.0.1";
+    settings.port = broker.Port();
+    settings.user = "station";
+    settings.password = "tls-pw";
+    settings.tls = c.tls;
+    settings.caFile = c.caFile;
+    MqttClient client(settings, "tls-test", "qzm/tls/status", "offline");
+    QStringList reasons;
+    QObject::connect(&client, &MqttClient::connectionFailed,
+                     [&](const QString& reason, int) { reasons << reason; });
+    client.Start();
+    EXPECT_TRUE(RunEventsUntil([&] { return client.IsConnected() || !reasons.isEmpty(); }));
+    EXPECT_EQ(client.IsConnected(), c.connects) << reasons.join(' ').toStdString();
+  }
+}
+
+TEST(PublisherConnect, ABrokerThatDoesNotAnswerHoldsNothingUp) {
+  EnsureApp();
+  // A listener that never accepts, its queue full: further connects wait for an answer that
+  // does not come, as with a broker behind a dead route.
+  const int listener = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(listener, 0), 0);
+  socklen_t length = sizeof address;
+  getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+  std::vector<int> fillers;
+  for (int i = 0; i < 4; ++i) {
+    const int s = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    ::connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    fillers.push_back(s);
+  }
+
+  MqttSettings settings;
+  settings.host = "localhost";  // looked up by name first
+  settings.port = ntohs(address.sin_port);
+  MqttClient client(settings, "stall-test", "qzm/stall/status", "offline");
+  int failures = 0;
+  QObject::connect(&client, &MqttClient::connectionFailed, [&] { ++failures; });
+  QElapsedTimer clock;
+  clock.start();
+  client.Start();
+  // The event loop keeps its pace: a 20 ms timer ticks on while the connect hangs.
+  int ticks = 0;
+  qint64 longestGap = 0, last = clock.elapsed();
+  QTimer timer;
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    ++ticks;
+    longestGap = std::max(longestGap, clock.elapsed() - last);
+    last = clock.elapsed();
+  });
+  timer.start(20);
+  RunEvents(1500);
+  EXPECT_LT(clock.elapsed() - 1500, 500) << "Start() held the caller";
+  EXPECT_GT(ticks, 30);
+  EXPECT_LT(longestGap, 500);
+  EXPECT_FALSE(client.IsConnected());
+  EXPECT_EQ(failures, 0) << "the connect did not wait: the test shows nothing";
+  for (int s : fillers) close(s);
+  close(listener);
 }
 
 }  // namespace
