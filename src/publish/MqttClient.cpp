@@ -199,6 +199,14 @@ bool MqttClient::Subscribe(const QString& pattern) {
   return rc == MOSQ_ERR_SUCCESS;
 }
 
+bool MqttClient::Unsubscribe(const QString& pattern) {
+  if (!mosq_ || !connected_) return false;
+  const QByteArray p = pattern.toUtf8();
+  const int rc = mosquitto_unsubscribe(mosq_, nullptr, p.constData());
+  watchWrites();
+  return rc == MOSQ_ERR_SUCCESS;
+}
+
 void MqttClient::Stop(const QString& lastWords) {
   running_ = false;
   retry_.stop();

@@ -39,6 +39,7 @@ class MqttClient : public QObject {
   // False (and nothing queued) while not connected.
   bool Publish(const QString& topic, const QByteArray& payload, bool retain);
   bool Subscribe(const QString& pattern);
+  bool Unsubscribe(const QString& pattern);
   // Delay before the next attempt after a failure, in milliseconds (tests).
   int RetryDelayMs() const { return retryMs_; }
 

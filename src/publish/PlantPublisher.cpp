@@ -80,7 +80,12 @@ void PlantPublisher::onConnected() {
   if (settings_.discovery) {
     // Our configs left from earlier runs come back as retained messages: those of inverters
     // no longer in the list are cleared.
-    client_->Subscribe(settings_.discoveryPrefix + QStringLiteral("/sensor/+/+/config"));
+    // Only the retained ones matter, and they come at once: the subscription ends soon, so our
+    // own configs and other devices' do not come back to us all the time.
+    const QString configs = settings_.discoveryPrefix + QStringLiteral("/sensor/+/+/config");
+    client_->Subscribe(configs);
+    QTimer::singleShot(kLeftoverSweepMs, client_.get(),
+                       [client = client_.get(), configs] { client->Unsubscribe(configs); });
     client_->Subscribe(topics_->DiscoveryStatus());
     publishConfigs();
   }
@@ -237,6 +242,8 @@ void PlantPublisher::refuse(const QString& topic, const QByteArray& payload,
 void PlantPublisher::onCommand(const QString& topic, const QByteArray& payload, bool retained) {
   // <prefix>/<modem>/<inverter>/<limit|power>/set
   const QStringList levels = topic.split(QLatin1Char('/'));
+  if (levels.size() != topics_->Base().count(QLatin1Char('/')) + 4)
+    return refuse(topic, payload, state_.LangText(1046));
   const QString id = levels.value(levels.size() - 3);
   const QString what = levels.value(levels.size() - 2);
   // A retained command would act again on every connect, long after it was meant.
@@ -247,17 +254,17 @@ void PlantPublisher::onCommand(const QString& topic, const QByteArray& payload, 
   const QString text = QString::fromUtf8(payload).trimmed();
   int percent = -1;
   bool on = false;
+  bool ok = false;
   if (what == QLatin1String("limit")) {
-    bool ok = false;
     percent = text.toInt(&ok);
-    if (!ok || percent < 0 || percent > 100) return refuse(topic, payload, state_.LangText(1045));
+    ok = ok && percent >= 0 && percent <= 100;
   } else if (what == QLatin1String("power")) {
     on = text.compare(QLatin1String("ON"), Qt::CaseInsensitive) == 0;
-    if (!on && text.compare(QLatin1String("OFF"), Qt::CaseInsensitive) != 0)
-      return refuse(topic, payload, state_.LangText(1046));
+    ok = on || text.compare(QLatin1String("OFF"), Qt::CaseInsensitive) == 0;
   } else {
-    return;  // not one of our commands
+    return refuse(topic, payload, state_.LangText(1046));
   }
+  if (!ok) return refuse(topic, payload, state_.LangText(1045));
   if (!plant_.linkConnected || !plant_.linkConnected())
     return refuse(topic, payload, state_.LangText(1047));
   const int hour = clock_.now().time().hour();

@@ -40,6 +40,9 @@ class PlantPublisher : public QObject {
     std::function<void(const QString& inverterId, bool on)> switchInverter;
   };
 
+  // How long after connecting configs left on the broker are looked for.
+  static constexpr int kLeftoverSweepMs = 5000;
+
   PlantPublisher(const MqttSettings& settings, const SharedState& state, Clock& clock,
                  MessageUi& log, Plant plant, QObject* parent = nullptr);
   ~PlantPublisher() override;

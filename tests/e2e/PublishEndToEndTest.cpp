@@ -231,8 +231,8 @@ TEST_F(PublishEndToEnd, CommandsWithALoginReachTheSimulatorUnlessRefused) {
   } cases[] = {
       {"limit", "4A02/limit/set", "50", "queued", "F1 12 34 56 78 4A 02 32"},
       {"switch off", "D404/power/set", "OFF", "queued", "F4 12 34 56 78 D4 04"},
-      {"limit out of range", "2001/limit/set", "150", "must be a whole number 0-100", nullptr},
-      {"not a switch word", "2001/power/set", "maybe", "must be ON or OFF", nullptr},
+      {"limit out of range", "2001/limit/set", "150", "a whole number 0-100", nullptr},
+      {"not a switch word", "2001/power/set", "maybe", "ON or OFF", nullptr},
       {"unknown inverter", "BEEF/limit/set", "40", "no such inverter", nullptr},
   };
   for (const Case& c : cases) {

@@ -227,6 +227,7 @@ TEST_F(Publisher, CommandsFollowTheControlPanelRules) {
       {"over 100", "4A07/limit/set", "101", 10, true, nullptr, "0-100"},
       {"not a number", "4A07/limit/set", "half", 10, true, nullptr, "0-100"},
       {"not a switch word", "4A07/power/set", "1", 10, true, nullptr, "ON or OFF"},
+      {"not a command", "4A07/state/set", "On", 10, true, nullptr, "only limit/set and power/set"},
       {"unknown inverter", "ABCD/limit/set", "40", 10, true, nullptr, "no such inverter"},
   };
   for (const Case& c : cases) {
