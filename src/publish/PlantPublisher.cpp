@@ -54,6 +54,8 @@ void PlantPublisher::Stop() {
 void PlantPublisher::makeClient() {
   modem_ = state_.ModemID.trimmed();
   topics_ = std::make_unique<PlantTopics>(settings_, modem_);
+  client_.reset();
+  if (modem_.isEmpty()) return;  // nothing to publish under until the modem ID is set
   client_ = std::make_unique<MqttClient>(settings_, QStringLiteral("qzmstation-") + modem_,
                                          topics_->Status(), kOffline);
   const QString where = QStringLiteral("%1:%2").arg(settings_.host).arg(settings_.port);
@@ -78,10 +80,9 @@ void PlantPublisher::makeClient() {
 void PlantPublisher::onConnected() {
   publish(topics_->Status(), kOnline.toUtf8());
   if (settings_.discovery) {
-    // Our configs left from earlier runs come back as retained messages: those of inverters
-    // no longer in the list are cleared.
-    // Only the retained ones matter, and they come at once: the subscription ends soon, so our
-    // own configs and other devices' do not come back to us all the time.
+    // Our configs left from earlier runs come back as retained messages, and those of inverters
+    // no longer in the list are cleared. They come at once: the subscription ends soon, so our
+    // own configs and other devices' do not keep coming back to us.
     const QString configs = settings_.discoveryPrefix + QStringLiteral("/sensor/+/+/config");
     client_->Subscribe(configs);
     QTimer::singleShot(kLeftoverSweepMs, client_.get(),
@@ -108,7 +109,7 @@ void PlantPublisher::InverterListChanged() {
       }
     announced_.clear();
     publishedTotal_.clear();
-    client_->Stop(kOffline);
+    if (client_) client_->Stop(kOffline);
     makeClient();
     return;
   }
