@@ -18,6 +18,7 @@ SettingsSaveResult Station::saveSettings(const SettingsForm& form) {
   const bool linkChanged = LinkSettingsChanged(form, state_);
   ApplySettings(form, state_);
   state_.bFirstRun = false;
+  if (publisher_) publisher_->InverterListChanged();  // the modem ID may have changed
   if (isConnected() && linkChanged) {
     link_->DisConnect();
     result.reconnect = true;
@@ -42,6 +43,7 @@ ListSaveResult Station::saveInverterListAndConnect(const QString& modemId,
     return result;
   }
   result.saved = true;
+  if (publisher_) publisher_->InverterListChanged();
   saveMStatus();
   if (state_.bFirstRun) {
     result.settingsMissing = true;
@@ -60,6 +62,7 @@ void Station::initializeSystem() {
     screen.log.SetBusyCursor(true);
     disconnect();  // also ends the attempts to connect
     const bool ok = settings_->EraseAll();
+    if (publisher_) publisher_->InverterListChanged();
     if (ok) {
       disconnect();
       screen.plant.SetListClear();

@@ -3,7 +3,9 @@
 #include "StoredModuleFields.h"
 #include "core/ConfigFile.h"
 #include "link/LinkSettings.h"
+#include "publish/MqttSettings.h"
 #include "storage/InstallationPaths.h"
+#include "storage/PastEnergy.h"
 
 #include <QTimer>
 
@@ -41,6 +43,19 @@ void Station::Build(const StationUi& ui, ModuleFields* hostFields) {
   link_ =
       std::make_unique<DeviceLink>(state_, clock_, calibration_, ui, *recorder_, discovery_.get());
   link_->SetUnlockByte(ReadUnlockByte(state_.CfgFileName, &problems));
+  if (const MqttSettings mqtt = ReadMqttSettings(state_.CfgFileName, &problems); mqtt.Enabled()) {
+    PlantPublisher::Plant plant;
+    plant.pastEnergy = [this](const QDate& day, QHash<QString, double>* kwh) {
+      QString error;
+      return !saveRunning() && ReadPastInverterEnergy(*dm_, state_, day, kwh, &error);
+    };
+    plant.linkConnected = [this] { return isConnected(); };
+    plant.limitPower = [this](const QString& id, int percent) { limitPower(id, percent); };
+    plant.switchInverter = [this](const QString& id, bool on) { switchInverter(id, on); };
+    publisher_ = std::make_unique<PlantPublisher>(mqtt, state_, clock_, ui.log, plant);
+    QObject::connect(link_.get(), &DeviceLink::cycleEnded, publisher_.get(),
+                     &PlantPublisher::CycleRecorded);
+  }
   for (const QString& problem : problems) ui.log.AddStatusLog(problem, LogColour::Red);
 }
 
@@ -159,7 +174,9 @@ bool Station::saveMStatus() {
   return recorder_->SaveMStatus();
 }
 bool Station::loadSettings() {
-  return settings_->LoadSettings();
+  const bool ok = settings_->LoadSettings();
+  if (ok && publisher_) publisher_->Start();  // the plant is known: it can be published
+  return ok;
 }
 QString Station::loadError() const {
   return settings_->LastError;
@@ -171,6 +188,7 @@ void Station::stopSending() {
 
 bool Station::exitSaves() {
   stopSending();
+  if (publisher_) publisher_->Stop();
   state_.bClosing = true;
   saveMStatus();
   QString error;

@@ -10,6 +10,7 @@
 #include "link/DeviceLink.h"
 #include "link/ModuleDiscovery.h"
 #include "station/StationActions.h"
+#include "publish/PlantPublisher.h"
 #include "storage/DataModule.h"
 #include "storage/EnergyListReader.h"
 #include "storage/HistoryReads.h"
@@ -105,6 +106,7 @@ class Station : public StationActions {
   std::unique_ptr<ModuleDiscovery> discovery_;
   std::unique_ptr<EnergyListReader> energy_;
   std::unique_ptr<DeviceLink> link_;
+  std::unique_ptr<PlantPublisher> publisher_;  // with a message broker set up
 };
 
 }  // namespace qzm

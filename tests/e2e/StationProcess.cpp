@@ -71,4 +71,9 @@ bool StationProcess::Terminate(int timeoutMs) {
   return false;
 }
 
+void StationProcess::Kill() {
+  process_.kill();
+  WaitForEnd(10000);
+}
+
 }  // namespace qzm::test

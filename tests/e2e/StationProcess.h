@@ -29,6 +29,8 @@ class StationProcess {
   bool WaitForEnd(int timeoutMs);
   // SIGTERM, then waits for the end; false when it had to be killed.
   bool Terminate(int timeoutMs = 60000);
+  // SIGKILL, as a crash or a power cut would end it: no exit saves, no goodbyes.
+  void Kill();
 
   QStringList Lines() const { return lines_; }  // standard output so far, line by line
   QString Errors() const { return errors_; }    // standard error so far

@@ -1,0 +1,76 @@
+#pragma once
+// What the plant looks like on the broker: the topics, the values as plain numbers, and the
+// discovery configs that make each value a sensor with its device in home automation.
+//
+//   <prefix>/<modem>/status                     online / offline
+//   <prefix>/<modem>/plant/<field>              power, energy_today, energy_total
+//   <prefix>/<modem>/<inverter>/<field>         all fields below
+//   <prefix>/<modem>/<inverter>/limit/set       command: 0..100
+//   <prefix>/<modem>/<inverter>/power/set       command: ON / OFF
+//   <discovery>/sensor/qzm_<modem>_<inverter or plant>/<field>/config
+
+#include <QByteArray>
+#include <QString>
+
+#include <vector>
+
+namespace qzm {
+
+struct MqttSettings;
+struct InverterSlot;
+
+enum class Field {
+  Power,
+  EnergyToday,
+  EnergyTotal,
+  DcVoltage,
+  DcCurrent,
+  AcVoltage,
+  AcCurrent,
+  Temperature,
+  Limit,
+  State
+};
+
+// The topic level of a field ("energy_today").
+QString FieldName(Field field);
+const std::vector<Field>& InverterFields();
+const std::vector<Field>& PlantFields();
+// Readings an inverter only has when it answered: never published from a silent one.
+bool IsLiveReading(Field field);
+
+// "plant" for the plant's own topics.
+inline QString PlantNode() {
+  return QStringLiteral("plant");
+}
+
+class PlantTopics {
+ public:
+  PlantTopics(const MqttSettings& settings, const QString& modemId);
+
+  QString Base() const;  // <prefix>/<modem>
+  QString Status() const;
+  // node: an inverter ID or PlantNode().
+  QString State(const QString& node, Field field) const;
+  QString Config(const QString& node, Field field) const;
+  QString CommandPattern() const;  // <prefix>/<modem>/+/+/set
+  QString DiscoveryStatus() const;
+
+  // The discovery config of one sensor; `model` names an inverter's model (empty: the plant).
+  QByteArray ConfigPayload(const QString& node, Field field, const QString& model) const;
+
+ private:
+  QString objectId(const QString& node) const;
+
+  const MqttSettings& settings_;
+  QString modem_;
+};
+
+// A value as the broker gets it: a plain number with a dot, at most four decimals, no
+// trailing zeros ("230.5", "0", "12.3456").
+QByteArray Number(double value);
+
+// The value of a field of an inverter slot (energy_total is not the slot's: see the publisher).
+QByteArray SlotValue(const InverterSlot& slot, Field field);
+
+}  // namespace qzm
