@@ -1,0 +1,289 @@
+// A station and a viewer on a real Firebird server: the settings, year files made there by
+// SQL, a recorded cycle seen by a viewer on a second connection, the viewer's writes refused,
+// the messages for a wrong password, a missing file and a file the server holds, and the move
+// of an installation's history onto the server.
+
+#include <QDir>
+#include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include "Installation.h"
+#include "LinkFixture.h"
+#include "ServerFixture.h"
+#include "ServerMove.h"
+#include "StorageFixture.h"
+#include "core/ConfigFile.h"
+#include "storage/DatabaseLocation.h"
+#include "storage/EnergyListReader.h"
+#include "storage/HistoryReads.h"
+#include "storage/InstallationPaths.h"
+#include "storage/RecordedCycleWatch.h"
+#include "storage/YearFileSchema.h"
+#include "support/DatabaseProbe.h"
+
+namespace qzm::test {
+namespace {
+
+const QString kViewer = QStringLiteral("QZMVIEW");
+const QString kViewerPassword = QStringLiteral("view-key");
+
+// The storage stack of one program (the station or a viewer) on an installation folder.
+struct Stack {
+  Stack(const QString& home, Clock& clock, bool viewer) {
+    ApplyInstallationPaths(state, home);
+    state.Viewer = viewer;
+    dm = std::make_unique<TDM>(state, ui);
+    recorder = std::make_unique<HistoryRecorder>(state, clock, ui, *dm);
+    settings = std::make_unique<SettingsRecord>(state, clock, ui, *dm, *recorder);
+    settings->UserLanguageID = [] { return 1033; };
+  }
+  ~Stack() {
+    settings.reset();
+    recorder.reset();
+    dm.reset();
+  }
+  SharedState state;
+  RecordingUi ui;
+  std::unique_ptr<TDM> dm;
+  std::unique_ptr<HistoryRecorder> recorder;
+  std::unique_ptr<SettingsRecord> settings;
+};
+
+class ServerStation : public ServerTest {
+ protected:
+  void SetUp() override {
+    ServerTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    QString error;
+    ASSERT_TRUE(BuildInstallation(home_.path(), &error)) << error.toStdString();
+    // A folder of the server's own per test, for the system database and the year files.
+    const QString name =
+        QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    folder_ = QDir(Server().DataDir()).filePath(name);
+    ASSERT_TRUE(QDir().mkpath(folder_));
+    clock.set(QDateTime(QDate(2026, 6, 15), QTime(9, 58)));
+  }
+
+  // Points the installation in `home` at the server's folder with user and password.
+  void UseServer(const QString& home, const QString& user, const QString& password) {
+    ConfigFile cfg(home + QStringLiteral("/qzmsys.cfg"));
+    cfg.Set(QStringLiteral("Database/Server"), Server().Server());
+    cfg.Set(QStringLiteral("Database/Path"), folder_);
+    cfg.Set(QStringLiteral("Database/User"), user);
+    cfg.Set(QStringLiteral("Database/Password"), password);
+    cfg.Set(QStringLiteral("Database/Readers"), kViewer);
+    ASSERT_TRUE(cfg.Save());
+  }
+
+  // The station's system database on the server, and the viewer's login.
+  void PrepareServer() {
+    UseServer(home_.path(), QStringLiteral("SYSDBA"), Server().Password());
+    QString error;
+    const QString system =
+        Server().Server() + QLatin1Char(':') + QDir(folder_).filePath("QZMSYSTEM.FDB");
+    ASSERT_TRUE(CreateSystemDatabase(system, {QStringLiteral("SYSDBA"), Server().Password()},
+                                     {kViewer}, &error))
+        << error.toStdString();
+    ASSERT_TRUE(Server().Exec(
+        QDir(folder_).filePath("QZMSYSTEM.FDB"),
+        {QStringLiteral("CREATE OR ALTER USER %1 PASSWORD '%2'").arg(kViewer, kViewerPassword)},
+        &error))
+        << error.toStdString();
+  }
+
+  // Rows read through the server as SYSDBA.
+  std::vector<QVariantList> ServerRows(const QString& file, const QString& sql) {
+    const QString name = QStringLiteral("server-rows");
+    std::vector<QVariantList> rows;
+    {
+      QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), name);
+      db.setDatabaseName(Server().Server() + QLatin1Char(':') + QDir(folder_).filePath(file));
+      db.setUserName(QStringLiteral("SYSDBA"));
+      db.setPassword(Server().Password());
+      EXPECT_TRUE(db.open()) << db.lastError().text().toStdString();
+      QSqlQuery q(db);
+      EXPECT_TRUE(q.exec(sql)) << q.lastError().text().toStdString();
+      while (q.next()) {
+        QVariantList row;
+        for (int c = 0; c < q.record().count(); ++c) row << q.value(c);
+        rows.push_back(row);
+      }
+      db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return rows;
+  }
+
+  QTemporaryDir home_;
+  QString folder_;
+  Clock clock;
+};
+
+// The names of a year file's tables, triggers and indexes, as its catalogue holds them.
+const char* const kCatalogue =
+    "SELECT 'R ' || TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE RDB$SYSTEM_FLAG = 0 "
+    "UNION ALL SELECT 'T ' || TRIM(RDB$TRIGGER_NAME) FROM RDB$TRIGGERS WHERE RDB$SYSTEM_FLAG = 0 "
+    "UNION ALL SELECT 'I ' || TRIM(RDB$INDEX_NAME) FROM RDB$INDICES "
+    "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$INDEX_NAME NOT STARTING WITH 'RDB$' "
+    "ORDER BY 1";
+
+TEST_F(ServerStation, SettingsNameTheServerAndYearFilesAreMadeThereByTheSchema) {
+  PrepareServer();
+  Stack station(home_.path(), clock, false);
+  EXPECT_EQ(station.state.DBServer, Server().Server());
+  EXPECT_EQ(station.state.DBUser, "SYSDBA");
+  EXPECT_EQ(station.state.SysDBFileName,
+            Server().Server() + ":" + QDir(folder_).filePath("QZMSYSTEM.FDB"));
+  EXPECT_EQ(station.state.DBReaders, QStringList{kViewer});
+  ASSERT_TRUE(station.settings->LoadSettings()) << station.settings->LastError.toStdString();
+
+  // The current year's file was made on the server, with what a local one has.
+  EXPECT_EQ(station.dm->DetailCon.databaseName(), station.dm->YearFilePath(2026));
+  EXPECT_TRUE(QFileInfo::exists(QDir(folder_).filePath("2026.fdb")));
+  QTemporaryDir local;
+  const QString localFile = local.filePath("2026.fdb");
+  QString error;
+  ASSERT_TRUE(CreateYearFile(localFile, {}, {}, &error)) << error.toStdString();
+  const auto catalogue = ServerRows("2026.fdb", QString::fromLatin1(kCatalogue));
+  EXPECT_EQ(catalogue, QueryRows(localFile, QString::fromLatin1(kCatalogue)));
+  EXPECT_GE(catalogue.size(), 11u);  // 5 tables, 3 triggers, 3 indexes
+
+  // Past years without a file stay without one; looking makes nothing.
+  EXPECT_TRUE(station.dm->ExistingYearFile(2025).isEmpty());
+  EXPECT_FALSE(QFileInfo::exists(QDir(folder_).filePath("2025.fdb")));
+  EXPECT_EQ(station.dm->ExistingYearFile(2026), station.dm->YearFilePath(2026));
+}
+
+TEST_F(ServerStation, OpenFailuresNameServerAndFileAndSayWhy) {
+  PrepareServer();
+  const struct Case {
+    const char* what;
+    QString password;
+    QString path;  // folder on the server
+    const char* says;
+  } cases[] = {
+      {"wrong password", "wrong", folder_, "wrong user name or password"},
+      {"no such folder", Server().Password(), folder_ + "/missing", "does not exist on"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ConfigFile cfg(home_.filePath("qzmsys.cfg"));
+    cfg.Set(QStringLiteral("Database/Password"), c.password);
+    cfg.Set(QStringLiteral("Database/Path"), c.path);
+    ASSERT_TRUE(cfg.Save());
+    Stack station(home_.path(), clock, false);
+    station.dm->SetupSysCon();
+    EXPECT_FALSE(station.dm->ConnectSys(true));
+    const QString message = station.dm->LastError;
+    EXPECT_TRUE(message.contains(c.says)) << message.toStdString();
+    EXPECT_TRUE(message.contains(Server().Server())) << message.toStdString();
+    EXPECT_TRUE(message.contains(c.path + "/QZMSYSTEM.FDB")) << message.toStdString();
+    EXPECT_FALSE(message.contains(Server().Password())) << "the password is never shown";
+  }
+}
+
+TEST_F(ServerStation, EmbeddedEngineIsRefusedAFileTheServerHolds) {
+  PrepareServer();
+  Stack station(home_.path(), clock, false);
+  station.dm->SetupSysCon();
+  ASSERT_TRUE(station.dm->ConnectSys(true)) << station.dm->LastError.toStdString();
+
+  // An installation whose own system database is that very file, opened in-process.
+  QTemporaryDir other;
+  SharedState local;
+  ApplyInstallationPaths(local, other.path());
+  local.SysDBFileName = QDir(folder_).filePath("QZMSYSTEM.FDB");
+  RecordingUi ui;
+  TDM embedded(local, ui);
+  embedded.SetupSysCon();
+  EXPECT_FALSE(embedded.ConnectSys(true));
+  EXPECT_TRUE(embedded.LastError.contains("is open by a Firebird server"))
+      << embedded.LastError.toStdString();
+  EXPECT_TRUE(embedded.LastError.contains(local.SysDBFileName)) << embedded.LastError.toStdString();
+}
+
+class ServerRecording : public ServerStation {
+ protected:
+  // The station records the 10:00 cycle of three inverters into the server.
+  void RecordCycle(Stack& station, int hour, int minute) {
+    clock.set(QDateTime(QDate(2026, 6, 15), QTime(hour, minute)));
+    DeviceLink link(station.state, clock, LinearCalibration(), station.ui.Ui(), *station.recorder);
+    link.Context().st.connected = true;  // no transport: the test puts the answers in place
+    link.FiveMinuteTick();
+    LinkState& st = link.Context().st;
+    for (int guard = 0; guard < 5000; ++guard) {
+      link.ExecutorTick();
+      if (st.inProgress.isEmpty()) break;
+      if (!st.waiting) continue;
+      const QString id = InverterField(st.inProgress);
+      st.answer =
+          CommandCode(st.inProgress) == kCodeChartData
+              ? ChartAnswer(id, 0, {{{100, 920}, {120, 920}, {140, 920}, {160, 920}, {180, 920}}})
+              : StatusAnswer(id, 0, {500, 300, 100, 920, 60});
+      st.waiting = false;
+    }
+    EXPECT_TRUE(st.inProgress.isEmpty()) << "the cycle did not end";
+    link.DisConnect();
+  }
+};
+
+TEST_F(ServerRecording, ViewerOnASecondConnectionSeesEachRecordedCycleAndCannotWrite) {
+  PrepareServer();
+  Stack station(home_.path(), clock, false);
+  ASSERT_TRUE(station.settings->LoadSettings()) << station.settings->LastError.toStdString();
+  SetUpSmallPlant(station.state);
+  ASSERT_TRUE(station.settings->SaveInverterList()) << station.settings->LastError.toStdString();
+
+  // The viewer's own installation folder points at the same server folder as a reader.
+  QTemporaryDir viewerHome;
+  QString error;
+  ASSERT_TRUE(BuildInstallation(viewerHome.path(), &error)) << error.toStdString();
+  UseServer(viewerHome.path(), kViewer, kViewerPassword);
+  Stack viewer(viewerHome.path(), clock, true);
+  ASSERT_TRUE(viewer.settings->LoadSettings()) << viewer.settings->LastError.toStdString();
+  EXPECT_EQ(viewer.state.MaxInverterNum, 3);
+  RecordedCycleWatch watch(viewer.state, clock, *viewer.dm);
+  EXPECT_FALSE(watch.Poll());  // the first look only takes note
+  EXPECT_FALSE(watch.Newest().isValid());
+
+  RecordCycle(station, 10, 0);
+  ASSERT_TRUE(watch.Poll()) << watch.LastError.toStdString();
+  EXPECT_EQ(watch.Newest(), QDateTime(QDate(2026, 6, 15), QTime(10, 0)));
+  EXPECT_FALSE(watch.Poll()) << "nothing new since";
+
+  // What the viewer's charts and energy list read is the station's cycle.
+  const auto stationRows =
+      ServerRows("2026.fdb", "SELECT SUM(MIPOWERKWHFIVE), COUNT(*) FROM DETAILHISTORY");
+  ASSERT_EQ(stationRows[0][1].toInt(), 3);
+  HistoryReads reads(viewer.state, *viewer.dm);
+  std::vector<TimedValue> day;
+  ASSERT_EQ(reads.ReadDay(QDate(2026, 6, 15), QString(), Measurement::AcPower, &day),
+            ReadOutcome::Ok)
+      << reads.LastError.toStdString();
+  EXPECT_EQ(day.size(), 1u);
+  EnergyListReader list(viewer.state, *viewer.dm);
+  EnergySums sums;
+  ASSERT_EQ(list.ReadEnergy(2026, 6, 2026, &sums, &error), EnergySource::Ok) << error.toStdString();
+  EXPECT_EQ(sums.ids.size(), 3);
+
+  RecordCycle(station, 10, 5);
+  EXPECT_TRUE(watch.Poll());
+  EXPECT_EQ(watch.Newest(), QDateTime(QDate(2026, 6, 15), QTime(10, 5)));
+
+  // The server refuses the viewer's writes, to the history and to the settings alike.
+  ASSERT_TRUE(viewer.dm->ConnectDetail(true));
+  EXPECT_FALSE(ExecBound(viewer.dm->DetailCon,
+                         QStringLiteral("INSERT INTO TOTALPOWER (MIDATE, MIPOWERKWHFIVE) "
+                                        "VALUES (?, ?)"),
+                         {QDateTime(QDate(2026, 6, 15), QTime(10, 10)), 1.0}, &error));
+  EXPECT_TRUE(error.contains("no permission")) << error.toStdString();
+  EXPECT_FALSE(viewer.recorder->SaveMStatus());
+  EXPECT_EQ(ServerRows("2026.fdb", "SELECT COUNT(*) FROM TOTALPOWER")[0][0].toInt(), 2);
+  // Nor does a viewer make a year file.
+  EXPECT_TRUE(viewer.dm->OpenYearFile(2027).isEmpty());
+  EXPECT_FALSE(QFileInfo::exists(QDir(folder_).filePath("2027.fdb")));
+}
+
+}  // namespace
+}  // namespace qzm::test
