@@ -117,6 +117,10 @@ bool CopyTable(const QSqlDatabase& from, QSqlDatabase to, const QString& table, 
       !write.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                          .arg(table, columns.join(QLatin1Char(',')), marks.join(QLatin1Char(',')))))
     return Fail(error, write.lastError().text());
+  // The new database's own rows (the schema's settings row) give way to the copied ones.
+  QSqlQuery clear(to);
+  if (!clear.exec(QStringLiteral("DELETE FROM %1").arg(table)))
+    return Fail(error, clear.lastError().text());
   int pending = 0;
   while (read.next()) {
     for (int i = 0; i < columns.size(); ++i) write.bindValue(i, read.value(i));
@@ -230,6 +234,9 @@ bool MoveToServer(const QString& homeDir, const ServerTarget& where, QStringList
   cfg.Set(QStringLiteral("Database/Server"), where.server);
   cfg.Set(QStringLiteral("Database/Path"), where.path);
   cfg.Set(QStringLiteral("Database/User"), where.login.user);
+  cfg.Set(QStringLiteral("Database/Password"), where.login.password);
+  if (!where.readers.isEmpty())
+    cfg.Set(QStringLiteral("Database/Readers"), where.readers.join(QLatin1Char(',')));
   QString why;
   if (!cfg.Save(&why)) return Fail(error, cfg.Path() + QStringLiteral(": ") + why);
   return true;

@@ -18,9 +18,9 @@ struct ServerTarget {
   QStringList readers;  // server users allowed to read what is moved
 };
 
-// Copies and checks everything; on success sets Server and Path in the installation's
-// qzmsys.cfg. `report` gets one line per database (rows and energy compared). Never replaces a
-// database that already exists on the server. False with the reason.
+// Copies and checks everything; on success sets Server, Path, User, Password (and Readers when
+// given) in the installation's qzmsys.cfg. `report` gets one line per database (rows and energy
+// compared). Never replaces a database that already exists on the server. False with the reason.
 bool MoveToServer(const QString& homeDir, const ServerTarget& target, QStringList* report,
                   QString* error);
 

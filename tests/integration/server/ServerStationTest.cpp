@@ -21,6 +21,7 @@
 #include "storage/RecordedCycleWatch.h"
 #include "storage/YearFileSchema.h"
 #include "support/DatabaseProbe.h"
+#include "support/PlainYearFile.h"
 
 namespace qzm::test {
 namespace {
@@ -283,6 +284,73 @@ TEST_F(ServerRecording, ViewerOnASecondConnectionSeesEachRecordedCycleAndCannotW
   // Nor does a viewer make a year file.
   EXPECT_TRUE(viewer.dm->OpenYearFile(2027).isEmpty());
   EXPECT_FALSE(QFileInfo::exists(QDir(folder_).filePath("2027.fdb")));
+}
+
+TEST_F(ServerRecording, MovedHistoryHasTheSameRowsAndEnergyAndTheStationGoesOnThere) {
+  // A local installation with a cycle of this year and an older year file from an earlier
+  // installation (history tables only).
+  double localTotals = 0;
+  {
+    Stack local(home_.path(), clock, false);
+    ASSERT_TRUE(local.settings->LoadSettings()) << local.settings->LastError.toStdString();
+    SetUpSmallPlant(local.state);
+    ASSERT_TRUE(local.settings->SaveInverterList());
+    RecordCycle(local, 10, 0);
+    RecordCycle(local, 10, 5);
+    localTotals = local.state.PlantKwhAll;
+  }
+  const QString old = home_.filePath("Data/2025.fdb");
+  QString error;
+  ASSERT_TRUE(CreatePlainYearFile(old, &error)) << error.toStdString();
+  std::vector<QVariantList> rows;
+  for (int d = 1; d <= 30; ++d)
+    for (const char* id : {"4A07", "2000"})
+      rows.push_back({id, QDateTime(QDate(2025, 9, d), QTime(12, 0)), 0.0125 * d});
+  ExecRows(old, "INSERT INTO DETAILHISTORY (MIID, MIDATE, MIPOWERKWHFIVE) VALUES (?, ?, ?)", rows);
+  ExecRows(old, "INSERT INTO TOTALPOWER (MIDATE, MIPOWERKWHFIVE) VALUES (?, ?)",
+           {{QDateTime(QDate(2025, 9, 1), QTime(12, 0)), 0.0125}});
+
+  ServerTarget target{
+      Server().Server(), folder_, {QStringLiteral("SYSDBA"), Server().Password()}, {kViewer}};
+  QStringList report;
+  ASSERT_TRUE(MoveToServer(home_.path(), target, &report, &error)) << error.toStdString();
+  ASSERT_EQ(report.size(), 3) << report.join('\n').toStdString();
+  EXPECT_TRUE(report[1].contains("DETAILHISTORY rows 60")) << report[1].toStdString();
+  EXPECT_TRUE(report[2].contains("DETAILHISTORY rows 6")) << report[2].toStdString();
+
+  const struct Check {
+    const char* file;
+    const char* sql;
+  } checks[] = {
+      {"2025.fdb", "SELECT COUNT(*), SUM(MIPOWERKWHFIVE) FROM DETAILHISTORY"},
+      {"2025.fdb", "SELECT COUNT(*), SUM(MIPOWERKWHFIVE) FROM TOTALPOWER"},
+      {"2026.fdb", "SELECT COUNT(*), SUM(MIPOWERKWHFIVE) FROM DETAILHISTORY"},
+      {"2026.fdb", "SELECT COUNT(*), SUM(MIPOWERKWHFIVE) FROM TOTALPOWER"},
+      {"QZMSYSTEM.FDB", "SELECT COUNT(*), SUM(MIPOWERKWHALL) FROM DETAILLIST"},
+  };
+  for (const Check& c : checks) {
+    SCOPED_TRACE(c.sql);
+    const QString local = c.file == QLatin1String("QZMSYSTEM.FDB")
+                              ? home_.filePath("SysData/QZMSYSTEM.FDB")
+                              : home_.filePath(QStringLiteral("Data/") + c.file);
+    const auto here = QueryRows(local, c.sql);
+    const auto there = ServerRows(c.file, c.sql);
+    EXPECT_EQ(there[0][0], here[0][0]);
+    EXPECT_NEAR(there[0][1].toDouble(), here[0][1].toDouble(), 1e-9);
+  }
+  // The moved old file got its per-day energy from the history on the way.
+  EXPECT_NEAR(ServerRows("2025.fdb", "SELECT SUM(MIPOWERKWH) FROM DAYENERGY")[0][0].toDouble(),
+              0.0125 * 465 * 2, 1e-9);
+
+  // The installation now names the server, and a station started on it finds its totals.
+  Stack moved(home_.path(), clock, false);
+  EXPECT_EQ(moved.state.DBServer, Server().Server());
+  ASSERT_TRUE(moved.settings->LoadSettings()) << moved.settings->LastError.toStdString();
+  EXPECT_NEAR(moved.state.PlantKwhAll, localTotals + 0.0125 * 465 * 2, 1e-9);
+
+  // A second move finds the databases there and replaces nothing.
+  EXPECT_FALSE(MoveToServer(home_.path(), target, &report, &error));
+  EXPECT_TRUE(error.contains("already exists")) << error.toStdString();
 }
 
 }  // namespace
