@@ -1,6 +1,7 @@
 #include "StationServices.h"
 
 #include "core/ConfigFile.h"
+#include "core/TextTable.h"
 #include "link/LinkSettings.h"
 #include "storage/InstallationPaths.h"
 
@@ -43,6 +44,11 @@ bool StationServices::isConnected() const {
   return link_->Connected();
 }
 void StationServices::connectAndTest() {
+  if (state_.Viewer) {
+    screen_->log.AddStatusLog(
+        TextTable::fill(state_.LangText(1058), {{QStringLiteral("s%"), state_.DBServer}}));
+    return;
+  }
   link_->ConnectAndTest();
 }
 void StationServices::endStartUp() {
@@ -57,10 +63,10 @@ void StationServices::disconnect() {
 }
 
 void StationServices::lampDoubleClick() {
-  link_->LampDoubleClick();
+  if (!state_.Viewer) link_->LampDoubleClick();
 }
 void StationServices::menuConnect() {
-  link_->MenuConnect();
+  if (!state_.Viewer) link_->MenuConnect();
 }
 void StationServices::menuDisconnect() {
   link_->MenuDisconnect();
@@ -145,20 +151,22 @@ bool StationServices::patrolHighlight(int* col, int* row) const {
   return true;
 }
 
+// A viewer writes nothing: its saves are refused here (and by the server's grants).
 bool StationServices::saveSettings(const SettingsForm& form) {
-  return settings_->SaveSettings(form);
+  return !state_.Viewer && settings_->SaveSettings(form);
 }
 QString StationServices::saveError() const {
   return settings_->LastError;
 }
 
 bool StationServices::saveInverterList() {
-  return settings_->SaveInverterList();
+  return !state_.Viewer && settings_->SaveInverterList();
 }
 bool StationServices::saveMStatus() {
-  return recorder_->SaveMStatus();
+  return !state_.Viewer && recorder_->SaveMStatus();
 }
 void StationServices::initializeSystem() {
+  if (state_.Viewer) return;
   // The history must not be emptied under a save that is letting events through.
   WhenNoSaveRuns([this] { settings_->InitializeSystem(*screen_); });
 }
@@ -179,7 +187,7 @@ bool StationServices::exitSaves() {
   state_.bClosing = true;
   saveMStatus();
   QString error;
-  if (!WriteLanguage(state_, &error))
+  if (!state_.Viewer && !WriteLanguage(state_, &error))
     screen_->log.AddStatusLog(QStringLiteral("qzmsys.cfg: ") + error, LogColour::Red);
   recorder_->WaitForStatistics();  // its own connection must not outlive the files' close
   if (!dm_->CloseDatabases()) return false;

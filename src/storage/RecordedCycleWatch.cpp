@@ -13,11 +13,21 @@ RecordedCycleWatch::RecordedCycleWatch(SharedState& state, Clock& clock, TDM& dm
     : state_(state), clock_(clock), dm_(dm) {}
 
 bool RecordedCycleWatch::Poll() {
+  QDateTime newest;
+  if (!ReadNewest(&newest)) return false;
+  const bool changed = polled_ && newest != newest_;
+  polled_ = true;
+  newest_ = newest;
+  return changed;
+}
+
+bool RecordedCycleWatch::ReadNewest(QDateTime* newest) {
   const int year = clock_.today().year();
-  // A new year's file appears with the station's first cycle of the year.
+  // A new year's file appears with the station's first cycle of the year; until then the
+  // year has no cycle.
   if (year != state_.CurDataYear || dm_.DetailCon.databaseName().isEmpty()) {
     const QString file = dm_.ExistingYearFile(year);
-    if (file.isEmpty()) return false;
+    if (file.isEmpty()) return true;
     state_.CurDataYear = year;
     dm_.SetupDetailCon(file);
   }
@@ -30,11 +40,8 @@ bool RecordedCycleWatch::Poll() {
     LastError = q.lastError().text();
     return false;
   }
-  const QDateTime newest = q.value(0).toDateTime();
-  const bool changed = polled_ && newest != newest_;
-  polled_ = true;
-  newest_ = newest;
-  return changed;
+  *newest = q.value(0).toDateTime();
+  return true;
 }
 
 }  // namespace qzm

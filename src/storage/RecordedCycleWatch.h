@@ -25,6 +25,9 @@ class RecordedCycleWatch {
   QString LastError;
 
  private:
+  // The newest stamp (invalid while the year has no file or no cycle); false on a read error.
+  bool ReadNewest(QDateTime* newest);
+
   SharedState& state_;
   Clock& clock_;
   TDM& dm_;
