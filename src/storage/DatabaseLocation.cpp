@@ -49,10 +49,14 @@ QString DescribeOpenError(const SharedState& state, const QString& database,
   else if (has("Unable to complete network request") || has("Connection refused") ||
            has("Failed to establish"))
     text = 1054;
-  return TextTable::fill(state.LangText(text), {{QStringLiteral("s%"), server},
-                                                {QStringLiteral("f%"), file},
-                                                {QStringLiteral("u%"), state.DBUser},
-                                                {QStringLiteral("e%"), words}});
+  QString message = TextTable::fill(state.LangText(text), {{QStringLiteral("s%"), server},
+                                                           {QStringLiteral("f%"), file},
+                                                           {QStringLiteral("u%"), state.DBUser},
+                                                           {QStringLiteral("e%"), words}});
+  // The engine's own words stay with the file-in-use message: which process holds the file
+  // is told by them (another station, a server), and callers recognise them.
+  if (text == 1050) message += QStringLiteral(" (") + words + QLatin1Char(')');
+  return message;
 }
 
 }  // namespace qzm
