@@ -10,6 +10,7 @@
 #include "core/ui/SilentScreen.h"
 #include "export/EnergyExport.h"
 #include "storage/DataModule.h"
+#include "storage/DatabaseLocation.h"
 #include "storage/EnergyListReader.h"
 #include "storage/InstallationPaths.h"
 #include "storage/SettingsRecord.h"
@@ -49,7 +50,8 @@ int RunEnergyExport(const QString& home, const QString& period, const QString& f
   ApplyInstallationPaths(state, home);
   // An export only reads: a folder without the system database is no installation, and
   // nothing is made in it.
-  if (!QFileInfo::exists(state.SysDBFileName)) {
+  state.Viewer = true;
+  if (!DatabaseExists(state.SysDBFileName, LoginOf(state))) {
     err << "\"" << QDir::toNativeSeparators(home) << "\" is not an installation folder (no "
         << kSysDbFile << ")\n";
     return 2;

@@ -2,11 +2,15 @@
 // module, the link and the window (or the headless output), wires them and runs.
 //
 //   qzmstation [--home DIR] [--headless]
+//   qzmstation --viewer [--home DIR]
 //   qzmstation [--home DIR] --export-energy PERIOD FILE
 //
 // --home DIR   installation folder (default: the folder of the executable)
 // --headless   no windows: log lines and boxes go to standard output, questions take their
 //              default answer; SIGINT/SIGTERM end the station with its exit saves.
+// --viewer     the window with charts, the energy list and the export, reading the databases
+//              of the installation's [Database] Server as a read-only user: never connects a
+//              modem, never writes, refreshes after each cycle the station records there.
 // --export-energy PERIOD FILE
 //              writes the energy list of PERIOD (YYYY-MM, YYYY or all) to FILE (.xls or
 //              .csv) and ends, without a window and without connecting.
@@ -18,6 +22,7 @@
 #include "SingleInstance.h"
 #include "Splash.h"
 #include "station/Station.h"
+#include "ViewerRefresh.h"
 #include "core/Calibration.h"
 #include "storage/EmbeddedEngine.h"
 #include "storage/InstallationPaths.h"
@@ -49,6 +54,7 @@ constexpr int kAlreadyRunning = 3;  // exit code of a second start on the instal
 struct Options {
   bool badArguments = false;
   bool headless = false;
+  bool viewer = false;
   QString home;
   bool exportEnergy = false;
   QString period;
@@ -69,7 +75,11 @@ Options parseOptions(const QStringList& arguments) {
       QStringLiteral("Write the energy list of PERIOD (YYYY-MM, YYYY or all) to FILE (.xls or "
                      ".csv) and end."),
       QStringLiteral("period"));
+  const QCommandLineOption viewer(
+      QStringLiteral("viewer"),
+      QStringLiteral("Only show the history on the database server: no modem, no writes."));
   parser.addOption(headless);
+  parser.addOption(viewer);
   parser.addOption(home);
   parser.addOption(exportEnergy);
   parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("File of --export-energy."),
@@ -83,6 +93,7 @@ Options parseOptions(const QStringList& arguments) {
   }
   if (parser.isSet(QStringLiteral("help"))) parser.showHelp(0);
   o.headless = parser.isSet(headless);
+  o.viewer = parser.isSet(viewer);
   o.exportEnergy = parser.isSet(exportEnergy);
   o.period = parser.value(exportEnergy);
   o.files = parser.positionalArguments();
@@ -138,6 +149,7 @@ int main(int argc, char** argv) {
   HeadlessUi headlessUi(clock, out);
   PrepareEmbeddedEngine();
   ApplyInstallationPaths(state, options.home);
+  state.Viewer = options.viewer;
 
   std::unique_ptr<TSplashForm> splash;
   if (!headless) {
@@ -210,6 +222,8 @@ int main(int argc, char** argv) {
   prepareWindow(window);
   window.show();  // the first show loads the settings and connects
   if (window.StartFailed()) return 1;
+  ViewerRefresh refresh(state, clock, services.dataModule(), [&] { window.RefreshFromStation(); });
+  if (state.Viewer) refresh.Start();
   if (!resourceError.isEmpty()) window.AddStatusLog(resourceError, LogColour::Red);
   return app->exec();
 }

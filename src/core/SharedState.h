@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <cstdint>
@@ -119,6 +120,14 @@ class SharedState {
   QString DBUser = QStringLiteral("SYSDBA");
   std::int32_t DBPort = 3050;
   QString DBPassword;  // from the installation's configuration, never logged or shown
+  // A Firebird server holding the databases ("host" or "host/port"); empty: the installation's
+  // own files through the embedded engine. DBPath is the folder of the databases on it, and
+  // DBReaders the server users that may read the year files the station creates there.
+  QString DBServer;
+  QString DBPath;
+  QStringList DBReaders;
+  // A viewer reads a station's databases: it never connects a modem and never writes.
+  bool Viewer = false;
 
   // Start-up reset of the slots and plant totals; MaxInverterNum becomes 0.
   void ResetInverters();

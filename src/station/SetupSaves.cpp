@@ -9,6 +9,7 @@ namespace qzm {
 
 SettingsSaveResult Station::saveSettings(const SettingsForm& form) {
   SettingsSaveResult result;
+  if (state_.Viewer) return result;
   // A failed write has been rolled back: memory keeps the settings as they were.
   if (!settings_->SaveSettings(form)) {
     result.error = settings_->LastError;
@@ -33,6 +34,7 @@ SettingsSaveResult Station::saveSettings(const SettingsForm& form) {
 ListSaveResult Station::saveInverterListAndConnect(const QString& modemId,
                                                    const std::vector<InverterListEntry>& entries) {
   ListSaveResult result;
+  if (state_.Viewer) return result;
   if (isConnected()) disconnect();
   const InverterTable before = TakeInverterTable(state_);
   ApplyInverterList(state_, modemId, entries);
@@ -55,6 +57,7 @@ ListSaveResult Station::saveInverterListAndConnect(const QString& modemId,
 }
 
 void Station::initializeSystem() {
+  if (state_.Viewer) return;
   const StationUi& screen = *screen_;
   if (!screen.log.AskYesNo(state_.LangText(6), state_.LangText(238), false)) return;
   // The history must not be emptied under a save that is letting events through.

@@ -2,6 +2,7 @@
 
 #include "StoredModuleFields.h"
 #include "core/ConfigFile.h"
+#include "core/TextTable.h"
 #include "link/LinkSettings.h"
 #include "publish/MqttSettings.h"
 #include "storage/InstallationPaths.h"
@@ -74,6 +75,11 @@ bool Station::isConnected() const {
   return link_->Connected();
 }
 void Station::connectAndTest() {
+  if (state_.Viewer) {
+    screen_->log.AddStatusLog(
+        TextTable::fill(state_.LangText(1058), {{QStringLiteral("s%"), state_.DBServer}}));
+    return;
+  }
   link_->ConnectAndTest();
 }
 void Station::endStartUp() {
@@ -88,10 +94,10 @@ void Station::disconnect() {
 }
 
 void Station::lampDoubleClick() {
-  link_->LampDoubleClick();
+  if (!state_.Viewer) link_->LampDoubleClick();
 }
 void Station::menuConnect() {
-  link_->MenuConnect();
+  if (!state_.Viewer) link_->MenuConnect();
 }
 void Station::menuDisconnect() {
   link_->MenuDisconnect();
@@ -170,8 +176,9 @@ bool Station::patrolHighlight(int* col, int* row) const {
   return true;
 }
 
+// A viewer writes nothing: its saves are refused here (and by the server's grants).
 bool Station::saveMStatus() {
-  return recorder_->SaveMStatus();
+  return !state_.Viewer && recorder_->SaveMStatus();
 }
 bool Station::loadSettings() {
   const bool ok = settings_->LoadSettings();
@@ -192,7 +199,7 @@ bool Station::exitSaves() {
   state_.bClosing = true;
   saveMStatus();
   QString error;
-  if (!WriteLanguage(state_, &error))
+  if (!state_.Viewer && !WriteLanguage(state_, &error))
     screen_->log.AddStatusLog(QStringLiteral("qzmsys.cfg: ") + error, LogColour::Red);
   recorder_->WaitForStatistics();  // its own connection must not outlive the files' close
   if (!dm_->CloseDatabases()) return false;

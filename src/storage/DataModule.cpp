@@ -14,7 +14,9 @@
 #include "core/SharedState.h"
 #include "core/StationUi.h"
 #include "core/TextTable.h"
+#include "storage/DatabaseLocation.h"
 #include "storage/InstallationPaths.h"
+#include "storage/YearFileSchema.h"
 
 namespace qzm {
 
@@ -94,12 +96,13 @@ bool TDM::Connect(QSqlDatabase& con, bool open, bool reconnect) {
     con.close();
   }
   // An empty name would make the engine look for a default database.
-  if (con.databaseName().isEmpty() || !QFileInfo::exists(con.databaseName())) {
-    LastError = QStringLiteral("database file not found: ") + con.databaseName();
+  const QString name = con.databaseName();
+  if (name.isEmpty() || (!IsServerDatabase(name) && !QFileInfo::exists(name))) {
+    LastError = QStringLiteral("database file not found: ") + name;
     return false;
   }
   if (!con.open()) {
-    LastError = con.lastError().text();
+    LastError = DescribeOpenError(state_, name, con.lastError().text());
     return false;
   }
   if (&con != &SysCon) PrepareYearFile(con);
@@ -107,10 +110,11 @@ bool TDM::Connect(QSqlDatabase& con, bool open, bool reconnect) {
 }
 
 void TDM::PrepareYearFile(QSqlDatabase& con) {
-  const QString file = QFileInfo(con.databaseName()).absoluteFilePath();
+  const QString name = con.databaseName();
+  const QString file = IsServerDatabase(name) ? name : QFileInfo(name).absoluteFilePath();
   if (preparedFiles_.contains(file)) return;
   preparedFiles_.insert(file);
-  const QString shown = QDir::toNativeSeparators(file);
+  const QString shown = IsServerDatabase(name) ? name : QDir::toNativeSeparators(file);
   std::vector<IndexDefinition> missing;
   QString error;
   bool ok = MissingIndexes(con, &missing, &error);
@@ -147,25 +151,40 @@ bool TDM::ConnectDetail(bool open, bool reconnect) {
 }
 
 QString TDM::YearFilePath(int year) const {
-  return state_.HomeDir + kDataDir + QString::number(year).rightJustified(4, QLatin1Char('0')) +
-         QStringLiteral(".fdb");
+  const QString file =
+      QString::number(year).rightJustified(4, QLatin1Char('0')) + QStringLiteral(".fdb");
+  if (OnServer(state_)) return ServerDatabaseName(state_, file);
+  return state_.HomeDir + kDataDir + file;
 }
 
 QString TDM::ExistingYearFile(int year) const {
   const QString path = YearFilePath(year);
-  return QFileInfo::exists(path) ? path : QString();
+  if (!OnServer(state_)) return QFileInfo::exists(path) ? path : QString();
+  // On a server every look is an attachment: a file once found is not looked for again (a
+  // missing one is, since the station may make it meanwhile).
+  if (serverFiles_.contains(path)) return path;
+  if (!DatabaseExists(path, LoginOf(state_))) return {};
+  serverFiles_.insert(path);
+  return path;
 }
 
 QString TDM::OpenYearFile(int year) {
-  if (!QDir().mkpath(state_.HomeDir + kDataDir)) return {};
+  // A viewer makes nothing: a year without a file has no history for it.
+  if (state_.Viewer) return ExistingYearFile(year);
   const QString path = YearFilePath(year);
-  if (QFileInfo::exists(path)) return path;
-  // QFile::copy never replaces an existing file, so a file made meanwhile is kept.
-  QFile::copy(state_.DetailTemplateFileName, path);
-  if (!QFileInfo::exists(path)) return {};
-  // The copy keeps the template's read-only flags on some systems; the year file is written.
-  QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner);
-  return path;
+  if (!OnServer(state_) && !QDir().mkpath(state_.HomeDir + kDataDir)) {
+    LastError =
+        QStringLiteral("cannot create ") + QDir::toNativeSeparators(state_.HomeDir + kDataDir);
+    return {};
+  }
+  if (!ExistingYearFile(year).isEmpty()) return path;
+  // Made by the schema, here and on a server alike; a file made meanwhile is never replaced.
+  QString error;
+  if (CreateYearFile(path, LoginOf(state_), state_.DBReaders, &error) ||
+      !ExistingYearFile(year).isEmpty())
+    return path;
+  LastError = DescribeOpenError(state_, path, error);
+  return {};
 }
 
 bool TDM::CloseDatabases() {

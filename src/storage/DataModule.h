@@ -1,7 +1,8 @@
 #pragma once
 // The data module: the named database connections of the station and the year files.
-// No connection is open until first used. Every connection reaches its file through the
-// embedded engine (local path, no host), so no server process is involved.
+// No connection is open until first used. A connection reaches its file through the embedded
+// engine (local path, no host) or, when the installation names a Firebird server, through that
+// server ("host[/port]:path"; see DatabaseLocation).
 
 #include <QSet>
 #include <QSqlDatabase>
@@ -47,8 +48,8 @@ class TDM {
   bool ConnectDetail(bool open, bool reconnect = false);
   bool Connect(QSqlDatabase& con, bool open, bool reconnect = false);
 
-  // Path of the year file, made from the template when missing (never overwriting);
-  // empty when the folder or the file cannot be made.
+  // Name of the year file, made from the year-file schema when missing (never overwriting;
+  // a viewer makes none); empty with LastError when the folder or the file cannot be made.
   QString OpenYearFile(int year);
   // Path of the year file when it exists, else empty. Everything but the recorder reads through
   // this: a year without a file has no history, and looking at it makes no file.
@@ -70,7 +71,8 @@ class TDM {
   void Setup(QSqlDatabase& con, const QString& path);
   void PrepareYearFile(QSqlDatabase& con);
 
-  QSet<QString> preparedFiles_;  // year files looked at in this run, built or not
+  mutable QSet<QString> serverFiles_;  // year files found on the server in this run
+  QSet<QString> preparedFiles_;        // year files looked at in this run, built or not
   int preparing_ = 0;  // builds under way (another may start while one lets events through)
   SharedState& state_;
   MessageUi& ui_;

@@ -235,7 +235,8 @@ bool HistoryRecorder::SaveRows(const QDateTime& boundary, bool& busyFlag, bool I
   }
   if (!SwitchYearFile(boundary.date().year())) {
     LastError = state_.LangText(131) + QLatin1Char(' ') +
-                QDir::toNativeSeparators(dm_.YearFilePath(boundary.date().year()));
+                QDir::toNativeSeparators(dm_.YearFilePath(boundary.date().year())) +
+                QStringLiteral(": ") + dm_.LastError.simplified();
     ui_.AddStatusLog(LastError, LogColour::Red);
     busyFlag = false;
     ui_.ProcessEvents();

@@ -4,6 +4,7 @@
 
 #include "core/ConfigFile.h"
 #include "core/SharedState.h"
+#include "storage/DatabaseLocation.h"
 
 namespace qzm {
 
@@ -15,11 +16,21 @@ void ApplyInstallationPaths(SharedState& state, const QString& homeDir) {
   state.ResDllFileName = home + kResFile;
   state.SysDBFileName = home + kSysDbFile;
   state.DetailTemplateFileName = home + kDetailTemplateFile;
-  state.DBUser = QStringLiteral("SYSDBA");
   state.DBPort = 3050;
-  state.DBPassword = ConfigFile(state.CfgFileName)
-                         .Value(QStringLiteral("Database/Password"))
-                         .value_or(kDefaultDbPassword);
+  const ConfigFile cfg(state.CfgFileName);
+  const auto setting = [&cfg](const char* key, const QString& fallback) {
+    return cfg.Value(QStringLiteral("Database/") + QLatin1String(key)).value_or(fallback).trimmed();
+  };
+  state.DBPassword = cfg.Value(QStringLiteral("Database/Password")).value_or(kDefaultDbPassword);
+  state.DBUser = setting("User", QString());
+  if (state.DBUser.isEmpty()) state.DBUser = QStringLiteral("SYSDBA");
+  state.DBServer = setting("Server", QString());
+  state.DBPath = QDir::cleanPath(setting("Path", QString()));
+  if (state.DBPath == QLatin1String(".")) state.DBPath.clear();
+  state.DBReaders = setting("Readers", QString()).split(QLatin1Char(','), Qt::SkipEmptyParts);
+  for (QString& reader : state.DBReaders) reader = reader.trimmed();
+  // On a server the system database is in the server's folder, beside the year files.
+  if (OnServer(state)) state.SysDBFileName = ServerDatabaseName(state, kServerSysDbFile);
 }
 
 }  // namespace qzm

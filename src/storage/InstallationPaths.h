@@ -18,7 +18,9 @@ inline const QString kDataDir = QStringLiteral("Data/");
 inline const QString kDefaultDbPassword = QStringLiteral("quillfern");
 
 // Sets HomeDir (with a trailing separator), the file paths and the database access values
-// (user, port, and the password from the configuration file or its default).
+// from section [Database] of the configuration file: Server (empty: the installation's own
+// files), Path (the databases' folder on the server), User (default SYSDBA), Password (or its
+// default) and Readers (server users the station lets read the year files it creates).
 void ApplyInstallationPaths(SharedState& state, const QString& homeDir);
 
 // At exit: the interface language goes into the configuration file, when it changed.

@@ -102,7 +102,8 @@ bool SettingsRecord::LoadSettings() {
 
   dm_.SetupSysCon();
   const QString yearFile = dm_.OpenYearFile(state_.CurDataYear);
-  if (yearFile.isEmpty()) {
+  // A viewer's year without a file is a year the station has not recorded yet.
+  if (yearFile.isEmpty() && !state_.Viewer) {
     ui_.ShowBox(state_.LangText(4), state_.LangText(131), BoxIcon::Warning);
     ui_.ProcessEvents();
   }

@@ -1,6 +1,6 @@
 #include "PlainYearFile.h"
 
-#include "DatabaseCreator.h"
+#include "storage/DatabaseCreator.h"
 
 namespace qzm {
 

@@ -7,8 +7,9 @@
 #include "core/ConfigFile.h"
 
 #include "CalibrationWriter.h"
-#include "DatabaseCreator.h"
+#include "storage/DatabaseCreator.h"
 #include "storage/InstallationPaths.h"
+#include "storage/YearFileSchema.h"
 
 // The schema scripts are compiled into this static library; registering them cannot happen
 // inside a namespace.
@@ -34,6 +35,13 @@ bool CreateFromSchema(const QString& path, const QString& schema, QString* error
     return false;
   }
   return CreateDatabase(path, SplitSchema(script), error);
+}
+
+// The year-file template of earlier stations (the station now makes its year files from the
+// schema), made the way the station makes a year file; kept for the tools that copy it.
+bool CreateTemplate(const QString& path, QString* error) {
+  if (QFileInfo::exists(path)) return true;
+  return CreateYearFile(path, {}, {}, error);
 }
 
 // The calibration tables of every model; a set already in place is kept.
@@ -82,8 +90,7 @@ bool BuildInstallation(const QString& homeDir, QString* error) {
     return false;
   }
   return CreateFromSchema(home.filePath(kSysDbFile), QStringLiteral("system.sql"), error) &&
-         CreateFromSchema(home.filePath(kDetailTemplateFile), QStringLiteral("history.sql"),
-                          error) &&
+         CreateTemplate(home.filePath(kDetailTemplateFile), error) &&
          WriteCalibrationFiles(home.absolutePath(), error) &&
          WriteConfigFile(home.filePath(kCfgFile), error) &&
          CopyResourceFile(home.filePath(kResFile), error);

@@ -2,6 +2,11 @@
 // when a modem ID is given, fills it with a configured plant (as after a finished first run).
 // --seed-days n also records n days of simulated history up to now, so the charts show a
 // plant with a past.
+//
+// qzm-mkinstall <homeDir> --to-server HOST[/PORT] --server-path DIR [--readers U1,U2]
+// moves the installation's system database and year files onto a Firebird server (as the
+// installation's [Database] User and Password), checks rows and energy sums of the copy, and
+// then points the installation's qzmsys.cfg at the server. Nothing on the server is replaced.
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -11,6 +16,9 @@
 #include "DemoHistory.h"
 #include "Installation.h"
 #include "PlantConfig.h"
+#include "ServerMove.h"
+#include "core/SharedState.h"
+#include "storage/InstallationPaths.h"
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
@@ -40,8 +48,16 @@ int main(int argc, char** argv) {
   const QCommandLineOption seedDays(
       QStringLiteral("seed-days"),
       QStringLiteral("record n days of simulated history up to now (needs a plant)"), "n");
+  const QCommandLineOption toServer(
+      QStringLiteral("to-server"),
+      QStringLiteral("move the installation's databases onto this Firebird server"), "host[/port]");
+  const QCommandLineOption serverPath(QStringLiteral("server-path"),
+                                      QStringLiteral("the databases' folder on the server"), "dir");
+  const QCommandLineOption readers(QStringLiteral("readers"),
+                                   QStringLiteral("server users that may read the moved history"),
+                                   "users");
   parser.addOptions({modem, protocol, port, hostIp, hostPort, localPort, hours, inverters, noPatrol,
-                     language, seedDays});
+                     language, seedDays, toServer, serverPath, readers});
   parser.process(app);
   if (parser.positionalArguments().size() != 1) parser.showHelp(2);
   const QString home = parser.positionalArguments().first();
@@ -50,6 +66,26 @@ int main(int argc, char** argv) {
   if (!qzm::BuildInstallation(home, &error)) {
     err << "qzm-mkinstall: " << error << '\n';
     return 1;
+  }
+  if (parser.isSet(toServer)) {
+    qzm::SharedState state;
+    qzm::ApplyInstallationPaths(state, home);
+    qzm::ServerTarget target;
+    target.server = parser.value(toServer);
+    target.path = parser.value(serverPath);
+    target.login = {state.DBUser, state.DBPassword};
+    target.readers = parser.value(readers).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    QStringList report;
+    const bool moved = qzm::MoveToServer(home, target, &report, &error);
+    QTextStream out(stdout);
+    for (const QString& line : report) out << line << '\n';
+    if (!moved) {
+      err << "qzm-mkinstall: " << error << '\n';
+      return 1;
+    }
+    out << "moved to " << target.server << ':' << target.path
+        << "; the rows and energy sums match\n";
+    return 0;
   }
   if (!parser.isSet(modem)) return 0;
 

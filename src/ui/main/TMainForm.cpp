@@ -463,6 +463,19 @@ void TMainForm::RequestClose() {
   bExitSys = false;  // still here: the exit question was answered No
 }
 
+void TMainForm::RefreshFromStation() {
+  if (bFirstShow || startFailed_) return;
+  if (!actions_.loadSettings()) {
+    AddStatusLog(actions_.loadError(), LogColour::Red);
+    return;
+  }
+  panels->ShowInitialTotals();
+  SetList();
+  emit chartSubjectChanged();
+  if (detailForm_ && detailForm_->isVisible())
+    detailForm_->LoadDetail(detailForm_->ListYear, detailForm_->ListMonth);
+}
+
 // --- first show ---
 
 void TMainForm::showEvent(QShowEvent* event) {

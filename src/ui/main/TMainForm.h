@@ -141,6 +141,9 @@ class TMainForm : public BorderlessWindow,
   // Into the notification area and back.
   void HideToTray();
   void LeaveTray();
+  // A viewer: the station recorded another cycle. The settings, the status list and the
+  // totals are read again, the grid, the charts and an open energy list follow.
+  void RefreshFromStation();
 
  signals:
   // The chart subject (plant or selected inverter) changed: the charts reload for today.

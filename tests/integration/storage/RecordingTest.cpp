@@ -203,7 +203,10 @@ TEST_F(RecordingTest, FirstRecordingAfterNewYearGoesIntoTheNewYearFile) {
 
 TEST_F(RecordingTest, UnavailableYearFileSkipsTheRecording) {
   AddInverter(1, "2B00", 10, 0.001);
-  QFile::remove(state.DetailTemplateFileName);  // no template: no new year file
+  // The new year's file cannot be made: a plain file stands where its folder should be.
+  ASSERT_TRUE(QDir().rename(state.HomeDir + "Data", state.HomeDir + "Data.kept"));
+  QFile blocker(state.HomeDir + "Data");
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
   SetNow(2027, 1, 1, 0, 7);
   EXPECT_FALSE(recorder->SaveHistoryData(At(0, 5, QDate(2027, 1, 1))));
   EXPECT_EQ(state.CurDataYear, 2026);  // retried by the next recording

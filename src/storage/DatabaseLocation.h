@@ -1,0 +1,29 @@
+#pragma once
+// Where the station's databases are: the installation's own files through the embedded engine,
+// or a folder on a Firebird server, named "host[/port]:path" ([Database] Server and Path of
+// qzmsys.cfg). And the engine's words for a database that cannot be opened, turned into a
+// message that names the server and the file and says what to do.
+
+#include <QString>
+
+#include "storage/DatabaseCreator.h"
+
+namespace qzm {
+
+class SharedState;
+
+inline const QString kServerSysDbFile = QStringLiteral("QZMSYSTEM.FDB");
+
+bool OnServer(const SharedState& state);
+
+// "host[/port]:<Path>/<file>", the name a connection gives a database on the server.
+QString ServerDatabaseName(const SharedState& state, const QString& file);
+
+// The server's user and password of the installation.
+DatabaseLogin LoginOf(const SharedState& state);
+
+// The message for a database that failed to open with `engineText` (the driver's words).
+QString DescribeOpenError(const SharedState& state, const QString& database,
+                          const QString& engineText);
+
+}  // namespace qzm
