@@ -138,10 +138,10 @@ class ServerRecording : public ServerStation {
       if (st.inProgress.isEmpty()) break;
       if (!st.waiting) continue;
       const QString id = InverterField(st.inProgress);
-      st.answer =
+      st.answer = InSlot(
           CommandCode(st.inProgress) == kCodeChartData
               ? ChartAnswer(id, 0, {{{100, 920}, {120, 920}, {140, 920}, {160, 920}, {180, 920}}})
-              : StatusAnswer(id, 0, {500, 300, 100, 920, 60});
+              : StatusAnswer(id, 0, {500, 300, 100, 920, 60}));
       st.waiting = false;
     }
     EXPECT_TRUE(st.inProgress.isEmpty()) << "the cycle did not end";

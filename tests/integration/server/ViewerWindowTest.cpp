@@ -11,7 +11,7 @@
 #include "app/ViewerRefresh.h"
 #include "core/Calibration.h"
 #include "support/SimProcess.h"
-#include "ui/main/CalibratedPower.h"
+#include "core/CalibratedPower.h"
 #include "ui/main/TMainForm.h"
 
 namespace qzm::test {
