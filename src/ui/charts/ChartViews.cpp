@@ -1,5 +1,7 @@
 #include "ChartViews.h"
 
+#include "core/charts/ChartLayout.h"
+
 #include <QAreaSeries>
 #include <QBarSet>
 #include <QGraphicsSimpleTextItem>
@@ -50,15 +52,48 @@ QGraphicsSimpleTextItem* ValueItem(QChart* chart) {
   return item;
 }
 
-// Puts a label centred over a value position, inside the plot area only.
-void PlaceOver(QChart* chart, QGraphicsSimpleTextItem* item, const QPointF& at, bool show) {
-  if (!show || !chart->plotArea().adjusted(-1, -1, 1, 1).contains(at)) {
-    item->hide();
-    return;
+// Puts each label centred over its value position (`at`, with `show` saying whether it has
+// one), inside the plot area only; a label that would overlap an earlier one is raised above it
+// or left out.
+void PlaceOver(QChart* chart, const QList<QGraphicsSimpleTextItem*>& items,
+               const QList<QPointF>& at, const QList<bool>& show) {
+  const QRectF plot = chart->plotArea();
+  QList<QRectF> boxes;
+  for (int i = 0; i < items.size(); ++i) {
+    const bool wanted = i < show.size() && show[i] && plot.adjusted(-1, -1, 1, 1).contains(at[i]);
+    const QRectF r = items[i]->boundingRect();
+    boxes << (wanted ? QRectF(at[i].x() - r.width() / 2, at[i].y() - r.height() - 1, r.width(),
+                              r.height())
+                     : QRectF());
   }
-  const QRectF r = item->boundingRect();
-  item->setPos(at.x() - r.width() / 2, at.y() - r.height() - 1);
-  item->show();
+  const QList<bool> placed = PlaceLabels(&boxes, plot);
+  for (int i = 0; i < items.size(); ++i) {
+    items[i]->setVisible(placed[i]);
+    if (placed[i]) items[i]->setPos(boxes[i].topLeft());
+  }
+}
+
+QList<QRectF> ShownBoxes(const QList<QGraphicsSimpleTextItem*>& items) {
+  QList<QRectF> boxes;
+  for (const QGraphicsSimpleTextItem* item : items)
+    if (item->isVisible()) boxes << item->sceneBoundingRect();
+  return boxes;
+}
+
+// A value axis whose numbers sit on round grid lines, grouped as the point labels are
+// ("18,000,000"); the ticks follow every range change.
+void RoundValueAxis(QChart* chart, QValueAxis* axis) {
+  chart->setLocalizeNumbers(true);
+  chart->setLocale(QLocale(QLocale::English));
+  axis->setTickType(QValueAxis::TicksDynamic);
+  axis->setTickAnchor(0);
+  const auto follow = [axis](qreal min, qreal max) {
+    const AxisTicks t = RoundTicks(max - min, 6);
+    axis->setTickInterval(t.step);
+    axis->setLabelFormat(QStringLiteral("%.") + QString::number(t.decimals) + QLatin1Char('f'));
+  };
+  QObject::connect(axis, &QValueAxis::rangeChanged, axis, follow);
+  follow(axis->min(), axis->max());
 }
 
 const QList<QColor>& Palette() {
@@ -125,7 +160,7 @@ DayChartView::DayChartView(QWidget* parent) : QChartView(DarkChart(), parent) {
   area_->setBrush(QBrush(kFill, Qt::BDiagPattern));
   chart()->addSeries(area_);
   left_ = new QValueAxis;
-  left_->setLabelFormat(QStringLiteral("%.0f"));
+  RoundValueAxis(chart(), left_);
   slots_ = new QValueAxis;
   StyleAxis(left_);
   StyleAxis(slots_);
@@ -196,12 +231,14 @@ double DayChartView::LeftMax() const {
 
 void DayChartView::placeValueLabels() {
   PlaceAxisTexts(chart(), area_, &slotItems_, slotTexts_);
+  QList<QPointF> at;
+  QList<bool> show;
   for (int i = 0; i < valueItems_.size(); ++i) {
     const bool has = i < values_.size();
-    const bool show = has && values_[i] != 0 && i % valueEvery_ == 0;
-    PlaceOver(chart(), valueItems_[i],
-              has ? chart()->mapToPosition(QPointF(i, values_[i]), area_) : QPointF(), show);
+    show << (has && values_[i] != 0 && i % valueEvery_ == 0);
+    at << (has ? chart()->mapToPosition(QPointF(i, values_[i]), area_) : QPointF());
   }
+  PlaceOver(chart(), valueItems_, at, show);
 }
 
 void DayChartView::ZoomPercent(double percent) {
@@ -237,6 +274,10 @@ QStringList DayChartView::ValueLabels() const {
   for (int i = 0; i < values_.size(); ++i)
     texts << (values_[i] != 0 && i % valueEvery_ == 0 ? valueItems_[i]->text() : QString());
   return texts;
+}
+
+QList<QRectF> DayChartView::ShownValueLabels() const {
+  return ShownBoxes(valueItems_);
 }
 
 QStringList DayChartView::SlotLabels() const {
@@ -309,7 +350,7 @@ MonthChartView::MonthChartView(QWidget* parent) : QChartView(DarkChart(), parent
   bars_->setBarWidth(0.65);
   chart()->addSeries(bars_);
   left_ = new QValueAxis;
-  left_->setLabelFormat(QStringLiteral("%.0f"));
+  RoundValueAxis(chart(), left_);
   days_ = new QValueAxis;
   days_->setGridLineVisible(false);
   StyleAxis(left_);
@@ -382,13 +423,15 @@ double MonthChartView::LeftMax() const {
 
 void MonthChartView::placeValueLabels() {
   PlaceAxisTexts(chart(), bars_, &dayItems_, labels_);
+  QList<QPointF> at;
+  QList<bool> show;
   for (int i = 0; i < valueItems_.size(); ++i) {
     const bool has = i < values_.size();
     if (has) valueItems_[i]->setText(ChartNumber(values_[i], 2));
-    PlaceOver(chart(), valueItems_[i],
-              has ? chart()->mapToPosition(QPointF(i, values_[i]), bars_) : QPointF(),
-              has && values_[i] != 0);
+    show << (has && values_[i] != 0);
+    at << (has ? chart()->mapToPosition(QPointF(i, values_[i]), bars_) : QPointF());
   }
+  PlaceOver(chart(), valueItems_, at, show);
 }
 
 QStringList MonthChartView::BarLabels() const {
@@ -400,6 +443,10 @@ QStringList MonthChartView::ValueLabels() const {
   for (int i = 0; i < values_.size(); ++i)
     texts << (values_[i] != 0 ? valueItems_[i]->text() : QString());
   return texts;
+}
+
+QList<QRectF> MonthChartView::ShownValueLabels() const {
+  return ShownBoxes(valueItems_);
 }
 
 void MonthChartView::mousePressEvent(QMouseEvent* event) {

@@ -52,6 +52,8 @@ class DayChartView : public QChartView {
 
   // Test access: value and slot label texts as drawn ("" where none).
   QStringList ValueLabels() const;
+  // Where the value labels that are shown lie (scene coordinates).
+  QList<QRectF> ShownValueLabels() const;
   QStringList SlotLabels() const;
   QList<QPointF> Points() const;
 
@@ -103,6 +105,7 @@ class MonthChartView : public QChartView {
 
   QStringList BarLabels() const;
   QStringList ValueLabels() const;
+  QList<QRectF> ShownValueLabels() const;
   QList<double> Bars() const { return values_; }
 
  signals:

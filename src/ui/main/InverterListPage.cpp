@@ -231,8 +231,8 @@ void InverterListPage::setCellText(int row, int col, const QString& text) {
 }
 
 void InverterListPage::SetHeaderTexts() {
-  InverterIDList->setHorizontalHeaderLabels({QStringLiteral("No."), QStringLiteral("Model"),
-                                             QStringLiteral("Patrolling?"), QStringLiteral("ID")});
+  InverterIDList->setHorizontalHeaderLabels(
+      {state_.LangText(380), state_.LangText(290), state_.LangText(388), state_.LangText(1030)});
 }
 
 int InverterListPage::otherRowWith(const QString& id, int row) const {
