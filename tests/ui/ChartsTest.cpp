@@ -15,6 +15,7 @@
 #include <QDirIterator>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTableWidget>
@@ -26,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 namespace qzm::test {
 namespace {
@@ -362,6 +364,65 @@ TEST_F(ChartsTest, MainWindowFollowsTheSelection) {
   EXPECT_EQ(c->ChartWindow(), window);
   EXPECT_EQ(state.CurSelMIID, "2B00");
   EXPECT_TRUE(window->AdvSmoothPanel1->isVisible());
+  window->close();
+}
+
+// However the operator narrowed the chart window's day charts (buttons, scrolling, dragging
+// the view), the live updates after a poll cycle keep that part of the day in view.
+TEST_F(ChartsTest, LiveUpdatesKeepTheChartWindowsZoomAndPan) {
+  struct Case {
+    const char* name;
+    std::function<void(TMainChartForm*)> narrow;
+  } cases[] = {
+      {"zoomed in twice",
+       [](TMainChartForm* w) {
+         w->btnZoomIn->click();
+         w->btnZoomIn->click();
+       }},
+      {"zoomed, then scrolled",
+       [](TMainChartForm* w) {
+         w->btnZoomIn->click();
+         w->btnLeft->click();
+         w->btnLeft->click();
+       }},
+      {"zoomed, then dragged",
+       [](TMainChartForm* w) {
+         w->btnZoomIn->click();
+         QWidget* v = w->ChartDay->viewport();
+         const QPoint from = v->rect().center();
+         QTest::mousePress(v, Qt::LeftButton, {}, from);
+         QMouseEvent move(QEvent::MouseMove, QPointF(from + QPoint(-80, 0)),
+                          v->mapToGlobal(QPointF(from + QPoint(-80, 0))), Qt::NoButton,
+                          Qt::LeftButton, Qt::NoModifier);
+         QApplication::sendEvent(v, &move);
+         QTest::mouseRelease(v, Qt::LeftButton, {}, from + QPoint(-80, 0));
+       }},
+  };
+  state.CurSelMIID = "2B00";
+  History(At(10, 0), "2B00", 200, 0.02, 108);
+  charts->GetDayChart(kToday);
+  charts->OpenChartWindow();
+  TMainChartForm* window = charts->ChartWindow();
+  ASSERT_NE(window, nullptr);
+  window->resize(900, 600);
+  QApplication::processEvents();
+  int minute = 5;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    window->btnRestore->click();
+    c.narrow(window);
+    const double min = window->ChartDay->VisibleMin(), max = window->ChartDay->VisibleMax();
+    const double dcMin = window->ChartDCVol->VisibleMin(), dcMax = window->ChartDCVol->VisibleMax();
+    ASSERT_LT(max - min, 169);
+    clock.set(QDateTime(kToday, QTime(12, minute += 5)));
+    charts->AddDayChartNode();
+    charts->UpdateDayDCVolChart();
+    QApplication::processEvents();
+    EXPECT_DOUBLE_EQ(window->ChartDay->VisibleMin(), min);
+    EXPECT_DOUBLE_EQ(window->ChartDay->VisibleMax(), max);
+    EXPECT_DOUBLE_EQ(window->ChartDCVol->VisibleMin(), dcMin);
+    EXPECT_DOUBLE_EQ(window->ChartDCVol->VisibleMax(), dcMax);
+  }
   window->close();
 }
 

@@ -29,6 +29,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -390,6 +391,12 @@ TEST_F(MainWindowFrameTest, LanguageSwitchReachesHeadersBoxButtonsAndTheNotice) 
     EXPECT_EQ(HeaderTexts(form.faults->FaultList), (QStringList{T(380), T(290), T(1030)}));
     EXPECT_EQ(HeaderTexts(form.inverterList->InverterIDList),
               (QStringList{T(380), T(290), T(388), T(1030)}));
+    // The patrol column shows its "Yes" and "No" in the language; the save still reads them.
+    auto* words = qobject_cast<QStyledItemDelegate*>(
+        form.inverterList->InverterIDList->itemDelegateForColumn(InverterListPage::kColPatrol));
+    ASSERT_NE(words, nullptr);
+    EXPECT_EQ(words->displayText(QStringLiteral("Yes"), QLocale()), T(389));
+    EXPECT_EQ(words->displayText(QStringLiteral("No"), QLocale()), T(390));
 
     QWidget* notice = form.redtGroup->NotConnectedPanel();
     auto* label = notice->findChild<QLabel*>(QStringLiteral("Label1"));

@@ -41,6 +41,23 @@ class WatchedEditors : public QStyledItemDelegate {
   QObject* watcher_;
 };
 
+// The patrol column keeps "Yes" and "No" as its data, which the save reads, and shows them in
+// the current language.
+class PatrolWords : public WatchedEditors {
+ public:
+  PatrolWords(QObject* watcher, const SharedState& state)
+      : WatchedEditors(watcher), state_(state) {}
+  QString displayText(const QVariant& value, const QLocale& locale) const override {
+    const QString text = value.toString();
+    if (text == QLatin1String("Yes")) return state_.LangText(389);
+    if (text == QLatin1String("No")) return state_.LangText(390);
+    return QStyledItemDelegate::displayText(value, locale);
+  }
+
+ private:
+  const SharedState& state_;
+};
+
 }  // namespace
 
 InverterIDTable::InverterIDTable(int rows, int columns, QWidget* parent)
@@ -131,6 +148,7 @@ InverterListPage::InverterListPage(SharedState& state, StationActions& actions, 
 
   InverterIDList = new InverterIDTable(kRows, 4, page);
   InverterIDList->setObjectName(QStringLiteral("InverterIDList"));
+  InverterIDList->setItemDelegateForColumn(kColPatrol, new PatrolWords(InverterIDList, state_));
   InverterIDList->verticalHeader()->hide();
   InverterIDList->setSelectionMode(QAbstractItemView::SingleSelection);
   InverterIDList->setEditTriggers(QAbstractItemView::DoubleClicked |
