@@ -15,14 +15,19 @@
 #include <QDirIterator>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QValueAxis>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
 
 namespace qzm::test {
 namespace {
@@ -299,6 +304,8 @@ TEST_F(ChartsTest, MeasurementWindowListsAndDraws) {
   EXPECT_EQ(window->objectName(), "ACPowerChartForm");
   EXPECT_EQ(window->lblMID->text(), "ID: 2B00");
   ASSERT_EQ(window->DataList->rowCount(), 2);
+  EXPECT_EQ(window->DataList->item(0, 1)->text(), "2026-06-15 06:00:00");
+  EXPECT_EQ(window->DataList->horizontalHeaderItem(2)->text(), "AC Power");
   EXPECT_EQ(window->DataList->item(0, 2)->text(), "260W");
   EXPECT_EQ(window->DataList->item(1, 2)->text(), "120.5W");
   EXPECT_DOUBLE_EQ(window->ChartDay->Points()[1].y(), 260);
@@ -357,6 +364,128 @@ TEST_F(ChartsTest, MainWindowFollowsTheSelection) {
   EXPECT_EQ(c->ChartWindow(), window);
   EXPECT_EQ(state.CurSelMIID, "2B00");
   EXPECT_TRUE(window->AdvSmoothPanel1->isVisible());
+  window->close();
+}
+
+// However the operator narrowed the chart window's day charts (buttons, scrolling, dragging
+// the view), the live updates after a poll cycle keep that part of the day in view.
+TEST_F(ChartsTest, LiveUpdatesKeepTheChartWindowsZoomAndPan) {
+  struct Case {
+    const char* name;
+    std::function<void(TMainChartForm*)> narrow;
+  } cases[] = {
+      {"zoomed in twice",
+       [](TMainChartForm* w) {
+         w->btnZoomIn->click();
+         w->btnZoomIn->click();
+       }},
+      {"zoomed, then scrolled",
+       [](TMainChartForm* w) {
+         w->btnZoomIn->click();
+         w->btnLeft->click();
+         w->btnLeft->click();
+       }},
+      {"zoomed, then dragged",
+       [](TMainChartForm* w) {
+         w->btnZoomIn->click();
+         QWidget* v = w->ChartDay->viewport();
+         const QPoint from = v->rect().center();
+         QTest::mousePress(v, Qt::LeftButton, {}, from);
+         QMouseEvent move(QEvent::MouseMove, QPointF(from + QPoint(-80, 0)),
+                          v->mapToGlobal(QPointF(from + QPoint(-80, 0))), Qt::NoButton,
+                          Qt::LeftButton, Qt::NoModifier);
+         QApplication::sendEvent(v, &move);
+         QTest::mouseRelease(v, Qt::LeftButton, {}, from + QPoint(-80, 0));
+       }},
+  };
+  state.CurSelMIID = "2B00";
+  History(At(10, 0), "2B00", 200, 0.02, 108);
+  charts->GetDayChart(kToday);
+  charts->OpenChartWindow();
+  TMainChartForm* window = charts->ChartWindow();
+  ASSERT_NE(window, nullptr);
+  window->resize(900, 600);
+  QApplication::processEvents();
+  int minute = 5;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    window->btnRestore->click();
+    c.narrow(window);
+    const double min = window->ChartDay->VisibleMin(), max = window->ChartDay->VisibleMax();
+    const double dcMin = window->ChartDCVol->VisibleMin(), dcMax = window->ChartDCVol->VisibleMax();
+    ASSERT_LT(max - min, 169);
+    clock.set(QDateTime(kToday, QTime(12, minute += 5)));
+    charts->AddDayChartNode();
+    charts->UpdateDayDCVolChart();
+    QApplication::processEvents();
+    EXPECT_DOUBLE_EQ(window->ChartDay->VisibleMin(), min);
+    EXPECT_DOUBLE_EQ(window->ChartDay->VisibleMax(), max);
+    EXPECT_DOUBLE_EQ(window->ChartDCVol->VisibleMin(), dcMin);
+    EXPECT_DOUBLE_EQ(window->ChartDCVol->VisibleMax(), dcMax);
+  }
+  window->close();
+}
+
+// What the eye needs of any chart: the left axis's numbers on round grid lines, grouped as the
+// point labels are; its title whole, above the plot; no two value labels over each other.
+void ExpectReadable(QChartView* view, const QRectF& title, const QList<QRectF>& labels) {
+  auto* axis = qobject_cast<QValueAxis*>(view->chart()->axes(Qt::Vertical).value(0));
+  ASSERT_NE(axis, nullptr);
+  EXPECT_EQ(axis->tickType(), QValueAxis::TicksDynamic);
+  EXPECT_EQ(axis->tickAnchor(), 0);
+  const double step = axis->tickInterval();
+  const double mantissa = step / std::pow(10.0, std::floor(std::log10(step)));
+  EXPECT_TRUE(std::abs(mantissa - 1) < 1e-9 || std::abs(mantissa - 2) < 1e-9 ||
+              std::abs(mantissa - 5) < 1e-9)
+      << step;
+  EXPECT_TRUE(view->chart()->localizeNumbers());
+  EXPECT_EQ(view->chart()->locale().toString(18116100.0, 'f', 0), "18,116,100");
+  const QRectF plot = view->chart()->plotArea();
+  EXPECT_TRUE(QRectF(view->rect()).contains(title)) << title.width() << " x " << title.height();
+  EXPECT_LE(title.bottom(), plot.top());
+  for (int i = 0; i < labels.size(); ++i)
+    for (int j = 0; j < i; ++j) EXPECT_FALSE(labels[i].intersects(labels[j])) << i << " " << j;
+}
+
+// Month bars of a large plant in a narrow chart: the value labels that would collide are raised
+// or left out, never drawn over each other; the axis reads like the labels.
+TEST(ChartViewLayout, LargeMonthValuesNeverOverlap) {
+  MonthChartData data;
+  data.Reset(2026, 6);
+  for (int d = 1; d <= 30; ++d) data.SetDay(d, 15096678 + 37000.0 * (d % 3));
+  data.CurMaxPowerKWH = 15096678 + 74000.0;
+  MonthChartView view;
+  view.resize(700, 300);
+  view.SetAxisTitles(QStringLiteral("\u7535\u91cfGenerating(kWh)"), QStringLiteral("Date"));
+  view.show();
+  view.Draw(data);
+  QApplication::processEvents();
+  const QList<QRectF> shown = view.ShownValueLabels();
+  EXPECT_GE(shown.size(), 3);
+  EXPECT_LT(shown.size(), 30);  // thirty such labels cannot all stand side by side
+  ExpectReadable(&view, view.LeftTitleBox(), shown);
+}
+
+// The chart windows' bilingual titles at the smallest sizes the windows are given.
+TEST_F(ChartsTest, ChartWindowTitlesFitAndLabelsStandApart) {
+  state.CurSelMIID = "2B00";
+  for (int m = 0; m < 40; ++m) History(At(10, 0).addSecs(300 * m), "2B00", 7958 + m, 0.02, 100);
+  charts->GetDayChart(kToday);
+  charts->OpenChartWindow();
+  TMainChartForm* window = charts->ChartWindow();
+  ASSERT_NE(window, nullptr);
+  for (QSize size : {QSize(500, 420), QSize(1000, 660)}) {
+    SCOPED_TRACE(size.width());
+    window->resize(size);
+    QApplication::processEvents();
+    EXPECT_EQ(window->ChartDCVol->LeftTitle(), "DC\u7535\u538b DC Voltage (V)");
+    ExpectReadable(window->ChartDCVol, window->ChartDCVol->LeftTitleBox(),
+                   window->ChartDCVol->ShownValueLabels());
+    ExpectReadable(window->ChartDay, window->ChartDay->LeftTitleBox(),
+                   window->ChartDay->ShownValueLabels());
+    ExpectReadable(window->ChartMonth, window->ChartMonth->LeftTitleBox(),
+                   window->ChartMonth->ShownValueLabels());
+  }
   window->close();
 }
 

@@ -1,6 +1,10 @@
 // The control and debug panels: choosing an inverter by number, On and Off, the power bars
 // with the mouse and with Ctrl + arrows, the gestures that open the panels, and the debug log.
 #include "UiFakes.h"
+#include "core/Calibration.h"
+#include "link/DeviceLink.h"
+#include "link/FrameCodec.h"
+#include "link/Maintenance.h"
 #include "ui/main/ServicePanels.h"
 #include "ui/main/StatusPanels.h"
 
@@ -316,6 +320,61 @@ TEST_F(ControlPanelTest, ServiceButtonsAndTheFieldsTheLinkWrites) {
   EXPECT_EQ(listField.text(), "87654321");
   EXPECT_EQ(cp->edtInverterID->text(), "ABCD");
   EXPECT_EQ(cp->lblControlInfo->text(), "info");
+}
+
+// The link's end-of-cycle saves play no part in the identity writes.
+struct NoRecording : Recording {
+  bool SaveMStatus() override { return true; }
+  bool SaveHistoryData(const QDateTime&) override { return true; }
+  bool SaveTotalPower(const QDateTime&) override { return true; }
+  bool SavingHistoryData() const override { return false; }
+  bool SavingTotalPower() const override { return false; }
+};
+
+// The identity writes typed into the control panel, through the real link: only whole hex IDs,
+// 4 digits for an inverter and 8 for the modem, are queued; anything else is refused with the
+// link's message before a byte goes out.
+TEST_F(ControlPanelTest, IdWritesSendOnlyWholeHexIds) {
+  Calibration calibration;
+  NoRecording recording;
+  DeviceLink link(state, clock, calibration, ui.Ui(), recording);
+  link.Context().st.connected = true;
+  actions.onSetModemId = [&](const QString& f) {
+    return link.Service().SetModemId(f) != Maintenance::Outcome::Queued;
+  };
+  actions.onSetInverterId = [&](const QString& f) {
+    return link.Service().SetInverterId(f) != Maintenance::Outcome::Queued;
+  };
+  struct Case {
+    bool modem;
+    const char* typed;
+    bool queued;
+  } cases[] = {
+      {false, "12G4", false},   {false, "123", false}, {false, "zz", false},
+      {false, "12 4", false},   {false, "2B3C", true}, {false, "2b3c", true},
+      {true, "1234567", false}, {true, "zz", false},   {true, "1234567G", false},
+      {true, "1A2B3C4D", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    ui.boxes.clear();
+    link.Context().queues.Clear();
+    QLineEdit* field = c.modem ? cp->edtModemID1 : cp->edtInverterID;
+    field->clear();
+    QTest::keyClicks(field, QString::fromLatin1(c.typed));
+    QTest::mouseClick(c.modem ? cp->btnSetModemID : cp->btnSetInverterID, Qt::LeftButton);
+    EXPECT_EQ(link.Context().queues.Count(QueueId::Manual), c.queued ? 1 : 0);
+    if (c.queued) {
+      EXPECT_TRUE(ui.boxes.empty());
+      if (c.modem) {
+        EXPECT_EQ(link.Context().queues.Head(QueueId::Manual),
+                  BuildRequest(kCodeSetModemId, "1A2B3C4D", "FFFF", TrailerOf(kCodeSetModemId)));
+      }
+    } else {
+      ASSERT_EQ(ui.boxes.size(), 1u);
+      EXPECT_EQ(ui.boxes[0].text, c.modem ? Maintenance::kBadModemId : Maintenance::kBadInverterId);
+    }
+  }
 }
 
 TEST_F(ControlPanelTest, DebugLogClearsAt999LinesPausesAndSendsWithAltS) {

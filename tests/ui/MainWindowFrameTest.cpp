@@ -11,6 +11,7 @@
 #include "ui/main/ConnectingPanel.h"
 #include "ui/main/FaultList.h"
 #include "ui/main/InverterGrid.h"
+#include "ui/main/InverterListPage.h"
 #include "ui/main/LogPane.h"
 #include "ui/main/PortLamp.h"
 #include "ui/main/SettingsPage.h"
@@ -25,11 +26,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -363,6 +368,65 @@ TEST_F(MainWindowFrameTest, CaptionTableSetsEveryControlInEachLanguage) {
   EXPECT_EQ(form.settings->btnSaveTitle->text(), QStringLiteral("Save(&S):"));
   EXPECT_EQ(form.toolBar->X1->text(), QStringLiteral("Exit(&X)"));
   EXPECT_TRUE(state.LangText(330).isEmpty());  // the fault tab starts with the count
+}
+
+QStringList HeaderTexts(const QTableWidget* table) {
+  QStringList texts;
+  for (int c = 0; c < table->columnCount(); ++c) texts << table->horizontalHeaderItem(c)->text();
+  return texts;
+}
+
+// The words Qt or the layout would leave behind at a switch: the lists' column headers, the
+// buttons of the station's boxes and the not-connected notice, which takes the room of its new
+// wording.
+TEST_F(MainWindowFrameTest, LanguageSwitchReachesHeadersBoxButtonsAndTheNotice) {
+  form.FormFirstShow();
+  form.MainPageFrame->setCurrentIndex(1);  // the group log and its notice are in view
+  for (int language : {2, 1, 3, 1}) {
+    SCOPED_TRACE(language);
+    state.iLanguage = language;
+    form.IniUILanguage();
+    const auto T = [&](int n) { return state.LangText(n); };
+    EXPECT_EQ(HeaderTexts(form.faults->FaultList), (QStringList{T(380), T(290), T(1030)}));
+    EXPECT_EQ(HeaderTexts(form.inverterList->InverterIDList),
+              (QStringList{T(380), T(290), T(388), T(1030)}));
+    // The patrol column shows its "Yes" and "No" in the language; the save still reads them.
+    auto* words = qobject_cast<QStyledItemDelegate*>(
+        form.inverterList->InverterIDList->itemDelegateForColumn(InverterListPage::kColPatrol));
+    ASSERT_NE(words, nullptr);
+    EXPECT_EQ(words->displayText(QStringLiteral("Yes"), QLocale()), T(389));
+    EXPECT_EQ(words->displayText(QStringLiteral("No"), QLocale()), T(390));
+
+    QWidget* notice = form.redtGroup->NotConnectedPanel();
+    auto* label = notice->findChild<QLabel*>(QStringLiteral("Label1"));
+    EXPECT_EQ(label->text(), T(314));
+    QApplication::processEvents();
+    EXPECT_GE(label->width(), label->sizeHint().width());
+    EXPECT_LE(std::abs(notice->geometry().center().x() - form.redtGroup->width() / 2), 1);
+
+    // The real boxes of the window, answered as soon as they are up.
+    QStringList buttons;
+    QTimer::singleShot(0, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      ASSERT_NE(box, nullptr);
+      for (QAbstractButton* b : box->buttons()) buttons << b->text();
+      box->button(box->buttons().size() == 1 ? QMessageBox::Ok : QMessageBox::No)->click();
+    });
+    EXPECT_FALSE(form.TMainForm::AskYesNo(QStringLiteral("?"), QStringLiteral("?"), true));
+    buttons.sort();
+    QStringList yesNo{T(389), T(390)};
+    yesNo.sort();
+    EXPECT_EQ(buttons, yesNo);
+    buttons.clear();
+    QTimer::singleShot(0, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      ASSERT_NE(box, nullptr);
+      for (QAbstractButton* b : box->buttons()) buttons << b->text();
+      box->button(QMessageBox::Ok)->click();
+    });
+    form.TMainForm::ShowBox(QStringLiteral("!"), QStringLiteral("!"), BoxIcon::Information);
+    EXPECT_EQ(buttons, QStringList{T(437)});
+  }
 }
 
 TEST_F(MainWindowFrameTest, SavingSystemStoresTheResolvedLanguage) {

@@ -1,6 +1,8 @@
 // The settings save: each validation failure with its box, caption and focus, nothing
 // stored; the fields filled in on the way; the reconnection when the link settings change.
 #include "UiFakes.h"
+#include "core/Clock.h"
+#include "link/ModuleDiscovery.h"
 #include "ui/main/SettingsHostFields.h"
 #include "ui/main/SettingsPage.h"
 
@@ -8,12 +10,15 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QNetworkDatagram>
 #include <QPushButton>
 #include <QTest>
+#include <QUdpSocket>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 namespace qzm::test {
 namespace {
@@ -238,6 +243,44 @@ TEST_F(SettingsTest, UdpPortFieldsAreKeptEqualOnlyWhenTheBoxSaysSo) {
   EXPECT_FALSE(page.chkSamePorts->isVisible());
 }
 
+// Alt+S while the cursor is still in a port field: the save takes the field as it reads, so
+// what is stored is what the page shows, with the box ticked or not.
+TEST_F(SettingsTest, SaveByItsKeyInsideAPortFieldStoresWhatThePageShows) {
+  struct Case {
+    const char* name;
+    bool same;
+    QLineEdit* SettingsPage::*field;
+    const char* typed;
+    int host, local;
+  } cases[] = {
+      {"ticked, modem port", true, &SettingsPage::edtHostPort, "23010", 23010, 23010},
+      {"ticked, local port", true, &SettingsPage::edtLocalHostPort, "23012", 23012, 23012},
+      {"unticked, local port", false, &SettingsPage::edtLocalHostPort, "23011", 23000, 23011},
+      {"unticked, modem port", false, &SettingsPage::edtHostPort, "23013", 23013, 23000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    actions.savedSettings.clear();
+    Protocol(ProtoUdp);
+    page.chkSamePorts->setChecked(false);
+    page.edtHostPort->setText(QStringLiteral("23000"));
+    page.edtLocalHostPort->setText(QStringLiteral("23000"));
+    page.chkSamePorts->setChecked(c.same);
+    QLineEdit* field = page.*c.field;
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClicks(field, QString::fromLatin1(c.typed));
+    QTest::keyClick(field, Qt::Key_S, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !actions.savedSettings.empty(); }, 2000));
+    EXPECT_EQ(QApplication::focusWidget(), field);  // the save did not need the focus to leave
+    EXPECT_EQ(actions.savedSettings.back().HostPort, c.host);
+    EXPECT_EQ(actions.savedSettings.back().LocalHostPort, c.local);
+    EXPECT_EQ(page.edtHostPort->text().toInt(), c.host);
+    EXPECT_EQ(page.edtLocalHostPort->text().toInt(), c.local);
+  }
+}
+
 TEST_F(SettingsTest, PortListFollowsTheSystemAndSelectsOnlyWhatTheOperatorChose) {
   EXPECT_EQ(page.cmbPortList->currentIndex(), -1);  // filling the empty list chose nothing
   page.cmbPortList->setCurrentIndex(1);             // ttyUSB0
@@ -346,6 +389,172 @@ TEST_F(SettingsTest, FieldsOfAllGroupsLineUp) {
             << protocol;
       }
     }
+  }
+}
+
+// --- the Wi-Fi module search from the page's Search button ---
+
+quint16 FreeUdpPort() {
+  QUdpSocket s;
+  s.bind(QHostAddress::LocalHost, 0);
+  return s.localPort();
+}
+
+// A Wi-Fi module on loopback, played as the simulator plays one: its discovery answer to the
+// request, "+ok" to "+ok", its network setting to AT+NETP. It keeps every datagram it gets.
+struct ModuleResponder {
+  QUdpSocket socket;
+  QList<QByteArray> got;
+  QByteArray discoveryAnswer;
+  QByteArray netp = "TCP,Server,7010";
+  std::function<void()> beforeAnswer;  // runs before the discovery answer goes out
+  std::function<void()> afterAnswer;   // and after it
+
+  bool Bind(const QHostAddress& address, quint16 port) {
+    QObject::connect(&socket, &QUdpSocket::readyRead, [this] {
+      while (socket.hasPendingDatagrams()) {
+        const QNetworkDatagram d = socket.receiveDatagram();
+        got << d.data();
+        const auto reply = [&](const QByteArray& text) {
+          socket.writeDatagram(text, d.senderAddress(), quint16(d.senderPort()));
+        };
+        if (d.data() == "HF-A11ASSISTHREAD") {
+          if (beforeAnswer) beforeAnswer();
+          reply(discoveryAnswer);
+          if (afterAnswer) afterAnswer();
+        } else if (d.data() == "+ok") {
+          reply("+ok");
+        } else if (d.data() == "AT+NETP\r") {
+          reply("+ok=" + netp + "\r\n\r\n");
+        }
+      }
+    });
+    return socket.bind(address, port);
+  }
+  void Say(const QByteArray& text, quint16 stationPort) {
+    socket.writeDatagram(text, QHostAddress::LocalHost, stationPort);
+  }
+};
+
+// The search as the installer starts it: the Search button of the page, the page's host
+// fields, and the search broadcasting to a loopback address. Answers that are no address the
+// station may talk to, or that come too late, leave the fields as they were and start no
+// exchange; of two modules the first is followed to its last answer and the other is named.
+TEST_F(SettingsTest, SearchButtonTakesOnlyAnAddressOfOneModuleInTime) {
+  enum Kind { Asked, Unasked };
+  struct Case {
+    const char* name;
+    QByteArray answer;
+    Kind kind;
+    bool samePort;  // the module's port is the station's own: its own address leads back
+    bool late;
+    bool second;  // a second module answers after the first
+    QString ip, port, localPort;
+    QList<QByteArray> moduleGot;
+  };
+  const QByteArray request = "HF-A11ASSISTHREAD";
+  const QList<QByteArray> exchange = {request, "+ok", "AT+W", "AT+NETP\r", "AT+Q\r"};
+  const Case cases[] = {
+      {"an address", "127.0.0.1,ACCF23A11000,HF-A11", Asked, false, false, false, "127.0.0.1",
+       "7010", "4321", exchange},
+      {"garbage", "bogus,x", Asked, false, false, false, "10.0.0.9", "1234", "4321", {request}},
+      {"quotes and bytes beyond ASCII",
+       QByteArray(3000, '"') + QByteArray(3000, '\xe9'),
+       Asked,
+       false,
+       false,
+       false,
+       "10.0.0.9",
+       "1234",
+       "4321",
+       {request}},
+      {"the any address",
+       "0.0.0.0,ACCF",
+       Asked,
+       false,
+       false,
+       false,
+       "10.0.0.9",
+       "1234",
+       "4321",
+       {request}},
+      {"our own address",
+       "127.0.0.1,ACCF23A11000,HF-A11",
+       Unasked,
+       true,
+       false,
+       false,
+       "10.0.0.9",
+       "1234",
+       "4321",
+       {}},
+      {"two modules", "127.0.0.1,ACCF23A11000,HF-A11", Asked, false, false, true, "127.0.0.1",
+       "7010", "4321", exchange},
+      {"late",
+       "127.0.0.1,ACCF23A11000,HF-A11",
+       Asked,
+       false,
+       true,
+       false,
+       "10.0.0.9",
+       "1234",
+       "4321",
+       {request}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    ui.statusLog.clear();
+    ui.boxes.clear();
+    actions.services.clear();
+    page.edtHostIP->setText(QStringLiteral("10.0.0.9"));
+    page.edtHostPort->setText(QStringLiteral("1234"));
+    page.edtLocalHostPort->setText(QStringLiteral("4321"));
+    Clock clock;
+    clock.set(QDateTime(QDate(2026, 6, 15), QTime(12, 0)));
+    DiscoveryEndpoint endpoint;
+    endpoint.broadcast = QHostAddress::LocalHost;
+    endpoint.localPort = FreeUdpPort();
+    endpoint.modulePort = c.samePort ? endpoint.localPort : FreeUdpPort();
+    SettingsHostFields fields(page);
+    ModuleDiscovery discovery(fields, ui, clock, state, endpoint);
+    actions.onSearchModule = [&] { discovery.Search(); };
+    int answers = 0;
+    QObject::connect(&discovery, &ModuleDiscovery::received,
+                     [&](const QByteArray&, bool handled) { answers += handled; });
+
+    ModuleResponder module, other;
+    module.discoveryAnswer = c.answer;
+    // The same port as the station's is taken by the station: that module answers from aside.
+    ASSERT_TRUE(module.Bind(QHostAddress::LocalHost, c.samePort ? 0 : endpoint.modulePort));
+    ASSERT_TRUE(other.Bind(QHostAddress(QStringLiteral("127.0.0.2")),
+                           c.samePort ? 0 : endpoint.modulePort));
+    if (c.late) module.beforeAnswer = [&] { clock.advance(ModuleDiscovery::kAcceptMs + 1); };
+    if (c.second)
+      module.afterAnswer = [&] {
+        other.Say("127.0.0.2,ACCF23A11001,HF-A11", endpoint.localPort);
+        other.Say("+ok=UDP,Server,7009\r\n\r\n", endpoint.localPort);  // not the one followed
+      };
+
+    QTest::mouseClick(page.btnSearchModem, Qt::LeftButton);
+    EXPECT_EQ(actions.services.count(QStringLiteral("searchModule")), 1);
+    if (c.kind == Unasked) module.Say(c.answer, endpoint.localPort);
+    if (c.moduleGot == exchange) {
+      EXPECT_TRUE(QTest::qWaitFor([&] { return module.got.size() == exchange.size(); }, 3000));
+    }
+    // Whatever else would follow has time to arrive.
+    QTest::qWait(300);
+    EXPECT_EQ(module.got, c.moduleGot);
+    EXPECT_TRUE(other.got.isEmpty());
+    EXPECT_EQ(page.edtHostIP->text(), c.ip);
+    EXPECT_EQ(page.edtHostPort->text(), c.port);
+    EXPECT_EQ(page.edtLocalHostPort->text(), c.localPort);
+    // A few datagrams, never a storm of our own coming back.
+    EXPECT_LE(answers, 6);
+    EXPECT_EQ(ui.statusLog.filter(QStringLiteral("also found: 127.0.0.2")).size(),
+              c.second ? 1 : 0);
+    EXPECT_TRUE(ui.boxes.empty());
+    actions.onSearchModule = nullptr;
   }
 }
 

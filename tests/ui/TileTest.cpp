@@ -131,5 +131,28 @@ TEST(Tile, IdentityCodeIsWhiteInTheTopStrip) {
   EXPECT_GT(white, 20);
 }
 
+// Tiles stand a few pixels apart: the longest readings are drawn smaller rather than reach the
+// tile's edge, where they would touch the neighbour's.
+TEST(Tile, LongReadingsKeepClearOfTheEdges) {
+  struct Case {
+    int dcVoltage;  // x10000
+    Fixed4 power;
+  } cases[] = {{446208, 2506800}, {4446208, 12506800}, {4446208, 0}, {0, 99999999}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dcVoltage);
+    InverterSlot s = Inverter(StatusOn);
+    s.DcVoltage = c.dcVoltage;
+    s.InverterID = QStringLiteral("WWWW");
+    const QImage img = DrawTile(s, {true, false}, c.power);
+    int nearEdge = 0;
+    for (int y = 0; y < img.height(); ++y)
+      for (int x : {0, 1, 2, 72, 73, 74}) {
+        const QColor p = At(img, x, y);
+        nearEdge += p.red() > 160 && p.green() > 160 && p.blue() > 160;
+      }
+    EXPECT_EQ(nearEdge, 0);
+  }
+}
+
 }  // namespace
 }  // namespace qzm::test

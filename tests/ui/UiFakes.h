@@ -49,10 +49,18 @@ struct FakeActions : StationActions {
   }
   // Identity and service operations: the call and its field; focusField is the answer.
   bool focusField = false;
-  bool setModemId(const QString& f) override { return service("setModemId " + f); }
+  // The identity writes go to a real link where a test gives one; the answer is the focus.
+  std::function<bool(const QString&)> onSetModemId, onSetInverterId;
+  bool setModemId(const QString& f) override {
+    const bool focus = service("setModemId " + f);
+    return onSetModemId ? onSetModemId(f) : focus;
+  }
   void getModemId() override { service("getModemId"); }
   void getInverterId() override { service("getInverterId"); }
-  bool setInverterId(const QString& f) override { return service("setInverterId " + f); }
+  bool setInverterId(const QString& f) override {
+    const bool focus = service("setInverterId " + f);
+    return onSetInverterId ? onSetInverterId(f) : focus;
+  }
   bool initializeInverter(const QString& f) override { return service("initializeInverter " + f); }
   bool getChartData(const QString& f) override { return service("getChartData " + f); }
   void sendRaw(const QString& text) override { service("sendRaw " + text); }
@@ -63,7 +71,11 @@ struct FakeActions : StationActions {
   void setShowText(bool on) override { showTextOn = on; }
   void showCommandStack() override { service("showCommandStack"); }
   void calibrationDump() override { service("calibrationDump"); }
-  void searchModule() override { service("searchModule"); }
+  std::function<void()> onSearchModule;  // runs a real search where a test gives one
+  void searchModule() override {
+    service("searchModule");
+    if (onSearchModule) onSearchModule();
+  }
   void searchModemId() override { service("searchModemId"); }
   QStringList services;
   bool service(const QString& call) {

@@ -18,7 +18,7 @@ struct MeasurementFamily {
   Measurement kind;
   const char* instanceName;  // "DCVolChartForm", ...
   int titleText;             // interface text of the menu entry and the window title
-  const char* header;        // table header of the value column
+  int headerText;            // table header of the value column (station text)
   const char* unit;          // suffix of the listed values
   const char* axisTitle;     // left-axis title
   bool stayOnTop;

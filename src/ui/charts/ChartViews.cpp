@@ -1,5 +1,7 @@
 #include "ChartViews.h"
 
+#include "core/charts/ChartLayout.h"
+
 #include <QAreaSeries>
 #include <QBarSet>
 #include <QGraphicsSimpleTextItem>
@@ -8,6 +10,8 @@
 #include <QMouseEvent>
 #include <QStackedBarSeries>
 #include <QValueAxis>
+
+#include <algorithm>
 
 namespace qzm {
 
@@ -50,15 +54,81 @@ QGraphicsSimpleTextItem* ValueItem(QChart* chart) {
   return item;
 }
 
-// Puts a label centred over a value position, inside the plot area only.
-void PlaceOver(QChart* chart, QGraphicsSimpleTextItem* item, const QPointF& at, bool show) {
-  if (!show || !chart->plotArea().adjusted(-1, -1, 1, 1).contains(at)) {
-    item->hide();
-    return;
+// Puts each label centred over its value position (`at`, with `show` saying whether it has
+// one), inside the plot area only; a label that would overlap an earlier one is raised above it
+// or left out.
+void PlaceOver(QChart* chart, const QList<QGraphicsSimpleTextItem*>& items,
+               const QList<QPointF>& at, const QList<bool>& show) {
+  const QRectF plot = chart->plotArea();
+  QList<QRectF> boxes;
+  for (int i = 0; i < items.size(); ++i) {
+    const bool wanted = i < show.size() && show[i] && plot.adjusted(-1, -1, 1, 1).contains(at[i]);
+    const QRectF r = items[i]->boundingRect();
+    boxes << (wanted ? QRectF(at[i].x() - r.width() / 2, at[i].y() - r.height() - 1, r.width(),
+                              r.height())
+                     : QRectF());
   }
-  const QRectF r = item->boundingRect();
-  item->setPos(at.x() - r.width() / 2, at.y() - r.height() - 1);
-  item->show();
+  const QList<bool> placed = PlaceLabels(&boxes, plot);
+  for (int i = 0; i < items.size(); ++i) {
+    items[i]->setVisible(placed[i]);
+    if (placed[i]) items[i]->setPos(boxes[i].topLeft());
+  }
+}
+
+// The left axis's title is a caption over the axis, written across: turned upright it is cut to
+// the plot's height, and turned Chinese and Latin glyphs run into each other.
+QGraphicsSimpleTextItem* NewLeftTitle(QChart* chart) {
+  auto* item = new QGraphicsSimpleTextItem(chart);
+  item->setBrush(kText);
+  QFont f = item->font();
+  f.setPointSize(9);
+  item->setFont(f);
+  item->setZValue(10);
+  return item;
+}
+
+// Room above the plot for the caption, clear of the axis's top number, which stands half its
+// height above the plot.
+void SetLeftTitle(QChart* chart, QValueAxis* axis, QGraphicsSimpleTextItem* title,
+                  const QString& text) {
+  axis->setTitleText(QString());
+  title->setText(text);
+  const int room = text.isEmpty() ? 0 : static_cast<int>(title->boundingRect().height()) + 10;
+  QMargins m = chart->margins();
+  m.setTop(4 + room);
+  chart->setMargins(m);
+}
+
+void PlaceLeftTitle(QChart* chart, QGraphicsSimpleTextItem* title) {
+  const QRectF plot = chart->plotArea();
+  title->setPos(chart->margins().left() + 2, plot.top() - title->boundingRect().height() - 8);
+}
+
+QList<QRectF> ShownBoxes(const QList<QGraphicsSimpleTextItem*>& items) {
+  QList<QRectF> boxes;
+  for (const QGraphicsSimpleTextItem* item : items)
+    if (item->isVisible()) boxes << item->sceneBoundingRect();
+  return boxes;
+}
+
+// A value axis whose numbers sit on round grid lines, grouped as the point labels are
+// ("18,000,000"). Its range is set through SetRoundRange only.
+void RoundValueAxis(QChart* chart, QValueAxis* axis) {
+  chart->setLocalizeNumbers(true);
+  chart->setLocale(QLocale(QLocale::English));
+  axis->setTickType(QValueAxis::TicksDynamic);
+  axis->setTickAnchor(0);
+  axis->setTickInterval(1);
+}
+
+// The axis lays its ticks out at once on every change: the step is widened before the range
+// grows and narrowed after it shrank, so no layout ever meets millions of ticks.
+void SetRoundRange(QValueAxis* axis, double min, double max) {
+  const AxisTicks t = RoundTicks(max - min, 6);
+  axis->setTickInterval(std::max(t.step, axis->tickInterval()));
+  axis->setLabelFormat(QStringLiteral("%.") + QString::number(t.decimals) + QLatin1Char('f'));
+  axis->setRange(min, max);
+  axis->setTickInterval(t.step);
 }
 
 const QList<QColor>& Palette() {
@@ -125,7 +195,8 @@ DayChartView::DayChartView(QWidget* parent) : QChartView(DarkChart(), parent) {
   area_->setBrush(QBrush(kFill, Qt::BDiagPattern));
   chart()->addSeries(area_);
   left_ = new QValueAxis;
-  left_->setLabelFormat(QStringLiteral("%.0f"));
+  RoundValueAxis(chart(), left_);
+  leftTitle_ = NewLeftTitle(chart());
   slots_ = new QValueAxis;
   StyleAxis(left_);
   StyleAxis(slots_);
@@ -141,8 +212,9 @@ DayChartView::DayChartView(QWidget* parent) : QChartView(DarkChart(), parent) {
 }
 
 void DayChartView::SetAxisTitles(const QString& left, const QString& bottom) {
-  left_->setTitleText(left);
+  SetLeftTitle(chart(), left_, leftTitle_, left);
   slots_->setTitleText(bottom);
+  placeValueLabels();
 }
 
 void DayChartView::Clear(double leftMax, int count) {
@@ -151,7 +223,7 @@ void DayChartView::Clear(double leftMax, int count) {
   values_.clear();
   slotTexts_.clear();
   for (auto* item : valueItems_) item->hide();
-  left_->setRange(0, leftMax);
+  SetRoundRange(left_, 0, leftMax);
   slots_->setRange(0, count);
   zoomed_ = false;  // a new load shows the whole day
   placeValueLabels();
@@ -187,7 +259,7 @@ void DayChartView::SetValueEvery(int valueEvery) {
 }
 
 void DayChartView::SetLeftMax(double max) {
-  left_->setRange(0, max);
+  SetRoundRange(left_, 0, max);
 }
 
 double DayChartView::LeftMax() const {
@@ -195,13 +267,16 @@ double DayChartView::LeftMax() const {
 }
 
 void DayChartView::placeValueLabels() {
+  PlaceLeftTitle(chart(), leftTitle_);
   PlaceAxisTexts(chart(), area_, &slotItems_, slotTexts_);
+  QList<QPointF> at;
+  QList<bool> show;
   for (int i = 0; i < valueItems_.size(); ++i) {
     const bool has = i < values_.size();
-    const bool show = has && values_[i] != 0 && i % valueEvery_ == 0;
-    PlaceOver(chart(), valueItems_[i],
-              has ? chart()->mapToPosition(QPointF(i, values_[i]), area_) : QPointF(), show);
+    show << (has && values_[i] != 0 && i % valueEvery_ == 0);
+    at << (has ? chart()->mapToPosition(QPointF(i, values_[i]), area_) : QPointF());
   }
+  PlaceOver(chart(), valueItems_, at, show);
 }
 
 void DayChartView::ZoomPercent(double percent) {
@@ -237,6 +312,14 @@ QStringList DayChartView::ValueLabels() const {
   for (int i = 0; i < values_.size(); ++i)
     texts << (values_[i] != 0 && i % valueEvery_ == 0 ? valueItems_[i]->text() : QString());
   return texts;
+}
+
+QRectF DayChartView::LeftTitleBox() const {
+  return leftTitle_->sceneBoundingRect();
+}
+
+QList<QRectF> DayChartView::ShownValueLabels() const {
+  return ShownBoxes(valueItems_);
 }
 
 QStringList DayChartView::SlotLabels() const {
@@ -309,7 +392,8 @@ MonthChartView::MonthChartView(QWidget* parent) : QChartView(DarkChart(), parent
   bars_->setBarWidth(0.65);
   chart()->addSeries(bars_);
   left_ = new QValueAxis;
-  left_->setLabelFormat(QStringLiteral("%.0f"));
+  RoundValueAxis(chart(), left_);
+  leftTitle_ = NewLeftTitle(chart());
   days_ = new QValueAxis;
   days_->setGridLineVisible(false);
   StyleAxis(left_);
@@ -326,8 +410,9 @@ MonthChartView::MonthChartView(QWidget* parent) : QChartView(DarkChart(), parent
 }
 
 void MonthChartView::SetAxisTitles(const QString& left, const QString& bottom) {
-  left_->setTitleText(left);
+  SetLeftTitle(chart(), left_, leftTitle_, left);
   days_->setTitleText(bottom);
+  placeValueLabels();
 }
 
 void MonthChartView::Clear(int days) {
@@ -336,7 +421,7 @@ void MonthChartView::Clear(int days) {
   labels_.clear();
   for (int i = 0; i <= days; ++i) labels_ << QString::number(i);
   days_->setRange(-0.5, days + 0.5);
-  left_->setRange(0, 10);
+  SetRoundRange(left_, 0, 10);
   for (auto* item : valueItems_) item->hide();
   placeValueLabels();
 }
@@ -363,7 +448,7 @@ void MonthChartView::Draw(const MonthChartData& data) {
   bars_->append(sets);
   labels_ = labels;
   days_->setRange(-0.5, n - 0.5);
-  left_->setRange(0, MonthAxisMax(data.CurMaxPowerKWH));
+  SetRoundRange(left_, 0, MonthAxisMax(data.CurMaxPowerKWH));
   while (valueItems_.size() < n) valueItems_ << ValueItem(chart());
   placeValueLabels();
 }
@@ -372,7 +457,7 @@ void MonthChartView::UpdateBar(const MonthChartData& data, int day) {
   if (day < 0 || day >= values_.size() || day >= bars_->count()) return;
   values_[day] = data.Bars[static_cast<std::size_t>(day)];
   bars_->barSets().at(day)->replace(day, values_[day]);
-  left_->setRange(0, MonthAxisMax(data.CurMaxPowerKWH));
+  SetRoundRange(left_, 0, MonthAxisMax(data.CurMaxPowerKWH));
   placeValueLabels();
 }
 
@@ -381,14 +466,17 @@ double MonthChartView::LeftMax() const {
 }
 
 void MonthChartView::placeValueLabels() {
+  PlaceLeftTitle(chart(), leftTitle_);
   PlaceAxisTexts(chart(), bars_, &dayItems_, labels_);
+  QList<QPointF> at;
+  QList<bool> show;
   for (int i = 0; i < valueItems_.size(); ++i) {
     const bool has = i < values_.size();
     if (has) valueItems_[i]->setText(ChartNumber(values_[i], 2));
-    PlaceOver(chart(), valueItems_[i],
-              has ? chart()->mapToPosition(QPointF(i, values_[i]), bars_) : QPointF(),
-              has && values_[i] != 0);
+    show << (has && values_[i] != 0);
+    at << (has ? chart()->mapToPosition(QPointF(i, values_[i]), bars_) : QPointF());
   }
+  PlaceOver(chart(), valueItems_, at, show);
 }
 
 QStringList MonthChartView::BarLabels() const {
@@ -400,6 +488,14 @@ QStringList MonthChartView::ValueLabels() const {
   for (int i = 0; i < values_.size(); ++i)
     texts << (values_[i] != 0 ? valueItems_[i]->text() : QString());
   return texts;
+}
+
+QRectF MonthChartView::LeftTitleBox() const {
+  return leftTitle_->sceneBoundingRect();
+}
+
+QList<QRectF> MonthChartView::ShownValueLabels() const {
+  return ShownBoxes(valueItems_);
 }
 
 void MonthChartView::mousePressEvent(QMouseEvent* event) {

@@ -8,10 +8,10 @@
 #include "core/charts/MonthChartData.h"
 
 #include <QChartView>
+#include <QGraphicsSimpleTextItem>
 #include <QList>
 
 class QAreaSeries;
-class QGraphicsSimpleTextItem;
 class QLineSeries;
 class QStackedBarSeries;
 class QValueAxis;
@@ -52,6 +52,10 @@ class DayChartView : public QChartView {
 
   // Test access: value and slot label texts as drawn ("" where none).
   QStringList ValueLabels() const;
+  // Where the value labels that are shown, and the left axis's title, lie (scene coordinates).
+  QList<QRectF> ShownValueLabels() const;
+  QRectF LeftTitleBox() const;
+  QString LeftTitle() const { return leftTitle_->text(); }
   QStringList SlotLabels() const;
   QList<QPointF> Points() const;
 
@@ -72,6 +76,7 @@ class DayChartView : public QChartView {
   QLineSeries* upper_;
   QAreaSeries* area_;
   QValueAxis* left_;
+  QGraphicsSimpleTextItem* leftTitle_;         // the left axis's title, written across
   QValueAxis* slots_;                          // the range of points shown
   QList<QGraphicsSimpleTextItem*> slotItems_;  // slot labels under their points
   QList<QGraphicsSimpleTextItem*> valueItems_;
@@ -103,6 +108,9 @@ class MonthChartView : public QChartView {
 
   QStringList BarLabels() const;
   QStringList ValueLabels() const;
+  QList<QRectF> ShownValueLabels() const;
+  QRectF LeftTitleBox() const;
+  QString LeftTitle() const { return leftTitle_->text(); }
   QList<double> Bars() const { return values_; }
 
  signals:
@@ -118,6 +126,7 @@ class MonthChartView : public QChartView {
 
   QStackedBarSeries* bars_;
   QValueAxis* left_;
+  QGraphicsSimpleTextItem* leftTitle_;
   QValueAxis* days_;  // day numbers under their bars, the year under bar 0
   QList<QGraphicsSimpleTextItem*> valueItems_;
   QList<double> values_;

@@ -158,11 +158,12 @@ void MainCharts::IniUILanguage() {
   lblSelectDate->setText(s.LangText(274));
   btnGetDayChart->setText(s.LangText(6));
   Button3->setText(s.LangText(277));
+  ShowChartType();  // the plant's badge is a word too
 }
 
 void MainCharts::ShowChartType() {
   const QString& id = loads_.state().CurSelMIID;
-  lblChartType->setText(id.isEmpty() ? QStringLiteral("Total") : QStringLiteral("ID:") + id);
+  lblChartType->setText(id.isEmpty() ? loads_.state().LangText(23) : QStringLiteral("ID:") + id);
   lblChartType->setStyleSheet(id.isEmpty() ? kTotalBadge : kSingleBadge);
   lblChartType->adjustSize();
   lblChartType->raise();

@@ -110,7 +110,7 @@ void TMeasurementChartForm::clearTable() {
   DataList->setRowCount(1);
   DataList->setColumnCount(3);
   DataList->setHorizontalHeaderLabels(
-      {QStringLiteral("No."), QStringLiteral("Time"), QString::fromLatin1(family_.header)});
+      {state_.LangText(380), state_.LangText(367), state_.LangText(family_.headerText)});
   DataList->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
 }
 
@@ -127,9 +127,8 @@ void TMeasurementChartForm::LoadDetail(const QDate& md, const QString& cMID) {
   if (!loads_.Day(md, cMID, family_.kind, &rows)) return;
   detail = BuildMeasurementDay(family_, rows, state_.DayChartFrom, state_.DayChartTo, rated);
   DataList->setRowCount(std::max<int>(static_cast<int>(rows.size()), 1));
-  const QLocale locale = QLocale::system();
-  const QString timeFormat = locale.dateFormat(QLocale::ShortFormat) + QLatin1Char(' ') +
-                             locale.timeFormat(QLocale::LongFormat);
+  // The station's own date and time format, whatever the system's (which may add a zone).
+  const QString timeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
   for (int k = 0; k < static_cast<int>(rows.size()); ++k) {
     DataList->setItem(k, 0, Cell(QString::number(k + 1), Qt::AlignHCenter));
     DataList->setItem(k, 1, Cell(QDateTime(md, rows[k].time).toString(timeFormat), Qt::AlignRight));

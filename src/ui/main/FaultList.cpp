@@ -46,7 +46,7 @@ FaultListPanel::FaultListPanel(SharedState& state, QWidget* parent)
 
 void FaultListPanel::SetHeaderTexts() {
   FaultList->setHorizontalHeaderLabels(
-      {QStringLiteral("No."), QStringLiteral("Model"), QStringLiteral("ID")});
+      {state_.LangText(380), state_.LangText(290), state_.LangText(1030)});
 }
 
 void FaultListPanel::setRow(int row, int slot) {

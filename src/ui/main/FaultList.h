@@ -21,7 +21,7 @@ class FaultListPanel : public QTabWidget {
   // date. Only the rows that changed are touched: a refresh during a poll of many inverters
   // must not rebuild a long list.
   void SetListFault();
-  // The header texts, set once when the window is first shown (not translated).
+  // The header texts in the current language (again after a language switch).
   void SetHeaderTexts();
 
   QTableWidget* FaultList = nullptr;

@@ -41,6 +41,23 @@ class WatchedEditors : public QStyledItemDelegate {
   QObject* watcher_;
 };
 
+// The patrol column keeps "Yes" and "No" as its data, which the save reads, and shows them in
+// the current language.
+class PatrolWords : public WatchedEditors {
+ public:
+  PatrolWords(QObject* watcher, const SharedState& state)
+      : WatchedEditors(watcher), state_(state) {}
+  QString displayText(const QVariant& value, const QLocale& locale) const override {
+    const QString text = value.toString();
+    if (text == QLatin1String("Yes")) return state_.LangText(389);
+    if (text == QLatin1String("No")) return state_.LangText(390);
+    return QStyledItemDelegate::displayText(value, locale);
+  }
+
+ private:
+  const SharedState& state_;
+};
+
 }  // namespace
 
 InverterIDTable::InverterIDTable(int rows, int columns, QWidget* parent)
@@ -131,6 +148,7 @@ InverterListPage::InverterListPage(SharedState& state, StationActions& actions, 
 
   InverterIDList = new InverterIDTable(kRows, 4, page);
   InverterIDList->setObjectName(QStringLiteral("InverterIDList"));
+  InverterIDList->setItemDelegateForColumn(kColPatrol, new PatrolWords(InverterIDList, state_));
   InverterIDList->verticalHeader()->hide();
   InverterIDList->setSelectionMode(QAbstractItemView::SingleSelection);
   InverterIDList->setEditTriggers(QAbstractItemView::DoubleClicked |
@@ -231,8 +249,8 @@ void InverterListPage::setCellText(int row, int col, const QString& text) {
 }
 
 void InverterListPage::SetHeaderTexts() {
-  InverterIDList->setHorizontalHeaderLabels({QStringLiteral("No."), QStringLiteral("Model"),
-                                             QStringLiteral("Patrolling?"), QStringLiteral("ID")});
+  InverterIDList->setHorizontalHeaderLabels(
+      {state_.LangText(380), state_.LangText(290), state_.LangText(388), state_.LangText(1030)});
 }
 
 int InverterListPage::otherRowWith(const QString& id, int row) const {

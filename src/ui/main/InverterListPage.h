@@ -50,6 +50,7 @@ class InverterListPage : public QWidget {
 
   // The serial port list of the settings page, which the cancel puts back.
   void setPortList(QComboBox* portList) { portList_ = portList; }
+  // The column headers in the current language (again after a language switch).
   void SetHeaderTexts();
   // Refills the grid from the inverter table (rows 1..MaxInverterNum).
   void FillFromInverterTable();

@@ -117,10 +117,18 @@ void LogPane::ShowNotConnected(bool show) {
     label->setStyleSheet(QStringLiteral("color: rgb(128,128,128); background: transparent;"));
     label->setAlignment(Qt::AlignCenter);
     (new QHBoxLayout(notice_))->addWidget(label);
+    // A new wording (a language switch sets it by name from outside) asks for a new layout:
+    // the notice takes the size of the new text and stays centred, never cut.
+    notice_->installEventFilter(this);
     IniUILanguage();
   }
   notice_->setVisible(show);
   centreNotice();
+}
+
+bool LogPane::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == notice_ && event->type() == QEvent::LayoutRequest) centreNotice();
+  return QTextEdit::eventFilter(watched, event);
 }
 
 void LogPane::resizeEvent(QResizeEvent* event) {

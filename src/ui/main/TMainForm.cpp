@@ -4,6 +4,7 @@
 #include "station/Startup.h"
 #include "ui/charts/MainCharts.h"
 
+#include "BoxButtons.h"
 #include "CoalescedRefresh.h"
 #include "ConnectingPanel.h"
 #include "FaultList.h"
@@ -227,6 +228,8 @@ ModuleFields& TMainForm::HostFields() {
 void TMainForm::IniUILanguage() {
   ApplyCaptions(*this, MainCaptionTable(), state_, captionSetters_);
   toolBar->IniUILanguage();
+  if (faults) faults->SetHeaderTexts();
+  if (inverterList) inverterList->SetHeaderTexts();
   // The panels' words ("Status:", "Patrolling?", the fault list's tab) follow at once.
   if (!bFirstShow) {
     GetDetailListSelectionInfo();
@@ -284,9 +287,7 @@ bool TMainForm::useTray(bool option) {
   if (TrayAvailable()) return true;
   if (!noTrayLogged_) {
     noTrayLogged_ = true;
-    AddStatusLog(QStringLiteral(
-        "This desktop has no notification area: minimise and close leave the window as it is "
-        "without the tray options."));
+    AddStatusLog(state_.LangText(1031));
   }
   return false;
 }
@@ -377,12 +378,14 @@ void TMainForm::ShowBox(const QString& caption, const QString& text, BoxIcon ico
   const QMessageBox::Icon icons[] = {QMessageBox::Information, QMessageBox::Warning,
                                      QMessageBox::Critical, QMessageBox::Question};
   QMessageBox box(icons[static_cast<int>(icon)], caption, text, QMessageBox::Ok, this);
+  TranslateBoxButtons(box, state_);
   box.exec();
 }
 
 bool TMainForm::AskYesNo(const QString& caption, const QString& text, bool defaultYes) {
   QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No, this);
   box.setDefaultButton(defaultYes ? QMessageBox::Yes : QMessageBox::No);
+  TranslateBoxButtons(box, state_);
   return box.exec() == QMessageBox::Yes;
 }
 

@@ -33,10 +33,19 @@ void segmentBars(QPainter& p, int x1, int x2, int T, int B) {
     fill(p, x1, T + 23 + 4 * j, x2, T + 26 + 4 * j, Qt::black);
 }
 
-void centredText(QPainter& p, int M, int top, const QString& text, int pointSize, bool bold) {
+// Tiles sit side by side with only a few pixels between them: a text wider than its tile
+// less this margin on each side is drawn a point smaller, down to 6 points, so neighbours'
+// texts never touch.
+constexpr int kTextMargin = 4;
+
+void centredText(QPainter& p, int M, int top, const QString& text, int pointSize, bool bold,
+                 int width) {
   QFont font(QStringLiteral("Tahoma"));
   font.setPointSize(pointSize);
   font.setBold(bold);
+  while (font.pointSize() > 6 &&
+         QFontMetrics(font).horizontalAdvance(text) > width - 2 * kTextMargin)
+    font.setPointSize(font.pointSize() - 1);
   p.setFont(font);
   const QFontMetrics fm(font);
   p.setPen(Qt::white);
@@ -93,11 +102,14 @@ void TSimpleGraphicCell::Draw(QPainter& p, const QRect& cell, const InverterSlot
   fill(p, L - 5, T - 5, R + 10, T + 2, kGridGray);
   fill(p, L - 5, B + 7, R + 10, B + 15, kGridGray);
 
-  centredText(p, M, B - 19, QStringLiteral("PV:") + Written(s.DcVoltage / 10000.0) + "V", 8, false);
-  centredText(p, M, B - 8, Written(RoundTo(2, static_cast<double>(power) / 10000)) + "W", 8, false);
-  centredText(p, M, T, s.InverterID, 10, true);
-  centredText(p, M, B - 44, QStringLiteral(" ADJ   PWR"), 7, false);
-  centredText(p, M, B - 34, TileModelName(s.InverterModel), 9, false);
+  const int w = cell.width();
+  centredText(p, M, B - 19, QStringLiteral("PV:") + Written(s.DcVoltage / 10000.0) + "V", 8, false,
+              w);
+  centredText(p, M, B - 8, Written(RoundTo(2, static_cast<double>(power) / 10000)) + "W", 8, false,
+              w);
+  centredText(p, M, T, s.InverterID, 10, true, w);
+  centredText(p, M, B - 44, QStringLiteral(" ADJ   PWR"), 7, false, w);
+  centredText(p, M, B - 34, TileModelName(s.InverterModel), 9, false, w);
   p.restore();
 }
 

@@ -18,6 +18,7 @@
 #include "core/Clock.h"
 #include "core/SharedState.h"
 #include "export/EnergyExport.h"
+#include "ui/main/BoxButtons.h"
 
 #include <algorithm>
 
@@ -147,7 +148,7 @@ void TDetailForm::LoadDetail(int tYear, int tMonth) {
   // keeps what it had.
   if (result != EnergySource::Ok) {
     bLoading = false;
-    QMessageBox::warning(this, state_.LangText(4), error);
+    warn(error);
     return;
   }
   table_ = EnergySheet(tYear, tMonth, clock_.today().year(), sums, EnergyTextsOf(state_));
@@ -206,9 +207,16 @@ void TDetailForm::ExportList() {
     QMessageBox box(QMessageBox::Warning, state_.LangText(4), state_.LangText(383),
                     QMessageBox::Yes | QMessageBox::No, this);
     box.setDefaultButton(QMessageBox::No);
+    TranslateBoxButtons(box, state_);
     if (box.exec() != QMessageBox::Yes) return;
   }
   ExportTo(path);
+}
+
+void TDetailForm::warn(const QString& text) {
+  QMessageBox box(QMessageBox::Warning, state_.LangText(4), text, QMessageBox::Ok, this);
+  TranslateBoxButtons(box, state_);
+  box.exec();
 }
 
 bool TDetailForm::ExportTo(const QString& path) {
@@ -216,7 +224,7 @@ bool TDetailForm::ExportTo(const QString& path) {
   if (ExportSheet(table_, path, ExportFormatOf(path), kEnergyHeaderRows, kEnergyFixedColumns,
                   &error))
     return true;
-  QMessageBox::warning(this, state_.LangText(4), path + QStringLiteral("\n") + error);
+  warn(path + QStringLiteral("\n") + error);
   return false;
 }
 

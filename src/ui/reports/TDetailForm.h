@@ -64,6 +64,8 @@ class TDetailForm : public BorderlessWindow {
   void SelectLists(int year, int month);
   void ShowTable();
   void ListButton();
+  // A warning box with the station's caption and OK in the current language.
+  void warn(const QString& text);
 
   const SharedState& state_;
   EnergySource& source_;

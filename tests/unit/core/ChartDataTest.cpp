@@ -1,5 +1,7 @@
 // The arithmetic of the charts: points and their slots, labels, the axis maxima, the live
-// updates, the month bars, zoom spacing and scrolling, and the measurement family table.
+// updates, the month bars, zoom spacing and scrolling, the measurement family table, the axis
+// steps and the placing of point labels.
+#include "core/charts/ChartLayout.h"
 #include "core/charts/DayChartData.h"
 #include "core/charts/MeasurementFamily.h"
 #include "core/charts/MonthChartData.h"
@@ -244,6 +246,68 @@ TEST(MeasurementFamily, DayFromRows) {
   EXPECT_DOUBLE_EQ(day.points.DayChartY[3], 41);  // the later row of the slot
   EXPECT_DOUBLE_EQ(day.axisMax, 100);             // 1.3 x 41 = 53.3 > 50
   EXPECT_DOUBLE_EQ(0.3 * day.points.DayChartCount, 50.7);
+}
+
+// Axis steps are 1, 2 or 5 times a power of ten, so a grid line's number is exact: an axis of
+// 0..10 is never cut into quarters labelled "3" and "8".
+TEST(ChartLayout, AxisStepsAreRoundAndTheirDecimalsShowThemExactly) {
+  struct Case {
+    double span;
+    double step;
+    int decimals;
+  } cases[] = {
+      {10, 2, 0},     {100, 20, 0}, {150, 50, 0},    {390, 100, 0}, {18116100, 5e6, 0}, {1, 0.2, 1},
+      {0.3, 0.05, 2}, {6, 1, 0},    {0.06, 0.01, 2}, {250, 50, 0},  {0, 1, 0},          {-5, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.span);
+    const AxisTicks t = RoundTicks(c.span, 6);
+    EXPECT_DOUBLE_EQ(t.step, c.step);
+    EXPECT_EQ(t.decimals, c.decimals);
+    if (c.span > 0) {
+      EXPECT_LE(c.span / t.step, 6 + 1e-9);
+    }
+  }
+}
+
+// Labels are placed in order; one that meets a placed label is raised above it while it stays
+// inside the area, else left out; the result never has two labels touching.
+TEST(ChartLayout, LabelsNeverOverlap) {
+  const QRectF area(0, 0, 400, 200);
+  struct Case {
+    const char* name;
+    QList<QRectF> wanted;
+    QList<bool> shown;
+    QList<double> tops;  // top of each shown label after placing
+  };
+  const Case cases[] = {
+      {"apart", {{10, 100, 40, 12}, {60, 100, 40, 12}}, {true, true}, {100, 100}},
+      {"side by side, overlapping: the second is raised",
+       {{10, 100, 40, 12}, {30, 100, 40, 12}},
+       {true, true},
+       {100, 87}},
+      {"no room above: left out", {{10, 5, 40, 12}, {30, 5, 40, 12}}, {true, false}, {5}},
+      {"an empty box is no label", {QRectF(), {30, 100, 40, 12}}, {false, true}, {100}},
+      {"three in a heap climb",
+       {{10, 100, 40, 12}, {20, 100, 40, 12}, {30, 100, 40, 12}},
+       {true, true, true},
+       {100, 87, 74}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QList<QRectF> boxes = c.wanted;
+    const QList<bool> shown = PlaceLabels(&boxes, area);
+    EXPECT_EQ(shown, c.shown);
+    QList<double> tops;
+    for (int i = 0; i < boxes.size(); ++i)
+      if (shown[i]) tops << boxes[i].top();
+    EXPECT_EQ(tops, c.tops);
+    for (int i = 0; i < boxes.size(); ++i)
+      for (int j = 0; j < i; ++j)
+        if (shown[i] && shown[j]) {
+          EXPECT_FALSE(boxes[i].intersects(boxes[j])) << i << " " << j;
+        }
+  }
 }
 
 }  // namespace
