@@ -3,7 +3,11 @@
 // layout eleven such files (2016..2026).
 //
 // List/0..2: the days (March), months and years layouts as the window loads them (one
-// grouped statement per year file over the per-inverter day energy) plus the table.
+// grouped statement per year file over the per-inverter day and month energy) plus the table.
+// As in the station, the current year's file is open for the recording; the years layout
+// takes the ten closed years' sums from the system database (kept by an earlier list).
+// ListYearsFirst: the years layout with nothing kept, as the first list after the closed
+// years' files changed: all eleven files are read, and the closed years' sums are kept.
 // PerInverterBaseline/0..2: the same lists with one statement per inverter (and per year
 // file), the way the list was first specified: the baseline. It takes minutes per file, so
 // the years layout is measured on one of its eleven files (the whole list costs eleven
@@ -30,6 +34,7 @@
 #include "core/SharedState.h"
 #include "core/ui/SilentScreen.h"
 #include "export/EnergyExport.h"
+#include "storage/ClosedYearSums.h"
 #include "storage/DataModule.h"
 #include "storage/EnergyListReader.h"
 #include "storage/InstallationPaths.h"
@@ -55,7 +60,10 @@ struct Station {
   explicit Station(const QString& home) {
     ApplyInstallationPaths(state, home);
     state.iLanguage = 1;
+    state.CurDataYear = kYear;
     dm = std::make_unique<TDM>(state, ui);
+    dm->SetupSysCon();
+    dm->SetupDetailCon(dm->YearFilePath(kYear));
     reader = std::make_unique<EnergyListReader>(state, *dm);
   }
   SharedState state;
@@ -122,6 +130,27 @@ void List(benchmark::State& bm) {
   bm.SetLabel(layout.label);
 }
 BENCHMARK(List)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+void ListYearsFirst(benchmark::State& bm) {
+  const auto station = FilledStation(bm);
+  if (!station) return;
+  Station& s = *station;
+  int rows = 0;
+  for (auto _ : bm) {
+    bm.PauseTiming();
+    QString error;
+    if (!s.dm->ConnectSys(true) || !ClosedYearSums::Forget(s.dm->SysCon, &error))
+      bm.SkipWithError(qPrintable(s.dm->LastError + error));
+    s.dm->ConnectSys(false);
+    bm.ResumeTiming();
+    EnergySums sums;
+    if (s.reader->ReadEnergy(0, 0, kYear, &sums, &error) != EnergySource::Ok)
+      bm.SkipWithError(qPrintable(error));
+    rows = EnergySheet(0, 0, kYear, sums, EnergyTextsOf(s.state)).rows();
+  }
+  bm.counters["rows"] = rows;
+}
+BENCHMARK(ListYearsFirst)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 // One statement per inverter (and per year file) after the list of inverters.
 bool PerInverter(QSqlDatabase& con, int year, int month, EnergySums* sums) {
