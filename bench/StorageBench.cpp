@@ -32,6 +32,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 
 #include "HistoryFill.h"
 #include "Installation.h"
@@ -209,32 +210,42 @@ void FirstSaveOfDay(benchmark::State& bm) {
     slot.PowerFive = 163.8125;
     slot.KwhFive = 0.0137;
   }
-  constexpr int kDaysSaved = 2, kSavesPerDay = 4;
+  constexpr int kDaysSaved = 3, kSavesPerDay = 4;
   const QDate firstDay = kNow.date().addDays(1);
+  // The history save and the plant-total save of one recording, in ms.
   const auto save = [&](const QDateTime& t) {
     for (int i = 1; i <= kMaxInverters; ++i)
       s.state.slot(i).HistoryDue = s.state.slot(i).TotalDue = true;
     QElapsedTimer timer;
     timer.start();
-    if (!s.recorder->SaveHistoryData(t) || !s.recorder->SaveTotalPower(t))
-      bm.SkipWithError(qPrintable(s.recorder->LastError));
-    return timer.nsecsElapsed() / 1e6;
+    if (!s.recorder->SaveHistoryData(t)) bm.SkipWithError(qPrintable(s.recorder->LastError));
+    const double history = timer.nsecsElapsed() / 1e6;
+    if (!s.recorder->SaveTotalPower(t)) bm.SkipWithError(qPrintable(s.recorder->LastError));
+    return std::make_pair(history, timer.nsecsElapsed() / 1e6 - history);
   };
-  double first = 0, others = 0, statistics = 0;
+  double first = 0, firstTotal = 0, others = 0, statistics = 0;
   for (auto _ : bm) {
     for (int d = 0; d < kDaysSaved; ++d) {
       const QDateTime start(firstDay.addDays(d), QTime(10, 0));
       s.clock.set(start);
-      first += save(start);
+      const auto [history, total] = save(start);
+      first += history + total;
+      bm.counters[QStringLiteral("first_save_day%1_ms").arg(d + 1).toStdString()] = history + total;
+      firstTotal += total;
       QElapsedTimer background;
       background.start();
       s.recorder->WaitForStatistics();
       statistics += background.nsecsElapsed() / 1e6;
-      for (int k = 1; k < kSavesPerDay; ++k) others += save(start.addSecs(300 * k));
+      for (int k = 1; k < kSavesPerDay; ++k) {
+        const auto [h, t] = save(start.addSecs(300 * k));
+        others += h + t;
+      }
     }
   }
   const double runs = static_cast<double>(bm.iterations()) * kDaysSaved;
   bm.counters["first_save_ms"] = first / runs;
+  // The part of it after the statistics started beside it.
+  bm.counters["first_total_save_ms"] = firstTotal / runs;
   bm.counters["other_saves_ms"] = others / (runs * (kSavesPerDay - 1));
   bm.counters["background_statistics_ms"] = statistics / runs;
   bm.counters["rows"] = 999.0 * kRecordingsPerDay * BenchDays();
