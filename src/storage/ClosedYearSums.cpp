@@ -91,6 +91,13 @@ void ClosedYearSums::Note(int year, const QString& path, const YearSums& sums) {
     noted_[year] = {*identity, sums};
 }
 
+void ClosedYearSums::Reopened(int year, const QString& path, const FileIdentity& before) {
+  const auto it = kept_.find(year);
+  if (it == kept_.end() || it->second.identity != before) return;
+  if (const std::optional<FileIdentity> now = IdentityOf(path))
+    noted_[year] = {*now, it->second.sums};
+}
+
 bool ClosedYearSums::Store(QString* error) {
   if (noted_.empty()) return true;
   const bool ok = OnSystemDatabase(

@@ -7,7 +7,10 @@
 // the file system gives it (inode, size and the time of its last change, which no copy or
 // restore can set back), and are used only while the file still has that identity. Any write
 // to the file, even the engine's own bookkeeping on opening it, changes the identity, so a
-// kept copy can never be stale: at worst it is read from the file again. Installations made
+// kept copy can never be stale: at worst it is read from the file again. The start-up totals,
+// which open every year file, carry the kept sums over to the file's new identity (see
+// Reopened); a chart of a closed year makes the next years list read that file again.
+// Installations made
 // before this keep nothing until the first years list makes the table.
 
 #include <QString>
@@ -50,6 +53,11 @@ class ClosedYearSums {
   std::optional<YearSums> Find(int year, const QString& path) const;
   // Notes the sums just read from `path` (closed again) to be kept by Store().
   void Note(int year, const QString& path, const YearSums& sums);
+  // `path` was just opened and closed again by a reader that wrote no rows (the start-up
+  // totals), which changed its identity: sums kept for its identity `before` that open stay
+  // kept for its identity now (by Store()). The station holds a file alone while it is open,
+  // so nothing else can have written to it meanwhile.
+  void Reopened(int year, const QString& path, const FileIdentity& before);
   // Writes the noted sums in one transaction. False with the reason; the list does not
   // depend on it.
   bool Store(QString* error);

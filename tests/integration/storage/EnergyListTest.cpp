@@ -220,6 +220,13 @@ TEST_F(EnergyListTest, ClosedYearsAreReadOnceWhileTheirFilesStayUnchanged) {
   EXPECT_EQ(IdentityOf(YearFile(2018)), file2018) << "2018.fdb was opened";
   EXPECT_EQ(IdentityOf(YearFile(2024)), file2024) << "2024.fdb was opened";
 
+  // The start-up totals open every year file; the kept sums follow the files' new identity.
+  ASSERT_TRUE(recorder->LoadEnergyTotals()) << recorder->LastError.toStdString();
+  const auto opened2024 = IdentityOf(YearFile(2024));
+  EXPECT_NE(opened2024, file2024);
+  EXPECT_EQ(Dump(Read(0, 0)), first);
+  EXPECT_EQ(IdentityOf(YearFile(2024)), opened2024) << "2024.fdb was read again";
+
   Exec(YearFile(2026), "INSERT INTO DETAILHISTORY(MIID, MIDATE, MIPOWERKWHFIVE) VALUES(?,?,?)",
        {"A1B2", QDateTime({2026, 5, 1}, {10, 0}), 2.0});
   EXPECT_EQ(Read(0, 0).at(3, 12).text, "3");
@@ -264,6 +271,13 @@ TEST_F(EnergyListTest, StaleDamagedOrMissingKeptSumsGiveTheFilesSums) {
     bool changesSums;
   } cases[] = {
       {"a history row added to the file", {}, addRow, true},
+      {"a history row added, then the start-up totals opened the file",
+       {},
+       [&] {
+         addRow();
+         EXPECT_TRUE(recorder->LoadEnergyTotals());
+       },
+       true},
       {"an older copy restored in place, its time set back", addRow, restoreInPlace, true},
       {"the file replaced by an older copy", addRow, replace, true},
       {"kept sums that do not parse", {}, sys("UPDATE YEARFILESUMS SET SUMS = 'x'"), false},
