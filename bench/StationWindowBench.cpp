@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QStringList>
 #include <QTimer>
@@ -46,14 +47,12 @@ double StatusMb(const char* key) {
   return -1;
 }
 
-// Lets the window do what it has to (loads, layouts, paints) for a while.
+// Lets the window do what it has to (loads, layouts, paints) for a while, sleeping in the
+// event loop while nothing happens.
 void Settle(int ms) {
-  QElapsedTimer t;
-  t.start();
-  while (t.elapsed() < ms) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  }
+  QEventLoop loop;
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  loop.exec();
 }
 
 bool Fill(const QString& home, int inverters) {
