@@ -9,7 +9,7 @@
 #include "core/SharedState.h"
 #include "link/DeviceLink.h"
 #include "support/SimProcess.h"
-#include "ui/main/CalibratedPower.h"
+#include "core/CalibratedPower.h"
 #include "ui/main/TMainForm.h"
 
 #include "BenchClock.h"

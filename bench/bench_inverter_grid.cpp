@@ -1,6 +1,6 @@
 // Painting the tile grid with 999 inverters: a full viewport after scrolling one row, and the
 // single cell a status answer repaints. Runs on the offscreen platform.
-#include "ui/main/CalibratedPower.h"
+#include "core/CalibratedPower.h"
 #include "ui/main/InverterGrid.h"
 
 #include <QApplication>
@@ -23,16 +23,16 @@ struct Actions : StationActions {
   void menuConnect() override {}
   void menuDisconnect() override {}
   void patrolButton() override {}
-  bool stopRequested() const override { return false; }
-  void setStopRequested(bool) override {}
   bool patrolHighlight(int* col, int* row) const override {
     *col = 3;
     *row = 2;
     return true;
   }
-  bool saveSettings(const SettingsForm&) override { return true; }
-  QString saveError() const override { return {}; }
-  bool saveInverterList() override { return true; }
+  SettingsSaveResult saveSettings(const SettingsForm&) override { return {}; }
+  ListSaveResult saveInverterListAndConnect(const QString&,
+                                            const std::vector<InverterListEntry>&) override {
+    return {};
+  }
   bool saveMStatus() override { return true; }
   bool saveRunning() const override { return false; }
   void initializeSystem() override {}

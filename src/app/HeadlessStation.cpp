@@ -1,12 +1,12 @@
 #include "HeadlessStation.h"
 
-#include "core/StartupRules.h"
+#include "station/Startup.h"
 
 #include <QCoreApplication>
 
 namespace qzm {
 
-HeadlessStation::HeadlessStation(SharedState& state, StationServices& services, HeadlessUi& ui)
+HeadlessStation::HeadlessStation(SharedState& state, Station& services, HeadlessUi& ui)
     : state_(state), services_(services), ui_(ui) {}
 
 bool HeadlessStation::Start() {
@@ -14,22 +14,11 @@ bool HeadlessStation::Start() {
           [this](const QDateTime& boundary, int answered) {
             ui_.PrintCycleSummary(state_, boundary, answered);
           });
-  if (!services_.loadSettings()) {
-    ui_.ShowBox(QStringLiteral("Error"), services_.loadError(), BoxIcon::Error);
-    return false;
-  }
-  RepairOperatingWindow(state_);
-  if (state_.bFirstRun) {
-    ui_.AddStatusLog(state_.LangText(433), LogColour::Normal);
-    return true;
-  }
-  ui_.AddStatusLog(state_.LangText(12), LogColour::Normal);
-  if (const int missing = MissingConnectionSettings(state_)) {
-    ui_.AddStatusLog(state_.LangText(missing), LogColour::Normal);
-    return true;
-  }
-  services_.connectAndTest();
-  return true;
+  return RunStartup(services_, state_, ui_, *this);
+}
+
+void HeadlessStation::LoadFailed(const QString& error) {
+  ui_.ShowBox(QStringLiteral("Error"), error, BoxIcon::Error);
 }
 
 void HeadlessStation::Exit() {

@@ -1,21 +1,22 @@
 #pragma once
-// The station without windows: the same start-up as the window's first show (settings,
-// totals, automatic connection), polling and recording as configured, and the exit saves
-// when the process is asked to end (SIGINT/SIGTERM, StationServices::WhenNoSaveRuns).
+// The station without windows: the station's start-up (settings, totals, automatic
+// connection), polling and recording as configured, and the exit saves when the process is
+// asked to end (SIGINT/SIGTERM, Station::WhenNoSaveRuns).
 
 #include "HeadlessUi.h"
-#include "StationServices.h"
+#include "station/Startup.h"
+#include "station/Station.h"
 
 #include <QObject>
 
 namespace qzm {
 
-class HeadlessStation : public QObject, public SessionControl {
+class HeadlessStation : public QObject, public SessionControl, private StartupView {
  public:
-  HeadlessStation(SharedState& state, StationServices& services, HeadlessUi& ui);
+  HeadlessStation(SharedState& state, Station& services, HeadlessUi& ui);
 
-  // Settings load, operating window repair and the automatic connection. False when the
-  // system database could not be read (the error has been shown).
+  // The station's start-up, told in the log. False when the system database could not be
+  // read (the error has been shown).
   bool Start();
   // The confirmed exit: status list, databases, link.
   void Exit();
@@ -25,8 +26,10 @@ class HeadlessStation : public QObject, public SessionControl {
   void RequestClose() override;
 
  private:
+  void LoadFailed(const QString& error) override;
+
   SharedState& state_;
-  StationServices& services_;
+  Station& services_;
   HeadlessUi& ui_;
 };
 

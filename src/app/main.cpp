@@ -17,11 +17,11 @@
 #include "HeadlessUi.h"
 #include "SingleInstance.h"
 #include "Splash.h"
-#include "StationServices.h"
+#include "station/Station.h"
 #include "core/Calibration.h"
 #include "storage/EmbeddedEngine.h"
 #include "storage/InstallationPaths.h"
-#include "ui/main/CalibratedPower.h"
+#include "core/CalibratedPower.h"
 #include "ui/main/TMainForm.h"
 
 #include <QApplication>
@@ -158,7 +158,7 @@ int main(int argc, char** argv) {
   }
   QCoreApplication::processEvents();
 
-  StationServices services(state, clock, calibration);
+  Station services(state, clock, calibration);
 
   SingleInstance instance(state.HomeDir);
   if (!instance.acquire()) {

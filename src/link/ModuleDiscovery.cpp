@@ -133,6 +133,7 @@ void ModuleDiscovery::networkSetting(const QString& text) {
   } else if (protocol == QStringLiteral("TCP") && role == QStringLiteral("SERVER")) {
     fields_.SelectTcpClient();
   }
+  emit settingRead();
 }
 
 void ModuleDiscovery::ClearHostFields() {

@@ -55,6 +55,8 @@ class ModuleDiscovery : public QObject, public ModuleFinder {
  signals:
   // A datagram arrived; handled is false when it came outside a search and was ignored.
   void received(const QByteArray& datagram, bool handled);
+  // The module's network setting has been read into the host fields.
+  void settingRead();
 
  private:
   bool broadcast(const QByteArray& text);

@@ -19,7 +19,6 @@ class InverterListTest : public ::testing::Test {
  protected:
   void SetUp() override {
     state.iLanguage = 1;
-    actions.state = &state;
     page.edtModemID->setText(QStringLiteral("12345678"));
   }
   // As the operator leaves an edited ID cell.
@@ -173,41 +172,19 @@ TEST_F(InverterListTest, DuplicateIdClearsTheRowAndLogs) {
   EXPECT_TRUE(page.cellText(1, InverterListPage::kColModel).isEmpty());
 }
 
-TEST_F(InverterListTest, SaveBuildsSlotsFromTheFilledRows) {
+TEST_F(InverterListTest, SaveHandsTheFilledRowsToTheStation) {
   Type(1, QStringLiteral("2000"));
   Type(3, QStringLiteral("2001"));
   page.TogglePatrol(3);
+  page.edtModemID->setText(QStringLiteral("1234abcd"));
   page.btnSaveConnectClick();
   EXPECT_TRUE(ui.boxes.empty());
-  EXPECT_EQ(state.MaxInverterNum, 2);
-  EXPECT_EQ(state.slot(1).InverterID, QStringLiteral("2000"));
-  EXPECT_EQ(state.slot(2).InverterID, QStringLiteral("2001"));
-  EXPECT_EQ(state.slot(2).InverterModel, 1);
-  EXPECT_TRUE(state.slot(1).PatrolFlag);
-  EXPECT_FALSE(state.slot(2).PatrolFlag);
-  EXPECT_TRUE(state.slot(3).InverterID.isEmpty());
-  EXPECT_EQ(state.SavedIDList, QStringLiteral("20002001"));
-  EXPECT_EQ(state.ModemID, QStringLiteral("12345678"));
-  EXPECT_EQ(actions.calls, (QStringList{"saveInverterList", "saveMStatus", "connectAndTest"}));
-}
-
-TEST_F(InverterListTest, KeptInvertersCarryStatusLimitAndEnergy) {
-  SetInverter(state, 1, QStringLiteral("2000"), StatusFault);
-  state.slot(1).PowerTrack = 40;
-  state.slot(1).KwhDay = 1.5;
-  SetInverter(state, 2, QStringLiteral("2001"), StatusOff);
-  state.PlantKwhAll = 77;
-  Type(1, QStringLiteral("3000"));
-  Type(2, QStringLiteral("2000"));
-  page.btnSaveConnectClick();
-  EXPECT_EQ(state.MaxInverterNum, 2);
-  EXPECT_EQ(state.slot(1).InverterStatus, StatusOn);  // new: On, 100 %, 0 kWh
-  EXPECT_EQ(state.slot(1).PowerTrack, 100);
-  EXPECT_EQ(state.slot(1).KwhDay, 0);
-  EXPECT_EQ(state.slot(2).InverterStatus, StatusFault);
-  EXPECT_EQ(state.slot(2).PowerTrack, 40);
-  EXPECT_EQ(state.slot(2).KwhDay, 1.5);
-  EXPECT_EQ(state.PlantKwhAll, 77);
+  EXPECT_EQ(actions.savedModemId, QStringLiteral("1234ABCD"));
+  ASSERT_EQ(actions.savedList.size(), 2u);
+  EXPECT_EQ(actions.savedList[0].id, QStringLiteral("2000"));
+  EXPECT_TRUE(actions.savedList[0].patrol);
+  EXPECT_EQ(actions.savedList[1].id, QStringLiteral("2001"));
+  EXPECT_FALSE(actions.savedList[1].patrol);
 }
 
 TEST_F(InverterListTest, RefusedSavesChangeNothing) {
@@ -237,41 +214,25 @@ TEST_F(InverterListTest, RefusedSavesChangeNothing) {
     EXPECT_EQ(ui.boxes[0].text, c.text) << c.name;
     EXPECT_EQ(state.MaxInverterNum, 1) << c.name;
     EXPECT_EQ(state.slot(1).InverterID, QStringLiteral("2000")) << c.name;
-    EXPECT_FALSE(actions.calls.contains("saveInverterList")) << c.name;
+    EXPECT_FALSE(actions.calls.contains("saveInverterListAndConnect")) << c.name;
   }
 }
 
-// A failed write is reported (in the log and in a box with the reason), nothing connects,
-// and the station goes on with the list it had.
-TEST_F(InverterListTest, FailedListSaveIsReportedAndChangesNothing) {
-  SetInverter(state, 1, QStringLiteral("3000"), StatusFault);
-  state.slot(1).KwhDay = 2.5;
-  state.ModemID = QStringLiteral("87654321");
-  state.SavedIDList = QStringLiteral("3000");
-  actions.saveOk = false;  // the settings row could not be written
+// A failed write is reported in the log and in a box with the reason; a list saved before the
+// settings asks for them.
+TEST_F(InverterListTest, SaveOutcomesAreShown) {
   Type(1, QStringLiteral("2000"));
-  Type(2, QStringLiteral("2001"));
+  actions.listResult = {false, QStringLiteral("the write was rolled back"), false};
   page.btnSaveConnectClick();
   ASSERT_EQ(ui.boxes.size(), 1u);
-  EXPECT_EQ(ui.boxes[0].text, T(405) + "\n" + actions.saveError());
+  EXPECT_EQ(ui.boxes[0].text, T(405) + "\nthe write was rolled back");
   EXPECT_EQ(ui.statusLog, QStringList{T(405)});
-  EXPECT_FALSE(actions.calls.contains("saveMStatus"));
-  EXPECT_FALSE(actions.calls.contains("connectAndTest"));
-  EXPECT_EQ(state.MaxInverterNum, 1);
-  EXPECT_EQ(state.slot(1).InverterID, QStringLiteral("3000"));
-  EXPECT_EQ(state.slot(1).InverterStatus, StatusFault);
-  EXPECT_EQ(state.slot(1).KwhDay, 2.5);
-  EXPECT_TRUE(state.slot(2).InverterID.isEmpty());
-  EXPECT_EQ(state.ModemID, QStringLiteral("87654321"));
-  EXPECT_EQ(state.SavedIDList, QStringLiteral("3000"));
-}
 
-TEST_F(InverterListTest, SaveWhileConnectedDisconnectsFirst) {
-  actions.connected = true;
-  Type(1, QStringLiteral("2000"));
+  ui.boxes.clear();
+  actions.listResult = {true, {}, true};
   page.btnSaveConnectClick();
-  EXPECT_EQ(actions.calls.first(), QStringLiteral("disconnect"));
-  EXPECT_TRUE(actions.calls.contains("connectAndTest"));
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_EQ(ui.boxes[0].text, T(153));
 }
 
 TEST_F(InverterListTest, DeleteRowTenOfTwelveMovesTheRestUp) {

@@ -50,7 +50,6 @@ struct TestMainForm : TMainForm {
 class MainFormTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    actions.state = &state;
     actions.onLoad = [this] {
       state.iLanguage = 1;
       state.ModemID = QStringLiteral("12345678");
@@ -275,6 +274,8 @@ TEST_F(MainFormTest, SavingAnotherLanguageRecaptionsAtOnce) {
   form.settings->SetPortList({QStringLiteral("ttyS0")});
   form.settings->cmbPortList->setCurrentIndex(0);
   form.settings->cmbLanguage->setCurrentIndex(2);
+  // As the station does with saved settings.
+  actions.onSaveSettings = [&](const SettingsForm& f) { ApplySettings(f, state); };
   form.settings->btnSaveTitleClick();
   EXPECT_EQ(state.iLanguage, 2);
   EXPECT_EQ(form.MainPageFrame->tabText(0), QStringLiteral("主页"));
@@ -316,7 +317,6 @@ TEST_F(MainFormTest, FirstRunGuidesToTheSetupUntilThePlantHasInverters) {
   for (int language : {1, 2, 3}) {
     SharedState s;
     FakeActions a;
-    a.state = &s;
     a.onLoad = [&] {
       s.bFirstRun = true;
       s.iLanguage = language;

@@ -55,7 +55,6 @@ class MainWindowFrameTest : public ::testing::Test {
  protected:
   void SetUp() override {
     state.iLanguage = 1;
-    actions.state = &state;
     actions.onLoad = [this] {  // a configured plant, English
       state.iLanguage = 1;
       state.ModemID = QStringLiteral("12345678");

@@ -22,7 +22,6 @@ class SettingsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     state.iLanguage = 1;
-    actions.state = &state;
     page.SetPortList({QStringLiteral("ttyS0"), QStringLiteral("ttyUSB0")});
     page.show();
     page.activateWindow();
@@ -116,7 +115,7 @@ TEST_F(SettingsTest, PortBoundsAreInclusive) {
     page.edtHostPort->setText(QString::fromLatin1(port));
     page.btnSaveTitleClick();
     ASSERT_EQ(actions.savedSettings.size(), 1u) << port;
-    EXPECT_EQ(state.HostPort, QString::fromLatin1(port).toInt());
+    EXPECT_EQ(actions.savedSettings[0].HostPort, QString::fromLatin1(port).toInt());
   }
 }
 
@@ -131,8 +130,8 @@ TEST_F(SettingsTest, UdpWithEmptyHostPortFillsItAndSavesTheSecondTime) {
 
   page.btnSaveTitleClick();
   ASSERT_EQ(actions.savedSettings.size(), 1u);
-  EXPECT_EQ(state.iProtocol, ProtoUdp);
-  EXPECT_EQ(state.HostPort, 9982);
+  EXPECT_EQ(actions.savedSettings[0].Protocol, ProtoUdp);
+  EXPECT_EQ(actions.savedSettings[0].HostPort, 9982);
 }
 
 TEST_F(SettingsTest, SerialSaveTakesOverTheFieldsAndIgnoresTheHiddenPorts) {
@@ -144,7 +143,6 @@ TEST_F(SettingsTest, SerialSaveTakesOverTheFieldsAndIgnoresTheHiddenPorts) {
   page.edtLocalHostPort->clear();
   page.edtSellPrice->setText(QStringLiteral(" 0.00015 "));
   page.CheckBox2->setChecked(true);
-  state.bFirstRun = true;
   page.btnSaveTitleClick();
   ASSERT_EQ(actions.savedSettings.size(), 1u);
   const SettingsForm& f = actions.savedSettings[0];
@@ -152,32 +150,25 @@ TEST_F(SettingsTest, SerialSaveTakesOverTheFieldsAndIgnoresTheHiddenPorts) {
   EXPECT_EQ(f.LocalHostPort, 9983);
   EXPECT_EQ(f.SellPowerPrice, 2);  // ties to even
   EXPECT_EQ(f.ModemPort, QStringLiteral("ttyUSB0"));
-  EXPECT_EQ(state.SellPowerPrice, 2);
-  EXPECT_EQ(state.DayChartFrom, 8);
-  EXPECT_EQ(state.DayChartTo, 20);
-  EXPECT_EQ(state.ModemPort, QStringLiteral("ttyUSB0"));
-  EXPECT_EQ(state.CompanyName, QStringLiteral("Sun Farm"));
-  EXPECT_TRUE(state.bCloseToTray);
-  EXPECT_FALSE(state.bFirstRun);
+  EXPECT_EQ(f.DayChartFrom, 8);
+  EXPECT_EQ(f.DayChartTo, 20);
+  EXPECT_EQ(f.CompanyName, QStringLiteral("Sun Farm"));
+  EXPECT_TRUE(f.CloseToTray);
   EXPECT_EQ(ui.statusLog, QStringList{T(338)});
   ASSERT_EQ(ui.boxes.size(), 1u);  // not reconnecting: the success box shows too
   EXPECT_EQ(ui.boxes[0].text, T(338));
 }
 
-TEST_F(SettingsTest, FailedWriteIsReportedAndTakesNothingOver) {
-  actions.saveOk = false;
-  state.CompanyName = QStringLiteral("Old");
+TEST_F(SettingsTest, FailedWriteIsReported) {
+  actions.settingsResult = {false, QStringLiteral("the write was rolled back"), false, false};
   page.btnSaveTitleClick();
-  EXPECT_EQ(state.CompanyName, QStringLiteral("Old"));
-  EXPECT_EQ(state.DayChartFrom, 0);
-  EXPECT_EQ(state.iProtocol, ProtoSerial);
-  EXPECT_EQ(ui.statusLog, QStringList{actions.saveError()});
+  EXPECT_EQ(ui.statusLog, QStringList{QStringLiteral("the write was rolled back")});
   ASSERT_EQ(ui.boxes.size(), 1u);
-  EXPECT_EQ(ui.boxes[0].text, actions.saveError());
+  EXPECT_EQ(ui.boxes[0].text, QStringLiteral("the write was rolled back"));
 }
 
 // The first save after start on a UDP plant: the port list holds serial ports, the page was
-// filled from memory, nothing of the link changed, so the link stays up and keeps its values.
+// filled from memory, so the form it saves leaves the link as it is and names no serial port.
 TEST_F(SettingsTest, UnchangedUdpSaveKeepsTheLinkAndStoresNoSerialPort) {
   state.CompanyName = QStringLiteral("Sun Farm");
   state.SysTitle = QStringLiteral("Roof");
@@ -188,37 +179,28 @@ TEST_F(SettingsTest, UnchangedUdpSaveKeepsTheLinkAndStoresNoSerialPort) {
   state.DayChartFrom = 8;
   state.DayChartTo = 20;
   page.SetMainForm();
-  actions.connected = true;
   page.btnSaveTitleClick();
   ASSERT_EQ(actions.savedSettings.size(), 1u)
       << (ui.boxes.empty() ? QString() : ui.boxes[0].text).toStdString();
   EXPECT_TRUE(actions.savedSettings[0].ModemPort.isEmpty());
-  EXPECT_FALSE(actions.calls.contains("disconnect"));
-  EXPECT_TRUE(actions.connected);
-  ASSERT_EQ(ui.boxes.size(), 1u);
-  EXPECT_EQ(ui.boxes[0].text, T(338));
+  EXPECT_FALSE(LinkSettingsChanged(actions.savedSettings[0], state));
 }
 
-TEST_F(SettingsTest, ChangedLinkWhileConnectedReconnectsWithoutTheBox) {
-  page.btnSaveTitleClick();  // store the TCP client settings
-  ui.boxes.clear();
+// The station decides whether the link must be made again; the page then saves its list and
+// connects, and says nothing in a box.
+TEST_F(SettingsTest, ReconnectAfterTheSaveTakesTheListAndShowsNoBox) {
   int reconnects = 0;
   QObject::connect(&page, &SettingsPage::saveAndConnectRequested, [&] { ++reconnects; });
-
-  actions.connected = true;
-  page.btnSaveTitleClick();  // same link settings: no reconnection, the box shows
+  page.btnSaveTitleClick();
   EXPECT_EQ(reconnects, 0);
-  EXPECT_FALSE(actions.calls.contains("disconnect"));
   EXPECT_EQ(ui.boxes.size(), 1u);
 
   ui.boxes.clear();
-  page.edtHostIP->setText(QStringLiteral("127.0.0.2"));
+  actions.settingsResult = {true, {}, true, false};
   page.btnSaveTitleClick();
   EXPECT_EQ(reconnects, 1);
-  EXPECT_TRUE(actions.calls.contains("disconnect"));
   EXPECT_TRUE(ui.boxes.empty());
-  EXPECT_FALSE(actions.stop);
-  EXPECT_EQ(state.HostIP, QStringLiteral("127.0.0.2"));
+  EXPECT_EQ(ui.statusLog.last(), T(338));
 }
 
 // With "the same port" ticked the UDP port fields are one, keystroke by keystroke, so a save

@@ -5,8 +5,8 @@
 #include "core/Recording.h"
 #include "core/ui/SilentScreen.h"
 #include "support/QtPrinters.h"
-#include "ui/main/CalibratedPower.h"
-#include "ui/main/StationActions.h"
+#include "core/CalibratedPower.h"
+#include "station/StationActions.h"
 
 #include <QStringList>
 
@@ -19,11 +19,9 @@ namespace qzm::test {
 struct FakeActions : StationActions {
   bool connected = false;
   bool stop = false;
-  bool saveOk = true;
   bool closeOk = true;
   bool highlight = false;
   int highlightCol = 0, highlightRow = 0;
-  SharedState* state = nullptr;  // saves clear bFirstRun as the storage does
 
   QStringList calls;
   QStringList manual;
@@ -72,26 +70,29 @@ struct FakeActions : StationActions {
     services << call;
     return focusField;
   }
-  bool stopRequested() const override { return stop; }
-  void setStopRequested(bool on) override { stop = on; }
   bool patrolHighlight(int* col, int* row) const override {
     *col = highlightCol;
     *row = highlightRow;
     return highlight;
   }
-  bool saveSettings(const SettingsForm& f) override {
+  // Saves answer with `settingsResult` / `listResult`; the station's own tests check the rules.
+  SettingsSaveResult settingsResult{true, {}, false, true};
+  std::function<void(const SettingsForm&)> onSaveSettings;
+  SettingsSaveResult saveSettings(const SettingsForm& f) override {
     calls << "saveSettings";
-    if (saveOk) {
-      savedSettings.push_back(f);
-      if (state) state->bFirstRun = false;
-    }
-    return saveOk;
+    savedSettings.push_back(f);
+    if (onSaveSettings) onSaveSettings(f);
+    return settingsResult;
   }
-  QString saveError() const override { return QStringLiteral("the write was rolled back"); }
-  bool saveInverterList() override {
-    calls << "saveInverterList";
-    if (saveOk && state) state->bFirstRun = false;
-    return saveOk;
+  ListSaveResult listResult{true, {}, false};
+  QString savedModemId;
+  std::vector<InverterListEntry> savedList;
+  ListSaveResult saveInverterListAndConnect(const QString& modemId,
+                                            const std::vector<InverterListEntry>& entries) override {
+    calls << "saveInverterListAndConnect";
+    savedModemId = modemId;
+    savedList = entries;
+    return listResult;
   }
   bool saveMStatus() override {
     calls << "saveMStatus";

@@ -6,7 +6,7 @@
 
 #include "CaptionTable.h"
 #include "SelectionState.h"
-#include "StationActions.h"
+#include "station/StationActions.h"
 #include "core/Clock.h"
 #include "core/ui/MessageUi.h"
 

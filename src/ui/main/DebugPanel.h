@@ -3,7 +3,7 @@
 // received while it is on) with its automatic clearing at 999 lines, pause, clear, the
 // command stack and the calibration dump. Alt+S in the log sends the control panel's raw text.
 
-#include "StationActions.h"
+#include "station/StationActions.h"
 
 #include <QWidget>
 

@@ -3,7 +3,8 @@
 // inverter in slot order, a fixed margin column and a 10-pixel fixed row, vertical scrolling
 // by whole rows. Only the visible cells are painted, and a status answer repaints one cell.
 
-#include "StationActions.h"
+#include "core/CalibratedPower.h"
+#include "station/StationActions.h"
 #include "core/Clock.h"
 
 #include <QAbstractScrollArea>

@@ -365,8 +365,6 @@ bool InverterListPage::fail(int captionText, const QString& text, QWidget* focus
 
 void InverterListPage::btnSaveConnectClick() {
   const int kError = 415;
-  if (actions_.isConnected()) actions_.disconnect();
-
   const QString modemID = edtModemID->text().trimmed();
   if (modemID.isEmpty() || !IsValidModemID(modemID))
     return void(fail(kError, state_.LangText(429), edtModemID));
@@ -389,24 +387,15 @@ void InverterListPage::btnSaveConnectClick() {
     entries.push_back({id.toUpper(), cellText(r, kColPatrol).trimmed() != QLatin1String("No")});
   }
 
-  const InverterTable before = TakeInverterTable(state_);
-  ApplyInverterList(state_, modemID.toUpper(), entries);
-  if (!actions_.saveInverterList()) {
-    // Rolled back: the station goes on with the list the system database still holds.
-    RestoreInverterTable(state_, before);
+  const ListSaveResult saved = actions_.saveInverterListAndConnect(modemID.toUpper(), entries);
+  if (!saved.saved) {
     ui_.AddStatusLog(state_.LangText(405), LogColour::Red);
-    ui_.ShowBox(state_.LangText(415),
-                state_.LangText(405) + QLatin1Char('\n') + actions_.saveError(), BoxIcon::Error);
+    ui_.ShowBox(state_.LangText(415), state_.LangText(405) + QLatin1Char('\n') + saved.error,
+                BoxIcon::Error);
     return;
   }
-  actions_.saveMStatus();
-  if (state_.bFirstRun) {
+  if (saved.settingsMissing) {
     ui_.ShowBox(state_.LangText(5), state_.LangText(153), BoxIcon::Warning);
-    return;
-  }
-  if (!actions_.isConnected()) {
-    emit listSaved();
-    actions_.connectAndTest();
   }
 }
 

@@ -4,7 +4,7 @@
 // that rebuilds the inverter table and connects.
 
 #include "CaptionTable.h"
-#include "StationActions.h"
+#include "station/StationActions.h"
 #include "core/ui/MessageUi.h"
 
 #include <QTableWidget>
@@ -80,10 +80,6 @@ class InverterListPage : public QWidget {
   QPushButton *btnSaveConnect, *btnDisconnect, *btnCancel1;
   QPushButton* btnSearchModemID = nullptr;  // reads the modem ID through the modem
   QLabel* lblListNote = nullptr;            // what was wrong with the last entry, under the grid
-
- signals:
-  // The home page's grid must be rebuilt for the new inverter table.
-  void listSaved();
 
  private:
   enum class IdCheck { Accepted, Duplicate, KeptAsTyped };

@@ -356,27 +356,16 @@ void SettingsPage::btnSaveTitleClick() {
   f.MinimizeToTray = CheckBox1->isChecked();
   f.CloseToTray = CheckBox2->isChecked();
 
-  // A failed write has been rolled back: memory keeps the settings as they were.
-  if (!actions_.saveSettings(f)) {
-    ui_.AddStatusLog(actions_.saveError(), LogColour::Red);
-    ui_.ShowBox(state_.LangText(kError), actions_.saveError(), BoxIcon::Error);
+  const SettingsSaveResult saved = actions_.saveSettings(f);
+  if (!saved.saved) {
+    ui_.AddStatusLog(saved.error, LogColour::Red);
+    ui_.ShowBox(state_.LangText(kError), saved.error, BoxIcon::Error);
     return;
   }
-  const bool linkChanged = LinkSettingsChanged(f, state_);
-  ApplySettings(f, state_);
-  state_.bFirstRun = false;
-
   emit settingsApplied();
-
-  if (actions_.isConnected() && linkChanged) {
-    actions_.disconnect();
-    emit saveAndConnectRequested();
-    actions_.setStopRequested(true);
-  }
+  if (saved.reconnect) emit saveAndConnectRequested();
   ui_.AddStatusLog(state_.LangText(338));
-  if (!actions_.stopRequested())
-    ui_.ShowBox(state_.LangText(kWarning), state_.LangText(338), BoxIcon::Warning);
-  actions_.setStopRequested(false);
+  if (saved.confirm) ui_.ShowBox(state_.LangText(kWarning), state_.LangText(338), BoxIcon::Warning);
 }
 
 }  // namespace qzm

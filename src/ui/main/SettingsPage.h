@@ -5,7 +5,7 @@
 // applies them.
 
 #include "CaptionTable.h"
-#include "StationActions.h"
+#include "station/StationActions.h"
 #include "core/ui/MessageUi.h"
 
 #include <QWidget>

@@ -3,9 +3,10 @@
 // selected-inverter block, and the income panel. Every refresh recomputes all texts from the
 // shared records. (The badge naming the chart subject sits on the day chart.)
 
+#include "core/CalibratedPower.h"
 #include "CaptionTable.h"
 #include "SelectionState.h"
-#include "StationActions.h"
+#include "station/StationActions.h"
 
 #include <QWidget>
 

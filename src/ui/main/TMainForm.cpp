@@ -1,7 +1,7 @@
 #include "TMainForm.h"
 
 #include "core/ConfigFile.h"
-#include "core/StartupRules.h"
+#include "station/Startup.h"
 #include "ui/charts/MainCharts.h"
 
 #include "CoalescedRefresh.h"
@@ -196,7 +196,6 @@ TMainForm::TMainForm(SharedState& state, StationActions& actions, const Clock& c
   });
   connect(settings, &SettingsPage::saveAndConnectRequested, inverterList,
           &InverterListPage::btnSaveConnectClick);
-  connect(inverterList, &InverterListPage::listSaved, this, &TMainForm::SetList);
   hostFields_ = std::make_unique<SettingsHostFields>(*settings);
 
   // The control and debug panels: floating, hidden until a gesture opens them.
@@ -482,53 +481,64 @@ void TMainForm::FormFirstShow() {
   faults->SetHeaderTexts();
   inverterList->SetHeaderTexts();
 
-  // Cleared before the load, not after: what the load finds wrong with the stored files stays
-  // in view above the start-up lines.
-  MemoStatus->ClearLog();
-  if (!actions_.loadSettings()) {
-    // Running on without the settings would lose every later save: the station ends here.
-    if (splash_) splash_->hide();
-    splash_.reset();
-    ShowBox(QStringLiteral("Error"), actions_.loadError(), BoxIcon::Error);
-    exitDone_ = true;
-    startFailed_ = true;
-    return;
-  }
-  panels->ShowInitialTotals();
-
-  RepairOperatingWindow(state_);
-  settings->ShowOptions();
-  IniUILanguage();
-  showFaults();
-
-  if (state_.bFirstRun && splash_) {
-    splash_->hide();  // stays hidden for the whole first run
-    QApplication::restoreOverrideCursor();
-  }
-  if (state_.bFirstRun) {
-    AddStatusLog(state_.LangText(433));
-    MainPageFrame->setCurrentIndex(0);
-  } else {
-    MainPageFrame->setCurrentIndex(0);
-    if (splash_) splash_->show();
-    SetMainForm();
-    SetList();
-    showFaults();
-    if (splash_) {
-      splash_->hide();
-      splash_.reset();  // restores the normal cursor
-    }
-    AddStatusLog(state_.LangText(12));
-    autoConnect();
-    DetailList->ClearSelection();
-    showSelection();
-    emit chartSubjectChanged();
-  }
-  actions_.endStartUp();
+  if (!RunStartup(actions_, state_, *this, *this)) return;
   applyEditionTitles();
   DetailList->bShown = true;
   panels->ShowBlock(false, StatusPanels::kHeightFirstShow);
   refreshFirstRunNotice();
+}
+
+// --- the start-up's steps as the window shows them ---
+
+void TMainForm::BeforeLoad() {
+  // Cleared before the load, not after: what the load finds wrong with the stored files stays
+  // in view above the start-up lines.
+  MemoStatus->ClearLog();
+}
+
+void TMainForm::LoadFailed(const QString& error) {
+  if (splash_) splash_->hide();
+  splash_.reset();
+  ShowBox(QStringLiteral("Error"), error, BoxIcon::Error);
+  exitDone_ = true;  // the station ends here
+  startFailed_ = true;
+}
+
+void TMainForm::SettingsLoaded() {
+  panels->ShowInitialTotals();
+  settings->ShowOptions();
+  IniUILanguage();
+  showFaults();
+}
+
+void TMainForm::ShowFirstRun() {
+  if (splash_) {
+    splash_->hide();  // stays hidden for the whole first run
+    QApplication::restoreOverrideCursor();
+  }
+  MainPageFrame->setCurrentIndex(0);
+}
+
+void TMainForm::ShowPlant() {
+  MainPageFrame->setCurrentIndex(0);
+  if (splash_) splash_->show();
+  SetMainForm();
+  SetList();
+  showFaults();
+  if (splash_) {
+    splash_->hide();
+    splash_.reset();  // restores the normal cursor
+  }
+}
+
+void TMainForm::ShowMissingSetting() {
+  MainPageFrame->setCurrentIndex(1);
+}
+
+void TMainForm::PlantStarted() {
+  DetailList->ClearSelection();
+  showSelection();
+  emit chartSubjectChanged();
 }
 
 void TMainForm::ListSerialPorts() {
@@ -544,15 +554,6 @@ void TMainForm::SetMainForm() {
   settings->SetMainForm();
   inverterList->edtModemID->setText(state_.ModemID);
   inverterList->FillFromInverterTable();
-}
-
-void TMainForm::autoConnect() {
-  if (const int missing = MissingConnectionSettings(state_)) {
-    AddStatusLog(state_.LangText(missing));
-    MainPageFrame->setCurrentIndex(1);
-    return;
-  }
-  actions_.connectAndTest();
 }
 
 void TMainForm::applyEditionTitles() {

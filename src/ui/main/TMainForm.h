@@ -4,9 +4,11 @@
 // inverter list, group log). It composes the sub-widgets, runs the first show, the tray and
 // the exit, and is the screen the link and the storage talk to.
 
+#include "core/CalibratedPower.h"
 #include "CaptionTable.h"
 #include "SelectionState.h"
-#include "StationActions.h"
+#include "station/Startup.h"
+#include "station/StationActions.h"
 #include "core/Clock.h"
 #include "core/StationUi.h"
 #include "core/ui/ModuleFields.h"
@@ -42,7 +44,8 @@ class TrayIcon;
 class TMainForm : public BorderlessWindow,
                   public MessageUi,
                   public PlantView,
-                  public SessionControl {
+                  public SessionControl,
+                  private StartupView {
   Q_OBJECT
 
  public:
@@ -87,8 +90,9 @@ class TMainForm : public BorderlessWindow,
   // The start-up picture: the first show hides it, and destroys it once the plant is shown.
   void SetSplash(std::unique_ptr<QWidget> splash) { splash_ = std::move(splash); }
 
-  // Runs once, when the window is first shown (also callable directly). A system database
-  // that cannot be read ends it with a box naming the error (StartFailed: the station ends).
+  // Runs the station's start-up once, when the window is first shown (also callable
+  // directly). A system database that cannot be read ends it with a box naming the error
+  // (StartFailed: the station ends).
   void FormFirstShow();
   // The end asked for by the system (logout, shutdown, SIGTERM/SIGINT): the exit saves run
   // without a question, and closing the window afterwards asks nothing either.
@@ -157,7 +161,14 @@ class TMainForm : public BorderlessWindow,
   virtual bool TrayAvailable() const;
 
  private:
-  void autoConnect();
+  // The start-up's steps (RunStartup).
+  void BeforeLoad() override;
+  void LoadFailed(const QString& error) override;
+  void SettingsLoaded() override;
+  void ShowFirstRun() override;
+  void ShowPlant() override;
+  void ShowMissingSetting() override;
+  void PlantStarted() override;
   bool exitSaves();
   void ListSerialPorts();
   void applyEditionTitles();

@@ -6,13 +6,13 @@
 #include "DemoHistory.h"
 #include "Installation.h"
 #include "PlantConfig.h"
-#include "app/StationServices.h"
+#include "station/Station.h"
 #include "core/Calibration.h"
 #include "storage/EmbeddedEngine.h"
 #include "storage/InstallationPaths.h"
 #include "support/DatabaseProbe.h"
 #include "support/SimProcess.h"
-#include "ui/main/CalibratedPower.h"
+#include "core/CalibratedPower.h"
 #include "ui/main/InverterListPage.h"
 #include "ui/main/SettingsPage.h"
 #include "ui/main/TMainForm.h"
@@ -72,25 +72,25 @@ class YesSayer {
   QTimer timer_;
 };
 
-struct Station {
-  explicit Station(const QString& home) {
+struct WindowStation {
+  explicit WindowStation(const QString& home) {
     ApplyInstallationPaths(state, home);
     // Noon, whatever the hour of the run: the operating hours set below start at 1 o'clock.
     clock.set(QDateTime(QDate(2026, 6, 15), QTime(12, 0)));
     EXPECT_TRUE(calibration.LoadCalibration(state.HomeDir));
-    services = std::make_unique<StationServices>(state, clock, calibration);
+    services = std::make_unique<qzm::Station>(state, clock, calibration);
     window = std::make_unique<TMainForm>(state, *services, clock, CalibratedPower(calibration));
     services->Build(window->Ui());
     window->show();  // the first show loads the settings
   }
-  ~Station() {
+  ~WindowStation() {
     if (window->isVisible()) services->exitSaves();
   }
 
   SharedState state;
   Clock clock;
   Calibration calibration;
-  std::unique_ptr<StationServices> services;
+  std::unique_ptr<qzm::Station> services;
   std::unique_ptr<TMainForm> window;
 };
 
@@ -109,7 +109,7 @@ TEST(FirstRun, OperatorSetsUpThePlantAndTheStationConnects) {
   YesSayer boxes([] { return false; });
 
   {
-    Station station(home);
+    WindowStation station(home);
     ASSERT_TRUE(station.state.bFirstRun);
     EXPECT_FALSE(station.services->isConnected());
     EXPECT_TRUE(sim.FrameLog().isEmpty());
@@ -145,7 +145,7 @@ TEST(FirstRun, OperatorSetsUpThePlantAndTheStationConnects) {
   }
 
   // The next start finds the plant and connects by itself.
-  Station again(home);
+  WindowStation again(home);
   EXPECT_FALSE(again.state.bFirstRun);
   EXPECT_EQ(again.state.slot(2).InverterID, QStringLiteral("4A02"));
   EXPECT_EQ(again.state.HostPort, port);
@@ -192,7 +192,7 @@ TEST(FirstRun, InitialisingARunningPlantStopsTheLinkEmptiesTheHistoryAndEnds) {
   ASSERT_TRUE(sim.IsReady()) << sim.Error().toStdString();
 
   {
-    Station station(home);
+    WindowStation station(home);
     ASSERT_FALSE(station.state.bFirstRun);
     ASSERT_TRUE(QTest::qWaitFor([&] { return station.services->isConnected(); }, 10000));
     YesSayer answers([&] { return station.services->isConnected(); });
@@ -209,7 +209,7 @@ TEST(FirstRun, InitialisingARunningPlantStopsTheLinkEmptiesTheHistoryAndEnds) {
   EXPECT_EQ(QueryRows(yearFile, historyRows).at(0).at(0).toInt(), 0);
   EXPECT_EQ(QueryRows(yearFile, QStringLiteral("SELECT COUNT(*) FROM TOTALPOWER")).at(0).at(0), 0);
   BoxCloser boxes;
-  Station again(home);
+  WindowStation again(home);
   EXPECT_TRUE(again.state.bFirstRun);
   EXPECT_EQ(again.state.MaxInverterNum, 0);
   EXPECT_FALSE(again.services->isConnected());

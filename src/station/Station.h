@@ -14,7 +14,7 @@
 #include "storage/HistoryReads.h"
 #include "storage/HistoryRecorder.h"
 #include "storage/SettingsRecord.h"
-#include "ui/main/StationActions.h"
+#include "station/StationActions.h"
 
 #include <functional>
 #include <memory>
@@ -22,17 +22,19 @@
 
 namespace qzm {
 
-class StationServices : public StationActions {
+class Station : public StationActions {
  public:
-  StationServices(SharedState& state, Clock& clock, const Calibration& calibration);
-  ~StationServices() override;
+  Station(SharedState& state, Clock& clock, const Calibration& calibration);
+  ~Station() override;
 
   // Creates the data module, the recording, the settings record and the link, all talking
   // to this screen. Called once, after the screen exists and before anything runs; the
   // window takes these services as its actions before it is shown.
-  // With the settings page's host fields the Wi-Fi module search is built too (the headless
-  // station has none).
+  // The Wi-Fi module search fills the settings page's host fields where there is a page, else
+  // the stored settings directly.
   void Build(const StationUi& ui, ModuleFields* hostFields = nullptr);
+  // The module search's ports (before Build; tests use free loopback ports).
+  void UseDiscoveryPorts(quint16 localPort, quint16 modulePort);
 
   // Attaches to the system database once, so the database engine is up (and has set its
   // process-wide handlers) before the station installs its own exit handling.
@@ -69,12 +71,10 @@ class StationServices : public StationActions {
   void calibrationDump() override;
   void searchModule() override;
   void searchModemId() override;
-  bool stopRequested() const override;
-  void setStopRequested(bool on) override;
   bool patrolHighlight(int* col, int* row) const override;
-  bool saveSettings(const SettingsForm& form) override;
-  QString saveError() const override;
-  bool saveInverterList() override;
+  SettingsSaveResult saveSettings(const SettingsForm& form) override;
+  ListSaveResult saveInverterListAndConnect(const QString& modemId,
+                                            const std::vector<InverterListEntry>& entries) override;
   bool saveMStatus() override;
   bool saveRunning() const override;
   void initializeSystem() override;
@@ -99,6 +99,9 @@ class StationServices : public StationActions {
   std::unique_ptr<HistoryRecorder> recorder_;
   std::unique_ptr<HistoryReads> reads_;
   std::unique_ptr<SettingsRecord> settings_;
+  DiscoveryEndpoint discoveryEndpoint_;
+  std::unique_ptr<ModuleFields> ownHostFields_;  // without a settings page
+  bool applyFoundModule_ = false;                // a search asked for, without a page
   std::unique_ptr<ModuleDiscovery> discovery_;
   std::unique_ptr<EnergyListReader> energy_;
   std::unique_ptr<DeviceLink> link_;

@@ -1,4 +1,4 @@
-#include "CalibratedPower.h"
+#include "core/CalibratedPower.h"
 
 #include "core/Calibration.h"
 

@@ -1,19 +1,22 @@
-#include "StationServices.h"
+#include "Station.h"
 
+#include "StoredModuleFields.h"
 #include "core/ConfigFile.h"
 #include "link/LinkSettings.h"
 #include "storage/InstallationPaths.h"
 
 #include <QTimer>
 
+#include <utility>
+
 namespace qzm {
 
-StationServices::StationServices(SharedState& state, Clock& clock, const Calibration& calibration)
+Station::Station(SharedState& state, Clock& clock, const Calibration& calibration)
     : state_(state), clock_(clock), calibration_(calibration) {}
 
-StationServices::~StationServices() = default;
+Station::~Station() = default;
 
-void StationServices::Build(const StationUi& ui, ModuleFields* hostFields) {
+void Station::Build(const StationUi& ui, ModuleFields* hostFields) {
   screen_.emplace(ui);
   dm_ = std::make_unique<TDM>(state_, ui.log);
   recorder_ = std::make_unique<HistoryRecorder>(state_, clock_, ui.log, *dm_);
@@ -21,11 +24,19 @@ void StationServices::Build(const StationUi& ui, ModuleFields* hostFields) {
   settings_ = std::make_unique<SettingsRecord>(state_, clock_, ui.log, *dm_, *recorder_);
   // Values of the configuration file the station cannot use are named once, at start-up.
   QStringList problems = ConfigFile(state_.CfgFileName).Problems();
-  if (hostFields) {
-    DiscoveryEndpoint endpoint;
-    endpoint.broadcast = ReadDiscoveryAddress(state_.CfgFileName, &problems);
-    discovery_ = std::make_unique<ModuleDiscovery>(*hostFields, ui.log, clock_, state_, endpoint);
+  if (!hostFields) {
+    ownHostFields_ = std::make_unique<StoredModuleFields>(state_, ui.log, *this);
+    hostFields = ownHostFields_.get();
   }
+  DiscoveryEndpoint endpoint = discoveryEndpoint_;
+  endpoint.broadcast = ReadDiscoveryAddress(state_.CfgFileName, &problems);
+  discovery_ = std::make_unique<ModuleDiscovery>(*hostFields, ui.log, clock_, state_, endpoint);
+  // Without a page there is no operator to check the fields and save: a search asked for
+  // applies what the module said at once.
+  if (ownHostFields_)
+    QObject::connect(discovery_.get(), &ModuleDiscovery::settingRead, discovery_.get(), [this] {
+      if (std::exchange(applyFoundModule_, false)) ownHostFields_->SaveSettings();
+    });
   energy_ = std::make_unique<EnergyListReader>(state_, *dm_);
   link_ =
       std::make_unique<DeviceLink>(state_, clock_, calibration_, ui, *recorder_, discovery_.get());
@@ -33,22 +44,27 @@ void StationServices::Build(const StationUi& ui, ModuleFields* hostFields) {
   for (const QString& problem : problems) ui.log.AddStatusLog(problem, LogColour::Red);
 }
 
-void StationServices::StartDatabaseEngine() {
+void Station::UseDiscoveryPorts(quint16 localPort, quint16 modulePort) {
+  discoveryEndpoint_.localPort = localPort;
+  discoveryEndpoint_.modulePort = modulePort;
+}
+
+void Station::StartDatabaseEngine() {
   dm_->SetupSysCon();
   dm_->ConnectSys(true);
   dm_->ConnectSys(false);
 }
 
-bool StationServices::isConnected() const {
+bool Station::isConnected() const {
   return link_->Connected();
 }
-void StationServices::connectAndTest() {
+void Station::connectAndTest() {
   link_->ConnectAndTest();
 }
-void StationServices::endStartUp() {
+void Station::endStartUp() {
   link_->Context().st.firstOpenFailure = false;
 }
-void StationServices::disconnect() {
+void Station::disconnect() {
   // Not connected, there may still be attempts to connect running: they end.
   if (link_->Connected())
     link_->DisConnect();
@@ -56,25 +72,25 @@ void StationServices::disconnect() {
     link_->Lifecycle().StopRetrying();
 }
 
-void StationServices::lampDoubleClick() {
+void Station::lampDoubleClick() {
   link_->LampDoubleClick();
 }
-void StationServices::menuConnect() {
+void Station::menuConnect() {
   link_->MenuConnect();
 }
-void StationServices::menuDisconnect() {
+void Station::menuDisconnect() {
   link_->MenuDisconnect();
 }
-void StationServices::patrolButton() {
+void Station::patrolButton() {
   link_->PatrolButton();
 }
-void StationServices::requestStatus(const QString& inverterId) {
+void Station::requestStatus(const QString& inverterId) {
   link_->Service().RequestStatus(inverterId);
 }
-void StationServices::switchInverter(const QString& inverterId, bool on) {
+void Station::switchInverter(const QString& inverterId, bool on) {
   link_->Service().SwitchInverter(inverterId, on);
 }
-void StationServices::limitPower(const QString& inverterId, int percent) {
+void Station::limitPower(const QString& inverterId, int percent) {
   link_->Service().LimitPower(inverterId, percent);
 }
 
@@ -88,93 +104,72 @@ bool FocusField(Maintenance::Outcome o) {
 }
 }  // namespace
 
-bool StationServices::setModemId(const QString& field) {
+bool Station::setModemId(const QString& field) {
   return FocusField(link_->Service().SetModemId(field));
 }
-void StationServices::getModemId() {
+void Station::getModemId() {
   link_->Service().GetModemId();
 }
-void StationServices::getInverterId() {
+void Station::getInverterId() {
   link_->Service().GetInverterId();
 }
-bool StationServices::setInverterId(const QString& field) {
+bool Station::setInverterId(const QString& field) {
   return FocusField(link_->Service().SetInverterId(field));
 }
-bool StationServices::initializeInverter(const QString& field) {
+bool Station::initializeInverter(const QString& field) {
   return refused(link_->Service().InitializeInverter(field));
 }
-bool StationServices::getChartData(const QString& field) {
+bool Station::getChartData(const QString& field) {
   return refused(link_->Service().GetChartData(field));
 }
-void StationServices::sendRaw(const QString& text) {
+void Station::sendRaw(const QString& text) {
   link_->Service().SendRaw(text);
 }
-void StationServices::setShowCom(bool on) {
+void Station::setShowCom(bool on) {
   link_->SetShowCom(on);
 }
-bool StationServices::showCom() const {
+bool Station::showCom() const {
   return link_->Context().st.showCom;
 }
-void StationServices::setShowText(bool on) {
+void Station::setShowText(bool on) {
   link_->SetShowText(on);
 }
-void StationServices::showCommandStack() {
+void Station::showCommandStack() {
   link_->Service().ShowCommandStack();
 }
-void StationServices::calibrationDump() {
+void Station::calibrationDump() {
   link_->Service().CalibrationDump();
 }
-void StationServices::searchModule() {
-  if (discovery_) discovery_->Search();
+void Station::searchModule() {
+  applyFoundModule_ = true;
+  discovery_->Search();
 }
-void StationServices::searchModemId() {
+void Station::searchModemId() {
   link_->Service().SearchModemId();
 }
 
-bool StationServices::stopRequested() const {
-  return link_->Context().st.stopRequested;
-}
-void StationServices::setStopRequested(bool on) {
-  link_->Context().st.stopRequested = on;
-}
-
-bool StationServices::patrolHighlight(int* col, int* row) const {
+bool Station::patrolHighlight(int* col, int* row) const {
   if (!link_->PatrolRunning() || !link_->HighlightOn()) return false;
   *col = link_->HighlightCol();
   *row = link_->HighlightRow();
   return true;
 }
 
-bool StationServices::saveSettings(const SettingsForm& form) {
-  return settings_->SaveSettings(form);
-}
-QString StationServices::saveError() const {
-  return settings_->LastError;
-}
-
-bool StationServices::saveInverterList() {
-  return settings_->SaveInverterList();
-}
-bool StationServices::saveMStatus() {
+bool Station::saveMStatus() {
   return recorder_->SaveMStatus();
 }
-void StationServices::initializeSystem() {
-  // The history must not be emptied under a save that is letting events through.
-  WhenNoSaveRuns([this] { settings_->InitializeSystem(*screen_); });
-}
-
-bool StationServices::loadSettings() {
+bool Station::loadSettings() {
   return settings_->LoadSettings();
 }
-QString StationServices::loadError() const {
+QString Station::loadError() const {
   return settings_->LastError;
 }
 
-void StationServices::stopSending() {
+void Station::stopSending() {
   link_->StopSending();
 }
 
-bool StationServices::exitSaves() {
+bool Station::exitSaves() {
   stopSending();
   state_.bClosing = true;
   saveMStatus();
@@ -189,11 +184,11 @@ bool StationServices::exitSaves() {
   return true;
 }
 
-bool StationServices::saveRunning() const {
+bool Station::saveRunning() const {
   return (recorder_ && recorder_->Saving()) || (dm_ && dm_->Preparing());
 }
 
-void StationServices::WhenNoSaveRuns(const std::function<void()>& then) {
+void Station::WhenNoSaveRuns(const std::function<void()>& then) {
   if (saveRunning()) {
     QTimer::singleShot(20, link_.get(), [this, then] { WhenNoSaveRuns(then); });
     return;

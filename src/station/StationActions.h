@@ -2,6 +2,7 @@
 // What the main window asks of the link and the storage. The composition root implements it
 // over the real link and data module; window tests use a small recording fake.
 
+#include "core/InverterList.h"
 #include "core/SettingsForm.h"
 #include "core/SharedState.h"
 #include "core/charts/HistorySource.h"
@@ -13,8 +14,22 @@ class EnergySource;
 #include <QString>
 
 #include <functional>
+#include <vector>
 
 namespace qzm {
+
+struct SettingsSaveResult {
+  bool saved = false;
+  QString error;           // why not
+  bool reconnect = false;  // the link was dropped: connect again with the new settings
+  bool confirm = false;    // tell the operator the settings are saved (not while reconnecting)
+};
+
+struct ListSaveResult {
+  bool saved = false;
+  QString error;                  // why not
+  bool settingsMissing = false;  // saved, but not connected: the settings were never saved
+};
 
 class StationActions {
  public:
@@ -61,18 +76,19 @@ class StationActions {
   virtual void searchModule() {}
   virtual void searchModemId() {}
 
-  // The flag that ends the reconnect loop; a user disconnect sets it.
-  virtual bool stopRequested() const = 0;
-  virtual void setStopRequested(bool on) = 0;
   // The tile the patrol is polling: true with its grid cell while the patrol runs and the
   // highlight is on.
   virtual bool patrolHighlight(int* col, int* row) const = 0;
 
-  // Storage. Each write is one transaction; false after a rollback.
-  virtual bool saveSettings(const SettingsForm& form) = 0;  // clears bFirstRun on success
-  virtual bool saveInverterList() = 0;                      // clears bFirstRun on success
-  // Why the last settings or inverter-list save failed.
-  virtual QString saveError() const = 0;
+  // The setup page's saves (each write is one transaction, nothing is taken over after a
+  // rollback). The settings are stored and applied; when the link's settings changed while
+  // connected, the link is dropped for the caller to connect again with them.
+  virtual SettingsSaveResult saveSettings(const SettingsForm& form) = 0;
+  // The inverter list replaces the stored one (a connected link is dropped first); inverters
+  // kept keep their status, limit and energy of today. Then the station connects, unless the
+  // settings were never saved.
+  virtual ListSaveResult saveInverterListAndConnect(
+      const QString& modemId, const std::vector<InverterListEntry>& entries) = 0;
   virtual bool saveMStatus() = 0;
   // A recording save is running and letting events through: closing the databases under it
   // would lose its rows.
@@ -94,9 +110,5 @@ class StationActions {
   // The stored history the charts read; none while the storage is not built.
   virtual HistorySource* history() { return nullptr; }
 };
-
-// Present output power of an inverter in watts x10000 (the calibrated power correction
-// applied to the AC current times voltage).
-using PowerOf = std::function<Fixed4(const InverterSlot&)>;
 
 }  // namespace qzm

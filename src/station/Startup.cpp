@@ -1,0 +1,35 @@
+#include "Startup.h"
+
+#include "core/StartupRules.h"
+
+namespace qzm {
+
+bool RunStartup(StationActions& actions, SharedState& state, MessageUi& log, StartupView& view) {
+  view.BeforeLoad();
+  if (!actions.loadSettings()) {
+    // Running on without the settings would lose every later save.
+    view.LoadFailed(actions.loadError());
+    return false;
+  }
+  RepairOperatingWindow(state);
+  view.SettingsLoaded();
+  if (state.bFirstRun) {
+    log.AddStatusLog(state.LangText(433), LogColour::Normal);
+    view.ShowFirstRun();
+  } else {
+    view.ShowPlant();
+    log.AddStatusLog(state.LangText(12), LogColour::Normal);
+    if (const int missing = MissingConnectionSettings(state)) {
+      log.AddStatusLog(state.LangText(missing), LogColour::Normal);
+      view.ShowMissingSetting();
+    } else {
+      actions.connectAndTest();
+    }
+    view.PlantStarted();
+  }
+  // From here on the operator's own attempts to connect show their failures in a box.
+  actions.endStartUp();
+  return true;
+}
+
+}  // namespace qzm

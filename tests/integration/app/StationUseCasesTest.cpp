@@ -1,0 +1,290 @@
+// What the station does, on a real installation against the simulator: the one start-up that
+// the window and the headless station share, the settings and inverter-list saves with their
+// reconnect decisions, and the Wi-Fi module search of a station without a settings page.
+
+#include "app/HeadlessStation.h"
+#include "app/HeadlessUi.h"
+#include "Installation.h"
+#include "PlantConfig.h"
+#include "core/Calibration.h"
+#include "station/Station.h"
+#include "storage/EmbeddedEngine.h"
+#include "storage/InstallationPaths.h"
+#include "support/DatabaseProbe.h"
+#include "support/SimProcess.h"
+#include "ui/main/LogPane.h"
+#include "ui/main/TMainForm.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace qzm {
+namespace {
+
+const QDateTime kNoon(QDate(2026, 6, 15), QTime(12, 0));
+
+// Message boxes are modal: each one is closed as soon as it opens.
+class BoxCloser {
+ public:
+  BoxCloser() {
+    QObject::connect(&timer_, &QTimer::timeout, [] {
+      if (QWidget* box = QApplication::activeModalWidget()) box->close();
+    });
+    timer_.start(50);
+  }
+
+ private:
+  QTimer timer_;
+};
+
+// An installation and a simulated plant reached over loopback UDP.
+class StationTest : public ::testing::Test {
+ public:
+  void SetUp() override {
+    PrepareEmbeddedEngine();
+    home = dir.filePath(QStringLiteral("home"));
+    QString error;
+    ASSERT_TRUE(BuildInstallation(home, &error)) << error.toStdString();
+    port = SimProcess::FreeUdpPort();
+    localPort = SimProcess::FreeUdpPort();
+  }
+  void Configure(const std::function<void(PlantConfig&)>& change = {}) {
+    PlantConfig plant;
+    plant.ModemID = QStringLiteral("12345678");
+    plant.HostIP = QStringLiteral("127.0.0.1");
+    plant.HostPort = port;
+    plant.LocalHostPort = localPort;
+    plant.DayChartFrom = 1;
+    plant.DayChartTo = 24;
+    plant.InverterIDs = {QStringLiteral("2001"), QStringLiteral("4A02")};
+    if (change) change(plant);
+    QString error;
+    ASSERT_TRUE(ConfigurePlant(home, plant, &error)) << error.toStdString();
+  }
+  std::unique_ptr<SimProcess> StartSim(const QStringList& more = {}) {
+    auto sim = std::make_unique<SimProcess>(
+        QStringList{"--home", home, "--modem-id", "12345678", "--inverters", "2001:0,4A02:4",
+                    "--transport", "udp", "--listen-port", QString::number(port),
+                    "--reply-port", QString::number(localPort), "--sun-time", "12:00"} +
+        more);
+    EXPECT_TRUE(sim->IsReady()) << sim->Error().toStdString();
+    return sim;
+  }
+
+  QTemporaryDir dir;
+  QString home;
+  quint16 port = 0;
+  quint16 localPort = 0;
+};
+
+// The headless station on the installation: its printed lines without time and level.
+struct Headless {
+  explicit Headless(const QString& home) {
+    ApplyInstallationPaths(state, home);
+    clock.set(kNoon);
+    EXPECT_TRUE(calibration.LoadCalibration(state.HomeDir));
+    station.Build(ui.Ui(headless));
+  }
+  ~Headless() { station.exitSaves(); }
+  QStringList Lines() const {
+    QStringList lines;
+    for (const QString& line : printed.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+      lines << line.mid(26);  // "yyyy-MM-dd hh:mm:ss LEVEL "
+    return lines;
+  }
+
+  SharedState state;
+  Clock clock;
+  Calibration calibration;
+  QString printed;
+  QTextStream out{&printed};
+  HeadlessUi ui{clock, out};
+  Station station{state, clock, calibration};
+  HeadlessStation headless{state, station, ui};
+};
+
+// The window on the installation.
+struct Window {
+  explicit Window(const QString& home) {
+    ApplyInstallationPaths(state, home);
+    clock.set(kNoon);
+    EXPECT_TRUE(calibration.LoadCalibration(state.HomeDir));
+    window = std::make_unique<TMainForm>(state, station, clock, CalibratedPower(calibration));
+    station.Build(window->Ui(), &window->HostFields());
+  }
+  ~Window() { station.exitSaves(); }
+  QStringList Lines() const {
+    QStringList lines = window->MemoStatus->toPlainText().split(QLatin1Char('\n'));
+    lines.removeAll(QString());
+    return lines;
+  }
+
+  SharedState state;
+  Clock clock;
+  Calibration calibration;
+  Station station{state, clock, calibration};
+  std::unique_ptr<TMainForm> window;
+};
+
+// The same installation started by either front end: the same lines in the same order, and
+// the same decision to connect.
+TEST_F(StationTest, WindowAndHeadlessRunTheSameStartUp) {
+  BoxCloser boxes;
+  const auto sim = StartSim();
+  struct Case {
+    const char* name;
+    std::function<void(StationTest&)> setUp;
+    bool connects;
+  } cases[] = {
+      {"first run", [](StationTest&) {}, false},
+      {"no serial port chosen",
+       [](StationTest& t) {
+         t.Configure([](PlantConfig& p) {
+           p.Protocol = ProtoSerial;
+           p.ModemPort.clear();
+         });
+       },
+       false},
+      {"plant set up", [](StationTest& t) { t.Configure(); }, true},
+  };
+  for (const Case& c : cases) {
+    c.setUp(*this);
+    QStringList windowLines;
+    bool windowConnects = false;
+    {
+      Window w(home);
+      w.window->FormFirstShow();
+      windowLines = w.Lines();
+      windowConnects = QTest::qWaitFor([&] { return w.station.isConnected(); }, 2000);
+    }
+    Headless h(home);
+    ASSERT_TRUE(h.headless.Start()) << c.name;
+    EXPECT_EQ(h.Lines(), windowLines) << c.name;
+    EXPECT_FALSE(windowLines.isEmpty()) << c.name;
+    EXPECT_EQ(windowConnects, c.connects) << c.name;
+    EXPECT_EQ(QTest::qWaitFor([&] { return h.station.isConnected(); }, 2000), c.connects)
+        << c.name;
+  }
+}
+
+// A save that changes the link while connected drops it for the caller to connect again and
+// says nothing in a box; any other save keeps the link and is confirmed; a failed write takes
+// nothing over.
+TEST_F(StationTest, SettingsSaveDecidesTheReconnect) {
+  Configure();
+  const auto sim = StartSim();
+  Headless h(home);
+  ASSERT_TRUE(h.headless.Start());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return h.station.isConnected(); }, 5000));
+
+  SettingsForm form = StoredSettings(h.state);
+  form.SellPowerPrice = 6000;
+  SettingsSaveResult saved = h.station.saveSettings(form);
+  EXPECT_TRUE(saved.saved);
+  EXPECT_FALSE(saved.reconnect);
+  EXPECT_TRUE(saved.confirm);
+  EXPECT_TRUE(h.station.isConnected());
+  EXPECT_EQ(h.state.SellPowerPrice, 6000);
+
+  form.CompanyName = QString(300, QLatin1Char('x'));  // longer than the column
+  saved = h.station.saveSettings(form);
+  EXPECT_FALSE(saved.saved);
+  EXPECT_FALSE(saved.error.isEmpty());
+  EXPECT_NE(h.state.CompanyName, form.CompanyName);
+  EXPECT_TRUE(h.station.isConnected());
+
+  form = StoredSettings(h.state);
+  form.HostPort = SimProcess::FreeUdpPort();
+  saved = h.station.saveSettings(form);
+  EXPECT_TRUE(saved.saved);
+  EXPECT_TRUE(saved.reconnect);
+  EXPECT_FALSE(saved.confirm);
+  EXPECT_FALSE(h.station.isConnected());
+  EXPECT_EQ(h.state.HostPort, form.HostPort);
+}
+
+// A new list drops the link, is stored and connects again; a list the database refuses leaves
+// the station with the list it had, and does not connect.
+TEST_F(StationTest, InverterListSaveConnectsOrKeepsTheOldList) {
+  Configure();
+  const auto sim = StartSim();
+  Headless h(home);
+  ASSERT_TRUE(h.headless.Start());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return h.station.isConnected(); }, 5000));
+  h.state.slot(2).KwhDay = 2.5;
+
+  ListSaveResult saved = h.station.saveInverterListAndConnect(
+      QStringLiteral("12345678"), {{QStringLiteral("4A02"), true}, {QStringLiteral("2001"), true}});
+  EXPECT_TRUE(saved.saved);
+  EXPECT_EQ(h.state.slot(1).InverterID, QStringLiteral("4A02"));
+  EXPECT_EQ(h.state.slot(1).KwhDay, 2.5);  // kept inverters keep today's energy
+  EXPECT_TRUE(QTest::qWaitFor([&] { return h.station.isConnected(); }, 5000));
+  EXPECT_EQ(QueryRows(h.state.SysDBFileName, QStringLiteral("SELECT COUNT(*) FROM DETAILLIST"))
+                .at(0)
+                .at(0)
+                .toInt(),
+            2);
+
+  ExecRows(h.state.SysDBFileName,
+           QStringLiteral("ALTER TABLE DETAILLIST ADD CONSTRAINT NO_DEAD CHECK (MIID <> 'DEAD')"),
+           {{}});
+  saved = h.station.saveInverterListAndConnect(QStringLiteral("87654321"),
+                                               {{QStringLiteral("DEAD"), true}});
+  EXPECT_FALSE(saved.saved);
+  EXPECT_FALSE(saved.error.isEmpty());
+  EXPECT_EQ(h.state.MaxInverterNum, 2);
+  EXPECT_EQ(h.state.slot(1).InverterID, QStringLiteral("4A02"));
+  EXPECT_EQ(h.state.slot(1).KwhDay, 2.5);
+  EXPECT_EQ(h.state.ModemID, QStringLiteral("12345678"));
+  EXPECT_FALSE(h.station.isConnected());
+}
+
+// Without a settings page the module search writes what the module says into the stored
+// settings, as the page's save would.
+TEST_F(StationTest, HeadlessModuleSearchStoresTheModulesSetting) {
+  Configure([](PlantConfig& p) { p.HostIP = QStringLiteral("127.0.0.9"); });
+  const quint16 modulePort = SimProcess::FreeUdpPort();
+  const auto sim = StartSim({"--wifi-port", QString::number(modulePort)});
+  QFile cfg(home + QStringLiteral("/qzmsys.cfg"));
+  ASSERT_TRUE(cfg.open(QIODevice::Append));
+  cfg.write("\n[Link]\nDiscoveryAddress=127.0.0.1\n");
+  cfg.close();
+
+  SharedState state;
+  Clock clock;
+  Calibration calibration;
+  QString printed;
+  QTextStream out(&printed);
+  HeadlessUi ui(clock, out);
+  ApplyInstallationPaths(state, home);
+  clock.set(kNoon);
+  ASSERT_TRUE(calibration.LoadCalibration(state.HomeDir));
+  Station station(state, clock, calibration);
+  station.UseDiscoveryPorts(SimProcess::FreeUdpPort(), modulePort);
+  HeadlessStation headless(state, station, ui);
+  station.Build(ui.Ui(headless));
+  ASSERT_TRUE(headless.Start());
+
+  station.searchModule();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return state.HostIP == QStringLiteral("127.0.0.1"); }, 8000))
+      << printed.toStdString();
+  EXPECT_EQ(QueryRows(state.SysDBFileName, QStringLiteral("SELECT HOSTIP FROM SYSTEMINFO"))
+                .at(0)
+                .at(0)
+                .toString(),
+            QStringLiteral("127.0.0.1"));
+  EXPECT_TRUE(printed.contains(state.LangText(338)));
+  station.exitSaves();
+}
+
+}  // namespace
+}  // namespace qzm
