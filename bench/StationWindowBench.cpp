@@ -22,13 +22,13 @@
 #include "HistoryFill.h"
 #include "KeptInstallation.h"
 #include "PlantConfig.h"
-#include "app/StationServices.h"
+#include "core/CalibratedPower.h"
 #include "core/Calibration.h"
 #include "core/ui/SilentScreen.h"
+#include "station/Station.h"
 #include "storage/DataModule.h"
 #include "storage/EmbeddedEngine.h"
 #include "storage/InstallationPaths.h"
-#include "ui/main/CalibratedPower.h"
 #include "ui/main/TMainForm.h"
 
 using namespace qzm;
@@ -112,7 +112,7 @@ int main(int argc, char** argv) {
   ApplyInstallationPaths(state, home);
   Calibration calibration;
   if (!calibration.LoadCalibration(state.HomeDir)) return 1;
-  auto services = std::make_unique<StationServices>(state, clock, calibration);
+  auto services = std::make_unique<qzm::Station>(state, clock, calibration);
   state.bFirstRun = false;
   auto window = std::make_unique<TMainForm>(state, *services, clock, CalibratedPower(calibration));
   services->Build(window->Ui(), &window->HostFields());
