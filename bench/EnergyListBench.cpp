@@ -3,7 +3,11 @@
 // layout eleven such files (2016..2026).
 //
 // List/0..2: the days (March), months and years layouts as the window loads them (one
-// grouped statement per year file over the per-inverter day energy) plus the table.
+// grouped statement per year file over the per-inverter day and month energy) plus the table.
+// As in the station, the current year's file is open for the recording; the years layout
+// takes the ten closed years' sums from the system database (kept by an earlier list).
+// ListYearsFirst: the years layout with nothing kept, as the first list after the closed
+// years' files changed: all eleven files are read, and the closed years' sums are kept.
 // PerInverterBaseline/0..2: the same lists with one statement per inverter (and per year
 // file), the way the list was first specified: the baseline. It takes minutes per file, so
 // the years layout is measured on one of its eleven files (the whole list costs eleven
@@ -24,11 +28,13 @@
 #include <cstdio>
 #include <memory>
 
+#include "HistoryFill.h"
 #include "KeptInstallation.h"
 #include "core/EnergyTable.h"
 #include "core/SharedState.h"
 #include "core/ui/SilentScreen.h"
 #include "export/EnergyExport.h"
+#include "storage/ClosedYearSums.h"
 #include "storage/DataModule.h"
 #include "storage/EnergyListReader.h"
 #include "storage/InstallationPaths.h"
@@ -50,63 +56,14 @@ constexpr int kDays = 60;
 constexpr int kYear = 2026;
 const QDate kFirstDay(kYear, 3, 1);
 
-bool Run(QSqlDatabase& con, const QString& sql) {
-  QSqlQuery q(con);
-  if (q.exec(sql)) return true;
-  std::fprintf(stderr, "%s\n%s\n", qPrintable(sql), qPrintable(q.lastError().text()));
-  return false;
-}
-
-// Fills one year file: history rows with the indexes and triggers off (they are rebuilt
-// and the per-day tables summed afterwards, as the triggers would have kept them).
-bool FillYearFile(QSqlDatabase& con) {
-  for (const char* sql : {"ALTER TRIGGER DETAILHISTORY_DAYENERGY INACTIVE",
-                          "ALTER TRIGGER DETAILHISTORY_MIDAYENERGY INACTIVE",
-                          "ALTER TRIGGER DETAILHISTORY_MIMONTHENERGY INACTIVE",
-                          "ALTER INDEX IDX_DETAILHISTORY_DATE INACTIVE",
-                          "ALTER INDEX IDX_DETAILHISTORY_ID_DATE INACTIVE"})
-    if (!Run(con, sql)) return false;
-  for (int d = 0; d < kDays; ++d) {
-    const QDateTime first(kFirstDay.addDays(d), QTime(5, 0));
-    const QString block =
-        QStringLiteral(
-            "EXECUTE BLOCK AS DECLARE s INTEGER = 0; DECLARE i INTEGER; "
-            "DECLARE t TIMESTAMP; BEGIN "
-            "WHILE (s < %1) DO BEGIN "
-            "t = DATEADD(5 * s MINUTE TO TIMESTAMP '%2'); i = 1; "
-            "WHILE (i <= %3) DO BEGIN "
-            "INSERT INTO DETAILHISTORY(MIID, MIMODEL, MIDATE, MISTATUS, MIPOWERFIVE, "
-            "MIPOWERKWHFIVE) VALUES ('2' || LPAD(:i, 3, '0'), 1, :t, 0, 163.8125, "
-            "(MOD(:i, 50) + MOD(:s, 17)) * 0.0001); i = i + 1; END "
-            "s = s + 1; END END")
-            .arg(kRecordingsPerDay)
-            .arg(first.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")))
-            .arg(kInverters);
-    con.transaction();
-    if (!Run(con, block)) return false;
-    con.commit();
-  }
-  for (const char* sql :
-       {"ALTER INDEX IDX_DETAILHISTORY_DATE ACTIVE", "ALTER INDEX IDX_DETAILHISTORY_ID_DATE ACTIVE",
-        "INSERT INTO MIDAYENERGY (MIDAY, MIID, MIPOWERKWH, MIROWS) SELECT CAST(MIDATE AS DATE), "
-        "MIID, SUM(MIPOWERKWHFIVE), COUNT(*) FROM DETAILHISTORY GROUP BY 1, 2",
-        "INSERT INTO MIMONTHENERGY (MIMONTH, MIID, MIPOWERKWH, MIROWS) SELECT "
-        "DATEADD(1 - EXTRACT(DAY FROM MIDAY) DAY TO MIDAY), MIID, SUM(MIPOWERKWH), SUM(MIROWS) "
-        "FROM MIDAYENERGY GROUP BY 1, 2",
-        "INSERT INTO DAYENERGY (MIDAY, MIPOWERKWH) SELECT CAST(MIDATE AS DATE), "
-        "SUM(MIPOWERKWHFIVE) FROM DETAILHISTORY GROUP BY 1",
-        "ALTER TRIGGER DETAILHISTORY_DAYENERGY ACTIVE",
-        "ALTER TRIGGER DETAILHISTORY_MIDAYENERGY ACTIVE",
-        "ALTER TRIGGER DETAILHISTORY_MIMONTHENERGY ACTIVE"})
-    if (!Run(con, sql)) return false;
-  return true;
-}
-
 struct Station {
   explicit Station(const QString& home) {
     ApplyInstallationPaths(state, home);
     state.iLanguage = 1;
+    state.CurDataYear = kYear;
     dm = std::make_unique<TDM>(state, ui);
+    dm->SetupSysCon();
+    dm->SetupDetailCon(dm->YearFilePath(kYear));
     reader = std::make_unique<EnergyListReader>(state, *dm);
   }
   SharedState state;
@@ -123,7 +80,14 @@ QString FilledHome() {
         Station s(home);
         const QString file = s.dm->OpenYearFile(kYear);
         s.dm->SetupMonthCon(file);
-        if (!s.dm->Connect(s.dm->MonthCon, true) || !FillYearFile(s.dm->MonthCon)) return false;
+        HistoryFill fill;
+        fill.firstDay = kFirstDay;
+        fill.days = kDays;
+        fill.inverters = kInverters;
+        fill.recordingsPerDay = kRecordingsPerDay;
+        fill.kwhExpression = QStringLiteral("(MOD(:i, 50) + MOD(:s, 17)) * 0.0001");
+        if (!s.dm->Connect(s.dm->MonthCon, true) || !FillHistory(s.dm->MonthCon, fill))
+          return false;
         s.dm->Connect(s.dm->MonthCon, false);
         // The other ten years: copies of the filled file.
         for (int y = kFirstListYear; y < kYear; ++y)
@@ -166,6 +130,27 @@ void List(benchmark::State& bm) {
   bm.SetLabel(layout.label);
 }
 BENCHMARK(List)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+void ListYearsFirst(benchmark::State& bm) {
+  const auto station = FilledStation(bm);
+  if (!station) return;
+  Station& s = *station;
+  int rows = 0;
+  for (auto _ : bm) {
+    bm.PauseTiming();
+    QString error;
+    if (!s.dm->ConnectSys(true) || !ClosedYearSums::Forget(s.dm->SysCon, &error))
+      bm.SkipWithError(qPrintable(s.dm->LastError + error));
+    s.dm->ConnectSys(false);
+    bm.ResumeTiming();
+    EnergySums sums;
+    if (s.reader->ReadEnergy(0, 0, kYear, &sums, &error) != EnergySource::Ok)
+      bm.SkipWithError(qPrintable(error));
+    rows = EnergySheet(0, 0, kYear, sums, EnergyTextsOf(s.state)).rows();
+  }
+  bm.counters["rows"] = rows;
+}
+BENCHMARK(ListYearsFirst)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 // One statement per inverter (and per year file) after the list of inverters.
 bool PerInverter(QSqlDatabase& con, int year, int month, EnergySums* sums) {

@@ -3,8 +3,9 @@
 // SaveCycle: one polling cycle of 999 inverters (SaveHistoryData + SaveTotalPower, one
 // transaction each).
 // LoadEnergyTotals: the start-up sums over a current-year file holding 999 inverters x
-// QZM_BENCH_DAYS days (default 30) x 170 recordings. The filled installation is kept in
-// QZM_BENCH_DIR (default: a folder beside the binary) because filling it takes minutes.
+// QZM_BENCH_DAYS days (default 59: 10 million history rows) x 170 recordings. The filled
+// installation is kept in QZM_BENCH_DIR (default: a folder beside the binary) because filling
+// it takes minutes.
 // Sum/0..3 compare the ways of asking for a day's and a year's energy.
 // FirstSaveOfDay: on that file, the first save of a day (its index statistics are due) beside
 // the day's later saves, and how long the statistics then take in the background.
@@ -31,7 +32,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 
+#include "HistoryFill.h"
 #include "Installation.h"
 #include "KeptInstallation.h"
 #include "core/Clock.h"
@@ -145,7 +148,7 @@ BENCHMARK(StartUp)->Arg(24)->Arg(999)->Unit(benchmark::kMillisecond)->UseRealTim
 
 int BenchDays() {
   const int days = qEnvironmentVariableIntValue("QZM_BENCH_DAYS");
-  return days > 0 ? days : 30;
+  return days > 0 ? days : 59;
 }
 
 bool FillDays(const QString& home) {
@@ -154,30 +157,12 @@ bool FillDays(const QString& home) {
   s.dm->SetupDetailCon(file);
   if (!s.dm->ConnectDetail(true)) return false;
   std::fprintf(stderr, "filling %d days of 999 inverters (once)...\n", BenchDays());
-  // Server-side loop: one statement per day keeps each transaction moderate.
-  for (int d = 0; d < BenchDays(); ++d) {
-    const QDateTime first(kNow.date().addDays(-d), QTime(5, 0));
-    QSqlQuery q(s.dm->DetailCon);
-    const QString block = QStringLiteral(
-                              "EXECUTE BLOCK AS DECLARE s INTEGER = 0; DECLARE i INTEGER; "
-                              "DECLARE t TIMESTAMP; BEGIN "
-                              "WHILE (s < %1) DO BEGIN "
-                              "t = DATEADD(5 * s MINUTE TO TIMESTAMP '%2'); i = 1; "
-                              "WHILE (i <= 999) DO BEGIN "
-                              "INSERT INTO DETAILHISTORY(MIID, MIMODEL, MIDATE, MISTATUS, "
-                              "MIPOWERFIVE, MIPOWERKWHFIVE) VALUES ('2' || LPAD(:i, 3, '0'), 1, "
-                              ":t, 0, 163.8125, 0.0137); i = i + 1; END "
-                              "INSERT INTO TOTALPOWER(MIDATE, MIPOWERFIVE, MIPOWERKWHFIVE) "
-                              "VALUES (:t, 163650, 13.6863); s = s + 1; END END")
-                              .arg(kRecordingsPerDay)
-                              .arg(first.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
-    s.dm->DetailCon.transaction();
-    if (!q.exec(block)) {
-      std::fprintf(stderr, "%s\n", qPrintable(q.lastError().text()));
-      return false;
-    }
-    s.dm->DetailCon.commit();
-  }
+  HistoryFill fill;
+  fill.firstDay = kNow.date().addDays(1 - BenchDays());
+  fill.days = BenchDays();
+  fill.recordingsPerDay = kRecordingsPerDay;
+  fill.plantRows = true;
+  if (!FillHistory(s.dm->DetailCon, fill)) return false;
   s.dm->ConnectDetail(false);
   return true;
 }
@@ -225,34 +210,45 @@ void FirstSaveOfDay(benchmark::State& bm) {
     slot.PowerFive = 163.8125;
     slot.KwhFive = 0.0137;
   }
-  constexpr int kDaysSaved = 2, kSavesPerDay = 4;
+  constexpr int kDaysSaved = 3, kSavesPerDay = 4;
   const QDate firstDay = kNow.date().addDays(1);
+  // The history save and the plant-total save of one recording, in ms.
   const auto save = [&](const QDateTime& t) {
     for (int i = 1; i <= kMaxInverters; ++i)
       s.state.slot(i).HistoryDue = s.state.slot(i).TotalDue = true;
     QElapsedTimer timer;
     timer.start();
-    if (!s.recorder->SaveHistoryData(t) || !s.recorder->SaveTotalPower(t))
-      bm.SkipWithError(qPrintable(s.recorder->LastError));
-    return timer.nsecsElapsed() / 1e6;
+    if (!s.recorder->SaveHistoryData(t)) bm.SkipWithError(qPrintable(s.recorder->LastError));
+    const double history = timer.nsecsElapsed() / 1e6;
+    if (!s.recorder->SaveTotalPower(t)) bm.SkipWithError(qPrintable(s.recorder->LastError));
+    return std::make_pair(history, timer.nsecsElapsed() / 1e6 - history);
   };
-  double first = 0, others = 0, statistics = 0;
+  double first = 0, firstTotal = 0, others = 0, statistics = 0;
   for (auto _ : bm) {
     for (int d = 0; d < kDaysSaved; ++d) {
       const QDateTime start(firstDay.addDays(d), QTime(10, 0));
       s.clock.set(start);
-      first += save(start);
+      const auto [history, total] = save(start);
+      first += history + total;
+      bm.counters[QStringLiteral("first_save_day%1_ms").arg(d + 1).toStdString()] = history + total;
+      firstTotal += total;
       QElapsedTimer background;
       background.start();
       s.recorder->WaitForStatistics();
       statistics += background.nsecsElapsed() / 1e6;
-      for (int k = 1; k < kSavesPerDay; ++k) others += save(start.addSecs(300 * k));
+      for (int k = 1; k < kSavesPerDay; ++k) {
+        const auto [h, t] = save(start.addSecs(300 * k));
+        others += h + t;
+      }
     }
   }
   const double runs = static_cast<double>(bm.iterations()) * kDaysSaved;
   bm.counters["first_save_ms"] = first / runs;
+  // The part of it after the statistics started beside it.
+  bm.counters["first_total_save_ms"] = firstTotal / runs;
   bm.counters["other_saves_ms"] = others / (runs * (kSavesPerDay - 1));
   bm.counters["background_statistics_ms"] = statistics / runs;
+  bm.counters["rows"] = 999.0 * kRecordingsPerDay * BenchDays();
   QSqlQuery cleanUp(s.dm->DetailCon);
   for (const char* table : {"DETAILHISTORY", "TOTALPOWER"}) {
     cleanUp.prepare(QStringLiteral("DELETE FROM %1 WHERE MIDATE >= ?").arg(table));

@@ -62,6 +62,7 @@ int RunEnergyExport(const QString& home, const QString& period, const QString& f
   // The captions in the installation's language.
   state.iLanguage = StoredLanguage(dm);
   EnergyListReader reader(state, dm);
+  reader.SetKeepsClosedYears(false);  // only reads
   EnergySums sums;
   QString error;
   const int lastYear = clock.today().year();

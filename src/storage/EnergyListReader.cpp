@@ -7,6 +7,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include "ClosedYearSums.h"
 #include "DataModule.h"
 #include "core/SharedState.h"
 
@@ -84,15 +85,48 @@ EnergySource::Result EnergyListReader::ReadEnergy(int year, int month, int lastY
                                         : ReadMonths(*con, year, sums, error)));
     if (!ok) named(year, error);
   } else {
-    for (int y = kFirstListYear; ok && y <= lastYear; ++y) {
-      QSqlDatabase* con = YearDatabase(y, &missing, error);
-      ok = missing || (con && ReadYears(*con, kFirstListYear, lastYear, sums, error));
-      if (!ok) named(y, error);
-      if (con == &dm_.MonthCon) dm_.Connect(dm_.MonthCon, false);
-    }
+    ok = ReadAllYears(lastYear, sums, error);
   }
   dm_.Connect(dm_.MonthCon, false);
   return ok ? Ok : Failed;
+}
+
+bool EnergyListReader::ReadAllYears(int lastYear, EnergySums* sums, QString* error) {
+  ClosedYearSums kept(dm_);
+  bool ok = true;
+  for (int y = kFirstListYear; ok && y <= lastYear; ++y) {
+    // A closed year: before the list's last year, and not the file the recorder writes to.
+    const bool closed = y < lastYear && y != state_.CurDataYear;
+    const QString path = dm_.ExistingYearFile(y);
+    std::optional<YearSums> yearSums;
+    if (closed && !path.isEmpty()) yearSums = kept.Find(y, path);
+    if (!yearSums) {
+      bool missing = false;
+      QSqlDatabase* con = YearDatabase(y, &missing, error);
+      if (missing) continue;
+      YearSums read;
+      ok = con && ReadYears(*con, &read, error);
+      const bool ownConnection = con == &dm_.MonthCon;
+      if (ownConnection) dm_.Connect(dm_.MonthCon, false);
+      if (!ok) {
+        named(y, error);
+        break;
+      }
+      if (closed && ownConnection) kept.Note(y, path, read);
+      yearSums = std::move(read);
+    }
+    // Files are taken in year order: a later file's positive sum for a year replaces an
+    // earlier one, and the years outside the list only contribute their inverters.
+    for (const YearSum& s : *yearSums) {
+      sums->ids.insert(s.id);
+      if (s.year >= kFirstListYear && s.year <= lastYear && s.kwh > 0)
+        sums->kwh[s.id][s.year] = s.kwh;
+    }
+  }
+  // Keeping them only saves time later; the list is right without it.
+  QString ignored;
+  if (keepsClosedYears_) kept.Store(&ignored);
+  return ok;
 }
 
 bool EnergyListReader::ReadDays(QSqlDatabase& con, int year, int month, EnergySums* sums,
@@ -136,18 +170,11 @@ bool EnergyListReader::ReadMonths(QSqlDatabase& con, int year, EnergySums* sums,
   return ForEachRow(con, sql, {}, take, error);
 }
 
-bool EnergyListReader::ReadYears(QSqlDatabase& con, int firstYear, int lastYear, EnergySums* sums,
-                                 QString* error) {
-  // Files are read in year order; a later file's positive sum for a year replaces an
-  // earlier one, and the years outside the list only contribute their inverters.
+bool EnergyListReader::ReadYears(QSqlDatabase& con, YearSums* sums, QString* error) {
   const auto take = [&](const QSqlQuery& q) {
     if (q.isNull(0)) return;
-    const QString id = q.value(0).toString().trimmed();
-    sums->ids.insert(id);
-    if (q.isNull(1) || q.isNull(2)) return;
-    const int y = q.value(1).toInt();
-    const double kwh = q.value(2).toDouble();
-    if (y >= firstYear && y <= lastYear && kwh > 0) sums->kwh[id][y] = kwh;
+    sums->push_back({q.value(0).toString().trimmed(), q.isNull(1) ? 0 : q.value(1).toInt(),
+                     q.isNull(2) ? 0.0 : q.value(2).toDouble()});
   };
   const QString sql =
       HasTable(con, kMonthTable) ? QStringLiteral(

@@ -7,11 +7,13 @@
 // range on MIDATE where one month is asked, through its index).
 //
 // The database of a year: DetailCon for the year of the open history file, any other year
-// file (made from the template when missing, as every reader of past years does) on
-// MonthCon, which is closed again after the load.
+// file on MonthCon, which is closed again after the load; a year without a file is empty and
+// gets none. The years layout takes a closed year's sums from the system database while its
+// file is unchanged (ClosedYearSums), so it opens only the files that changed.
 
 #include <QSqlDatabase>
 
+#include "ClosedYearSums.h"
 #include "core/EnergyTable.h"
 
 namespace qzm {
@@ -25,6 +27,10 @@ class EnergyListReader : public EnergySource {
 
   Result ReadEnergy(int year, int month, int lastYear, EnergySums* sums, QString* error) override;
 
+  // Whether sums read from closed years' files are written to the system database (on by
+  // default); a reader that must only read (the export) still uses what is kept.
+  void SetKeepsClosedYears(bool keep) { keepsClosedYears_ = keep; }
+
  private:
   // The open connection of a year's file, or nullptr (with *missing set when the file could
   // not be had).
@@ -32,10 +38,12 @@ class EnergyListReader : public EnergySource {
   void named(int year, QString* error) const;
   bool ReadDays(QSqlDatabase& con, int year, int month, EnergySums* sums, QString* error);
   bool ReadMonths(QSqlDatabase& con, int year, EnergySums* sums, QString* error);
-  bool ReadYears(QSqlDatabase& con, int firstYear, int lastYear, EnergySums* sums, QString* error);
+  bool ReadAllYears(int lastYear, EnergySums* sums, QString* error);
+  bool ReadYears(QSqlDatabase& con, YearSums* sums, QString* error);
 
   const SharedState& state_;
   TDM& dm_;
+  bool keepsClosedYears_ = true;
 };
 
 }  // namespace qzm

@@ -6,7 +6,9 @@
 #include <QSqlQuery>
 
 #include <cmath>
+#include <optional>
 
+#include "ClosedYearSums.h"
 #include "DataModule.h"
 #include "core/Clock.h"
 #include "core/Conversions.h"
@@ -343,14 +345,23 @@ bool HistoryRecorder::LoadEnergyTotals() {
   const bool currentFile = !dm_.DetailCon.databaseName().isEmpty();
   double currentYearSum = 0;
 
+  // Opening a closed year's file changes it on disk; the energy list's sums kept for it are
+  // carried over, so the first years list after a start need not read every file again.
+  std::optional<ClosedYearSums> keptSums;
   for (int year = kFirstHistoryYear; year <= today.year(); ++year) {
     QSqlDatabase* con = &dm_.DetailCon;
+    QString path;
+    std::optional<FileIdentity> closedFile;
     if (year != state_.CurDataYear) {
       // A year without a file has no energy.
-      const QString path = dm_.ExistingYearFile(year);
+      path = dm_.ExistingYearFile(year);
       if (path.isEmpty()) continue;
       dm_.SetupMonthCon(path);
       con = &dm_.MonthCon;
+      if (year < today.year()) {
+        if (!keptSums) keptSums.emplace(dm_);
+        closedFile = IdentityOf(path);
+      }
     } else if (!currentFile) {
       ok = false;
       continue;
@@ -366,7 +377,9 @@ bool HistoryRecorder::LoadEnergyTotals() {
       failed(*con, error);
     }
     if (con == &dm_.MonthCon) dm_.Connect(dm_.MonthCon, false);
+    if (closedFile) keptSums->Reopened(year, path, *closedFile);
   }
+  if (keptSums) keptSums->Store(nullptr);  // only time is lost without it
 
   if (!currentFile || !dm_.DetailCon.isOpen()) return report();
   RefreshStatistics(today);

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <functional>
 
+#include "ClosedYearSums.h"
 #include "DataModule.h"
 #include "HistoryRecorder.h"
 #include "core/Clock.h"
@@ -291,8 +292,10 @@ bool SettingsRecord::SaveInverterList() {
 
 bool SettingsRecord::ResetSettingsRow() {
   const auto write = [&](QString* error) {
+    // The kept sums of closed years go with the history they were read from.
     return ExecBound(dm_.SysCon, kResetStatement, ResetValues(), error) &&
-           ExecBound(dm_.SysCon, QStringLiteral("DELETE FROM DETAILLIST"), {}, error);
+           ExecBound(dm_.SysCon, QStringLiteral("DELETE FROM DETAILLIST"), {}, error) &&
+           ClosedYearSums::Forget(dm_.SysCon, error);
   };
   return WriteSystemDatabase(write);
 }

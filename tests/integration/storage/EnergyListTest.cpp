@@ -3,10 +3,18 @@
 
 #include "StorageFixture.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <QFile>
+#include <QFileInfo>
+
+#include <functional>
 
 #include "core/EnergyTable.h"
+#include "storage/ClosedYearSums.h"
 #include "storage/EnergyListReader.h"
+#include "support/DatabaseProbe.h"
 
 namespace qzm::test {
 namespace {
@@ -186,6 +194,132 @@ TEST_F(EnergyListTest, MissingYearsReadAsEmptyAndMakeNoFile) {
   damaged.close();
   EXPECT_EQ(reader->ReadEnergy(2024, 3, 2026, &sums, &error), EnergySource::Failed);
   EXPECT_TRUE(error.contains("2024.fdb")) << error.toStdString();
+}
+
+// The years whose sums the system database keeps.
+std::vector<int> KeptYears(const QString& sysDb) {
+  std::vector<int> years;
+  if (QueryRows(sysDb, "SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'YEARFILESUMS'")
+          .empty())
+    return years;
+  for (const QVariantList& row :
+       QueryRows(sysDb, "SELECT FILEYEAR FROM YEARFILESUMS ORDER BY FILEYEAR"))
+    years.push_back(row[0].toInt());
+  return years;
+}
+
+// A closed year's file is read once; later lists take its sums from the system database and
+// leave the file alone while it is unchanged. The current year is always read from its file,
+// and so is a past year the recorder still writes to (New Year before the first save).
+TEST_F(EnergyListTest, ClosedYearsAreReadOnceWhileTheirFilesStayUnchanged) {
+  const QStringList first = Dump(Read(0, 0));
+  EXPECT_EQ(KeptYears(state.SysDBFileName), (std::vector<int>{2018, 2024}));
+  const auto file2018 = IdentityOf(YearFile(2018));
+  const auto file2024 = IdentityOf(YearFile(2024));
+  EXPECT_EQ(Dump(Read(0, 0)), first);
+  EXPECT_EQ(IdentityOf(YearFile(2018)), file2018) << "2018.fdb was opened";
+  EXPECT_EQ(IdentityOf(YearFile(2024)), file2024) << "2024.fdb was opened";
+
+  // The start-up totals open every year file; the kept sums follow the files' new identity.
+  ASSERT_TRUE(recorder->LoadEnergyTotals()) << recorder->LastError.toStdString();
+  const auto opened2024 = IdentityOf(YearFile(2024));
+  EXPECT_NE(opened2024, file2024);
+  EXPECT_EQ(Dump(Read(0, 0)), first);
+  EXPECT_EQ(IdentityOf(YearFile(2024)), opened2024) << "2024.fdb was read again";
+
+  Exec(YearFile(2026), "INSERT INTO DETAILHISTORY(MIID, MIDATE, MIPOWERKWHFIVE) VALUES(?,?,?)",
+       {"A1B2", QDateTime({2026, 5, 1}, {10, 0}), 2.0});
+  EXPECT_EQ(Read(0, 0).at(3, 12).text, "3");
+
+  Exec(state.SysDBFileName, "DELETE FROM YEARFILESUMS");
+  dm->SetupDetailCon(YearFile(2024));
+  state.CurDataYear = 2024;
+  EXPECT_EQ(Dump(Read(0, 0)), Dump(Read(0, 0)));
+  EXPECT_EQ(KeptYears(state.SysDBFileName), (std::vector<int>{2018}));
+}
+
+// Whatever happened to the file or to the kept copy, the list shows what the files hold.
+TEST_F(EnergyListTest, StaleDamagedOrMissingKeptSumsGiveTheFilesSums) {
+  const QString file = YearFile(2024);
+  const QString older = file + ".older";
+  ASSERT_TRUE(QFile::copy(file, older));
+  const auto addRow = [&] {
+    Exec(file, "INSERT INTO DETAILHISTORY(MIID, MIDATE, MIPOWERKWHFIVE) VALUES(?,?,?)",
+         {"E5F6", QDateTime({2024, 8, 1}, {9, 0}), 5.0});
+  };
+  // The older copy written over the file in place, with the file's times set back to the
+  // nanosecond: what a restore by `cp -p` onto the file does.
+  const auto restoreInPlace = [&] {
+    struct stat before {};
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &before), 0);
+    QFile source(older), target(file);
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly) && target.open(QIODevice::ReadWrite));
+    target.write(source.readAll());
+    target.resize(source.size());
+    target.close();
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(file).constData(), times, 0), 0);
+  };
+  const auto replace = [&] {
+    QFile::remove(file);
+    ASSERT_TRUE(QFile::copy(older, file));
+  };
+  const auto sys = [&](const char* sql) { return [=, this] { Exec(state.SysDBFileName, sql); }; };
+  const struct {
+    const char* what;
+    std::function<void()> before, change;
+    bool changesSums;
+  } cases[] = {
+      {"a history row added to the file", {}, addRow, true},
+      {"a history row added, then the start-up totals opened the file",
+       {},
+       [&] {
+         addRow();
+         EXPECT_TRUE(recorder->LoadEnergyTotals());
+       },
+       true},
+      {"an older copy restored in place, its time set back", addRow, restoreInPlace, true},
+      {"the file replaced by an older copy", addRow, replace, true},
+      {"kept sums that do not parse", {}, sys("UPDATE YEARFILESUMS SET SUMS = 'x'"), false},
+      {"kept sums of another state of the file",
+       {},
+       sys("UPDATE YEARFILESUMS SET SUMS = 'A1B2\t2024\t99\n', FILECHANGED = FILECHANGED - 1"),
+       false},
+      {"no table, as in an installation made before", {}, sys("DROP TABLE YEARFILESUMS"), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    replace();  // each case from the fixture's files
+    if (c.before) c.before();
+    const QStringList kept = Dump(Read(0, 0));
+    ASSERT_EQ(KeptYears(state.SysDBFileName), (std::vector<int>{2018, 2024}));
+    c.change();
+    const QStringList shown = Dump(Read(0, 0));
+    Exec(state.SysDBFileName, "DELETE FROM YEARFILESUMS");
+    EXPECT_EQ(shown, Dump(Read(0, 0)));
+    EXPECT_EQ(shown != kept, c.changesSums);
+  }
+}
+
+// Initialize System forgets the kept sums with the history; a reader that only reads (the
+// export) uses them but keeps nothing itself.
+TEST_F(EnergyListTest, InitializeSystemForgetsAndTheExportKeepsNothing) {
+  EnergyListReader onlyReads(state, *dm);
+  onlyReads.SetKeepsClosedYears(false);
+  EnergySums sums;
+  QString error;
+  ASSERT_EQ(onlyReads.ReadEnergy(0, 0, 2026, &sums, &error), EnergySource::Ok);
+  EXPECT_TRUE(KeptYears(state.SysDBFileName).empty());
+
+  const QStringList first = Dump(Read(0, 0));
+  const auto file2024 = IdentityOf(YearFile(2024));
+  ASSERT_EQ(onlyReads.ReadEnergy(0, 0, 2026, &sums, &error), EnergySource::Ok);
+  EXPECT_EQ(Dump(EnergySheet(0, 0, 2026, sums, EnergyTextsOf(state))), first);
+  EXPECT_EQ(IdentityOf(YearFile(2024)), file2024);
+
+  ASSERT_TRUE(settings->InitializeSystem(ui.Ui())) << settings->LastError.toStdString();
+  EXPECT_TRUE(KeptYears(state.SysDBFileName).empty());
+  EXPECT_EQ(Read(0, 0).rows(), 3);  // headers and the total only
 }
 
 }  // namespace
