@@ -317,7 +317,7 @@ TEST_F(EnergyListTest, InitializeSystemForgetsAndTheExportKeepsNothing) {
   EXPECT_EQ(Dump(EnergySheet(0, 0, 2026, sums, EnergyTextsOf(state))), first);
   EXPECT_EQ(IdentityOf(YearFile(2024)), file2024);
 
-  ASSERT_TRUE(settings->InitializeSystem(ui.Ui())) << settings->LastError.toStdString();
+  ASSERT_TRUE(settings->EraseAll()) << settings->LastError.toStdString();
   EXPECT_TRUE(KeptYears(state.SysDBFileName).empty());
   EXPECT_EQ(Read(0, 0).rows(), 3);  // headers and the total only
 }
