@@ -1,11 +1,14 @@
 #include "PastEnergy.h"
 
+#include "ClosedYearSums.h"
 #include "DataModule.h"
 #include "core/Conversions.h"
 #include "core/SharedState.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
+
+#include <optional>
 
 namespace qzm {
 
@@ -38,13 +41,22 @@ bool AddYear(QSqlDatabase& con, const QDate& before, QHash<QString, double>* kwh
 bool ReadPastInverterEnergy(TDM& dm, const SharedState& state, const QDate& day,
                             QHash<QString, double>* kwh, QString* error) {
   QHash<QString, double> sum;
+  // Opening a closed year's file changes it on disk: the energy list's sums kept for it are
+  // carried over, as the start-up totals do.
+  std::optional<ClosedYearSums> keptSums;
   for (int year = kFirstHistoryYear; year <= day.year(); ++year) {
     QSqlDatabase* con = &dm.DetailCon;
+    QString path;
+    std::optional<FileIdentity> closedFile;
     if (year != state.CurDataYear) {
-      const QString path = dm.ExistingYearFile(year);
+      path = dm.ExistingYearFile(year);
       if (path.isEmpty()) continue;  // a year without a file has no energy
       dm.SetupMonthCon(path);
       con = &dm.MonthCon;
+      if (year < state.CurDataYear) {
+        if (!keptSums) keptSums.emplace(dm);
+        closedFile = IdentityOf(path);
+      }
     }
     if (!dm.Connect(*con, true)) {
       *error = dm.LastError;
@@ -52,8 +64,10 @@ bool ReadPastInverterEnergy(TDM& dm, const SharedState& state, const QDate& day,
     }
     const bool ok = AddYear(*con, day, &sum, error);
     if (con == &dm.MonthCon) dm.Connect(dm.MonthCon, false);
+    if (closedFile) keptSums->Reopened(year, path, *closedFile);
     if (!ok) return false;
   }
+  if (keptSums) keptSums->Store(nullptr);  // only time is lost without it
   for (auto it = sum.begin(); it != sum.end(); ++it) it.value() = RoundTo(4, it.value());
   *kwh = sum;
   return true;
