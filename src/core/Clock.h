@@ -17,7 +17,6 @@ class Clock {
   void advance(qint64 msecs);
   // Follow the wall clock again.
   void useSystemTime();
-  bool isFixed() const { return fixed_; }
 
  private:
   bool fixed_ = false;

@@ -107,6 +107,9 @@ class SharedState {
   std::int32_t StopBits = 0;
   std::int32_t DayChartFrom = 0;  // operating window, hours 1..24
   std::int32_t DayChartTo = 0;
+  // The plant is polled, recorded and commanded from the start of hour DayChartFrom to the
+  // start of hour DayChartTo.
+  bool InOperatingHours(int hour) const { return DayChartFrom <= hour && hour < DayChartTo; }
   Fixed4 SellPowerPrice = 0;  // money per kWh x10000
   std::int32_t MaxInverterNum = 0;
   QString SavedIDList;

@@ -58,7 +58,7 @@ void Patrol::Tick() {
     return;
   }
   const int hour = ctx_.clock.now().time().hour();
-  if (hour < ctx_.shared.DayChartFrom || hour >= ctx_.shared.DayChartTo) {
+  if (!ctx_.shared.InOperatingHours(hour)) {
     if (st.hlOn) {
       st.hlOn = false;
       repaint(st.hlCol, st.hlRow);

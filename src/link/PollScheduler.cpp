@@ -24,7 +24,7 @@ void PollScheduler::Tick() {
   if (st.connected && (hour != s.LastSaveHour || minute != s.LastSaveMinute) && minute % 5 == 0) {
     s.LastSaveHour = hour;
     s.LastSaveMinute = minute;
-    if (s.DayChartFrom <= hour && hour < s.DayChartTo && s.MaxInverterNum > 0) {
+    if (s.InOperatingHours(hour) && s.MaxInverterNum > 0) {
       const QDateTime boundary(now.date(), QTime(hour, minute));
       if (!st.runningCycle.isValid()) {
         StartCycle(boundary);

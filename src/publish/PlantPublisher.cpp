@@ -269,7 +269,7 @@ void PlantPublisher::onCommand(const QString& topic, const QByteArray& payload, 
   if (!plant_.linkConnected || !plant_.linkConnected())
     return refuse(topic, payload, state_.LangText(1047));
   const int hour = clock_.now().time().hour();
-  if (hour < state_.DayChartFrom || hour >= state_.DayChartTo)
+  if (!state_.InOperatingHours(hour))
     return refuse(topic, payload,
                   TextTable::fill(state_.LangText(1048),
                                   {{QStringLiteral("f%"), QString::number(state_.DayChartFrom)},

@@ -9,8 +9,8 @@
 #include "core/StationUi.h"
 #include "link/DeviceLink.h"
 #include "link/ModuleDiscovery.h"
-#include "station/StationActions.h"
 #include "publish/PlantPublisher.h"
+#include "station/StationActions.h"
 #include "storage/DataModule.h"
 #include "storage/EnergyListReader.h"
 #include "storage/HistoryReads.h"
@@ -44,7 +44,6 @@ class Station : public StationActions {
   DeviceLink& link() { return *link_; }
   TDM& dataModule() { return *dm_; }
   HistoryRecorder& recorder() { return *recorder_; }
-  SettingsRecord& settingsRecord() { return *settings_; }
 
   // StationActions.
   bool isConnected() const override;

@@ -224,7 +224,7 @@ bool HistoryRecorder::SaveRows(const QDateTime& boundary, bool& busyFlag, bool I
   }
   if (dueSlots.empty()) return true;
   const int hour = boundary.time().hour();
-  if (hour < state_.DayChartFrom || hour >= state_.DayChartTo) return true;
+  if (!state_.InOperatingHours(hour)) return true;
   busyFlag = true;
 
   const bool batched = batchYear_ != 0;

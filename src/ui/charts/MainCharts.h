@@ -97,7 +97,6 @@ class MainCharts : public QWidget, public ChartView {
  private:
   void buildMenus();
   void monthTabChanged(int index);
-  void showDateValue();
   void bringWindowUpToDate();
 
   const Clock& clock_;

@@ -241,7 +241,6 @@ void TMainChartForm::xGetMonthChart(int iYear, int iMonth) {
   {
     LoadScope scope(loads_.ui(), bLoadingMonth);
     xCurMonthChartYear = iYear;
-    xCurMonthChartMonth = iMonth;
     xMonth.Reset(iYear, iMonth);
     ChartMonth->Clear(xMonth.Days());
     std::vector<double> days;

@@ -63,7 +63,6 @@ class TMainChartForm : public BorderlessWindow, public ChartWindowTools {
   bool bFirstShow = true;
   QDate xCurDayChartDate;
   int xCurMonthChartYear = 0;
-  int xCurMonthChartMonth = 0;
   DayChartData xDay;
   DayChartData xDCVol;
   MonthChartData xMonth;

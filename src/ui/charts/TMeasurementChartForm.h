@@ -28,8 +28,6 @@ class TMeasurementChartForm : public BorderlessWindow, public ChartWindowTools {
   TMeasurementChartForm(const MeasurementFamily& family, SharedState& state, const Clock& clock,
                         MessageUi& ui, HistoryAccess history, QWidget* parent = nullptr);
 
-  const MeasurementFamily& Family() const { return family_; }
-
   // Re-points the window at an inverter and a day and loads it.
   void PointAt(const QString& id, const QDate& day);
   void LoadDetail(const QDate& md, const QString& cMID);

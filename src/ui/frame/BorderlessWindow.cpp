@@ -78,9 +78,6 @@ BorderlessWindow::BorderlessWindow(const FrameLook& look, QWidget* parent)
   caption->setSpacing(4);
   caption->addWidget(Image4);
   caption->addWidget(lblSystemTitle, 1);
-  captionSlot_ = new QHBoxLayout;
-  captionSlot_->setSpacing(4);
-  caption->addLayout(captionSlot_);
   auto* buttons = new QHBoxLayout;
   buttons->setSpacing(0);
   if (look.minimiseButton) {

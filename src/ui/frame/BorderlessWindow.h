@@ -41,8 +41,6 @@ class BorderlessWindow : public QWidget {
 
   // Everything below the caption bar; the owner gives it a layout.
   QWidget* body() const { return body_; }
-  // Extra widgets of the caption bar, placed left of the picture buttons.
-  QHBoxLayout* captionSlot() const { return captionSlot_; }
   // Pressing and dragging `handle` moves the window too; with `doubleClickMaximises` a
   // double-click on it acts as the maximise button (the caption, logo and title do both).
   void addMoveHandle(QWidget* handle, bool doubleClickMaximises = false);
@@ -85,7 +83,6 @@ class BorderlessWindow : public QWidget {
 
   FrameLook look_;
   QWidget* body_ = nullptr;
-  QHBoxLayout* captionSlot_ = nullptr;
   struct Strip {
     QWidget* widget;
     Qt::Edges edges;

@@ -165,8 +165,7 @@ void ControlPanel::IniUILanguage() {
 }
 
 bool ControlPanel::InOperatingHours() const {
-  const int hour = clock_.now().time().hour();
-  return state_.DayChartFrom <= hour && hour < state_.DayChartTo;
+  return state_.InOperatingHours(clock_.now().time().hour());
 }
 
 int ControlPanel::selectedSlot() const {

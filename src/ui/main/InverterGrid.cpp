@@ -246,8 +246,7 @@ void InverterGrid::mousePressEvent(QMouseEvent* event) {
 }
 
 bool InverterGrid::inOperatingHours() const {
-  const int hour = clock_.now().time().hour();
-  return state_.DayChartFrom <= hour && hour < state_.DayChartTo;
+  return state_.InOperatingHours(clock_.now().time().hour());
 }
 
 void InverterGrid::mouseReleaseEvent(QMouseEvent* event) {

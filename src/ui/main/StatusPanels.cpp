@@ -3,6 +3,7 @@
 #include "core/Calibration.h"
 #include "core/Conversions.h"
 #include "core/NumberText.h"
+#include "core/PlantSummary.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -196,20 +197,13 @@ void StatusPanels::fitPanels() {
   RzPageControl2->setFixedHeight(std::max(kHeightIncome, RzPageControl2->sizeHint().height()));
 }
 
-double StatusPanels::plantPower() const {
-  double sum = 0;
-  for (int k = 1; k <= state_.MaxInverterNum; ++k)
-    sum += static_cast<double>(power_(state_.slot(k))) / 10000;
-  return sum;
-}
-
 void StatusPanels::ShowInitialTotals() {
   lblTotalKWHDay1->setText(state_.LangText(392) + " 0 " + state_.LangText(326));
   lblTotalPower1->setText(state_.LangText(393) + " 0 W");
 }
 
 void StatusPanels::ShowPlantSummary() {
-  const double P = plantPower();
+  const double P = PlantPower(state_, power_);
   const QString kwh = QLatin1Char(' ') + state_.LangText(326);
   lblTotalKWHDay->setText(Written(RoundTo(4, state_.PlantKwhDay)) + kwh);
   lblTotalKWHMonth->setText(Written(RoundTo(4, state_.PlantKwhMonth)) + kwh);
@@ -217,20 +211,19 @@ void StatusPanels::ShowPlantSummary() {
   const QString power = Written(RoundTo(2, ScalePower(P))) + QLatin1Char(' ') + PowerUnit(P);
   lblTotalPower->setText(power);
 
-  const double E = state_.PlantKwhAll;
+  const Savings saved = SavingsOf(state_.PlantKwhAll);
   const QString ton = QLatin1Char(' ') + state_.LangText(325);
-  lblSaveC->setText(Written(RoundTo(4, E * 0.36 / 1000)) + ton);
-  lblSaveCO2->setText(Written(RoundTo(4, E * 0.997 / 1000)) + ton);
-  lblSaveSO2->setText(Written(RoundTo(4, E * 0.03 / 1000)) + ton);
-  lblSaveNO2->setText(Written(RoundTo(4, E * 0.015 / 1000)) + ton);
+  lblSaveC->setText(Written(saved.coal) + ton);
+  lblSaveCO2->setText(Written(saved.co2) + ton);
+  lblSaveSO2->setText(Written(saved.so2) + ton);
+  lblSaveNO2->setText(Written(saved.no2) + ton);
 
   lblTotalKWHDay1->setText(state_.LangText(392) + QLatin1Char(' ') +
                            Written(RoundTo(4, state_.PlantKwhDay)) + kwh);
   lblTotalPower1->setText(state_.LangText(393) + QLatin1Char(' ') + power);
 
-  const double price = static_cast<double>(state_.SellPowerPrice);
   const auto income = [&](double kwhValue) {
-    return QLatin1Char(' ') + CurrencySymbol + Written(RoundTo(2, kwhValue * price / 10000));
+    return QLatin1Char(' ') + CurrencySymbol + Written(IncomeOf(kwhValue, state_.SellPowerPrice));
   };
   lblSellDay->setText(income(state_.PlantKwhDay));
   lblSellMonth->setText(income(state_.PlantKwhMonth));

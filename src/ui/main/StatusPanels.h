@@ -3,9 +3,9 @@
 // selected-inverter block, and the income panel. Every refresh recomputes all texts from the
 // shared records. (The badge naming the chart subject sits on the day chart.)
 
-#include "core/CalibratedPower.h"
 #include "CaptionTable.h"
 #include "SelectionState.h"
+#include "core/CalibratedPower.h"
 #include "station/StationActions.h"
 
 #include <QWidget>
@@ -52,7 +52,6 @@ class StatusPanels : public QWidget {
  private:
   QLabel* value(const char* name);
   QLabel* caption(const char* name);
-  double plantPower() const;  // watts
   void fitPanels();
 
   int designedHeight_ = kHeightFirstShow;

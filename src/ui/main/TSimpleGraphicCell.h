@@ -30,11 +30,6 @@ class TSimpleGraphicCell {
   // inverter's present output power, watts x10000.
   static void Draw(QPainter& painter, const QRect& cell, const InverterSlot& s,
                    const TileLook& look, Fixed4 power);
-
-  // The tile asks for no size of its own and is the cell's background.
-  static int CellWidth() { return 0; }
-  static int CellHeight() { return 0; }
-  static bool IsBackground() { return true; }
 };
 
 }  // namespace qzm
