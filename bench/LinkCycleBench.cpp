@@ -59,7 +59,6 @@ void RunCycle999(benchmark::State& state, Line line) {
     list << id;
   }
   shared.MaxInverterNum = kMaxInverters;
-  shared.GridColCount = 40;
   shared.DayChartFrom = 1;
   shared.DayChartTo = 24;
   shared.bAutoPatrol = false;

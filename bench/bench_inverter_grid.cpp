@@ -23,9 +23,8 @@ struct Actions : StationActions {
   void menuConnect() override {}
   void menuDisconnect() override {}
   void patrolButton() override {}
-  bool patrolHighlight(int* col, int* row) const override {
-    *col = 3;
-    *row = 2;
+  bool patrolHighlight(int* slot) const override {
+    *slot = 23;
     return true;
   }
   SettingsSaveResult saveSettings(const SettingsForm&) override { return {}; }

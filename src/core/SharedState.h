@@ -85,7 +85,6 @@ class SharedState {
   std::int32_t CurDataYear = 0;
   QString CurSelMIID;  // empty = plant total
   bool bClosing = false;
-  std::int32_t GridColCount = 0;
 
   // Settings variables (stored in the SYSTEMINFO row).
   std::int32_t iLanguage = 0;  // 0 system, 1 English, 2 simplified, 3 traditional Chinese

@@ -75,8 +75,7 @@ class DeviceLink : public QObject {
 
   // The patrol highlight the grid paints.
   bool HighlightOn() const { return ctx_.st.hlOn; }
-  int HighlightCol() const { return ctx_.st.hlCol; }
-  int HighlightRow() const { return ctx_.st.hlRow; }
+  int HighlightSlot() const { return ctx_.st.hlSlot; }
 
   // Tick handlers (the timers call them; tests call them directly).
   void ExecutorTick() { executor_->Tick(); }

@@ -50,7 +50,7 @@ QString Executor::NextCommand() {
     head = ctx_.queues.Head(q);
     if (q == QueueId::Patrol) {
       const int slot = FindInverter(ctx_.shared, InverterField(head));
-      TileOf(slot, ctx_.shared.GridColCount, &ctx_.st.hlCol, &ctx_.st.hlRow);
+      ctx_.st.hlSlot = slot;
       ctx_.st.hlOn = true;
       if (slot > 0) ctx_.ui.plant.RefreshSingle(slot);
     }

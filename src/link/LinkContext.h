@@ -54,15 +54,4 @@ struct LinkContext {
   }
 };
 
-// Grid column and row of a slot's tile (0, 0 when the grid has no columns).
-inline void TileOf(int slot, int gridColCount, int* col, int* row) {
-  if (gridColCount <= 0) {
-    *col = *row = 0;
-    return;
-  }
-  const int rem = slot % gridColCount;
-  *col = rem == 0 ? gridColCount : rem;
-  *row = slot / gridColCount + (rem != 0 ? 1 : 0);
-}
-
 }  // namespace qzm

@@ -50,9 +50,9 @@ struct LinkState {
   bool patrolRunning = false;
   int patrolPos = 0;  // slot of the next inverter; 0 not started; -1 none flagged
   int patrolCounter = 0;
-  int hlCol = 0, hlRow = 0;
+  int hlSlot = 0;  // the inverter the patrol highlights (its tile is the grid's business)
   bool hlOn = false;
-  int prevCol = 0, prevRow = 0;
+  int prevSlot = 0;
 
   // Debug display and maintenance.
   bool showCom = false;  // communication display on

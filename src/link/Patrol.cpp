@@ -5,10 +5,8 @@
 
 namespace qzm {
 
-void Patrol::repaint(int col, int row) {
-  const int cols = ctx_.shared.GridColCount;
-  if (cols <= 0 || col <= 0 || row <= 0) return;
-  ctx_.ui.plant.RefreshSingle((row - 1) * cols + col);
+void Patrol::repaint(int slot) {
+  if (slot > 0) ctx_.ui.plant.RefreshSingle(slot);
 }
 
 void Patrol::SetPatrol(bool on) {
@@ -16,12 +14,12 @@ void Patrol::SetPatrol(bool on) {
   if (on) {
     ctx_.ui.connection.SetPatrolButton(ctx_.Text(352));
     st.patrolRunning = true;
-    st.hlCol = st.hlRow = 1;
+    st.hlSlot = 1;
     st.hlOn = true;
     ctx_.patrolTimer.start();
   } else {
     st.hlOn = false;
-    repaint(st.hlCol, st.hlRow);
+    repaint(st.hlSlot);
     ctx_.ui.connection.SetPatrolButton(ctx_.Text(353));
     st.patrolRunning = false;
   }
@@ -38,11 +36,10 @@ int Patrol::NextFlagged(int from) const {
 
 void Patrol::Patrolled(int slot) {
   LinkState& st = ctx_.st;
-  TileOf(slot, ctx_.shared.GridColCount, &st.hlCol, &st.hlRow);
+  st.hlSlot = slot;
   st.hlOn = false;
-  repaint(st.hlCol, st.hlRow);
-  st.prevCol = st.hlCol;
-  st.prevRow = st.hlRow;
+  repaint(st.hlSlot);
+  st.prevSlot = st.hlSlot;
   st.patrolPos = NextFlagged(st.patrolPos);
 }
 
@@ -61,7 +58,7 @@ void Patrol::Tick() {
   if (!ctx_.shared.InOperatingHours(hour)) {
     if (st.hlOn) {
       st.hlOn = false;
-      repaint(st.hlCol, st.hlRow);
+      repaint(st.hlSlot);
     }
     return;
   }
@@ -71,7 +68,7 @@ void Patrol::Tick() {
   }
   st.patrolCounter = 0;
   if (!ctx_.queues.AllEmpty()) return;
-  repaint(st.prevCol, st.prevRow);
+  repaint(st.prevSlot);
   if (st.patrolPos == 0) st.patrolPos = NextFlagged(0);
   if (st.patrolPos > 0 && executor_)
     executor_->EnqueueCommand(

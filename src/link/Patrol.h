@@ -25,7 +25,7 @@ class Patrol {
   int NextFlagged(int from) const;
 
  private:
-  void repaint(int col, int row);
+  void repaint(int slot);
   LinkContext& ctx_;
   Executor* executor_ = nullptr;
 };

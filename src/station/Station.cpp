@@ -169,10 +169,9 @@ void Station::searchModemId() {
   link_->Service().SearchModemId();
 }
 
-bool Station::patrolHighlight(int* col, int* row) const {
+bool Station::patrolHighlight(int* slot) const {
   if (!link_->PatrolRunning() || !link_->HighlightOn()) return false;
-  *col = link_->HighlightCol();
-  *row = link_->HighlightRow();
+  *slot = link_->HighlightSlot();
   return true;
 }
 

@@ -71,7 +71,7 @@ class Station : public StationActions {
   void calibrationDump() override;
   void searchModule() override;
   void searchModemId() override;
-  bool patrolHighlight(int* col, int* row) const override;
+  bool patrolHighlight(int* slot) const override;
   SettingsSaveResult saveSettings(const SettingsForm& form) override;
   ListSaveResult saveInverterListAndConnect(const QString& modemId,
                                             const std::vector<InverterListEntry>& entries) override;

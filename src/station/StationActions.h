@@ -76,9 +76,9 @@ class StationActions {
   virtual void searchModule() {}
   virtual void searchModemId() {}
 
-  // The tile the patrol is polling: true with its grid cell while the patrol runs and the
+  // The inverter the patrol is polling: true with its slot while the patrol runs and the
   // highlight is on.
-  virtual bool patrolHighlight(int* col, int* row) const = 0;
+  virtual bool patrolHighlight(int* slot) const = 0;
 
   // The setup page's saves (each write is one transaction, nothing is taken over after a
   // rollback). The settings are stored and applied; when the link's settings changed while

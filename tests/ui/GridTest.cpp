@@ -61,7 +61,6 @@ TEST_F(GridTest, LayoutCentresColumnsAndSelectsSlotOne) {
   Build(999);
   EXPECT_EQ(grid.colCount(), 10);
   EXPECT_EQ(grid.rowCount(), 100);
-  EXPECT_EQ(state.GridColCount, 10);
   EXPECT_EQ(grid.fixedColWidth(), 10);
   EXPECT_EQ(grid.selectedCol(), 1);
   EXPECT_EQ(grid.selectedRow(), 1);

@@ -26,8 +26,7 @@ int main(int argc, char** argv) {
   FakeActions actions;
   actions.connected = true;
   actions.highlight = true;
-  actions.highlightCol = 4;
-  actions.highlightRow = 1;
+  actions.highlightSlot = 4;
   actions.onLoad = [&] {
     state.iLanguage = language;
     state.ModemID = QStringLiteral("12345678");

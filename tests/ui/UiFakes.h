@@ -21,7 +21,7 @@ struct FakeActions : StationActions {
   bool stop = false;
   bool closeOk = true;
   bool highlight = false;
-  int highlightCol = 0, highlightRow = 0;
+  int highlightSlot = 0;
 
   QStringList calls;
   QStringList manual;
@@ -82,9 +82,8 @@ struct FakeActions : StationActions {
     services << call;
     return focusField;
   }
-  bool patrolHighlight(int* col, int* row) const override {
-    *col = highlightCol;
-    *row = highlightRow;
+  bool patrolHighlight(int* slot) const override {
+    *slot = highlightSlot;
     return highlight;
   }
   // Saves answer with `settingsResult` / `listResult`; the station's own tests check the rules.

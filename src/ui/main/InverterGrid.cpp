@@ -86,7 +86,6 @@ void InverterGrid::SetList() {
   if (state_.MaxInverterNum > 0) {
     int C = (width() - 20) / GridCellWidth;
     if (C <= 0) C = 1;
-    state_.GridColCount = C;
     colCount_ = C;
     rowCount_ = RowCount(state_.MaxInverterNum, C);
     verticalScrollBar()->setValue(0);
@@ -155,8 +154,8 @@ void InverterGrid::paintEvent(QPaintEvent* event) {
   const QRect dirty = event->rect();
   p.fillRect(dirty, TSimpleGraphicCell::kGridGray);
   if (colCount_ <= 0) return;
-  int hlCol = 0, hlRow = 0;
-  const bool highlight = actions_.patrolHighlight(&hlCol, &hlRow);
+  int hlSlot = 0;
+  const bool highlight = actions_.patrolHighlight(&hlSlot);
   const bool connected = actions_.isConnected();
   const int first = std::max(1, topRow() + (dirty.top() - kFixedRowHeight) / GridCellHeight);
   const int last =
@@ -171,7 +170,7 @@ void InverterGrid::paintEvent(QPaintEvent* event) {
       const InverterSlot& s = state_.slot(k);
       TileLook look;
       look.connected = connected;
-      look.patrolHighlight = highlight && col == hlCol && row == hlRow;
+      look.patrolHighlight = highlight && k == hlSlot;
       TSimpleGraphicCell::Draw(p, cell, s, look, power_(s));
     }
   }

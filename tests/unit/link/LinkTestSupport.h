@@ -36,7 +36,6 @@ inline void SetUpSmallPlant(SharedState& shared) {
     shared.slot(n).InverterModel = ModelOfID(ids[n - 1]);
   }
   shared.MaxInverterNum = 3;
-  shared.GridColCount = 10;
   shared.DayChartFrom = 6;
   shared.DayChartTo = 20;
 }

@@ -146,7 +146,7 @@ TEST_F(Scheduler, PatrolStepsOnlyWhenTheQueuesAreEmpty) {
   st().answer = InSlot(StatusAnswer("4A07", 0, {1, 1, 1, 920, 60}));
   link.ExecutorTick();
   EXPECT_FALSE(link.HighlightOn());
-  EXPECT_EQ(link.HighlightCol(), 1);
+  EXPECT_EQ(link.HighlightSlot(), 1);
   EXPECT_EQ(st().patrolPos, 3);
   for (int i = 0; i < 51; ++i) link.PatrolTick();
   EXPECT_EQ(link.Queues().Head(QueueId::Patrol), "F2 12 34 56 78 D0 FF 65");
