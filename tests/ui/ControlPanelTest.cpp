@@ -322,15 +322,6 @@ TEST_F(ControlPanelTest, ServiceButtonsAndTheFieldsTheLinkWrites) {
   EXPECT_EQ(cp->lblControlInfo->text(), "info");
 }
 
-// The link's end-of-cycle saves play no part in the identity writes.
-struct NoRecording : Recording {
-  bool SaveMStatus() override { return true; }
-  bool SaveHistoryData(const QDateTime&) override { return true; }
-  bool SaveTotalPower(const QDateTime&) override { return true; }
-  bool SavingHistoryData() const override { return false; }
-  bool SavingTotalPower() const override { return false; }
-};
-
 // The identity writes typed into the control panel, through the real link: only whole hex IDs,
 // 4 digits for an inverter and 8 for the modem, are queued; anything else is refused with the
 // link's message before a byte goes out.

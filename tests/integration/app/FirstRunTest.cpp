@@ -13,6 +13,7 @@
 #include "storage/InstallationPaths.h"
 #include "support/DatabaseProbe.h"
 #include "support/SimProcess.h"
+#include "ui/BoxCloser.h"
 #include "ui/main/InverterListPage.h"
 #include "ui/main/SettingsPage.h"
 #include "ui/main/TMainForm.h"
@@ -33,20 +34,6 @@
 
 namespace qzm {
 namespace {
-
-// Message boxes are modal: answer each one as soon as it opens.
-class BoxCloser {
- public:
-  BoxCloser() {
-    QObject::connect(&timer_, &QTimer::timeout, [] {
-      if (QWidget* box = QApplication::activeModalWidget()) box->close();
-    });
-    timer_.start(50);
-  }
-
- private:
-  QTimer timer_;
-};
 
 // Answers every question Yes and closes every other box, noting the texts it saw and what
 // `probe` said while each was open.

@@ -12,6 +12,7 @@
 #include "storage/InstallationPaths.h"
 #include "support/DatabaseProbe.h"
 #include "support/SimProcess.h"
+#include "ui/BoxCloser.h"
 #include "ui/main/LogPane.h"
 #include "ui/main/TMainForm.h"
 
@@ -31,20 +32,6 @@ namespace qzm {
 namespace {
 
 const QDateTime kNoon(QDate(2026, 6, 15), QTime(12, 0));
-
-// Message boxes are modal: each one is closed as soon as it opens.
-class BoxCloser {
- public:
-  BoxCloser() {
-    QObject::connect(&timer_, &QTimer::timeout, [] {
-      if (QWidget* box = QApplication::activeModalWidget()) box->close();
-    });
-    timer_.start(50);
-  }
-
- private:
-  QTimer timer_;
-};
 
 // An installation and a simulated plant reached over loopback UDP.
 class StationTest : public ::testing::Test {
