@@ -35,8 +35,7 @@ constexpr int kRecordingsPerDay = 170;
 bool FillDays(const QString& home, int days) {
   SharedState state;
   SilentScreen ui;
-  ApplyInstallationPaths(state, home);
-  TDM dm(state, ui);
+  TDM dm(state, ReadInstallation(home), ui);
   dm.SetupDetailCon(dm.OpenYearFile(2026));
   if (!dm.ConnectDetail(true)) return false;
   std::fprintf(stderr, "filling %d days of 999 inverters (once)...\n", days);
@@ -78,13 +77,12 @@ QString FilledHome(int days) {
 // A station's chart side over a filled installation.
 struct Charts {
   explicit Charts(const QString& home) {
-    ApplyInstallationPaths(state, home);
     clock.set(QDateTime(QDate(2026, 6, 15), QTime(12, 0)));
     state.CurDataYear = 2026;
     state.DayChartFrom = 6;
     state.DayChartTo = 20;
     state.MaxInverterNum = 999;
-    dm = std::make_unique<TDM>(state, ui);
+    dm = std::make_unique<TDM>(state, ReadInstallation(home), ui);
     dm->SetupDetailCon(dm->OpenYearFile(2026));
     reads = std::make_unique<HistoryReads>(state, *dm);
     charts = std::make_unique<MainCharts>(state, clock, ui, [this] { return reads.get(); });

@@ -58,10 +58,9 @@ const QDate kFirstDay(kYear, 3, 1);
 
 struct Station {
   explicit Station(const QString& home) {
-    ApplyInstallationPaths(state, home);
     state.iLanguage = 1;
     state.CurDataYear = kYear;
-    dm = std::make_unique<TDM>(state, ui);
+    dm = std::make_unique<TDM>(state, ReadInstallation(home), ui);
     dm->SetupSysCon();
     dm->SetupDetailCon(dm->YearFilePath(kYear));
     reader = std::make_unique<EnergyListReader>(state, *dm);

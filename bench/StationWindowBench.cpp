@@ -73,9 +73,8 @@ bool Fill(const QString& home, int inverters) {
     return false;
   }
   SharedState state;
-  ApplyInstallationPaths(state, home);
   SilentScreen ui;
-  TDM dm(state, ui);
+  TDM dm(state, ReadInstallation(home), ui);
   dm.SetupDetailCon(dm.OpenYearFile(kNow.date().year()));
   if (!dm.ConnectDetail(true)) return false;
   HistoryFill fill;
@@ -109,12 +108,13 @@ int main(int argc, char** argv) {
   SharedState state;
   Clock clock;
   clock.set(kNow);
-  ApplyInstallationPaths(state, home);
+  const StationConfig config = ReadStationConfig(home);
   Calibration calibration;
-  if (!calibration.LoadCalibration(state.HomeDir)) return 1;
-  auto services = std::make_unique<qzm::Station>(state, clock, calibration);
+  if (!calibration.LoadCalibration(config.installation.HomeDir)) return 1;
+  auto services = std::make_unique<qzm::Station>(state, config, clock, calibration);
   state.bFirstRun = false;
-  auto window = std::make_unique<TMainForm>(state, *services, clock, CalibratedPower(calibration));
+  auto window =
+      std::make_unique<TMainForm>(state, config, *services, clock, CalibratedPower(calibration));
   services->Build(window->Ui(), &window->HostFields());
   services->StartDatabaseEngine();
   window->setGeometry(0, 0, 1600, 1000);

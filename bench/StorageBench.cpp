@@ -67,9 +67,8 @@ constexpr int kRecordingsPerDay = 170;
 // One station over an installation folder.
 struct Station {
   explicit Station(const QString& home) {
-    ApplyInstallationPaths(state, home);
     clock.set(kNow);
-    dm = std::make_unique<TDM>(state, ui);
+    dm = std::make_unique<TDM>(state, ReadInstallation(home), ui);
     recorder = std::make_unique<HistoryRecorder>(state, clock, ui, *dm);
     settings = std::make_unique<SettingsRecord>(state, clock, ui, *dm, *recorder);
     settings->UserLanguageID = [] { return 1033; };
@@ -406,9 +405,8 @@ void PlainIndexBuild(benchmark::State& bm) {
       QSqlDatabase::removeDatabase(QStringLiteral("drop"));
     }
     SharedState state;
-    ApplyInstallationPaths(state, home);
     EventGapUi ui;
-    TDM dm(state, ui);
+    TDM dm(state, ReadInstallation(home), ui);
     dm.SetupDetailCon(dm.YearFilePath(2026));
     bm.ResumeTiming();
     if (!dm.ConnectDetail(true)) bm.SkipWithError(qPrintable(dm.LastError));

@@ -5,11 +5,11 @@
 
 #include "LinkTestSupport.h"
 #include "UiFakes.h"
+#include "core/CalibratedPower.h"
 #include "core/Clock.h"
 #include "core/SharedState.h"
 #include "link/DeviceLink.h"
 #include "support/SimProcess.h"
-#include "core/CalibratedPower.h"
 #include "ui/main/TMainForm.h"
 
 #include "BenchClock.h"
@@ -140,7 +140,7 @@ CycleTimes WindowCycle(std::string* error) {
     return {};
   }
   LinkActions actions;
-  TMainForm form(plant.shared, actions, plant.clock, CalibratedPower(plant.calibration));
+  TMainForm form(plant.shared, {}, actions, plant.clock, CalibratedPower(plant.calibration));
   CycleEndRecording recording;
   DeviceLink link(plant.shared, plant.clock, plant.calibration, form.Ui(), recording);
   actions.link = &link;

@@ -47,18 +47,18 @@ int RunEnergyExport(const QString& home, const QString& period, const QString& f
 
   SharedState state;
   Clock clock;
-  ApplyInstallationPaths(state, home);
+  Installation installation = ReadInstallation(home);
   // An export only reads: a folder without the system database is no installation, and
   // nothing is made in it.
-  state.Viewer = true;
-  if (!DatabaseExists(state.SysDBFileName, LoginOf(state))) {
+  installation.Viewer = true;
+  if (!DatabaseExists(installation.SysDBFileName, LoginOf(installation))) {
     err << "\"" << QDir::toNativeSeparators(home) << "\" is not an installation folder (no "
         << kSysDbFile << ")\n";
     return 2;
   }
 
   SilentScreen screen;
-  TDM dm(state, screen);
+  TDM dm(state, installation, screen);
   // The captions in the installation's language.
   state.iLanguage = StoredLanguage(dm);
   EnergyListReader reader(state, dm);

@@ -21,12 +21,13 @@
 #include "HeadlessUi.h"
 #include "SingleInstance.h"
 #include "Splash.h"
-#include "station/Station.h"
 #include "ViewerRefresh.h"
-#include "core/Calibration.h"
-#include "storage/EmbeddedEngine.h"
-#include "storage/InstallationPaths.h"
 #include "core/CalibratedPower.h"
+#include "core/Calibration.h"
+#include "station/Station.h"
+#include "station/StationConfig.h"
+#include "station/StationPublisher.h"
+#include "storage/EmbeddedEngine.h"
 #include "ui/main/TMainForm.h"
 
 #include <QApplication>
@@ -120,6 +121,16 @@ void prepareWindow(TMainForm& window) {
     window.setGeometry(screen->availableGeometry());
 }
 
+// The broker publisher, when the configuration sets one up.
+std::unique_ptr<StationPublisher> publisherOf(Station& station, const SharedState& state,
+                                              Clock& clock, MessageUi& log) {
+  if (!station.config().mqtt.Enabled()) return nullptr;
+  auto publisher =
+      std::make_unique<StationPublisher>(station, station.config().mqtt, state, clock, log);
+  station.Listen(*publisher);
+  return publisher;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -148,12 +159,14 @@ int main(int argc, char** argv) {
   Clock clock;
   HeadlessUi headlessUi(clock, out);
   PrepareEmbeddedEngine();
-  ApplyInstallationPaths(state, options.home);
-  state.Viewer = options.viewer;
+  // The installation's configuration is read here, once, and handed to what uses it.
+  StationConfig config = ReadStationConfig(options.home);
+  config.installation.Viewer = options.viewer;
+  const Installation& installation = config.installation;
 
   std::unique_ptr<TSplashForm> splash;
   if (!headless) {
-    splash = std::make_unique<TSplashForm>(state.ResDllFileName);
+    splash = std::make_unique<TSplashForm>(installation.ResDllFileName);
     if (!splash->Error().isEmpty()) std::fprintf(stderr, "%s\n", qPrintable(splash->Error()));
     splash->show();
     splash->repaint();
@@ -161,7 +174,7 @@ int main(int argc, char** argv) {
 
   Calibration calibration;
   QString calibrationError;
-  if (!calibration.LoadCalibration(state.HomeDir, &calibrationError)) {
+  if (!calibration.LoadCalibration(installation.HomeDir, &calibrationError)) {
     std::fprintf(stderr, "%s\n", qPrintable(calibrationError));
     splash.reset();
     if (headless)
@@ -172,12 +185,14 @@ int main(int argc, char** argv) {
   }
   QCoreApplication::processEvents();
 
-  Station services(state, clock, calibration);
+  Station services(state, config, clock, calibration);
+  // The message broker follows the station as a front end of its own.
+  std::unique_ptr<StationPublisher> publisher;
 
-  SingleInstance instance(state.HomeDir);
+  SingleInstance instance(installation.HomeDir);
   if (!instance.acquire()) {
     const QString text = QStringLiteral("A station is already running on the installation in %1.")
-                             .arg(state.HomeDir);
+                             .arg(installation.HomeDir);
     splash.reset();
     if (headless)
       headlessUi.ShowBox(QStringLiteral("Error"), text, BoxIcon::Error);
@@ -189,6 +204,7 @@ int main(int argc, char** argv) {
   if (headless) {
     HeadlessStation station(state, services, headlessUi);
     services.Build(headlessUi.Ui(station));
+    publisher = publisherOf(services, state, clock, headlessUi);
     // The database engine installs its own signal handlers on its first use, which would cut
     // the connections before the exit saves: ours go in after that and before the start-up,
     // so a request to end during the start-up is kept and served once the loop runs.
@@ -207,8 +223,9 @@ int main(int argc, char** argv) {
   splash->show();
   splash->repaint();
   state.bFirstRun = false;
-  TMainForm window(state, services, clock, CalibratedPower(calibration));
+  TMainForm window(state, config, services, clock, CalibratedPower(calibration));
   services.Build(window.Ui(), &window.HostFields());
+  publisher = publisherOf(services, state, clock, window);
   services.StartDatabaseEngine();  // see the headless start above
   OnExitSignal([&] {
     services.stopSending();
@@ -223,7 +240,7 @@ int main(int argc, char** argv) {
   window.show();  // the first show loads the settings and connects
   if (window.StartFailed()) return 1;
   ViewerRefresh refresh(state, clock, services.dataModule(), [&] { window.RefreshFromStation(); });
-  if (state.Viewer) refresh.Start();
+  if (installation.Viewer) refresh.Start();
   if (!resourceError.isEmpty()) window.AddStatusLog(resourceError, LogColour::Red);
   return app->exec();
 }

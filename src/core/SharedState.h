@@ -1,13 +1,13 @@
 #pragma once
 // Everything the station knows about the plant: the inverter slots with their last decoded
-// values, the plant energy totals, the recording clock, the selection and the settings.
+// values, the plant energy totals, the recording clock, the selection and the settings. Where
+// the installation is and how its databases are reached is not here (core/Installation.h).
 // One instance lives for the whole run and is passed by reference to every layer; tests
 // create their own, so each starts clean.
 
 #include <QDate>
 #include <QDateTime>
 #include <QString>
-#include <QStringList>
 
 #include <array>
 #include <cstdint>
@@ -112,24 +112,6 @@ class SharedState {
   Fixed4 SellPowerPrice = 0;  // money per kWh x10000
   std::int32_t MaxInverterNum = 0;
   QString SavedIDList;
-
-  // Installation paths and database access values, set once at start-up.
-  QString HomeDir;  // installation folder, with a trailing separator
-  QString CfgFileName;
-  QString ResDllFileName;
-  QString SysDBFileName;
-  QString DetailTemplateFileName;
-  QString DBUser = QStringLiteral("SYSDBA");
-  std::int32_t DBPort = 3050;
-  QString DBPassword;  // from the installation's configuration, never logged or shown
-  // A Firebird server holding the databases ("host" or "host/port"); empty: the installation's
-  // own files through the embedded engine. DBPath is the folder of the databases on it, and
-  // DBReaders the server users that may read the year files the station creates there.
-  QString DBServer;
-  QString DBPath;
-  QStringList DBReaders;
-  // A viewer reads a station's databases: it never connects a modem and never writes.
-  bool Viewer = false;
 
   // Start-up reset of the slots and plant totals; MaxInverterNum becomes 0.
   void ResetInverters();

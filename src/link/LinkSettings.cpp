@@ -13,9 +13,9 @@ void Report(QStringList* problems, const QString& key, const QString& value, con
 
 }  // namespace
 
-int ReadUnlockByte(const QString& cfgFileName, QStringList* problems) {
+int ReadUnlockByte(const ConfigFile& cfg, QStringList* problems) {
   const QString key = QStringLiteral("Link/UnlockByte");
-  const std::optional<QString> text = ConfigFile(cfgFileName).Value(key);
+  const std::optional<QString> text = cfg.Value(key);
   if (!text) return kDefaultUnlockByte;
   bool ok = false;
   const int value = text->toInt(&ok, 16);
@@ -24,9 +24,9 @@ int ReadUnlockByte(const QString& cfgFileName, QStringList* problems) {
   return kDefaultUnlockByte;
 }
 
-QHostAddress ReadDiscoveryAddress(const QString& cfgFileName, QStringList* problems) {
+QHostAddress ReadDiscoveryAddress(const ConfigFile& cfg, QStringList* problems) {
   const QString key = QStringLiteral("Link/DiscoveryAddress");
-  const std::optional<QString> text = ConfigFile(cfgFileName).Value(key);
+  const std::optional<QString> text = cfg.Value(key);
   if (!text) return QHostAddress(QHostAddress::Broadcast);
   const QHostAddress address(*text);
   if (address.protocol() == QAbstractSocket::IPv4Protocol) return address;

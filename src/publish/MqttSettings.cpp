@@ -18,8 +18,7 @@ bool UsableTopic(const QString& text) {
 
 }  // namespace
 
-MqttSettings ReadMqttSettings(const QString& cfgFileName, QStringList* problems) {
-  const ConfigFile file(cfgFileName);
+MqttSettings ReadMqttSettings(const ConfigFile& file, QStringList* problems) {
   MqttSettings s;
   const auto value = [&](const char* key) {
     return file.Value(QStringLiteral("Mqtt/") + QLatin1String(key));

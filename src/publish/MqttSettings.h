@@ -6,6 +6,8 @@
 
 namespace qzm {
 
+class ConfigFile;
+
 struct MqttSettings {
   QString host;  // empty: no publishing
   int port = 1883;
@@ -23,6 +25,6 @@ struct MqttSettings {
 
 // Reads [Mqtt]; a value the station cannot use is named in `problems` (the password's value
 // never) and its default is used.
-MqttSettings ReadMqttSettings(const QString& cfgFileName, QStringList* problems);
+MqttSettings ReadMqttSettings(const ConfigFile& file, QStringList* problems);
 
 }  // namespace qzm

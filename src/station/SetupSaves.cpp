@@ -9,7 +9,7 @@ namespace qzm {
 
 SettingsSaveResult Station::saveSettings(const SettingsForm& form) {
   SettingsSaveResult result;
-  if (state_.Viewer) return result;
+  if (viewer()) return result;
   // A failed write has been rolled back: memory keeps the settings as they were.
   if (!settings_->SaveSettings(form)) {
     result.error = settings_->LastError;
@@ -19,7 +19,7 @@ SettingsSaveResult Station::saveSettings(const SettingsForm& form) {
   const bool linkChanged = LinkSettingsChanged(form, state_);
   ApplySettings(form, state_);
   state_.bFirstRun = false;
-  if (publisher_) publisher_->InverterListChanged();  // the modem ID may have changed
+  tell(&StationEvents::InverterListChanged);  // the modem ID may have changed
   if (isConnected() && linkChanged) {
     link_->DisConnect();
     result.reconnect = true;
@@ -34,7 +34,7 @@ SettingsSaveResult Station::saveSettings(const SettingsForm& form) {
 ListSaveResult Station::saveInverterListAndConnect(const QString& modemId,
                                                    const std::vector<InverterListEntry>& entries) {
   ListSaveResult result;
-  if (state_.Viewer) return result;
+  if (viewer()) return result;
   if (isConnected()) disconnect();
   const InverterTable before = TakeInverterTable(state_);
   ApplyInverterList(state_, modemId, entries);
@@ -45,7 +45,7 @@ ListSaveResult Station::saveInverterListAndConnect(const QString& modemId,
     return result;
   }
   result.saved = true;
-  if (publisher_) publisher_->InverterListChanged();
+  tell(&StationEvents::InverterListChanged);
   saveMStatus();
   if (state_.bFirstRun) {
     result.settingsMissing = true;
@@ -57,7 +57,7 @@ ListSaveResult Station::saveInverterListAndConnect(const QString& modemId,
 }
 
 void Station::initializeSystem() {
-  if (state_.Viewer) return;
+  if (viewer()) return;
   const StationUi& screen = *screen_;
   if (!screen.log.AskYesNo(state_.LangText(6), state_.LangText(238), false)) return;
   // The history must not be emptied under a save that is letting events through.
@@ -65,7 +65,7 @@ void Station::initializeSystem() {
     screen.log.SetBusyCursor(true);
     disconnect();  // also ends the attempts to connect
     const bool ok = settings_->EraseAll();
-    if (publisher_) publisher_->InverterListChanged();
+    tell(&StationEvents::InverterListChanged);
     if (ok) {
       disconnect();
       screen.plant.SetListClear();

@@ -1,12 +1,8 @@
 #include "Station.h"
 
 #include "StoredModuleFields.h"
-#include "core/ConfigFile.h"
 #include "core/TextTable.h"
-#include "link/LinkSettings.h"
-#include "publish/MqttSettings.h"
 #include "storage/InstallationPaths.h"
-#include "storage/PastEnergy.h"
 
 #include <QTimer>
 
@@ -14,25 +10,24 @@
 
 namespace qzm {
 
-Station::Station(SharedState& state, Clock& clock, const Calibration& calibration)
-    : state_(state), clock_(clock), calibration_(calibration) {}
+Station::Station(SharedState& state, const StationConfig& config, Clock& clock,
+                 const Calibration& calibration)
+    : state_(state), config_(config), clock_(clock), calibration_(calibration) {}
 
 Station::~Station() = default;
 
 void Station::Build(const StationUi& ui, ModuleFields* hostFields) {
   screen_.emplace(ui);
-  dm_ = std::make_unique<TDM>(state_, ui.log);
+  dm_ = std::make_unique<TDM>(state_, config_.installation, ui.log);
   recorder_ = std::make_unique<HistoryRecorder>(state_, clock_, ui.log, *dm_);
   reads_ = std::make_unique<HistoryReads>(state_, *dm_);
   settings_ = std::make_unique<SettingsRecord>(state_, clock_, ui.log, *dm_, *recorder_);
-  // Values of the configuration file the station cannot use are named once, at start-up.
-  QStringList problems = ConfigFile(state_.CfgFileName).Problems();
   if (!hostFields) {
     ownHostFields_ = std::make_unique<StoredModuleFields>(state_, ui.log, *this);
     hostFields = ownHostFields_.get();
   }
   DiscoveryEndpoint endpoint = discoveryEndpoint_;
-  endpoint.broadcast = ReadDiscoveryAddress(state_.CfgFileName, &problems);
+  endpoint.broadcast = config_.discoveryAddress;
   discovery_ = std::make_unique<ModuleDiscovery>(*hostFields, ui.log, clock_, state_, endpoint);
   // Without a page there is no operator to check the fields and save: a search asked for
   // applies what the module said at once.
@@ -43,21 +38,11 @@ void Station::Build(const StationUi& ui, ModuleFields* hostFields) {
   energy_ = std::make_unique<EnergyListReader>(state_, *dm_);
   link_ =
       std::make_unique<DeviceLink>(state_, clock_, calibration_, ui, *recorder_, discovery_.get());
-  link_->SetUnlockByte(ReadUnlockByte(state_.CfgFileName, &problems));
-  if (const MqttSettings mqtt = ReadMqttSettings(state_.CfgFileName, &problems); mqtt.Enabled()) {
-    PlantPublisher::Plant plant;
-    plant.pastEnergy = [this](const QDate& day, QHash<QString, double>* kwh) {
-      QString error;
-      return !saveRunning() && ReadPastInverterEnergy(*dm_, state_, day, kwh, &error);
-    };
-    plant.linkConnected = [this] { return isConnected(); };
-    plant.limitPower = [this](const QString& id, int percent) { limitPower(id, percent); };
-    plant.switchInverter = [this](const QString& id, bool on) { switchInverter(id, on); };
-    publisher_ = std::make_unique<PlantPublisher>(mqtt, state_, clock_, ui.log, plant);
-    QObject::connect(link_.get(), &DeviceLink::cycleEnded, publisher_.get(),
-                     &PlantPublisher::CycleRecorded);
-  }
-  for (const QString& problem : problems) ui.log.AddStatusLog(problem, LogColour::Red);
+  link_->SetUnlockByte(config_.unlockByte);
+  QObject::connect(link_.get(), &DeviceLink::cycleEnded, link_.get(),
+                   [this] { tell(&StationEvents::CycleRecorded); });
+  // Values of the configuration file the station cannot use are named once, at start-up.
+  for (const QString& problem : config_.problems) ui.log.AddStatusLog(problem, LogColour::Red);
 }
 
 void Station::UseDiscoveryPorts(quint16 localPort, quint16 modulePort) {
@@ -75,9 +60,9 @@ bool Station::isConnected() const {
   return link_->Connected();
 }
 void Station::connectAndTest() {
-  if (state_.Viewer) {
-    screen_->log.AddStatusLog(
-        TextTable::fill(state_.LangText(1058), {{QStringLiteral("s%"), state_.DBServer}}));
+  if (viewer()) {
+    screen_->log.AddStatusLog(TextTable::fill(
+        state_.LangText(1058), {{QStringLiteral("s%"), config_.installation.DBServer}}));
     return;
   }
   link_->ConnectAndTest();
@@ -94,10 +79,10 @@ void Station::disconnect() {
 }
 
 void Station::lampDoubleClick() {
-  if (!state_.Viewer) link_->LampDoubleClick();
+  if (!viewer()) link_->LampDoubleClick();
 }
 void Station::menuConnect() {
-  if (!state_.Viewer) link_->MenuConnect();
+  if (!viewer()) link_->MenuConnect();
 }
 void Station::menuDisconnect() {
   link_->MenuDisconnect();
@@ -177,11 +162,11 @@ bool Station::patrolHighlight(int* slot) const {
 
 // A viewer writes nothing: its saves are refused here (and by the server's grants).
 bool Station::saveMStatus() {
-  return !state_.Viewer && recorder_->SaveMStatus();
+  return !viewer() && recorder_->SaveMStatus();
 }
 bool Station::loadSettings() {
   const bool ok = settings_->LoadSettings();
-  if (ok && publisher_) publisher_->Start();  // the plant is known: it can be published
+  if (ok) tell(&StationEvents::PlantLoaded);
   return ok;
 }
 QString Station::loadError() const {
@@ -194,11 +179,11 @@ void Station::stopSending() {
 
 bool Station::exitSaves() {
   stopSending();
-  if (publisher_) publisher_->Stop();
+  tell(&StationEvents::Ending);
   state_.bClosing = true;
   saveMStatus();
   QString error;
-  if (!state_.Viewer && !WriteLanguage(state_, &error))
+  if (!viewer() && !WriteLanguage(config_.installation.CfgFileName, state_.iLanguage, &error))
     screen_->log.AddStatusLog(QStringLiteral("qzmsys.cfg: ") + error, LogColour::Red);
   recorder_->WaitForStatistics();  // its own connection must not outlive the files' close
   if (!dm_->CloseDatabases()) return false;

@@ -2,6 +2,7 @@
 // The composition of everything below the window: calibration, data module, recording,
 // settings record and device link, wired to one screen (the window or the headless output).
 // It is what the window's actions reach, and what the headless station runs on its own.
+// Front ends without a screen (the broker publisher) follow it through StationEvents.
 
 #include "core/Calibration.h"
 #include "core/Clock.h"
@@ -9,8 +10,9 @@
 #include "core/StationUi.h"
 #include "link/DeviceLink.h"
 #include "link/ModuleDiscovery.h"
-#include "publish/PlantPublisher.h"
 #include "station/StationActions.h"
+#include "station/StationConfig.h"
+#include "station/StationEvents.h"
 #include "storage/DataModule.h"
 #include "storage/EnergyListReader.h"
 #include "storage/HistoryReads.h"
@@ -20,12 +22,14 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace qzm {
 
 class Station : public StationActions {
  public:
-  Station(SharedState& state, Clock& clock, const Calibration& calibration);
+  Station(SharedState& state, const StationConfig& config, Clock& clock,
+          const Calibration& calibration);
   ~Station() override;
 
   // Creates the data module, the recording, the settings record and the link, all talking
@@ -41,6 +45,10 @@ class Station : public StationActions {
   // process-wide handlers) before the station installs its own exit handling.
   void StartDatabaseEngine();
 
+  // A front end that follows the station; it must outlive it or the run.
+  void Listen(StationEvents& listener) { listeners_.push_back(&listener); }
+
+  const StationConfig& config() const { return config_; }
   DeviceLink& link() { return *link_; }
   TDM& dataModule() { return *dm_; }
   HistoryRecorder& recorder() { return *recorder_; }
@@ -91,7 +99,15 @@ class Station : public StationActions {
   void WhenNoSaveRuns(const std::function<void()>& then);
 
  private:
+  // Tells every front end that follows the station.
+  template <typename Event>
+  void tell(Event event) {
+    for (StationEvents* listener : listeners_) (listener->*event)();
+  }
+  bool viewer() const { return config_.installation.Viewer; }
+
   SharedState& state_;
+  const StationConfig config_;
   Clock& clock_;
   const Calibration& calibration_;
   std::optional<StationUi> screen_;  // the screen given to Build
@@ -105,7 +121,7 @@ class Station : public StationActions {
   std::unique_ptr<ModuleDiscovery> discovery_;
   std::unique_ptr<EnergyListReader> energy_;
   std::unique_ptr<DeviceLink> link_;
-  std::unique_ptr<PlantPublisher> publisher_;  // with a message broker set up
+  std::vector<StationEvents*> listeners_;
 };
 
 }  // namespace qzm

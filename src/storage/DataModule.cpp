@@ -8,6 +8,7 @@
 #include <QSqlQuery>
 
 #include <atomic>
+#include <utility>
 
 #include "EmbeddedEngine.h"
 #include "YearFileIndexes.h"
@@ -39,7 +40,8 @@ struct BusyCursor {
 
 }  // namespace
 
-TDM::TDM(SharedState& state, MessageUi& ui) : state_(state), ui_(ui), prefix_(NextPrefix()) {
+TDM::TDM(SharedState& state, Installation installation, MessageUi& ui)
+    : state_(state), install_(std::move(installation)), ui_(ui), prefix_(NextPrefix()) {
   PrepareEmbeddedEngine();
   SysCon = QSqlDatabase::addDatabase(kDriver, prefix_ + QStringLiteral("SysCon"));
   DetailCon = QSqlDatabase::addDatabase(kDriver, prefix_ + QStringLiteral("DetailCon"));
@@ -63,15 +65,15 @@ void TDM::Setup(QSqlDatabase& con, const QString& path) {
   if (con.isOpen()) con.close();
   // No host name: the engine runs in-process and opens the file by its local path.
   con.setHostName(QString());
-  con.setPort(state_.DBPort);
-  con.setUserName(state_.DBUser);
-  con.setPassword(state_.DBPassword);
+  con.setPort(install_.DBPort);
+  con.setUserName(install_.DBUser);
+  con.setPassword(install_.DBPassword);
   con.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
   con.setDatabaseName(path);
 }
 
 void TDM::SetupSysCon() {
-  Setup(SysCon, state_.SysDBFileName);
+  Setup(SysCon, install_.SysDBFileName);
 }
 void TDM::SetupDetailCon(const QString& path) {
   Setup(DetailCon, path);
@@ -102,7 +104,7 @@ bool TDM::Connect(QSqlDatabase& con, bool open, bool reconnect) {
     return false;
   }
   if (!con.open()) {
-    LastError = DescribeOpenError(state_, name, con.lastError().text());
+    LastError = DescribeOpenError(state_, install_, name, con.lastError().text());
     return false;
   }
   if (&con != &SysCon) PrepareYearFile(con);
@@ -153,37 +155,37 @@ bool TDM::ConnectDetail(bool open, bool reconnect) {
 QString TDM::YearFilePath(int year) const {
   const QString file =
       QString::number(year).rightJustified(4, QLatin1Char('0')) + QStringLiteral(".fdb");
-  if (OnServer(state_)) return ServerDatabaseName(state_, file);
-  return state_.HomeDir + kDataDir + file;
+  if (OnServer(install_)) return ServerDatabaseName(install_, file);
+  return install_.HomeDir + kDataDir + file;
 }
 
 QString TDM::ExistingYearFile(int year) const {
   const QString path = YearFilePath(year);
-  if (!OnServer(state_)) return QFileInfo::exists(path) ? path : QString();
+  if (!OnServer(install_)) return QFileInfo::exists(path) ? path : QString();
   // On a server every look is an attachment: a file once found is not looked for again (a
   // missing one is, since the station may make it meanwhile).
   if (serverFiles_.contains(path)) return path;
-  if (!DatabaseExists(path, LoginOf(state_))) return {};
+  if (!DatabaseExists(path, LoginOf(install_))) return {};
   serverFiles_.insert(path);
   return path;
 }
 
 QString TDM::OpenYearFile(int year) {
   // A viewer makes nothing: a year without a file has no history for it.
-  if (state_.Viewer) return ExistingYearFile(year);
+  if (install_.Viewer) return ExistingYearFile(year);
   const QString path = YearFilePath(year);
-  if (!OnServer(state_) && !QDir().mkpath(state_.HomeDir + kDataDir)) {
+  if (!OnServer(install_) && !QDir().mkpath(install_.HomeDir + kDataDir)) {
     LastError =
-        QStringLiteral("cannot create ") + QDir::toNativeSeparators(state_.HomeDir + kDataDir);
+        QStringLiteral("cannot create ") + QDir::toNativeSeparators(install_.HomeDir + kDataDir);
     return {};
   }
   if (!ExistingYearFile(year).isEmpty()) return path;
   // Made by the schema, here and on a server alike; a file made meanwhile is never replaced.
   QString error;
-  if (CreateYearFile(path, LoginOf(state_), state_.DBReaders, &error) ||
+  if (CreateYearFile(path, LoginOf(install_), install_.DBReaders, &error) ||
       !ExistingYearFile(year).isEmpty())
     return path;
-  LastError = DescribeOpenError(state_, path, error);
+  LastError = DescribeOpenError(state_, install_, path, error);
   return {};
 }
 

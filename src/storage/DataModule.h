@@ -12,6 +12,8 @@
 
 #include <functional>
 
+#include "core/Installation.h"
+
 namespace qzm {
 
 // The first year the station keeps history for; the totals and the history wipe start here.
@@ -22,7 +24,7 @@ class MessageUi;
 
 class TDM {
  public:
-  TDM(SharedState& state, MessageUi& ui);
+  TDM(SharedState& state, Installation installation, MessageUi& ui);
   ~TDM();
   TDM(const TDM&) = delete;
   TDM& operator=(const TDM&) = delete;
@@ -64,6 +66,9 @@ class TDM {
   // that waits for them.
   bool Preparing() const { return preparing_ > 0; }
 
+  // The installation whose databases these are.
+  const Installation& installation() const { return install_; }
+
   // Text of the last database error (never contains the password).
   QString LastError;
 
@@ -75,6 +80,7 @@ class TDM {
   QSet<QString> preparedFiles_;        // year files looked at in this run, built or not
   int preparing_ = 0;  // builds under way (another may start while one lets events through)
   SharedState& state_;
+  const Installation install_;
   MessageUi& ui_;
   QString prefix_;  // keeps the connection names of several modules in one process apart
 };

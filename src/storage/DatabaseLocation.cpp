@@ -7,22 +7,22 @@
 
 namespace qzm {
 
-bool OnServer(const SharedState& state) {
-  return !state.DBServer.isEmpty();
+bool OnServer(const Installation& install) {
+  return !install.DBServer.isEmpty();
 }
 
-QString ServerDatabaseName(const SharedState& state, const QString& file) {
-  QString folder = state.DBPath;
+QString ServerDatabaseName(const Installation& install, const QString& file) {
+  QString folder = install.DBPath;
   if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
-  return state.DBServer + QLatin1Char(':') + folder + file;
+  return install.DBServer + QLatin1Char(':') + folder + file;
 }
 
-DatabaseLogin LoginOf(const SharedState& state) {
-  return {state.DBUser, state.DBPassword};
+DatabaseLogin LoginOf(const Installation& install) {
+  return {install.DBUser, install.DBPassword};
 }
 
-QString DescribeOpenError(const SharedState& state, const QString& database,
-                          const QString& engineText) {
+QString DescribeOpenError(const SharedState& state, const Installation& install,
+                          const QString& database, const QString& engineText) {
   // The server's part of the name goes into s%, the path into f%.
   QString server = state.LangText(1057);
   QString file = QDir::toNativeSeparators(database);
@@ -51,7 +51,7 @@ QString DescribeOpenError(const SharedState& state, const QString& database,
     text = 1054;
   QString message = TextTable::fill(state.LangText(text), {{QStringLiteral("s%"), server},
                                                            {QStringLiteral("f%"), file},
-                                                           {QStringLiteral("u%"), state.DBUser},
+                                                           {QStringLiteral("u%"), install.DBUser},
                                                            {QStringLiteral("e%"), words}});
   // The engine's own words stay with the file-in-use message: which process holds the file
   // is told by them (another station, a server), and callers recognise them.

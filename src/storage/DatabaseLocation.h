@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include "core/Installation.h"
 #include "storage/DatabaseCreator.h"
 
 namespace qzm {
@@ -14,16 +15,17 @@ class SharedState;
 
 inline const QString kServerSysDbFile = QStringLiteral("QZMSYSTEM.FDB");
 
-bool OnServer(const SharedState& state);
+bool OnServer(const Installation& install);
 
 // "host[/port]:<Path>/<file>", the name a connection gives a database on the server.
-QString ServerDatabaseName(const SharedState& state, const QString& file);
+QString ServerDatabaseName(const Installation& install, const QString& file);
 
 // The server's user and password of the installation.
-DatabaseLogin LoginOf(const SharedState& state);
+DatabaseLogin LoginOf(const Installation& install);
 
 // The message for a database that failed to open with `engineText` (the driver's words).
-QString DescribeOpenError(const SharedState& state, const QString& database,
-                          const QString& engineText);
+// The texts are the station's, in its current language.
+QString DescribeOpenError(const SharedState& state, const Installation& install,
+                          const QString& database, const QString& engineText);
 
 }  // namespace qzm

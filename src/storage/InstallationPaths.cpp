@@ -3,46 +3,58 @@
 #include <QDir>
 
 #include "core/ConfigFile.h"
-#include "core/SharedState.h"
 #include "storage/DatabaseLocation.h"
 
 namespace qzm {
 
-void ApplyInstallationPaths(SharedState& state, const QString& homeDir) {
+namespace {
+
+QString HomeOf(const QString& homeDir) {
   QString home = QDir::cleanPath(QDir(homeDir).absolutePath());
   if (!home.endsWith(QLatin1Char('/'))) home += QLatin1Char('/');
-  state.HomeDir = home;
-  state.CfgFileName = home + kCfgFile;
-  state.ResDllFileName = home + kResFile;
-  state.SysDBFileName = home + kSysDbFile;
-  state.DetailTemplateFileName = home + kDetailTemplateFile;
-  state.DBPort = 3050;
-  const ConfigFile cfg(state.CfgFileName);
+  return home;
+}
+
+}  // namespace
+
+QString ConfigFileOf(const QString& homeDir) {
+  return HomeOf(homeDir) + kCfgFile;
+}
+
+Installation ReadInstallation(const QString& homeDir, const ConfigFile& cfg) {
+  Installation in;
+  const QString home = HomeOf(homeDir);
+  in.HomeDir = home;
+  in.CfgFileName = home + kCfgFile;
+  in.ResDllFileName = home + kResFile;
+  in.SysDBFileName = home + kSysDbFile;
+  in.DetailTemplateFileName = home + kDetailTemplateFile;
   const auto setting = [&cfg](const char* key, const QString& fallback) {
     return cfg.Value(QStringLiteral("Database/") + QLatin1String(key)).value_or(fallback).trimmed();
   };
-  state.DBPassword = cfg.Value(QStringLiteral("Database/Password")).value_or(kDefaultDbPassword);
-  state.DBUser = setting("User", QString());
-  if (state.DBUser.isEmpty()) state.DBUser = QStringLiteral("SYSDBA");
-  state.DBServer = setting("Server", QString());
-  state.DBPath = QDir::cleanPath(setting("Path", QString()));
-  if (state.DBPath == QLatin1String(".")) state.DBPath.clear();
-  state.DBReaders = setting("Readers", QString()).split(QLatin1Char(','), Qt::SkipEmptyParts);
-  for (QString& reader : state.DBReaders) reader = reader.trimmed();
+  in.DBPassword = cfg.Value(QStringLiteral("Database/Password")).value_or(kDefaultDbPassword);
+  in.DBUser = setting("User", QString());
+  if (in.DBUser.isEmpty()) in.DBUser = QStringLiteral("SYSDBA");
+  in.DBServer = setting("Server", QString());
+  in.DBPath = QDir::cleanPath(setting("Path", QString()));
+  if (in.DBPath == QLatin1String(".")) in.DBPath.clear();
+  in.DBReaders = setting("Readers", QString()).split(QLatin1Char(','), Qt::SkipEmptyParts);
+  for (QString& reader : in.DBReaders) reader = reader.trimmed();
   // On a server the system database is in the server's folder, beside the year files.
-  if (OnServer(state)) state.SysDBFileName = ServerDatabaseName(state, kServerSysDbFile);
+  if (OnServer(in)) in.SysDBFileName = ServerDatabaseName(in, kServerSysDbFile);
+  return in;
 }
 
-}  // namespace qzm
+Installation ReadInstallation(const QString& homeDir) {
+  return ReadInstallation(homeDir, ConfigFile(ConfigFileOf(homeDir)));
+}
 
-namespace qzm {
-
-bool WriteLanguage(const SharedState& state, QString* error) {
+bool WriteLanguage(const QString& cfgFileName, int language, QString* error) {
   // Only a change is written, and only its line: the rest of the file stays as the installer
   // left it.
-  ConfigFile cfg(state.CfgFileName);
+  ConfigFile cfg(cfgFileName);
   const QString key = QStringLiteral("System/SystemLanguage");
-  const QString value = QString::number(state.iLanguage);
+  const QString value = QString::number(language);
   if (cfg.Value(key) == value) return true;
   cfg.Set(key, value);
   return cfg.Save(error);

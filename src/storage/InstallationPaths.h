@@ -3,9 +3,11 @@
 
 #include <QString>
 
+#include "core/Installation.h"
+
 namespace qzm {
 
-class SharedState;
+class ConfigFile;
 
 inline const QString kCfgFile = QStringLiteral("qzmsys.cfg");
 inline const QString kResFile = QStringLiteral("QZMRes.rcc");
@@ -17,13 +19,19 @@ inline const QString kDataDir = QStringLiteral("Data/");
 // ignores it. It lives in the configuration file, section "Database", key "Password".
 inline const QString kDefaultDbPassword = QStringLiteral("quillfern");
 
-// Sets HomeDir (with a trailing separator), the file paths and the database access values
-// from section [Database] of the configuration file: Server (empty: the installation's own
-// files), Path (the databases' folder on the server), User (default SYSDBA), Password (or its
-// default) and Readers (server users the station lets read the year files it creates).
-void ApplyInstallationPaths(SharedState& state, const QString& homeDir);
+// The installation in homeDir: HomeDir (with a trailing separator), the file paths and the
+// database access values from section [Database] of its configuration file `cfg`: Server
+// (empty: the installation's own files), Path (the databases' folder on the server), User
+// (default SYSDBA), Password (or its default) and Readers (server users the station lets read
+// the year files it creates).
+Installation ReadInstallation(const QString& homeDir, const ConfigFile& cfg);
+// The same, reading the folder's configuration file (tools and tests; the station reads its
+// configuration once, with everything else in it).
+Installation ReadInstallation(const QString& homeDir);
+// The configuration file of the installation in homeDir.
+QString ConfigFileOf(const QString& homeDir);
 
 // At exit: the interface language goes into the configuration file, when it changed.
-bool WriteLanguage(const SharedState& state, QString* error = nullptr);
+bool WriteLanguage(const QString& cfgFileName, int language, QString* error = nullptr);
 
 }  // namespace qzm

@@ -104,7 +104,7 @@ bool SettingsRecord::LoadSettings() {
   dm_.SetupSysCon();
   const QString yearFile = dm_.OpenYearFile(state_.CurDataYear);
   // A viewer's year without a file is a year the station has not recorded yet.
-  if (yearFile.isEmpty() && !state_.Viewer) {
+  if (yearFile.isEmpty() && !dm_.installation().Viewer) {
     ui_.ShowBox(state_.LangText(4), state_.LangText(131), BoxIcon::Warning);
     ui_.ProcessEvents();
   }

@@ -65,7 +65,6 @@ class ChartsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     CopyTree(BuiltInstallation(), home.path());
-    ApplyInstallationPaths(state, home.path());
     clock.set(QDateTime(kToday, QTime(12, 0)));
     state.iLanguage = 1;
     state.DayChartFrom = 6;
@@ -73,7 +72,7 @@ class ChartsTest : public ::testing::Test {
     state.CurDataYear = 2026;
     SetInverter(state, 1, "2B00", StatusOn);  // model 1: 260 W
     SetInverter(state, 2, "4A00", StatusOn);  // model 2: 260 W
-    dm = std::make_unique<TDM>(state, ui);
+    dm = std::make_unique<TDM>(state, ReadInstallation(home.path()), ui);
     dm->SetupDetailCon(dm->OpenYearFile(2026));
     reads = std::make_unique<HistoryReads>(state, *dm);
     actions.source = reads.get();
@@ -328,7 +327,7 @@ TEST_F(ChartsTest, MainWindowFollowsTheSelection) {
     state.bFirstRun = false;
     state.ModemID = "12345678";
   };
-  TMainForm form(state, actions, clock, PlainPower());
+  TMainForm form(state, {}, actions, clock, PlainPower());
   form.resize(1400, 900);
   form.FormFirstShow();
   MainCharts* c = form.charts;

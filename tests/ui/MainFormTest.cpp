@@ -71,7 +71,7 @@ class MainFormTest : public ::testing::Test {
   SharedState state;
   FakeActions actions;
   Clock clock;
-  TestMainForm form{state, actions, clock, PlainPower()};
+  TestMainForm form{state, {}, actions, clock, PlainPower()};
 };
 
 TEST_F(MainFormTest, FirstRunHintsAndDoesNotConnect) {
@@ -117,7 +117,7 @@ TEST_F(MainFormTest, IncompleteLinkSettingsShowTheSetupPage) {
       s.HostPort = c.hostPort;
       s.LocalHostPort = 9982;
     };
-    TestMainForm f(s, a, clock, PlainPower());
+    TestMainForm f(s, {}, a, clock, PlainPower());
     f.FormFirstShow();
     EXPECT_EQ(f.MainPageFrame->currentIndex(), 1) << c.name;
     EXPECT_EQ(f.MemoStatus->toPlainText().split('\n').last(), s.LangText(c.text)) << c.name;
@@ -137,7 +137,7 @@ TEST_F(MainFormTest, OperatingWindowIsRepaired) {
       s.DayChartFrom = c.from;
       s.DayChartTo = c.to;
     };
-    TestMainForm f(s, a, clock, PlainPower());
+    TestMainForm f(s, {}, a, clock, PlainPower());
     f.FormFirstShow();
     EXPECT_EQ(s.DayChartFrom, c.wantFrom) << c.from << "-" << c.to;
     EXPECT_EQ(s.DayChartTo, c.wantTo) << c.from << "-" << c.to;
@@ -321,7 +321,7 @@ TEST_F(MainFormTest, FirstRunGuidesToTheSetupUntilThePlantHasInverters) {
       s.bFirstRun = true;
       s.iLanguage = language;
     };
-    TestMainForm f(s, a, clock, PlainPower());
+    TestMainForm f(s, {}, a, clock, PlainPower());
     f.resize(1200, 780);
     f.FormFirstShow();
     ASSERT_FALSE(f.lblFirstRun->isHidden()) << language;
@@ -377,7 +377,7 @@ TEST_F(MainFormTest, PlantPowerReadsZeroAfterADisconnect) {
   Clock linkClock;
   Calibration calibration;
   NoRecording recording;
-  TestMainForm f(s, a, linkClock, PlainPower());
+  TestMainForm f(s, {}, a, linkClock, PlainPower());
   DeviceLink link(s, linkClock, calibration, f.Ui(), recording);
   a.link = &link;
   f.resize(1200, 780);

@@ -80,7 +80,7 @@ class MainWindowFrameTest : public ::testing::Test {
   SharedState state;
   FakeActions actions;
   Clock clock;
-  FrameTestForm form{state, actions, clock, PlainPower()};
+  FrameTestForm form{state, {}, actions, clock, PlainPower()};
 };
 
 TEST_F(MainWindowFrameTest, TrayOptionsHideOnlyWhereATrayExists) {
@@ -260,17 +260,17 @@ TEST(MainWindowMail, EmailToUsIsOfferedOnlyWithAServiceMailbox) {
   } cases[] = {{"service@example.com", true}, {"  ", false}, {nullptr, false}};
   for (const auto& c : cases) {
     SharedState state;
-    state.CfgFileName = dir.filePath(QStringLiteral("qzmsys.cfg"));
-    QFile::remove(state.CfgFileName);
+    const QString cfgFile = dir.filePath(QStringLiteral("qzmsys.cfg"));
+    QFile::remove(cfgFile);
     {
-      QSettings cfg(state.CfgFileName, QSettings::IniFormat);
+      QSettings cfg(cfgFile, QSettings::IniFormat);
       cfg.setValue(QStringLiteral("System/SystemLanguage"), 1);
       if (c.value)
         cfg.setValue(QStringLiteral("System/ServiceEmail"), QString::fromLatin1(c.value));
     }
     FakeActions actions;
     Clock clock;
-    FrameTestForm form(state, actions, clock, PlainPower());
+    FrameTestForm form(state, ReadStationConfig(dir.path()), actions, clock, PlainPower());
     EXPECT_EQ(form.toolBar->EmailTousE1->isEnabled(), c.enabled) << (c.value ? c.value : "none");
   }
 }

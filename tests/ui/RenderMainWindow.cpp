@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
       s.KwhDay = 0.1 * k;
     }
   };
-  TMainForm form(state, actions, Clock{}, PlainPower());
+  TMainForm form(state, {}, actions, Clock{}, PlainPower());
   form.resize(size.value(0).toInt(), size.value(1).toInt());
   form.show();
   QApplication::processEvents();

@@ -36,12 +36,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   SharedState state;
-  ApplyInstallationPaths(state, home.path());
   state.iLanguage = language;
   Clock clock;
   clock.set(QDateTime(QDate(2026, 3, 20), QTime(12, 0)));
   RecordingUi ui;
-  TDM dm(state, ui);
+  TDM dm(state, ReadInstallation(home.path()), ui);
   EnergyListReader reader(state, dm);
 
   // Twelve inverters, a day curve's worth of energy on some days of a few months and years.
@@ -73,7 +72,7 @@ int main(int argc, char** argv) {
 
   FakeActions actions;
   actions.energy = &reader;
-  TMainForm form(state, actions, clock, PlainPower());
+  TMainForm form(state, {}, actions, clock, PlainPower());
   form.OpenEnergyList();
   TDetailForm* list = form.energyList();
   list->resize(1280, 420);

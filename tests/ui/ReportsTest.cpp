@@ -81,13 +81,13 @@ class ReportsTest : public ::testing::Test {
     QFile::copy(built_->filePath("QZMRes.rcc"), home.filePath("QZMRes.rcc"));
     QDir().mkpath(home.filePath("SysData"));
     QFile::copy(built_->filePath("SysData/QZMDETAIL.FDB"), home.filePath("SysData/QZMDETAIL.FDB"));
-    ApplyInstallationPaths(state, home.path());
     state.iLanguage = 1;
     clock.set(QDateTime(QDate(2024, 3, 20), QTime(12, 0)));
-    dm = std::make_unique<TDM>(state, ui);
+    dm = std::make_unique<TDM>(state, ReadInstallation(home.path()), ui);
     reader = std::make_unique<EnergyListReader>(state, *dm);
     actions.energy = reader.get();
-    form = std::make_unique<TMainForm>(state, actions, clock, PlainPower());
+    form = std::make_unique<TMainForm>(state, ReadStationConfig(home.path()), actions, clock,
+                                       PlainPower());
     Add("A1B2", QDateTime({2024, 3, 1}, {10, 0}), 1.25);
     Add("C3D4", QDateTime({2024, 3, 2}, {10, 0}), 0.5);
     Add("C3D4", QDateTime({2024, 4, 2}, {10, 0}), 2.0);

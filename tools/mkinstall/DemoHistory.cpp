@@ -46,8 +46,7 @@ bool SeedHistory(const QString& homeDir, int days, const QDateTime& now, QString
   SharedState state;
   Clock clock;
   QuietUi ui;
-  ApplyInstallationPaths(state, homeDir);
-  TDM dm(state, ui);
+  TDM dm(state, ReadInstallation(homeDir), ui);
   HistoryRecorder recorder(state, clock, ui, dm);
   SettingsRecord settings(state, clock, ui, dm, recorder);
   clock.set(now.addDays(-days));

@@ -47,8 +47,7 @@ bool ConfigurePlant(const QString& homeDir, const PlantConfig& plant, QString* e
   SharedState state;
   Clock clock;
   ToolUi ui;
-  ApplyInstallationPaths(state, homeDir);
-  TDM dm(state, ui);
+  TDM dm(state, ReadInstallation(homeDir), ui);
   HistoryRecorder recorder(state, clock, ui, dm);
   SettingsRecord settings(state, clock, ui, dm, recorder);
   dm.SetupSysCon();

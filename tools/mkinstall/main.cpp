@@ -68,12 +68,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (parser.isSet(toServer)) {
-    qzm::SharedState state;
-    qzm::ApplyInstallationPaths(state, home);
+    const qzm::Installation installation = qzm::ReadInstallation(home);
     qzm::ServerTarget target;
     target.server = parser.value(toServer);
     target.path = parser.value(serverPath);
-    target.login = {state.DBUser, state.DBPassword};
+    target.login = {installation.DBUser, installation.DBPassword};
     target.readers = parser.value(readers).split(QLatin1Char(','), Qt::SkipEmptyParts);
     QStringList report;
     const bool moved = qzm::MoveToServer(home, target, &report, &error);

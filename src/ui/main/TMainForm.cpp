@@ -1,6 +1,5 @@
 #include "TMainForm.h"
 
-#include "core/ConfigFile.h"
 #include "station/Startup.h"
 #include "ui/charts/MainCharts.h"
 
@@ -67,20 +66,16 @@ FrameLook MainFrameLook() {
   return look;
 }
 
-// The service mailbox of "Email To us...", from the installation's configuration.
-QString ReadServiceMail(const QString& cfgFileName) {
-  if (cfgFileName.isEmpty()) return {};
-  return ConfigFile(cfgFileName)
-      .Value(QStringLiteral("System/ServiceEmail"))
-      .value_or(QString())
-      .trimmed();
-}
-
 }  // namespace
 
-TMainForm::TMainForm(SharedState& state, StationActions& actions, const Clock& clock, PowerOf power,
-                     QWidget* parent)
-    : BorderlessWindow(MainFrameLook(), parent), state_(state), actions_(actions), clock_(clock) {
+TMainForm::TMainForm(SharedState& state, const StationConfig& config, StationActions& actions,
+                     const Clock& clock, PowerOf power, QWidget* parent)
+    : BorderlessWindow(MainFrameLook(), parent),
+      serviceMail_(config.serviceMail),
+      resourceFile_(config.installation.ResDllFileName),
+      state_(state),
+      actions_(actions),
+      clock_(clock) {
   setObjectName(QStringLiteral("MainForm"));
   setMinimumSize(1000, 600);
 
@@ -159,7 +154,6 @@ TMainForm::TMainForm(SharedState& state, StationActions& actions, const Clock& c
   pnlConnecting->SetCovered({body()});
 
   tray = new TrayIcon(QIcon(Image4->pixmap()), this);
-  serviceMail_ = ReadServiceMail(state_.CfgFileName);
   toolBar->EmailTousE1->setEnabled(!serviceMail_.isEmpty());
 
   connect(toolBar->iPortStatus, &PortLamp::doubleClicked, this,
@@ -265,7 +259,7 @@ void TMainForm::OpenEnergyList() {
 // "About System...": the About window unless it is already open.
 void TMainForm::OpenAbout() {
   if (aboutBox_) return;
-  aboutBox_ = new TAboutBox(state_, this);
+  aboutBox_ = new TAboutBox(state_, resourceFile_, this);
   aboutBox_->show();
 }
 

@@ -12,6 +12,7 @@
 #include "core/ui/ModuleFields.h"
 #include "station/Startup.h"
 #include "station/StationActions.h"
+#include "station/StationConfig.h"
 #include "ui/frame/BorderlessWindow.h"
 
 #include <QPointer>
@@ -49,8 +50,9 @@ class TMainForm : public BorderlessWindow,
   Q_OBJECT
 
  public:
-  TMainForm(SharedState& state, StationActions& actions, const Clock& clock, PowerOf power,
-            QWidget* parent = nullptr);
+  // The configuration gives the service mailbox and the resource file of the About window.
+  TMainForm(SharedState& state, const StationConfig& config, StationActions& actions,
+            const Clock& clock, PowerOf power, QWidget* parent = nullptr);
   ~TMainForm() override;
 
   // The screen as the link and the storage see it.
@@ -189,7 +191,8 @@ class TMainForm : public BorderlessWindow,
   SelectionState selection_;
   std::unique_ptr<SettingsHostFields> hostFields_;
   CaptionSetters captionSetters_;
-  QString serviceMail_;
+  const QString serviceMail_;
+  const QString resourceFile_;
   bool noTrayLogged_ = false;
   std::unique_ptr<QWidget> splash_;
   SharedState& state_;

@@ -14,7 +14,7 @@
 
 namespace qzm {
 
-TAboutBox::TAboutBox(const SharedState& state, QWidget* owner)
+TAboutBox::TAboutBox(const SharedState& state, const QString& resourceFile, QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint |
                          Qt::WindowCloseButtonHint) {
   setObjectName(QStringLiteral("AboutBox"));
@@ -26,11 +26,11 @@ TAboutBox::TAboutBox(const SharedState& state, QWidget* owner)
   QPixmap picture;
   QIcon windowIcon;
   QIcon okIcon;
-  if (RegisterResourceFile(state.ResDllFileName, nullptr)) {
+  if (RegisterResourceFile(resourceFile, nullptr)) {
     picture.load(QStringLiteral(":/PNG/splash_n"), "PNG");
     windowIcon = QIcon(QPixmap(QStringLiteral(":/PNG/mymicon"), "PNG"));
     okIcon = QIcon(QPixmap(QStringLiteral(":/PNG/okicon"), "PNG"));
-    QResource::unregisterResource(state.ResDllFileName);
+    QResource::unregisterResource(resourceFile);
   }
   setWindowIcon(windowIcon);
 

@@ -16,7 +16,8 @@ class TAboutBox : public QDialog {
   Q_OBJECT
 
  public:
-  explicit TAboutBox(const SharedState& state, QWidget* owner = nullptr);
+  // The pictures come from the installation's resource file.
+  TAboutBox(const SharedState& state, const QString& resourceFile, QWidget* owner = nullptr);
 
   QLabel* lblHeader = nullptr;  // "[About]"
   QTabWidget* pages = nullptr;

@@ -60,13 +60,13 @@ class YesSayer {
 };
 
 struct WindowStation {
-  explicit WindowStation(const QString& home) {
-    ApplyInstallationPaths(state, home);
+  explicit WindowStation(const QString& home) : config(ReadStationConfig(home)) {
     // Noon, whatever the hour of the run: the operating hours set below start at 1 o'clock.
     clock.set(QDateTime(QDate(2026, 6, 15), QTime(12, 0)));
-    EXPECT_TRUE(calibration.LoadCalibration(state.HomeDir));
-    services = std::make_unique<qzm::Station>(state, clock, calibration);
-    window = std::make_unique<TMainForm>(state, *services, clock, CalibratedPower(calibration));
+    EXPECT_TRUE(calibration.LoadCalibration(config.installation.HomeDir));
+    services = std::make_unique<qzm::Station>(state, config, clock, calibration);
+    window =
+        std::make_unique<TMainForm>(state, config, *services, clock, CalibratedPower(calibration));
     services->Build(window->Ui());
     window->show();  // the first show loads the settings
   }
@@ -75,6 +75,7 @@ struct WindowStation {
   }
 
   SharedState state;
+  StationConfig config;
   Clock clock;
   Calibration calibration;
   std::unique_ptr<qzm::Station> services;

@@ -75,10 +75,9 @@ class StationTest : public ::testing::Test {
 
 // The headless station on the installation: its printed lines without time and level.
 struct Headless {
-  explicit Headless(const QString& home) {
-    ApplyInstallationPaths(state, home);
+  explicit Headless(const QString& home) : config(ReadStationConfig(home)) {
     clock.set(kNoon);
-    EXPECT_TRUE(calibration.LoadCalibration(state.HomeDir));
+    EXPECT_TRUE(calibration.LoadCalibration(config.installation.HomeDir));
     station.Build(ui.Ui(headless));
   }
   ~Headless() { station.exitSaves(); }
@@ -90,22 +89,23 @@ struct Headless {
   }
 
   SharedState state;
+  StationConfig config;
   Clock clock;
   Calibration calibration;
   QString printed;
   QTextStream out{&printed};
   HeadlessUi ui{clock, out};
-  Station station{state, clock, calibration};
+  Station station{state, config, clock, calibration};
   HeadlessStation headless{state, station, ui};
 };
 
 // The window on the installation.
 struct Window {
-  explicit Window(const QString& home) {
-    ApplyInstallationPaths(state, home);
+  explicit Window(const QString& home) : config(ReadStationConfig(home)) {
     clock.set(kNoon);
-    EXPECT_TRUE(calibration.LoadCalibration(state.HomeDir));
-    window = std::make_unique<TMainForm>(state, station, clock, CalibratedPower(calibration));
+    EXPECT_TRUE(calibration.LoadCalibration(config.installation.HomeDir));
+    window =
+        std::make_unique<TMainForm>(state, config, station, clock, CalibratedPower(calibration));
     station.Build(window->Ui(), &window->HostFields());
   }
   ~Window() { station.exitSaves(); }
@@ -116,9 +116,10 @@ struct Window {
   }
 
   SharedState state;
+  StationConfig config;
   Clock clock;
   Calibration calibration;
-  Station station{state, clock, calibration};
+  Station station{state, config, clock, calibration};
   std::unique_ptr<TMainForm> window;
 };
 
@@ -214,13 +215,14 @@ TEST_F(StationTest, InverterListSaveConnectsOrKeepsTheOldList) {
   EXPECT_EQ(h.state.slot(1).InverterID, QStringLiteral("4A02"));
   EXPECT_EQ(h.state.slot(1).KwhDay, 2.5);  // kept inverters keep today's energy
   EXPECT_TRUE(QTest::qWaitFor([&] { return h.station.isConnected(); }, 5000));
-  EXPECT_EQ(QueryRows(h.state.SysDBFileName, QStringLiteral("SELECT COUNT(*) FROM DETAILLIST"))
+  EXPECT_EQ(QueryRows(h.config.installation.SysDBFileName,
+                      QStringLiteral("SELECT COUNT(*) FROM DETAILLIST"))
                 .at(0)
                 .at(0)
                 .toInt(),
             2);
 
-  ExecRows(h.state.SysDBFileName,
+  ExecRows(h.config.installation.SysDBFileName,
            QStringLiteral("ALTER TABLE DETAILLIST ADD CONSTRAINT NO_DEAD CHECK (MIID <> 'DEAD')"),
            {{}});
   saved = h.station.saveInverterListAndConnect(QStringLiteral("87654321"),
@@ -245,7 +247,8 @@ TEST_F(StationTest, InitialisationAnsweredNoKeepsEverything) {
   EXPECT_TRUE(h.printed.contains(h.state.LangText(238)));
   EXPECT_FALSE(h.state.bFirstRun);
   EXPECT_EQ(h.state.MaxInverterNum, 2);
-  EXPECT_EQ(QueryRows(h.state.SysDBFileName, QStringLiteral("SELECT COUNT(*) FROM DETAILLIST"))
+  EXPECT_EQ(QueryRows(h.config.installation.SysDBFileName,
+                      QStringLiteral("SELECT COUNT(*) FROM DETAILLIST"))
                 .at(0)
                 .at(0)
                 .toInt(),
@@ -269,10 +272,10 @@ TEST_F(StationTest, HeadlessModuleSearchStoresTheModulesSetting) {
   QString printed;
   QTextStream out(&printed);
   HeadlessUi ui(clock, out);
-  ApplyInstallationPaths(state, home);
+  const StationConfig config = ReadStationConfig(home);
   clock.set(kNoon);
-  ASSERT_TRUE(calibration.LoadCalibration(state.HomeDir));
-  Station station(state, clock, calibration);
+  ASSERT_TRUE(calibration.LoadCalibration(config.installation.HomeDir));
+  Station station(state, config, clock, calibration);
   station.UseDiscoveryPorts(SimProcess::FreeUdpPort(), modulePort);
   HeadlessStation headless(state, station, ui);
   station.Build(ui.Ui(headless));
@@ -281,11 +284,12 @@ TEST_F(StationTest, HeadlessModuleSearchStoresTheModulesSetting) {
   station.searchModule();
   ASSERT_TRUE(QTest::qWaitFor([&] { return state.HostIP == QStringLiteral("127.0.0.1"); }, 8000))
       << printed.toStdString();
-  EXPECT_EQ(QueryRows(state.SysDBFileName, QStringLiteral("SELECT HOSTIP FROM SYSTEMINFO"))
-                .at(0)
-                .at(0)
-                .toString(),
-            QStringLiteral("127.0.0.1"));
+  EXPECT_EQ(
+      QueryRows(config.installation.SysDBFileName, QStringLiteral("SELECT HOSTIP FROM SYSTEMINFO"))
+          .at(0)
+          .at(0)
+          .toString(),
+      QStringLiteral("127.0.0.1"));
   EXPECT_TRUE(printed.contains(state.LangText(338)));
   station.exitSaves();
 }

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "core/ConfigFile.h"
 #include "publish/MqttSettings.h"
 
 namespace qzm::test {
@@ -18,7 +19,7 @@ MqttSettings Read(const QByteArray& section, QStringList* problems) {
   EXPECT_TRUE(file.open(QIODevice::WriteOnly));
   file.write("[Link]\nUnlockByte=A5\n" + section);
   file.close();
-  return ReadMqttSettings(path, problems);
+  return ReadMqttSettings(ConfigFile(path), problems);
 }
 
 TEST(MqttSettings, DefaultsWhenTheSectionIsMissing) {

@@ -234,7 +234,7 @@ TEST_F(RecordingCycle, OverrunningCyclesAtDawnRecordEveryIntervalUnderItsOwnBoun
   const double days =
       Rows(YearFile(2026), "SELECT SUM(MIPOWERKWH) FROM DAYENERGY")[0][0].toDouble();
   const double list =
-      Rows(state.SysDBFileName, "SELECT SUM(MIPOWERKWHDAY) FROM DETAILLIST")[0][0].toDouble();
+      Rows(install.SysDBFileName, "SELECT SUM(MIPOWERKWHDAY) FROM DETAILLIST")[0][0].toDouble();
   EXPECT_GT(history, 0);
   EXPECT_NEAR(days, history, 1e-6);
   EXPECT_NEAR(state.PlantKwhDay, history, 1e-6);

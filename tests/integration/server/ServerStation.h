@@ -25,9 +25,9 @@ inline const QString kViewerPassword = QStringLiteral("view-key");
 // The storage stack of one program (the station or a viewer) on an installation folder.
 struct Stack {
   Stack(const QString& home, Clock& clock, bool viewer) {
-    ApplyInstallationPaths(state, home);
-    state.Viewer = viewer;
-    dm = std::make_unique<TDM>(state, ui);
+    install = ReadInstallation(home);
+    install.Viewer = viewer;
+    dm = std::make_unique<TDM>(state, install, ui);
     recorder = std::make_unique<HistoryRecorder>(state, clock, ui, *dm);
     settings = std::make_unique<SettingsRecord>(state, clock, ui, *dm, *recorder);
     settings->UserLanguageID = [] { return 1033; };
@@ -38,6 +38,7 @@ struct Stack {
     dm.reset();
   }
   SharedState state;
+  Installation install;
   RecordingUi ui;
   std::unique_ptr<TDM> dm;
   std::unique_ptr<HistoryRecorder> recorder;

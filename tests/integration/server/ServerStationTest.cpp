@@ -38,11 +38,11 @@ const char* const kCatalogue =
 TEST_F(ServerStation, SettingsNameTheServerAndYearFilesAreMadeThereByTheSchema) {
   PrepareServer();
   Stack station(home_.path(), clock, false);
-  EXPECT_EQ(station.state.DBServer, Server().Server());
-  EXPECT_EQ(station.state.DBUser, "SYSDBA");
-  EXPECT_EQ(station.state.SysDBFileName,
+  EXPECT_EQ(station.install.DBServer, Server().Server());
+  EXPECT_EQ(station.install.DBUser, "SYSDBA");
+  EXPECT_EQ(station.install.SysDBFileName,
             Server().Server() + ":" + QDir(folder_).filePath("QZMSYSTEM.FDB"));
-  EXPECT_EQ(station.state.DBReaders, QStringList{kViewer});
+  EXPECT_EQ(station.install.DBReaders, QStringList{kViewer});
   ASSERT_TRUE(station.settings->LoadSettings()) << station.settings->LastError.toStdString();
 
   // The current year's file was made on the server, with what a local one has.
@@ -99,15 +99,16 @@ TEST_F(ServerStation, EmbeddedEngineIsRefusedAFileTheServerHolds) {
   // An installation whose own system database is that very file, opened in-process.
   QTemporaryDir other;
   SharedState local;
-  ApplyInstallationPaths(local, other.path());
-  local.SysDBFileName = QDir(folder_).filePath("QZMSYSTEM.FDB");
+  Installation localFiles = ReadInstallation(other.path());
+  localFiles.SysDBFileName = QDir(folder_).filePath("QZMSYSTEM.FDB");
   RecordingUi ui;
-  TDM embedded(local, ui);
+  TDM embedded(local, localFiles, ui);
   embedded.SetupSysCon();
   EXPECT_FALSE(embedded.ConnectSys(true));
   EXPECT_TRUE(embedded.LastError.contains("is open by a Firebird server"))
       << embedded.LastError.toStdString();
-  EXPECT_TRUE(embedded.LastError.contains(local.SysDBFileName)) << embedded.LastError.toStdString();
+  EXPECT_TRUE(embedded.LastError.contains(localFiles.SysDBFileName))
+      << embedded.LastError.toStdString();
 }
 
 TEST_F(ServerRecording, ViewerOnASecondConnectionSeesEachRecordedCycleAndCannotWrite) {
@@ -225,7 +226,7 @@ TEST_F(ServerRecording, MovedHistoryHasTheSameRowsAndEnergyAndTheStationGoesOnTh
 
   // The installation now names the server, and a station started on it finds its totals.
   Stack moved(home_.path(), clock, false);
-  EXPECT_EQ(moved.state.DBServer, Server().Server());
+  EXPECT_EQ(moved.install.DBServer, Server().Server());
   ASSERT_TRUE(moved.settings->LoadSettings()) << moved.settings->LastError.toStdString();
   EXPECT_NEAR(moved.state.PlantKwhAll, localTotals + 0.0125 * 465 * 2, 1e-9);
 

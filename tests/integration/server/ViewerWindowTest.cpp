@@ -7,11 +7,11 @@
 
 #include "PlantConfig.h"
 #include "ServerStation.h"
-#include "station/Station.h"
 #include "app/ViewerRefresh.h"
-#include "core/Calibration.h"
-#include "support/SimProcess.h"
 #include "core/CalibratedPower.h"
+#include "core/Calibration.h"
+#include "station/Station.h"
+#include "support/SimProcess.h"
 #include "ui/main/TMainForm.h"
 
 namespace qzm::test {
@@ -51,14 +51,14 @@ TEST_F(ServerRecording, ViewerWindowNeverTalksToTheModemRefreshesAfterACycleAndW
   const QByteArray cfgBefore = FileBytes(cfg);
 
   SharedState state;
-  ApplyInstallationPaths(state, viewerHome.path());
-  state.Viewer = true;
+  StationConfig config = ReadStationConfig(viewerHome.path());
+  config.installation.Viewer = true;
   Clock viewerClock;
   viewerClock.set(clock.now());
   Calibration calibration;
-  ASSERT_TRUE(calibration.LoadCalibration(state.HomeDir));
-  Station services(state, viewerClock, calibration);
-  TMainForm window(state, services, viewerClock, CalibratedPower(calibration));
+  ASSERT_TRUE(calibration.LoadCalibration(config.installation.HomeDir));
+  Station services(state, config, viewerClock, calibration);
+  TMainForm window(state, config, services, viewerClock, CalibratedPower(calibration));
   services.Build(window.Ui());
   window.show();  // the first show loads the settings and would connect
   ASSERT_FALSE(window.StartFailed());
@@ -87,8 +87,8 @@ TEST_F(ServerRecording, ViewerWindowNeverTalksToTheModemRefreshesAfterACycleAndW
   EXPECT_EQ(refreshes, 1) << "nothing new, no refresh";
 
   // Its saves are refused and its exit writes nothing.
-  EXPECT_FALSE(services.saveInverterListAndConnect(state.ModemID, {{QStringLiteral("2001"), true}})
-                   .saved);
+  EXPECT_FALSE(
+      services.saveInverterListAndConnect(state.ModemID, {{QStringLiteral("2001"), true}}).saved);
   EXPECT_FALSE(services.saveMStatus());
   state.iLanguage = state.iLanguage == 2 ? 3 : 2;
   EXPECT_TRUE(services.exitSaves());

@@ -213,7 +213,7 @@ std::vector<int> KeptYears(const QString& sysDb) {
 // and so is a past year the recorder still writes to (New Year before the first save).
 TEST_F(EnergyListTest, ClosedYearsAreReadOnceWhileTheirFilesStayUnchanged) {
   const QStringList first = Dump(Read(0, 0));
-  EXPECT_EQ(KeptYears(state.SysDBFileName), (std::vector<int>{2018, 2024}));
+  EXPECT_EQ(KeptYears(install.SysDBFileName), (std::vector<int>{2018, 2024}));
   const auto file2018 = IdentityOf(YearFile(2018));
   const auto file2024 = IdentityOf(YearFile(2024));
   EXPECT_EQ(Dump(Read(0, 0)), first);
@@ -231,11 +231,11 @@ TEST_F(EnergyListTest, ClosedYearsAreReadOnceWhileTheirFilesStayUnchanged) {
        {"A1B2", QDateTime({2026, 5, 1}, {10, 0}), 2.0});
   EXPECT_EQ(Read(0, 0).at(3, 12).text, "3");
 
-  Exec(state.SysDBFileName, "DELETE FROM YEARFILESUMS");
+  Exec(install.SysDBFileName, "DELETE FROM YEARFILESUMS");
   dm->SetupDetailCon(YearFile(2024));
   state.CurDataYear = 2024;
   EXPECT_EQ(Dump(Read(0, 0)), Dump(Read(0, 0)));
-  EXPECT_EQ(KeptYears(state.SysDBFileName), (std::vector<int>{2018}));
+  EXPECT_EQ(KeptYears(install.SysDBFileName), (std::vector<int>{2018}));
 }
 
 // Whatever happened to the file or to the kept copy, the list shows what the files hold.
@@ -264,7 +264,7 @@ TEST_F(EnergyListTest, StaleDamagedOrMissingKeptSumsGiveTheFilesSums) {
     QFile::remove(file);
     ASSERT_TRUE(QFile::copy(older, file));
   };
-  const auto sys = [&](const char* sql) { return [=, this] { Exec(state.SysDBFileName, sql); }; };
+  const auto sys = [&](const char* sql) { return [=, this] { Exec(install.SysDBFileName, sql); }; };
   const struct {
     const char* what;
     std::function<void()> before, change;
@@ -292,10 +292,10 @@ TEST_F(EnergyListTest, StaleDamagedOrMissingKeptSumsGiveTheFilesSums) {
     replace();  // each case from the fixture's files
     if (c.before) c.before();
     const QStringList kept = Dump(Read(0, 0));
-    ASSERT_EQ(KeptYears(state.SysDBFileName), (std::vector<int>{2018, 2024}));
+    ASSERT_EQ(KeptYears(install.SysDBFileName), (std::vector<int>{2018, 2024}));
     c.change();
     const QStringList shown = Dump(Read(0, 0));
-    Exec(state.SysDBFileName, "DELETE FROM YEARFILESUMS");
+    Exec(install.SysDBFileName, "DELETE FROM YEARFILESUMS");
     EXPECT_EQ(shown, Dump(Read(0, 0)));
     EXPECT_EQ(shown != kept, c.changesSums);
   }
@@ -309,7 +309,7 @@ TEST_F(EnergyListTest, InitializeSystemForgetsAndTheExportKeepsNothing) {
   EnergySums sums;
   QString error;
   ASSERT_EQ(onlyReads.ReadEnergy(0, 0, 2026, &sums, &error), EnergySource::Ok);
-  EXPECT_TRUE(KeptYears(state.SysDBFileName).empty());
+  EXPECT_TRUE(KeptYears(install.SysDBFileName).empty());
 
   const QStringList first = Dump(Read(0, 0));
   const auto file2024 = IdentityOf(YearFile(2024));
@@ -318,7 +318,7 @@ TEST_F(EnergyListTest, InitializeSystemForgetsAndTheExportKeepsNothing) {
   EXPECT_EQ(IdentityOf(YearFile(2024)), file2024);
 
   ASSERT_TRUE(settings->EraseAll()) << settings->LastError.toStdString();
-  EXPECT_TRUE(KeptYears(state.SysDBFileName).empty());
+  EXPECT_TRUE(KeptYears(install.SysDBFileName).empty());
   EXPECT_EQ(Read(0, 0).rows(), 3);  // headers and the total only
 }
 

@@ -30,11 +30,10 @@ int main(int argc, char** argv) {
   SharedState state;
   Clock clock;
   SilentScreen ui;
-  ApplyInstallationPaths(state, QString::fromLocal8Bit(argv[1]));
   clock.set(
       QDateTime::fromString(QString::fromLatin1(argv[2]), QStringLiteral("yyyy-MM-dd hh:mm")));
   const int cycles = QString::fromLatin1(argv[3]).toInt();
-  TDM dm(state, ui);
+  TDM dm(state, ReadInstallation(QString::fromLocal8Bit(argv[1])), ui);
   HistoryRecorder recorder(state, clock, ui, dm);
   SettingsRecord settings(state, clock, ui, dm, recorder);
   if (!settings.LoadSettings()) return 3;

@@ -23,7 +23,7 @@ class PlainYearFileTest : public StorageTest {
   void SetUp() override {
     StorageTest::SetUp();
     for (const QString& id : kIds)
-      Exec(state.SysDBFileName,
+      Exec(install.SysDBFileName,
            "INSERT INTO DETAILLIST(MIID, MIPATROL, MIDATE, MIPOWERKWHDAY) VALUES(?, 1, ?, 9)",
            {id, QDateTime(QDate(2026, 6, 15), QTime(9, 0))});
   }

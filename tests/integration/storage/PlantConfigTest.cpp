@@ -17,10 +17,10 @@ TEST_F(PlantConfigTest, FullPlantIsStoredAsTheSetupPageStoresIt) {
     plant.InverterIDs << QStringLiteral("2%1").arg(n, 3, 16, QLatin1Char('0'));
   plant.InverterIDs[0] = QStringLiteral("4abc");
   QString error;
-  ASSERT_TRUE(ConfigurePlant(state.HomeDir, plant, &error)) << error.toStdString();
+  ASSERT_TRUE(ConfigurePlant(install.HomeDir, plant, &error)) << error.toStdString();
 
   // The saved list is the IDs, upper-cased and concatenated without a separator.
-  const auto row = Rows(state.SysDBFileName, "SELECT MODEMID, INVERTERIDLIST FROM SYSTEMINFO");
+  const auto row = Rows(install.SysDBFileName, "SELECT MODEMID, INVERTERIDLIST FROM SYSTEMINFO");
   EXPECT_EQ(row.at(0)[0].toString(), "1A2B3C4D");
   const QString list = row.at(0)[1].toString();
   EXPECT_EQ(list.size(), 4 * kMaxInverters);
@@ -41,9 +41,9 @@ TEST_F(PlantConfigTest, SeededHistoryIsRecordedEveryFiveMinutesUpToNow) {
   plant.DayChartFrom = 9;
   plant.DayChartTo = 12;
   QString error;
-  ASSERT_TRUE(ConfigurePlant(state.HomeDir, plant, &error)) << error.toStdString();
+  ASSERT_TRUE(ConfigurePlant(install.HomeDir, plant, &error)) << error.toStdString();
   const QDateTime now(QDate(2026, 6, 15), QTime(10, 2));
-  ASSERT_TRUE(SeedHistory(state.HomeDir, 1, now, &error)) << error.toStdString();
+  ASSERT_TRUE(SeedHistory(install.HomeDir, 1, now, &error)) << error.toStdString();
 
   // Yesterday 9:00..11:55 and today 9:00..10:00: 36 + 13 recordings.
   const auto totals =
@@ -67,7 +67,7 @@ TEST_F(PlantConfigTest, SeededHistoryIsRecordedEveryFiveMinutesUpToNow) {
                           "GROUP BY MIID ORDER BY MIID",
                           {QDateTime(QDate(2026, 6, 15), QTime(0, 0))});
   const auto list =
-      Rows(state.SysDBFileName, "SELECT MIID, MIPOWERKWHDAY FROM DETAILLIST ORDER BY MIID");
+      Rows(install.SysDBFileName, "SELECT MIID, MIPOWERKWHDAY FROM DETAILLIST ORDER BY MIID");
   ASSERT_EQ(list.size(), 2u);
   for (std::size_t i = 0; i < list.size(); ++i) {
     EXPECT_EQ(list[i][0], today[i][0]);

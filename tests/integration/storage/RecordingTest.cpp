@@ -204,8 +204,8 @@ TEST_F(RecordingTest, FirstRecordingAfterNewYearGoesIntoTheNewYearFile) {
 TEST_F(RecordingTest, UnavailableYearFileSkipsTheRecording) {
   AddInverter(1, "2B00", 10, 0.001);
   // The new year's file cannot be made: a plain file stands where its folder should be.
-  ASSERT_TRUE(QDir().rename(state.HomeDir + "Data", state.HomeDir + "Data.kept"));
-  QFile blocker(state.HomeDir + "Data");
+  ASSERT_TRUE(QDir().rename(install.HomeDir + "Data", install.HomeDir + "Data.kept"));
+  QFile blocker(install.HomeDir + "Data");
   ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
   SetNow(2027, 1, 1, 0, 7);
   EXPECT_FALSE(recorder->SaveHistoryData(At(0, 5, QDate(2027, 1, 1))));
@@ -221,15 +221,15 @@ TEST_F(RecordingTest, StatusListIsRewrittenAndLoadsBack) {
   state.slot(2).PowerTrack = 60;
   ASSERT_TRUE(recorder->SaveMStatus());
   ASSERT_TRUE(recorder->SaveMStatus());  // a second save replaces, it does not append
-  EXPECT_EQ(Rows(state.SysDBFileName, "SELECT COUNT(*) FROM DETAILLIST")[0][0].toInt(), 2);
+  EXPECT_EQ(Rows(install.SysDBFileName, "SELECT COUNT(*) FROM DETAILLIST")[0][0].toInt(), 2);
 
   state.MaxInverterNum = 0;
   ASSERT_TRUE(recorder->SaveMStatus());
-  EXPECT_EQ(Rows(state.SysDBFileName, "SELECT COUNT(*) FROM DETAILLIST")[0][0].toInt(), 0);
+  EXPECT_EQ(Rows(install.SysDBFileName, "SELECT COUNT(*) FROM DETAILLIST")[0][0].toInt(), 0);
 
   state.MaxInverterNum = 2;
   ASSERT_TRUE(recorder->SaveMStatus());
-  EXPECT_EQ(Rows(state.SysDBFileName, "SELECT MIPOWERKWHDAY FROM DETAILLIST WHERE MIID = '4A00'"),
+  EXPECT_EQ(Rows(install.SysDBFileName, "SELECT MIPOWERKWHDAY FROM DETAILLIST WHERE MIID = '4A00'"),
             (std::vector<QVariantList>{{1.25}}));
   Restart();
   ASSERT_TRUE(settings->LoadSettings());
@@ -245,21 +245,21 @@ TEST_F(RecordingTest, InverterListAndItsCountAreSavedTogether) {
   ASSERT_TRUE(settings->SaveInverterList()) << settings->LastError.toStdString();
   const QString count = "SELECT MAXINVERTERNUM FROM SYSTEMINFO";
   const QString ids = "SELECT MIID FROM DETAILLIST ORDER BY MIID";
-  EXPECT_EQ(Rows(state.SysDBFileName, count), (std::vector<QVariantList>{{2}}));
-  EXPECT_EQ(Rows(state.SysDBFileName, ids), (std::vector<QVariantList>{{"2B00"}, {"4A00"}}));
+  EXPECT_EQ(Rows(install.SysDBFileName, count), (std::vector<QVariantList>{{2}}));
+  EXPECT_EQ(Rows(install.SysDBFileName, ids), (std::vector<QVariantList>{{"2B00"}, {"4A00"}}));
 
   ApplyInverterList(state, "12345678", {{"2B00"}, {"3C00"}, {"4A00"}});
   state.slot(3).InverterID = "4A00FF";  // too long for the list's column
   EXPECT_FALSE(settings->SaveInverterList());
-  EXPECT_EQ(Rows(state.SysDBFileName, count), (std::vector<QVariantList>{{2}}));
-  EXPECT_EQ(Rows(state.SysDBFileName, ids), (std::vector<QVariantList>{{"2B00"}, {"4A00"}}));
+  EXPECT_EQ(Rows(install.SysDBFileName, count), (std::vector<QVariantList>{{2}}));
+  EXPECT_EQ(Rows(install.SysDBFileName, ids), (std::vector<QVariantList>{{"2B00"}, {"4A00"}}));
 }
 
 // Totals that could not be loaded (the current year file unreadable) never replace the stored
 // ones: the status list keeps them, and each inverter's day energy with the time it belongs to.
 TEST_F(RecordingTest, StatusListKeepsTheStoredTotalsWhenTheyWereNotLoaded) {
   const QDateTime earlier(QDate(2026, 6, 15), QTime(9, 0));
-  Exec(state.SysDBFileName,
+  Exec(install.SysDBFileName,
        "INSERT INTO DETAILLIST(MIID, MIPATROL, MIDATE, MIPOWERKWHDAY, MIPOWERKWHMONTH, "
        "MIPOWERKWHYEAR, MIPOWERKWHALL) VALUES(?, 1, ?, ?, 4.5, 12.25, 18.6932)",
        {"2B00", earlier, 1.5});
@@ -276,7 +276,7 @@ TEST_F(RecordingTest, StatusListKeepsTheStoredTotalsWhenTheyWereNotLoaded) {
                                      QDir::toNativeSeparators(YearFile(2026)) + " ("))
       << ui.boxes[0].toStdString();
   EXPECT_TRUE(ui.boxes[0].contains("File size is less than expected")) << ui.boxes[0].toStdString();
-  EXPECT_FALSE(ui.boxes[0].contains(state.DBPassword));
+  EXPECT_FALSE(ui.boxes[0].contains(install.DBPassword));
 
   // The run counts from 0 and a new inverter joins; the stored figures stay.
   state.PlantKwhAll = state.PlantKwhMonth = state.PlantKwhYear = 0.01;
@@ -284,7 +284,7 @@ TEST_F(RecordingTest, StatusListKeepsTheStoredTotalsWhenTheyWereNotLoaded) {
   AddInverter(2, "4A00", 0, 0);
   state.slot(2).KwhDay = 0.02;
   ASSERT_TRUE(recorder->SaveMStatus()) << recorder->LastError.toStdString();
-  EXPECT_EQ(Rows(state.SysDBFileName,
+  EXPECT_EQ(Rows(install.SysDBFileName,
                  "SELECT MIID, MIDATE, MIPOWERKWHDAY, MIPOWERKWHMONTH, MIPOWERKWHYEAR, "
                  "MIPOWERKWHALL FROM DETAILLIST ORDER BY MIID"),
             (std::vector<QVariantList>{{"2B00", earlier, 1.5, 4.5, 12.25, 18.6932},
@@ -299,7 +299,7 @@ TEST_F(RecordingTest, KilledBetweenTheStatusListAndTheHistoryTheDayTotalsAgree) 
   Restart();  // the helper must have the files to itself
 
   QProcess helper;
-  helper.start(KILL_BETWEEN_SAVES_PATH, {state.HomeDir, "2026-06-15 10:05", "3"});
+  helper.start(KILL_BETWEEN_SAVES_PATH, {install.HomeDir, "2026-06-15 10:05", "3"});
   ASSERT_TRUE(helper.waitForFinished(60000));
   ASSERT_EQ(helper.exitStatus(), QProcess::CrashExit)
       << helper.readAllStandardError().toStdString();
@@ -308,7 +308,7 @@ TEST_F(RecordingTest, KilledBetweenTheStatusListAndTheHistoryTheDayTotalsAgree) 
                               "'2026-06-15' AND MIDATE < '2026-06-16'")[0][0]
                              .toDouble();
   const double listed =
-      Rows(state.SysDBFileName, "SELECT SUM(MIPOWERKWHDAY) FROM DETAILLIST")[0][0].toDouble();
+      Rows(install.SysDBFileName, "SELECT SUM(MIPOWERKWHDAY) FROM DETAILLIST")[0][0].toDouble();
   ASSERT_GT(history, 0);
   ASSERT_GT(listed, history + 0.01);  // the third cycle is in the status list only
 

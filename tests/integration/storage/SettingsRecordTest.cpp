@@ -33,11 +33,11 @@ TEST_F(SettingsRecordTest, FreshInstallationLoadsAsFirstRunWithResetValues) {
   // The installation carries the calibration tables of every row.
   for (int row = 0; row <= 9; ++row)
     EXPECT_TRUE(
-        QFile::exists(state.HomeDir + QStringLiteral("MIArray/MIArray%1/MI295.cfg").arg(row)));
+        QFile::exists(install.HomeDir + QStringLiteral("MIArray/MIArray%1/MI295.cfg").arg(row)));
 }
 
 TEST_F(SettingsRecordTest, EmptySettingsTableStartsAsFirstRunAndASaveStillSticks) {
-  Exec(state.SysDBFileName, "DELETE FROM SYSTEMINFO");
+  Exec(install.SysDBFileName, "DELETE FROM SYSTEMINFO");
   state.bFirstRun = false;
   ASSERT_TRUE(settings->LoadSettings());
   EXPECT_TRUE(state.bFirstRun);
@@ -50,7 +50,7 @@ TEST_F(SettingsRecordTest, EmptySettingsTableStartsAsFirstRunAndASaveStillSticks
   form.CompanyName = "Acme";
   form.SysTitle = "Roof";
   ASSERT_TRUE(settings->SaveSettings(form)) << settings->LastError.toStdString();
-  EXPECT_EQ(Rows(state.SysDBFileName, "SELECT COUNT(*) FROM SYSTEMINFO")[0][0].toInt(), 1);
+  EXPECT_EQ(Rows(install.SysDBFileName, "SELECT COUNT(*) FROM SYSTEMINFO")[0][0].toInt(), 1);
   Restart();
   ASSERT_TRUE(settings->LoadSettings());
   EXPECT_FALSE(state.bFirstRun);
@@ -106,7 +106,7 @@ TEST_F(SettingsRecordTest, SettingsAndInverterListRoundTripEveryColumn) {
   EXPECT_FALSE(state.slot(2).PatrolFlag);
   EXPECT_EQ(state.slot(3).InverterID, "4A00");
   const auto row =
-      Rows(state.SysDBFileName, "SELECT INVERTERIDLIST, USEPOWERPRICE, IFFIRST FROM SYSTEMINFO");
+      Rows(install.SysDBFileName, "SELECT INVERTERIDLIST, USEPOWERPRICE, IFFIRST FROM SYSTEMINFO");
   ASSERT_EQ(row.size(), 1u);
   EXPECT_EQ(row[0][0].toString(), "4A002B003C00");
   EXPECT_DOUBLE_EQ(row[0][1].toDouble(), 0.6);
@@ -120,12 +120,12 @@ TEST_F(SettingsRecordTest, StoredListLoadsInIdOrderWithTodaysEnergyFromTheHistor
       "INSERT INTO DETAILLIST(MIID,MIMODEL,MISTATUS,MIPATROL,MIPOWERTRACK,MIDATE,"
       "MIPOWERKWHDAY) VALUES(?,0,0,?,100,?,?)";
   const QDateTime today(QDate(2026, 6, 15), QTime(9, 0));
-  Exec(state.SysDBFileName, insert, {"4A00", 1, today, 1.5});
-  Exec(state.SysDBFileName, insert, {"2B00", 0, today.addDays(-1), 2.5});  // yesterday
-  Exec(state.SysDBFileName, insert, {"3C00", 1, today, 3.25});
+  Exec(install.SysDBFileName, insert, {"4A00", 1, today, 1.5});
+  Exec(install.SysDBFileName, insert, {"2B00", 0, today.addDays(-1), 2.5});  // yesterday
+  Exec(install.SysDBFileName, insert, {"3C00", 1, today, 3.25});
   for (const QVariant& bad : {QVariant("3C00"), QVariant("ZZZZ"), QVariant("E000"), QVariant(""),
                               QVariant(QMetaType::fromType<QString>())})
-    Exec(state.SysDBFileName, insert, {bad, 1, today, 7.0});
+    Exec(install.SysDBFileName, insert, {bad, 1, today, 7.0});
   const QString history = "INSERT INTO DETAILHISTORY(MIID, MIDATE, MIPOWERKWHFIVE) VALUES(?,?,?)";
   const QString file = dm->OpenYearFile(2026);
   Exec(file, history, {"4A00", today, 0.5});
@@ -153,7 +153,7 @@ TEST_F(SettingsRecordTest, StoredListLoadsInIdOrderWithTodaysEnergyFromTheHistor
 // The number of inverters is the stored list's; a settings row that says otherwise is named.
 TEST_F(SettingsRecordTest, InverterCountComesFromTheStoredList) {
   for (const char* id : {"2B00", "3C00", "4A00"})
-    Exec(state.SysDBFileName, "INSERT INTO DETAILLIST(MIID, MIPATROL) VALUES(?, 1)", {id});
+    Exec(install.SysDBFileName, "INSERT INTO DETAILLIST(MIID, MIPATROL) VALUES(?, 1)", {id});
   struct Case {
     const char* settings;  // the statement that leaves the settings row
     QString line;          // expected status-log line; empty: none
@@ -171,7 +171,7 @@ TEST_F(SettingsRecordTest, InverterCountComesFromTheStoredList) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.settings);
-    Exec(state.SysDBFileName, c.settings);
+    Exec(install.SysDBFileName, c.settings);
     Restart();
     ui.log.clear();
     ASSERT_TRUE(settings->LoadSettings());
@@ -193,7 +193,7 @@ TEST_F(SettingsRecordTest, LanguageZeroFollowsTheUserLocale) {
                {0, 1033, 1}, {0, 1031, 1}, {3, 2052, 3}, {1, 1028, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.stored << " " << c.locale);
-    Exec(state.SysDBFileName, "UPDATE SYSTEMINFO SET ILANGUAGE=?", {c.stored});
+    Exec(install.SysDBFileName, "UPDATE SYSTEMINFO SET ILANGUAGE=?", {c.stored});
     Restart();
     settings->UserLanguageID = [&] { return c.locale; };
     ASSERT_TRUE(settings->LoadSettings());
@@ -218,7 +218,7 @@ TEST_F(SettingsRecordTest, UnusableStoredValuesTakeTheirDefaultAndAreNamed) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.column);
-    Exec(state.SysDBFileName, QStringLiteral("UPDATE SYSTEMINFO SET %1=?").arg(c.column),
+    Exec(install.SysDBFileName, QStringLiteral("UPDATE SYSTEMINFO SET %1=?").arg(c.column),
          {c.stored});
     Restart();
     ASSERT_TRUE(settings->LoadSettings());
@@ -228,10 +228,10 @@ TEST_F(SettingsRecordTest, UnusableStoredValuesTakeTheirDefaultAndAreNamed) {
       named |= line.text.contains(QStringLiteral("%1 = %2").arg(c.column, c.stored.toString()));
     EXPECT_TRUE(named);
     EXPECT_EQ(
-        Rows(state.SysDBFileName, QStringLiteral("SELECT %1 FROM SYSTEMINFO").arg(c.column))[0][0]
+        Rows(install.SysDBFileName, QStringLiteral("SELECT %1 FROM SYSTEMINFO").arg(c.column))[0][0]
             .toString(),
         c.stored.toString());
-    Exec(state.SysDBFileName, QStringLiteral("UPDATE SYSTEMINFO SET %1=NULL").arg(c.column));
+    Exec(install.SysDBFileName, QStringLiteral("UPDATE SYSTEMINFO SET %1=NULL").arg(c.column));
   }
 }
 
@@ -243,29 +243,29 @@ TEST_F(SettingsRecordTest, FailedSaveIsReportedAndKeepsTheRow) {
   EXPECT_FALSE(settings->SaveSettings(form));
   EXPECT_FALSE(settings->LastError.isEmpty());
   EXPECT_TRUE(state.bFirstRun);
-  EXPECT_EQ(Rows(state.SysDBFileName, "SELECT SYSTITLE, IFFIRST FROM SYSTEMINFO")[0],
+  EXPECT_EQ(Rows(install.SysDBFileName, "SELECT SYSTITLE, IFFIRST FROM SYSTEMINFO")[0],
             (QVariantList{"Orvenna Monitoring System", 1}));
 }
 
 TEST_F(SettingsRecordTest, PasswordComesFromTheConfigurationAndLanguageGoesBackAtExit) {
-  EXPECT_EQ(state.DBPassword, "quillfern");  // the installation's default
+  EXPECT_EQ(install.DBPassword, "quillfern");  // the installation's default
   {
-    QSettings cfg(state.CfgFileName, QSettings::IniFormat);
+    QSettings cfg(install.CfgFileName, QSettings::IniFormat);
     cfg.setValue("Database/Password", "s3cret");
   }
   ApplyPaths();
-  EXPECT_EQ(state.DBPassword, "s3cret");
+  EXPECT_EQ(install.DBPassword, "s3cret");
   Restart();
   ASSERT_TRUE(settings->LoadSettings());  // the embedded engine ignores it
   for (const auto& line : ui.log) EXPECT_FALSE(line.text.contains("s3cret"));
 
   state.iLanguage = 2;
-  WriteLanguage(state);
-  EXPECT_EQ(QSettings(state.CfgFileName, QSettings::IniFormat).value("System/SystemLanguage"), 2);
+  WriteLanguage(install.CfgFileName, state.iLanguage);
+  EXPECT_EQ(QSettings(install.CfgFileName, QSettings::IniFormat).value("System/SystemLanguage"), 2);
 }
 
 TEST_F(SettingsRecordTest, MissingSystemDatabaseFailsTheLoad) {
-  QFile::remove(state.SysDBFileName);
+  QFile::remove(install.SysDBFileName);
   EXPECT_FALSE(settings->LoadSettings());
   EXPECT_FALSE(settings->LastError.isEmpty());
 }

@@ -53,7 +53,7 @@ void StorageTest::Restart() {
   settings.reset();
   recorder.reset();
   dm.reset();
-  dm = std::make_unique<TDM>(state, ui);
+  dm = std::make_unique<TDM>(state, install, ui);
   recorder = std::make_unique<HistoryRecorder>(state, clock, ui, *dm);
   settings = std::make_unique<SettingsRecord>(state, clock, ui, *dm, *recorder);
   settings->UserLanguageID = [] { return 1033; };
@@ -66,11 +66,11 @@ void StorageTest::TearDown() {
 }
 
 void StorageTest::ApplyPaths() {
-  ApplyInstallationPaths(state, home_->path());
+  install = ReadInstallation(home_->path());
 }
 
 QString StorageTest::YearFile(int year) const {
-  return state.HomeDir + QStringLiteral("Data/%1.fdb").arg(year);
+  return install.HomeDir + QStringLiteral("Data/%1.fdb").arg(year);
 }
 
 std::vector<QVariantList> StorageTest::Rows(const QString& file, const QString& sql,

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/Clock.h"
+#include "core/Installation.h"
 #include "core/SharedState.h"
 #include "core/ui/SilentScreen.h"
 #include "storage/DataModule.h"
@@ -78,6 +79,7 @@ class StorageTest : public ::testing::Test {
   std::unique_ptr<QTemporaryDir> home_;
   Clock clock;
   SharedState state;
+  Installation install;
   RecordingUi ui;
   std::unique_ptr<TDM> dm;
   std::unique_ptr<HistoryRecorder> recorder;

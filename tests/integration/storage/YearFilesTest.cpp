@@ -57,7 +57,7 @@ class EnergyRows : public StorageTest {
 };
 
 TEST_F(YearFilesTest, MissingDataFolderIsCreatedWithThisYearsFile) {
-  QDir(state.HomeDir + "Data").removeRecursively();
+  QDir(install.HomeDir + "Data").removeRecursively();
   SetNow(2026, 3, 1, 8, 0);
   ASSERT_TRUE(settings->LoadSettings());
   EXPECT_TRUE(QFile::exists(YearFile(2026)));
@@ -77,16 +77,16 @@ TEST_F(YearFilesTest, AnExistingYearFileIsNeverReplaced) {
   EXPECT_EQ(Rows(file, "SELECT COUNT(*) FROM TOTALPOWER")[0][0].toInt(), 1);
 
   // Neither does the installation builder replace its databases.
-  Exec(state.SysDBFileName, "UPDATE SYSTEMINFO SET MODEMID='12345678'");
+  Exec(install.SysDBFileName, "UPDATE SYSTEMINFO SET MODEMID='12345678'");
   Restart();
-  ASSERT_TRUE(BuildInstallation(state.HomeDir));
-  EXPECT_EQ(Rows(state.SysDBFileName, "SELECT MODEMID FROM SYSTEMINFO")[0][0].toString(),
+  ASSERT_TRUE(BuildInstallation(install.HomeDir));
+  EXPECT_EQ(Rows(install.SysDBFileName, "SELECT MODEMID FROM SYSTEMINFO")[0][0].toString(),
             "12345678");
 }
 
 TEST_F(YearFilesTest, YearFileCannotBeMadeWhenDataIsNotAFolder) {
-  QDir(state.HomeDir + "Data").removeRecursively();
-  QFile blocker(state.HomeDir + "Data");
+  QDir(install.HomeDir + "Data").removeRecursively();
+  QFile blocker(install.HomeDir + "Data");
   ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
   blocker.close();
   EXPECT_TRUE(dm->OpenYearFile(2026).isEmpty());
@@ -142,10 +142,10 @@ TEST_F(EnergyRows, TotalsSumDayMonthYearAndAllAcrossYearFiles) {
 }
 
 TEST_F(EnergyRows, InitialisationWipesSettingsStatusListAndHistory) {
-  Exec(state.SysDBFileName,
+  Exec(install.SysDBFileName,
        "UPDATE SYSTEMINFO SET IFFIRST=0, COMPANYNAME='Acme', MODEMID='12345678', "
        "MAXINVERTERNUM=1, PROTOCOL=2, HOSTIP='10.0.0.2', DAYCHARTFROM=7");
-  Exec(state.SysDBFileName,
+  Exec(install.SysDBFileName,
        "INSERT INTO DETAILLIST(MIID, MIPATROL, MIDATE) VALUES('2B00', 0, '2026-06-15 09:00')");
   ASSERT_TRUE(settings->LoadSettings());
   Add(2019, "2B00", QDateTime(QDate(2019, 6, 1), QTime(9, 0)), 1.0);
@@ -164,8 +164,8 @@ TEST_F(EnergyRows, InitialisationWipesSettingsStatusListAndHistory) {
     EXPECT_EQ(Count(year, "TOTALPOWER"), 0);
     EXPECT_EQ(Count(year, "DAYENERGY"), 0);
   }
-  EXPECT_EQ(Rows(state.SysDBFileName, "SELECT COUNT(*) FROM DETAILLIST")[0][0].toInt(), 0);
-  const auto row = Rows(state.SysDBFileName,
+  EXPECT_EQ(Rows(install.SysDBFileName, "SELECT COUNT(*) FROM DETAILLIST")[0][0].toInt(), 0);
+  const auto row = Rows(install.SysDBFileName,
                         "SELECT IFFIRST, COMPANYNAME, MODEMID, MAXINVERTERNUM, PROTOCOL, "
                         "HOSTIP, DAYCHARTFROM, CURPOWERDATE FROM SYSTEMINFO");
   ASSERT_EQ(row.size(), 1u);
@@ -182,14 +182,14 @@ TEST_F(EnergyRows, InitialisationWipesSettingsStatusListAndHistory) {
   EXPECT_EQ(state.MaxInverterNum, 0);
   EXPECT_TRUE(state.slot(1).InverterID.isEmpty());
   EXPECT_EQ(state.slot(1).KwhDay, 0);
-  EXPECT_EQ(state.PlantKwhAll, 0);  // nothing recorded is left behind it
+  EXPECT_EQ(state.PlantKwhAll, 0);         // nothing recorded is left behind it
   EXPECT_FALSE(state.slot(1).PatrolFlag);  // kept, as the calibration row
   EXPECT_EQ(state.slot(1).InverterCalRow, 4);
 }
 
 TEST_F(EnergyRows, InitialisationFailureIsReported) {
   ASSERT_TRUE(settings->LoadSettings());
-  QFile::remove(state.SysDBFileName);
+  QFile::remove(install.SysDBFileName);
   EXPECT_FALSE(settings->EraseAll());
   EXPECT_FALSE(settings->LastError.isEmpty());
 }

@@ -1,4 +1,5 @@
 #include "LinkTestSupport.h"
+#include "core/ConfigFile.h"
 #include "link/FrameCodec.h"
 #include "link/LinkSettings.h"
 #include "link/TcpFrameReader.h"
@@ -89,9 +90,9 @@ TEST(LinkSettings, UnlockByteFromTheInstallationConfig) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(c.content);
     f.close();
-    EXPECT_EQ(ReadUnlockByte(path), c.value) << c.content;
+    EXPECT_EQ(ReadUnlockByte(ConfigFile(path)), c.value) << c.content;
   }
-  EXPECT_EQ(ReadUnlockByte(dir.filePath("missing.cfg")), kDefaultUnlockByte);
+  EXPECT_EQ(ReadUnlockByte(ConfigFile(dir.filePath("missing.cfg"))), kDefaultUnlockByte);
 }
 
 TEST(LinkSettings, DiscoveryAddressFromTheInstallationConfig) {
@@ -113,7 +114,7 @@ TEST(LinkSettings, DiscoveryAddressFromTheInstallationConfig) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(c.content);
     f.close();
-    EXPECT_EQ(ReadDiscoveryAddress(path).toString(), QString(c.address)) << c.content;
+    EXPECT_EQ(ReadDiscoveryAddress(ConfigFile(path)).toString(), QString(c.address)) << c.content;
   }
 }
 

@@ -1,0 +1,20 @@
+#pragma once
+// What a front end that follows the plant without a screen of its own (the broker publisher)
+// hears from the station. It reaches the station's use cases through StationActions.
+
+namespace qzm {
+
+class StationEvents {
+ public:
+  virtual ~StationEvents() = default;
+  // The settings and the inverter list are read: the plant is known.
+  virtual void PlantLoaded() {}
+  // The inverter list, the modem ID or the whole system was replaced.
+  virtual void InverterListChanged() {}
+  // A poll cycle was completed and recorded.
+  virtual void CycleRecorded() {}
+  // The exit saves begin: nothing more is sent to the plant.
+  virtual void Ending() {}
+};
+
+}  // namespace qzm
