@@ -33,9 +33,11 @@ void LinkIo::SendRaw(const Command& command) {
 void LinkIo::write(const Command& command) {
   sent_ = command;
   if (!ctx_.transport) return;
-  const QStringList lines = ctx_.transport->Write(command.Frame());
-  if (ctx_.st.showCom && ctx_.st.showText)
-    for (const QString& line : lines) ctx_.ui.control.AddDebugLog(line, true);
+  const Written written = ctx_.transport->Write(command.Frame());
+  if (!ctx_.st.showCom || !ctx_.st.showText || written.copies == 0) return;
+  const QString line =
+      written.tag + QLatin1Char('[') + StrToHexStr(written.bytes) + QStringLiteral("]  ");
+  for (int n = 0; n < written.copies; ++n) ctx_.ui.control.AddDebugLog(line, true);
 }
 
 // A late answer to an earlier command, another inverter's or another modem's answer answers
