@@ -35,9 +35,9 @@ class LinkIo {
   void accept(const QByteArray& bytes, bool shortenedTcp);
   // A network frame whose head cannot be the answer to the request in flight.
   bool stray(const QByteArray& frame) const;
+  void write(const Command& command);
   LinkContext& ctx_;
   TcpClientTransport* tcpClient_;
-  void write(const Command& command);
   Command sent_;                // the last frame sent (without the network prefix)
   InFlight* flight_ = nullptr;  // where answers go
 };

@@ -33,6 +33,28 @@ TEST_F(Lifecycle, ConnectionTestAcceptsBothF8Answers) {
   }
 }
 
+// The connection test and the executor each have their own request in flight; what the link
+// receives goes to the one whose request it sent last, and an operator's raw frame changes that
+// for neither.
+TEST_F(Lifecycle, AnswersGoToTheRequestSentLast) {
+  link.EnqueueCommand(QueueId::Poll, StatusRequest("12345678", "4A07"));
+  startTest();
+  link.Io().OnReceived(HexTextToBytes("F8 12 34 56 78 FF FF 6B"));
+  EXPECT_FALSE(link.CommandFlight().HasAnswer());
+  link.TestTick();
+  ASSERT_TRUE(link.Connected());
+
+  link.ExecutorTick();
+  EXPECT_EQ(sent(), "F2 12 34 56 78 4A 07 65");
+  ASSERT_TRUE(link.Service().SendRaw("fe 12 34 56 78 4a 07 00"));
+  EXPECT_EQ(sent(), "FE 12 34 56 78 4A 07 00");
+  link.Io().OnReceived(HexTextToBytes(StatusAnswer("4A07", 0, {100, 300, 100, 920, 60})));
+  EXPECT_FALSE(testFlight().HasAnswer());
+  link.ExecutorTick();
+  EXPECT_TRUE(link.Queues().AllEmpty());
+  EXPECT_EQ(station.groupTexts().last(), "12345678/4A07...Successed!");
+}
+
 TEST_F(Lifecycle, ConnectionTestFailsAfterThreeAttempts) {
   shared.slot(1).InverterStatus = StatusOff;
   shared.slot(1).KwhDay = 2;
