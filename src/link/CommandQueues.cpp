@@ -2,18 +2,18 @@
 
 namespace qzm {
 
-bool CommandQueues::Enqueue(QueueId q, const QString& text) {
-  if (q == QueueId::None || text.trimmed().isEmpty()) return false;
+bool CommandQueues::Enqueue(QueueId q, const Command& command) {
+  if (q == QueueId::None || command.isEmpty()) return false;
   auto& d = queue(q);
   if (static_cast<int>(d.size()) >= Capacity(q)) return false;
-  d.push_back(text);
+  d.push_back(command);
   return true;
 }
 
-QString CommandQueues::Head(QueueId q) const {
+Command CommandQueues::Head(QueueId q) const {
   if (q == QueueId::None) return {};
   const auto& d = queue(q);
-  return d.empty() ? QString() : d.front();
+  return d.empty() ? Command() : d.front();
 }
 
 void CommandQueues::DropHead(QueueId q) {

@@ -4,7 +4,7 @@
 // hold 1000 commands; the poll queue holds 2000, room for a status and a chart-data read of
 // each of the 999 inverters, so the cycle always reaches the last inverter and its recording.
 
-#include <QString>
+#include "Command.h"
 
 #include <array>
 #include <deque>
@@ -19,11 +19,11 @@ class CommandQueues {
   static constexpr int kPollCapacity = 2000;
   static int Capacity(QueueId q) { return q == QueueId::Poll ? kPollCapacity : kCapacity; }
 
-  // False (and the text is dropped) when the queue is full. A blank text is never stored:
-  // a blank slot ends a queue.
-  bool Enqueue(QueueId q, const QString& text);
+  // False (and the command is dropped) when the queue is full. An empty command is never
+  // stored: an empty slot ends a queue.
+  bool Enqueue(QueueId q, const Command& command);
   // Head of the queue, empty when the queue is empty.
-  QString Head(QueueId q) const;
+  Command Head(QueueId q) const;
   void DropHead(QueueId q);
   void Clear();
   int Count(QueueId q) const;
@@ -31,12 +31,12 @@ class CommandQueues {
   bool AllEmpty() const { return Total() == 0; }
   // Highest non-empty queue, None when all are empty.
   QueueId First() const;
-  const std::deque<QString>& Entries(QueueId q) const { return queue(q); }
+  const std::deque<Command>& Entries(QueueId q) const { return queue(q); }
 
  private:
-  std::deque<QString>& queue(QueueId q) { return q_[static_cast<int>(q) - 1]; }
-  const std::deque<QString>& queue(QueueId q) const { return q_[static_cast<int>(q) - 1]; }
-  std::array<std::deque<QString>, 3> q_;
+  std::deque<Command>& queue(QueueId q) { return q_[static_cast<int>(q) - 1]; }
+  const std::deque<Command>& queue(QueueId q) const { return q_[static_cast<int>(q) - 1]; }
+  std::array<std::deque<Command>, 3> q_;
 };
 
 }  // namespace qzm

@@ -21,7 +21,7 @@ ConnectionLifecycle::ConnectionLifecycle(LinkContext& ctx, LinkIo& io, Executor&
       patrol_(patrol),
       transports_(transports),
       finder_(finder),
-      test_(ctx.st, {kTestTries, kTestTimeoutTicks, 0}) {
+      test_({kTestTries, kTestTimeoutTicks, 0}) {
   for (Transport* t : transports_)
     if (t) watchOpen(t);
   settleTimer_.setSingleShot(true);
@@ -93,7 +93,6 @@ void ConnectionLifecycle::ConnectAndTest() {
   if (!retrying_) ctx_.ui.connection.ShowConnectingPanel(true);
   st.linkLost = false;
   st.patrolPos = 0;
-  st.tries = 0;
   if (st.connected) {
     ctx_.ui.connection.ShowConnectingPanel(false);
     return;
@@ -180,14 +179,16 @@ void ConnectionLifecycle::TestTick() {
   if (!st.testRunning) {
     ctx_.testTimer.stop();
   } else {
-    const QString request = TestRequest(ctx_.shared.ModemID);
+    const Command request = TestRequest(ctx_.shared.ModemID);
     // The modem answers the test with its request, or with FF 00 in place of FF FF.
-    const QByteArray head = HexTextToBytes(request);
-    const QByteArray alternative = HexTextToBytes(
-        QStringLiteral("F8 ") + SpacedHex(ctx_.shared.ModemID) + QStringLiteral(" FF 00 6B"));
+    const QByteArray alternative =
+        BuildRequest(kCodeTest, ctx_.shared.ModemID, QStringLiteral("FF00"), TrailerOf(kCodeTest))
+            .Frame();
     const InFlight::Event event = test_.Tick(
-        [&](const Answer& answer) { return answer.Head() == head || answer.Head() == alternative; },
-        [&](bool) { io_.SendCommand(request); });
+        [&](const Answer& answer) {
+          return answer.Head() == request.Frame() || answer.Head() == alternative;
+        },
+        [&](bool) { io_.Send(request, test_); });
     if (event == InFlight::Event::Failed)
       testFailed();
     else if (event == InFlight::Event::Answered)
@@ -234,7 +235,7 @@ void ConnectionLifecycle::testPassed() {
   ctx_.ui.connection.SetReconnecting(false);
   ctx_.ui.connection.SetConnected(true);
   ctx_.ui.plant.SetList();
-  executor_.ShowTaskStatus(QString());
+  executor_.ShowTaskStatus();
   ctx_.ui.plant.ClearGridSelection();
   ctx_.shared.CurSelMIID.clear();
   ctx_.ui.plant.ShowPlantSummary();
@@ -328,10 +329,8 @@ void ConnectionLifecycle::disconnectLink() {
   settleTimer_.stop();
   st.testRunning = false;
   st.testBusy = false;
-  st.inProgress.clear();
-  st.answer.clear();
-  st.tries = 0;
-  executor_.ShowTaskStatus(QString());
+  executor_.ForgetCommandInProgress();
+  executor_.ShowTaskStatus();
 
   // Only readings no save has written yet: a cycle that ended has nothing left. When the
   // disconnect came in while the end of a cycle lets events through, that cycle's saves write

@@ -50,6 +50,8 @@ class ConnectionLifecycle : public QObject {
   void OnConnectionLost();
   // One attempt of the reconnect loop (the reconnect timer calls it every 3 s).
   void ReconnectStep();
+  // The F8 request of the connection test.
+  InFlight& TestFlight() { return test_; }
 
   // Operator actions.
   void LampDoubleClick();

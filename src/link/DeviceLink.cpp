@@ -60,7 +60,7 @@ void DeviceLink::wire(Transport* t) {
     io_->OnReceived(bytes);
     // An answer is judged at once instead of at the next tick: with one frame on the link,
     // the wait for the tick would add to every command of a cycle.
-    if (!ctx_.st.answer.isEmpty() && ctx_.executorTimer.isActive()) executor_->Tick();
+    if (executor_->Flight().HasAnswer() && ctx_.executorTimer.isActive()) executor_->Tick();
   });
   connect(t, &Transport::discarded, this,
           [this](const QByteArray& bytes) { io_->OnDiscarded(bytes); });

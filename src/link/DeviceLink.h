@@ -59,12 +59,12 @@ class DeviceLink : public QObject {
   bool PatrolRunning() const { return ctx_.st.patrolRunning; }
 
   // Commands.
-  bool EnqueueCommand(QueueId q, const QString& text) { return executor_->EnqueueCommand(q, text); }
+  bool EnqueueCommand(QueueId q, const Command& command) {
+    return executor_->EnqueueCommand(q, command);
+  }
   void ClearCommandQueues() { executor_->ClearCommandQueues(); }
   bool OperatorBusy() const { return executor_->OperatorBusy(); }
   const CommandQueues& Queues() const { return ctx_.queues; }
-  // The raw send of the debug panel: at once, bypassing the queues.
-  void SendRaw(const QString& text) { io_->SendCommand(text); }
 
   // Debug display and maintenance flags.
   void SetShowCom(bool on) { ctx_.st.showCom = on; }
@@ -88,6 +88,9 @@ class DeviceLink : public QObject {
 
   // For tests and the benchmark.
   LinkContext& Context() { return ctx_; }
+  LinkIo& Io() { return *io_; }
+  // The request of the executor's command in progress.
+  InFlight& CommandFlight() { return executor_->Flight(); }
   // For tests: `transport` stands in for the link's own one of this protocol (it must outlive
   // the link's use of it).
   void UseTransport(int protocol, Transport& transport);

@@ -9,8 +9,8 @@ namespace qzm {
 
 namespace {
 
-QString taskName(const LinkContext& ctx, const QString& command) {
-  switch (CommandCode(command)) {
+QString taskName(const LinkContext& ctx, const Command& command) {
+  switch (command.Code()) {
     case kCodeSetPower:
       return ctx.Text(343);
     case kCodeStatus:
@@ -36,20 +36,20 @@ void Executor::startTimer() {
   }
 }
 
-bool Executor::EnqueueCommand(QueueId q, const QString& text) {
-  const bool stored = ctx_.queues.Enqueue(q, text);
+bool Executor::EnqueueCommand(QueueId q, const Command& command) {
+  const bool stored = ctx_.queues.Enqueue(q, command);
   startTimer();
   return stored;
 }
 
-QString Executor::NextCommand() {
+Command Executor::NextCommand() {
   const QueueId q = ctx_.queues.First();
-  QString head;
+  Command head;
   if (q != QueueId::None) {
     ctx_.st.queueInProgress = q;
     head = ctx_.queues.Head(q);
     if (q == QueueId::Patrol) {
-      const int slot = FindInverter(ctx_.shared, InverterField(head));
+      const int slot = FindInverter(ctx_.shared, head.Inverter());
       ctx_.st.hlSlot = slot;
       ctx_.st.hlOn = true;
       if (slot > 0) ctx_.ui.plant.RefreshSingle(slot);
@@ -62,7 +62,7 @@ QString Executor::NextCommand() {
 void Executor::DropHeadCommand(QueueId q) {
   ctx_.queues.DropHead(q);
   if (ctx_.queues.AllEmpty()) {
-    ShowTaskStatus(QString());
+    ShowTaskStatus();
     ctx_.executorTimer.stop();
   }
 }
@@ -72,22 +72,26 @@ void Executor::ClearCommandQueues() {
   // The command in flight was the head of a queue that is gone; finishing it later would drop
   // the head of whatever is queued by then.
   LinkState& st = ctx_.st;
-  st.inProgress.clear();
+  ForgetCommandInProgress();
   st.queueInProgress = QueueId::None;
-  flight_.Reset();
   st.runningCycle = st.pendingCycle = QDateTime();
   if (ctx_.st.patrolRunning) patrol_.SetPatrol(false);
-  ShowTaskStatus(QString());
+  ShowTaskStatus();
   ctx_.executorTimer.stop();
 }
 
-void Executor::ShowTaskStatus(const QString& text) {
+void Executor::ForgetCommandInProgress() {
+  ctx_.st.inProgress = Command();
+  flight_.Reset();
+}
+
+void Executor::ShowTaskStatus(const Command& next) {
   const int n = ctx_.queues.Total();
   if (n <= 1) {
     ctx_.ui.connection.SetTaskStatus(false, ctx_.Text(361), QString());
     return;
   }
-  const QString& current = ctx_.st.inProgress.isEmpty() ? text : ctx_.st.inProgress;
+  const Command& current = ctx_.st.inProgress.isEmpty() ? next : ctx_.st.inProgress;
   QString running = ctx_.Text(355);
   running.replace(QStringLiteral("t%"), taskName(ctx_, current), Qt::CaseInsensitive);
   QString waiting = ctx_.Text(354);
@@ -110,18 +114,15 @@ void Executor::Tick() {
 }
 
 void Executor::finishCommand() {
-  LinkState& st = ctx_.st;
-  st.answer.clear();
-  DropHeadCommand(st.queueInProgress);
-  flight_.Reset();
-  st.inProgress.clear();
+  DropHeadCommand(ctx_.st.queueInProgress);
+  ForgetCommandInProgress();
 }
 
 void Executor::send(bool first) {
-  const QString& command = ctx_.st.inProgress;
-  if (first && CommandCode(command) == kCodeStatus)
+  const Command& command = ctx_.st.inProgress;
+  if (first && command.Code() == kCodeStatus)
     ctx_.ui.log.AddGroupLog(GroupLogLine(command, QStringLiteral("...?")), LogColour::Green);
-  io_.SendCommand(command);
+  io_.Send(command, flight_);
 }
 
 void Executor::step() {
@@ -132,7 +133,6 @@ void Executor::step() {
     if (st.inProgress.isEmpty()) {
       st.inProgress = NextCommand();
       if (st.inProgress.isEmpty()) {
-        st.ticks = 0;
         ctx_.executorTimer.stop();  // idle until something is queued again
         return;
       }
@@ -155,7 +155,7 @@ void Executor::step() {
         finishCommand();
         continue;
       case InFlight::Event::Pausing:
-        if (CommandCode(st.inProgress) == kCodeStatus)
+        if (st.inProgress.Code() == kCodeStatus)
           ctx_.ui.log.AddGroupLog(GroupLogLine(st.inProgress, QStringLiteral("...Repeat!")),
                                   LogColour::Red, true);
         return;

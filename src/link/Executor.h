@@ -24,18 +24,24 @@ class Executor {
         io_(io),
         handler_(handler),
         patrol_(patrol),
-        flight_(ctx.st, {kMaxTries, kTimeoutTicks, kRetryPauseTicks}) {}
+        flight_({kMaxTries, kTimeoutTicks, kRetryPauseTicks}) {}
 
-  bool EnqueueCommand(QueueId q, const QString& text);
-  QString NextCommand();
+  bool EnqueueCommand(QueueId q, const Command& command);
+  Command NextCommand();
   void DropHeadCommand(QueueId q);
   void ClearCommandQueues();
-  void ShowTaskStatus(const QString& text);
+  // Abandons the command in progress, as a disconnect does; the queues stay as they are.
+  void ForgetCommandInProgress();
+  // `next`: the command about to be taken when none is in progress.
+  void ShowTaskStatus(const Command& next = {});
   // The busy rule of operator commands: refused while the manual or the poll queue holds one.
   bool OperatorBusy() const;
 
   // One tick of the executor timer.
   void Tick();
+  // The request of the command in progress.
+  InFlight& Flight() { return flight_; }
+  const InFlight& Flight() const { return flight_; }
 
  private:
   void step();

@@ -8,8 +8,19 @@ namespace qzm {
 
 namespace {
 
-QString twoDigits(int value) {
-  return QStringLiteral("%1").arg(value & 0xFF, 2, 16, QLatin1Char('0')).toUpper();
+// The bytes of an ID field: its digits in pairs, as its spaced hex text reads. A field that is
+// not all hex digits takes the text route, so every ID gives the bytes it always gave.
+void AppendId(QByteArray& out, const QString& id) {
+  const qsizetype n = id.size();
+  for (qsizetype i = 0; i < n; ++i)
+    if (HexDigitValue(id[i]) < 0) {
+      out += HexTextToBytes(SpacedHex(id));
+      return;
+    }
+  for (qsizetype i = 0; i < n; i += 2) {
+    const int hi = HexDigitValue(id[i]);
+    out.append(static_cast<char>(i + 1 < n ? hi * 16 + HexDigitValue(id[i + 1]) : hi));
+  }
 }
 
 }  // namespace
@@ -111,13 +122,6 @@ bool CanStartAnswer(const QByteArray& bytes, const QByteArray& request) {
   return true;
 }
 
-int CommandCode(const QString& commandText) {
-  if (commandText.size() < 2) return -1;
-  const int hi = HexDigitValue(commandText[0]);
-  const int lo = HexDigitValue(commandText[1]);
-  return hi < 0 || lo < 0 ? -1 : hi * 16 + lo;
-}
-
 int CalibrationRowOfByte(int code, int byte8) {
   const int lowNibble = code == kCodeStatus ? 0x5 : code == kCodeChartData ? 0x8 : -1;
   if (lowNibble < 0 || (byte8 & 0x0F) != lowNibble) return -1;
@@ -125,21 +129,30 @@ int CalibrationRowOfByte(int code, int byte8) {
   return row >= 0 && row <= 9 ? row : -1;
 }
 
-QString BuildRequest(int code, const QString& modemId, const QString& inverterId, int trailer) {
-  return twoDigits(code) + QLatin1Char(' ') + SpacedHex(modemId) + QLatin1Char(' ') +
-         SpacedHex(inverterId) + QLatin1Char(' ') + twoDigits(trailer);
+Command BuildRequest(int code, const QString& modemId, const QString& inverterId, int trailer) {
+  QByteArray frame;
+  frame.reserve(8);
+  frame.append(static_cast<char>(code & 0xFF));
+  AppendId(frame, modemId);
+  AppendId(frame, inverterId);
+  frame.append(static_cast<char>(trailer & 0xFF));
+  return Command(std::move(frame));
 }
 
-QString PowerRequest(const QString& modemId, const QString& inverterId, int percent) {
+Command PowerRequest(const QString& modemId, const QString& inverterId, int percent) {
   return BuildRequest(kCodeSetPower, modemId, inverterId, percent);
 }
 
-QString TestRequest(const QString& modemId) {
+Command TestRequest(const QString& modemId) {
   return BuildRequest(kCodeTest, modemId, QStringLiteral("FFFF"), TrailerOf(kCodeTest));
 }
 
-QString UnlockRequest(const QString& modemId, int unlockByte) {
+Command UnlockRequest(const QString& modemId, int unlockByte) {
   return BuildRequest(kCodeUnlock, modemId, QStringLiteral("FFFF"), unlockByte);
+}
+
+Command GetModemIdRequest() {
+  return Command(QByteArray::fromHex("FAFFFFFFFFFFFF6D"));
 }
 
 }  // namespace qzm

@@ -1,7 +1,8 @@
 #pragma once
-// Device frames as command texts: upper-case two-digit hex bytes separated by single blanks,
-// e.g. "F2 12 34 56 78 1A 2B 65". Frames are built, queued, logged and compared in this form.
+// Device frames: the request builders, the answer lengths and acceptance rules, and the hex text
+// people read ("F2 12 34 56 78 1A 2B 65": upper-case two-digit bytes separated by single blanks).
 
+#include "Command.h"
 #include "core/Conversions.h"
 
 #include <QByteArray>
@@ -31,6 +32,8 @@ inline constexpr int kCodeSetModemId = 0xF9;
 inline constexpr int kCodeGetModemId = 0xFA;
 inline constexpr int kCodeUnlock = 0xE4;
 
+// The bytes of a hex text, as an operator types it: pairs of hex digits, other characters
+// skipped, a lone digit before a separator read as one byte.
 QByteArray HexTextToBytes(const QString& text);
 // The frame as the network transports send it: the prefix, then the frame.
 QByteArray NetFrame(const QByteArray& frame);
@@ -54,41 +57,33 @@ int SerialAnswerLength(int code);
 // prefix): the code matches, and so do the modem and inverter fields where the answer repeats
 // them, as far as `bytes` go. An empty request matches anything.
 bool CanStartAnswer(const QByteArray& bytes, const QByteArray& request);
-// Code of a command text (its first two characters), -1 when they are not hex.
-int CommandCode(const QString& commandText);
 
 // Calibration row 0..9 carried by byte 8 of an F2 (low nibble 5) or F5 (low nibble 8) answer;
 // -1 for any other value. The station treats an answer with such a byte as not matching.
 int CalibrationRowOfByte(int code, int byte8);
 
 // code + modem ID + inverter ID + trailer, e.g. BuildRequest(0xF2, "12345678", "1A2B", 0x65).
-QString BuildRequest(int code, const QString& modemId, const QString& inverterId, int trailer);
+// The IDs are hex digits; they give the bytes their hex text would give.
+Command BuildRequest(int code, const QString& modemId, const QString& inverterId, int trailer);
 // Trailer constant of the codes F2..FA (code - 0x8D).
 inline int TrailerOf(int code) {
   return code - 0x8D;
 }
-inline QString StatusRequest(const QString& modemId, const QString& inverterId) {
+inline Command StatusRequest(const QString& modemId, const QString& inverterId) {
   return BuildRequest(kCodeStatus, modemId, inverterId, TrailerOf(kCodeStatus));
 }
-inline QString ChartDataRequest(const QString& modemId, const QString& inverterId) {
+inline Command ChartDataRequest(const QString& modemId, const QString& inverterId) {
   return BuildRequest(kCodeChartData, modemId, inverterId, TrailerOf(kCodeChartData));
 }
-QString PowerRequest(const QString& modemId, const QString& inverterId, int percent);
-QString TestRequest(const QString& modemId);  // F8 <modem> FF FF 6B
-QString UnlockRequest(const QString& modemId, int unlockByte);
-inline constexpr char kGetModemIdRequest[] = "FA FF FF FF FF FF FF 6D";
+Command PowerRequest(const QString& modemId, const QString& inverterId, int percent);
+Command TestRequest(const QString& modemId);  // F8 <modem> FF FF 6B
+Command UnlockRequest(const QString& modemId, int unlockByte);
+Command GetModemIdRequest();  // FA FF FF FF FF FF FF 6D
 
-// Fields of a command text (1-based character ranges 4-14 and 16-20).
-inline QString ModemField(const QString& command) {
-  return HexDigitsOnly(command.mid(3, 11));
-}
-inline QString InverterField(const QString& command) {
-  return HexDigitsOnly(command.mid(15, 5));
-}
 // The group log's line of a status read: modem + "/" + inverter + the outcome ("...?",
 // "...Repeat!", "...Successed!", "...Failed!").
-inline QString GroupLogLine(const QString& command, const QString& outcome) {
-  return ModemField(command) + QLatin1Char('/') + InverterField(command) + outcome;
+inline QString GroupLogLine(const Command& command, const QString& outcome) {
+  return command.Modem() + QLatin1Char('/') + command.Inverter() + outcome;
 }
 
 }  // namespace qzm

@@ -2,12 +2,6 @@
 
 namespace qzm {
 
-void InFlight::Reset() {
-  st_.answer.clear();
-  st_.waiting = st_.retryDue = st_.failed = false;
-  st_.tries = st_.ticks = st_.resendHold = 0;
-}
-
 void InFlight::sendAgain(const Send& send) {
   send(false);
   st_.failed = st_.retryDue = false;
@@ -23,7 +17,7 @@ void InFlight::giveUp() {
 }
 
 InFlight::Event InFlight::Tick(const Judge& settles, const Send& send) {
-  LinkState& st = st_;
+  State& st = st_;
   if (st.failed) return Event::Failed;
   if (st.retryDue) {
     if (rules_.retryPauseTicks > 0) {

@@ -1,6 +1,7 @@
 #include "LinkIo.h"
 
 #include "FrameCodec.h"
+#include "InFlight.h"
 #include "TcpClientTransport.h"
 
 namespace qzm {
@@ -20,13 +21,23 @@ QString ShownBytes(const QByteArray& bytes) {
 
 }  // namespace
 
-void LinkIo::SendCommand(const QString& commandText) {
-  lastRequest_ = HexTextToBytes(commandText);
-  ctx_.st.expectedLength = ExpectedAnswerLength(FrameCode(lastRequest_));
+void LinkIo::Send(const Command& command, InFlight& flight) {
+  flight_ = &flight;
+  write(command);
+}
+
+void LinkIo::SendRaw(const Command& command) {
+  write(command);
+}
+
+void LinkIo::write(const Command& command) {
+  sent_ = command;
   if (!ctx_.transport) return;
-  const QStringList lines = ctx_.transport->Write(lastRequest_);
-  if (ctx_.st.showCom && ctx_.st.showText)
-    for (const QString& line : lines) ctx_.ui.control.AddDebugLog(line, true);
+  const Written written = ctx_.transport->Write(command.Frame());
+  if (!ctx_.st.showCom || !ctx_.st.showText || written.copies == 0) return;
+  const QString line =
+      written.tag + QLatin1Char('[') + StrToHexStr(written.bytes) + QStringLiteral("]  ");
+  for (int n = 0; n < written.copies; ++n) ctx_.ui.control.AddDebugLog(line, true);
 }
 
 // A late answer to an earlier command, another inverter's or another modem's answer answers
@@ -35,7 +46,7 @@ void LinkIo::SendCommand(const QString& commandText) {
 bool LinkIo::stray(const QByteArray& frame) const {
   constexpr int kPrefix = 3;
   return ctx_.Networked() && frame.size() > kPrefix &&
-         !CanStartAnswer(frame.mid(kPrefix), lastRequest_);
+         !CanStartAnswer(frame.mid(kPrefix), sent_.Frame());
 }
 
 void LinkIo::OnReceived(const QByteArray& bytes) {
@@ -60,20 +71,20 @@ void LinkIo::FetchTcpAnswer() {
     OnDiscarded(*frame);
     return;
   }
-  accept(frame->left(ctx_.st.expectedLength), true);
+  accept(frame->left(sent_.AnswerLength()), true);
 }
 
 void LinkIo::accept(const QByteArray& bytes, bool shortenedTcp) {
   if (ctx_.st.showCom && ctx_.st.showText)
     ctx_.ui.control.AddDebugLog(
         shortenedTcp ? ShownBytes(bytes) : ShownBytes(bytes) + QLatin1Char(' '), false);
+  // Before the first request there is nothing to answer.
+  if (!flight_) return;
   if (IsValidAnswer(bytes)) {
     const bool network = ctx_.Networked();
-    ctx_.st.answer = Answer::Parse(network ? bytes.mid(kNetPrefixBytes) : bytes, network);
-    ctx_.st.waiting = false;
+    flight_->Receive(Answer::Parse(network ? bytes.mid(kNetPrefixBytes) : bytes, network));
   } else {
-    ctx_.st.answer.clear();
-    ctx_.st.waiting = true;
+    flight_->KeepWaiting();
   }
 }
 

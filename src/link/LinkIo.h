@@ -1,11 +1,13 @@
 #pragma once
-// The main-thread side of the transports: sending a command text on the active transport and
-// turning received bytes into the answer slot.
+// The main-thread side of the transports: sending a command on the active transport and
+// handing received bytes, as an answer, to the in-flight request that sent it.
 
+#include "Command.h"
 #include "LinkContext.h"
 
 namespace qzm {
 
+class InFlight;
 class TcpClientTransport;
 
 class LinkIo {
@@ -14,8 +16,14 @@ class LinkIo {
   explicit LinkIo(LinkContext& ctx, TcpClientTransport* tcpClient = nullptr)
       : ctx_(ctx), tcpClient_(tcpClient) {}
 
-  // Sends one frame on the active transport and remembers its expected answer length.
-  void SendCommand(const QString& commandText);
+  // Sends one request of `flight` on the active transport: what arrives from now on is
+  // handed to `flight`, cut to the request's answer length where the TCP client reads frames.
+  void Send(const Command& command, InFlight& flight);
+  // Sends a frame the operator typed, bypassing the queues: what arrives goes on to the
+  // request in flight, as any stray answer does.
+  void SendRaw(const Command& command);
+  // The last frame sent.
+  const Command& Sent() const { return sent_; }
   // One answer candidate as received (network prefix included).
   void OnReceived(const QByteArray& bytes);
   // Bytes a transport set aside: only shown.
@@ -27,9 +35,11 @@ class LinkIo {
   void accept(const QByteArray& bytes, bool shortenedTcp);
   // A network frame whose head cannot be the answer to the request in flight.
   bool stray(const QByteArray& frame) const;
+  void write(const Command& command);
   LinkContext& ctx_;
   TcpClientTransport* tcpClient_;
-  QByteArray lastRequest_;  // the request in flight, as sent (without the network prefix)
+  Command sent_;                // the last frame sent (without the network prefix)
+  InFlight* flight_ = nullptr;  // where answers go
 };
 
 }  // namespace qzm

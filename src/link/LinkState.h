@@ -1,9 +1,8 @@
 #pragma once
-// What the link keeps between ticks: the in-flight fields shared by the executor and the
-// connection test, the connection flags, the patrol state and the debug-display switches.
-// Main thread only.
+// What the link keeps between ticks: the connection flags, the executor's command, the poll
+// cycle, the patrol state and the debug-display switches. (The state of a request in flight is
+// its InFlight's own.) Main thread only.
 
-#include "Answer.h"
 #include "CommandQueues.h"
 
 #include <QDateTime>
@@ -20,18 +19,8 @@ struct LinkState {
   bool testBusy = false;
   bool firstOpenFailure = true;  // the start-up connect shows no warning box
 
-  // The command in flight (InFlight runs them, for the executor and the connection test).
-  Answer answer;  // the answer slot
-  bool waiting = false;
-  bool retryDue = false;
-  bool failed = false;
-  int tries = 0;
-  int ticks = 0;
-  int resendHold = 0;  // ticks left before a retry is sent (the executor's 100 ms pause)
-  int expectedLength = 20;
-
-  // Executor.
-  QString inProgress;
+  // Executor: the command in progress and the queue it heads.
+  Command inProgress;
   QueueId queueInProgress = QueueId::None;
   bool busy = false;
 

@@ -68,8 +68,8 @@ Maintenance::Outcome Maintenance::refuse(bool needsField, const QString& field,
   return Outcome::Queued;
 }
 
-void Maintenance::enqueue(const QString& text) {
-  executor_.EnqueueCommand(QueueId::Manual, text);
+void Maintenance::enqueue(const Command& command) {
+  executor_.EnqueueCommand(QueueId::Manual, command);
 }
 
 Maintenance::Outcome Maintenance::SetModemId(const QString& field) {
@@ -82,7 +82,7 @@ Maintenance::Outcome Maintenance::SetModemId(const QString& field) {
 
 Maintenance::Outcome Maintenance::GetModemId() {
   const Outcome o = refuse(false, {}, {});
-  if (o == Outcome::Queued) enqueue(QString::fromLatin1(kGetModemIdRequest));
+  if (o == Outcome::Queued) enqueue(GetModemIdRequest());
   return o;
 }
 
@@ -146,7 +146,7 @@ void Maintenance::SearchModemId() {
     ctx_.ui.log.ShowBox(ctx_.Text(4), ctx_.Text(167), BoxIcon::Warning);
     return;
   }
-  enqueue(QString::fromLatin1(kGetModemIdRequest));
+  enqueue(GetModemIdRequest());
 }
 
 bool Maintenance::SendRaw(const QString& text) {
@@ -159,7 +159,7 @@ bool Maintenance::SendRaw(const QString& text) {
     ctx_.ui.control.SetControlInfo(kNoHexDigit);
     return false;
   }
-  io_.SendCommand(StrToHexStr(bytes));
+  io_.SendRaw(Command(bytes));
   return true;
 }
 
@@ -180,8 +180,8 @@ void Maintenance::LimitPower(const QString& inverterId, int percent) {
 
 void Maintenance::ShowCommandStack() {
   for (QueueId q : {QueueId::Manual, QueueId::Poll, QueueId::Patrol})
-    for (const QString& text : ctx_.queues.Entries(q))
-      ctx_.ui.control.AddDebugLog(QStringLiteral("0:") + text, true);
+    for (const Command& command : ctx_.queues.Entries(q))
+      ctx_.ui.control.AddDebugLog(QStringLiteral("0:") + command.Text(), true);
 }
 
 void Maintenance::CalibrationDump() {

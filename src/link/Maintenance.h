@@ -5,6 +5,7 @@
 // queued identity or service operation first tests, in this order: connected, a non-empty
 // field where it needs one, and the busy rule; a refusal is said on the info line or in a box.
 
+#include "Command.h"
 #include "LinkContext.h"
 
 #include <QObject>
@@ -46,7 +47,7 @@ class Maintenance : public QObject {
   Outcome GetChartData(const QString& field);
   // The settings page's modem-ID search: FA without the busy test.
   void SearchModemId();
-  // Sends the text at once, bypassing the queues; false when nothing was sent.
+  // Sends the operator's hex text at once, bypassing the queues; false when nothing was sent.
   bool SendRaw(const QString& text);
 
   // Operator commands of the grid and the control panel, each followed by a status read
@@ -67,7 +68,7 @@ class Maintenance : public QObject {
   // digits: how many hex digits the field must hold (0: any text), badText: the box otherwise.
   Outcome refuse(bool needsField, const QString& field, const QString& emptyText,
                  bool boxWhenNotConnected = false, int digits = 0, const QString& badText = {});
-  void enqueue(const QString& text);
+  void enqueue(const Command& command);
   QString modem() const { return ctx_.shared.ModemID; }
 
   LinkContext& ctx_;

@@ -7,11 +7,6 @@ namespace qzm {
 
 namespace {
 
-int byteAt(const QString& text, int index) {  // byte `index` (0-based) of a command text
-  const QByteArray b = HexTextToBytes(text.mid(index * 3, 2));
-  return b.isEmpty() ? 0 : static_cast<unsigned char>(b[0]);
-}
-
 // The head of a data answer repeats the code and the inverter of its request. A late answer of
 // an inverter that was given up on must not be stored as the reading of the next one.
 bool fromInverter(const Answer& answer, int code, const QString& inverterId) {
@@ -36,16 +31,14 @@ void ResponseHandler::refreshPanels() {
   ctx_.ui.plant.GetDetailListSelectionInfo();
 }
 
-bool ResponseHandler::ParseAnswer(const QString& command, const Answer& answer) {
-  const int code = CommandCode(command);
-  const QString inverterId = InverterField(command);
-  const QString modemField = ModemField(command);
-  const int slot = FindInverter(ctx_.shared, inverterId);
+bool ResponseHandler::ParseAnswer(const Command& command, const Answer& answer) {
+  const int code = command.Code();
+  const int slot = FindInverter(ctx_.shared, command.Inverter());
 
   // Identity reads and the modem-ID write address the modem by a field that is not the
   // configured ID; they are judged by their answer alone.
   const bool ownGate = code == kCodeGetModemId || code == kCodeSetModemId;
-  if (!ownGate && modemField != ctx_.shared.ModemID.toUpper()) return false;
+  if (!ownGate && command.Modem() != ctx_.shared.ModemID.toUpper()) return false;
 
   bool handled = false;
   switch (code) {
@@ -73,11 +66,11 @@ bool ResponseHandler::ParseAnswer(const QString& command, const Answer& answer) 
   return handled;
 }
 
-bool ResponseHandler::parseShort(int code, const QString& command, const Answer& answer, int slot) {
-  const bool echo = answer.Echoes(HexTextToBytes(command));
-  const QString modem = ModemField(command);
-  const QString inverter = InverterField(command);
-  const QString codeText = command.left(2);
+bool ResponseHandler::parseShort(int code, const Command& command, const Answer& answer, int slot) {
+  const bool echo = answer.Echoes(command.Frame());
+  const QString modem = command.Modem();
+  const QString inverter = command.Inverter();
+  const QString codeText = command.CodeText();
   const QString who = modem + QLatin1Char('/') + inverter;
   auto switched = [&](InverterState status, int textBefore, int textAfter) {
     if (slot > 0) {
@@ -91,7 +84,7 @@ bool ResponseHandler::parseShort(int code, const QString& command, const Answer&
   switch (code) {
     case kCodeSetPower:
       if (!echo) return false;
-      if (slot > 0) ctx_.shared.slot(slot).PowerTrack = byteAt(command, 7);
+      if (slot > 0) ctx_.shared.slot(slot).PowerTrack = command.Byte(7);
       switched(StatusOn, 75, 209);
       return true;
     case kCodeOn:
@@ -152,12 +145,12 @@ bool ResponseHandler::parseShort(int code, const QString& command, const Answer&
   }
 }
 
-bool ResponseHandler::parseStatus(const QString& command, const Answer& answer, int slot) {
+bool ResponseHandler::parseStatus(const Command& command, const Answer& answer, int slot) {
   const std::optional<QByteArray> data = answer.Data(9);
   if (!data) return false;
   const int row = answer.CalibrationRow();
   if (row < 0) return false;  // not a status answer of any calibration row
-  const QString inverterId = InverterField(command);
+  const QString inverterId = command.Inverter();
   if (!fromInverter(answer, kCodeStatus, inverterId)) return false;
 
   const QByteArray& d = *data;
@@ -208,14 +201,14 @@ bool ResponseHandler::parseStatus(const QString& command, const Answer& answer, 
   return true;
 }
 
-bool ResponseHandler::parseChartData(const QString& command, const Answer& answer, int slot) {
+bool ResponseHandler::parseChartData(const Command& command, const Answer& answer, int slot) {
   const std::optional<QByteArray> data = answer.Data(20);
   if (!data) return false;
   const int row = answer.CalibrationRow();
   if (row < 0) return false;
   const QByteArray& d = *data;
   const QString digits = QString::fromLatin1(d.toHex().toUpper());
-  const QString inverterId = InverterField(command);
+  const QString inverterId = command.Inverter();
   if (!fromInverter(answer, kCodeChartData, inverterId)) return false;
 
   // Only the poll's read belongs to an interval: a read the installer asks for shows what
@@ -248,7 +241,8 @@ bool ResponseHandler::parseChartData(const QString& command, const Answer& answe
   const double kwh = count >= 1 ? static_cast<double>(energy) / 10000.0 : 0.0;
 
   if (!polled)
-    ctx_.ui.control.SetControlInfo(command.left(2) + QStringLiteral(" 五分钟数据读取......成功：") +
+    ctx_.ui.control.SetControlInfo(command.CodeText() +
+                                   QStringLiteral(" 五分钟数据读取......成功：") +
                                    QString::number(power, 'f', 1) + QStringLiteral(" W, ") +
                                    QString::number(kwh, 'f', 4) + QStringLiteral(" kWh"));
   if (slot > 0) {
@@ -290,11 +284,11 @@ void ResponseHandler::endOfCycleIfLast(const QString& inverterId) {
   if (ctx_.cycleEnded) ctx_.cycleEnded(boundary, ctx_.st.cycleAnswered);
 }
 
-void ResponseHandler::ApplyCommandFailure(const QString& command) {
-  const int code = CommandCode(command);
-  const QString modem = ModemField(command);
-  const QString inverter = InverterField(command);
-  const QString codeText = command.left(2);
+void ResponseHandler::ApplyCommandFailure(const Command& command) {
+  const int code = command.Code();
+  const QString modem = command.Modem();
+  const QString inverter = command.Inverter();
+  const QString codeText = command.CodeText();
   const QString who = modem + QLatin1Char('/') + inverter;
   const int slot = FindInverter(ctx_.shared, inverter);
   const bool polled = ctx_.st.queueInProgress == QueueId::Poll;

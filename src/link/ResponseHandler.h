@@ -4,6 +4,7 @@
 // changes, energy totals, log lines, and the end-of-cycle recording after the last inverter.
 
 #include "Answer.h"
+#include "Command.h"
 #include "LinkContext.h"
 
 namespace qzm {
@@ -15,14 +16,14 @@ class ResponseHandler {
   ResponseHandler(LinkContext& ctx, Patrol& patrol) : ctx_(ctx), patrol_(patrol) {}
 
   // True when the answer settles the command (the executor then drops it).
-  bool ParseAnswer(const QString& command, const Answer& answer);
+  bool ParseAnswer(const Command& command, const Answer& answer);
   // The outcome of a command that got no acceptable answer after all tries.
-  void ApplyCommandFailure(const QString& command);
+  void ApplyCommandFailure(const Command& command);
 
  private:
-  bool parseShort(int code, const QString& command, const Answer& answer, int slot);
-  bool parseStatus(const QString& command, const Answer& answer, int slot);
-  bool parseChartData(const QString& command, const Answer& answer, int slot);
+  bool parseShort(int code, const Command& command, const Answer& answer, int slot);
+  bool parseStatus(const Command& command, const Answer& answer, int slot);
+  bool parseChartData(const Command& command, const Answer& answer, int slot);
   void endOfCycleIfLast(const QString& inverterId);
   void refreshPanels();
   LinkContext& ctx_;

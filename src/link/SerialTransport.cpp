@@ -47,11 +47,10 @@ void SerialTransport::Close() {
   if (port_.isOpen()) port_.close();
 }
 
-QStringList SerialTransport::Write(const QByteArray& frame) {
+Written SerialTransport::Write(const QByteArray& frame) {
   SetRequest(frame);
   if (port_.isOpen()) port_.write(frame);
-  return {QLatin1Char('[') + portName_ + QStringLiteral("][") + StrToHexStr(frame) +
-          QStringLiteral("]  ")};
+  return {QLatin1Char('[') + portName_ + QLatin1Char(']'), frame};
 }
 
 void SerialTransport::SetRequest(const QByteArray& request) {

@@ -24,7 +24,7 @@ class SerialTransport : public Transport {
   bool Open(const TransportSettings& settings) override;
   void Close() override;
   bool IsOpen() const override { return port_.isOpen(); }
-  QStringList Write(const QByteArray& frame) override;
+  Written Write(const QByteArray& frame) override;
 
   // The framing on its own (the port feeds it; tests too).
   void Feed(const QByteArray& bytes);

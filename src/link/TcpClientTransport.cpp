@@ -61,14 +61,14 @@ void TcpClientTransport::Close() {
   closing_ = false;
 }
 
-QStringList TcpClientTransport::Write(const QByteArray& frame) {
+Written TcpClientTransport::Write(const QByteArray& frame) {
   expected_ = ExpectedAnswerLength(FrameCode(frame));
   const QByteArray bytes = NetFrame(frame);
   if (IsOpen() && socket_.write(bytes) < 0) {
     Close();
     emit connectionLost();
   }
-  return {QStringLiteral("[TCPC][") + StrToHexStr(bytes) + QStringLiteral("]  ")};
+  return {QStringLiteral("[TCPC]"), bytes};
 }
 
 void TcpClientTransport::onReadyRead() {

@@ -24,7 +24,7 @@ class TcpClientTransport : public Transport {
   bool Open(const TransportSettings& settings) override;
   void Close() override;
   bool IsOpen() const override { return socket_.state() == QAbstractSocket::ConnectedState; }
-  QStringList Write(const QByteArray& frame) override;
+  Written Write(const QByteArray& frame) override;
   // The frame the reader has handed over, if any (taken and emptied); the executor and the
   // connection test collect it at the start of their ticks.
   std::optional<QByteArray> TakeHandedOver();

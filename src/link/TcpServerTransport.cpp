@@ -39,18 +39,16 @@ void TcpServerTransport::Close() {
   }
 }
 
-QStringList TcpServerTransport::Write(const QByteArray& frame) {
+Written TcpServerTransport::Write(const QByteArray& frame) {
   expected_ = ExpectedAnswerLength(FrameCode(frame));
-  const QByteArray bytes = NetFrame(frame);
-  const QString framed = StrToHexStr(bytes);
-  QStringList lines;
+  Written written{QStringLiteral("[TCPS]"), NetFrame(frame), 0};
   for (Client& c : clients_) {
     // A client that cannot be written to is skipped; the others still get the command.
-    if (c.socket->write(bytes) < 0) continue;
+    if (c.socket->write(written.bytes) < 0) continue;
     if (!c.quiet.isValid()) c.quiet.start();
-    lines << QStringLiteral("[TCPS][") + framed + QStringLiteral("]  ");
+    ++written.copies;
   }
-  return lines;
+  return written;
 }
 
 void TcpServerTransport::onNewConnection() {

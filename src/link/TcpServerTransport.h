@@ -33,7 +33,7 @@ class TcpServerTransport : public Transport {
   bool Open(const TransportSettings& settings) override;
   void Close() override;
   bool IsOpen() const override { return server_.isListening(); }
-  QStringList Write(const QByteArray& frame) override;
+  Written Write(const QByteArray& frame) override;
   int Clients() const { return static_cast<int>(clients_.size()); }
 
   // A connection that was sent commands and has sent nothing back for this long is closed.

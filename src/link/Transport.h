@@ -7,9 +7,17 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
-#include <QStringList>
 
 namespace qzm {
+
+// What one send put on the line, for the communication display: the transport's tag, the bytes
+// as they went out and how many times (the TCP server writes to each of its clients). The
+// display makes its hex text only while it is shown.
+struct Written {
+  QString tag;  // "[UDP]", "[COM3]", ...
+  QByteArray bytes;
+  int copies = 1;
+};
 
 class Transport : public QObject {
   Q_OBJECT
@@ -22,9 +30,8 @@ class Transport : public QObject {
   virtual bool Open(const TransportSettings& settings) = 0;
   virtual void Close() = 0;
   virtual bool IsOpen() const = 0;
-  // Writes one request frame (without the network prefix, which the network transports add);
-  // returns the debug-log lines of this send.
-  virtual QStringList Write(const QByteArray& frame) = 0;
+  // Writes one request frame (without the network prefix, which the network transports add).
+  virtual Written Write(const QByteArray& frame) = 0;
 
  signals:
   // One answer candidate: a serial chunk, a datagram, or a frame of a TCP-server client.

@@ -23,10 +23,10 @@ void UdpTransport::Close() {
   if (socket_.state() != QAbstractSocket::UnconnectedState) socket_.close();
 }
 
-QStringList UdpTransport::Write(const QByteArray& frame) {
+Written UdpTransport::Write(const QByteArray& frame) {
   lastSent_ = NetFrame(frame);
   if (IsOpen() && !host_.isNull()) socket_.writeDatagram(lastSent_, host_, hostPort_);
-  return {QStringLiteral("[UDP][") + StrToHexStr(lastSent_) + QStringLiteral("]  ")};
+  return {QStringLiteral("[UDP]"), lastSent_};
 }
 
 void UdpTransport::onReadyRead() {

@@ -19,7 +19,7 @@ class UdpTransport : public Transport {
   bool Open(const TransportSettings& settings) override;
   void Close() override;
   bool IsOpen() const override { return socket_.state() == QAbstractSocket::BoundState; }
-  QStringList Write(const QByteArray& frame) override;
+  Written Write(const QByteArray& frame) override;
 
  private:
   void onReadyRead();

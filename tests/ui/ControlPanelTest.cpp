@@ -358,8 +358,7 @@ TEST_F(ControlPanelTest, IdWritesSendOnlyWholeHexIds) {
     if (c.queued) {
       EXPECT_TRUE(ui.boxes.empty());
       if (c.modem) {
-        EXPECT_EQ(link.Context().queues.Head(QueueId::Manual),
-                  BuildRequest(kCodeSetModemId, "1A2B3C4D", "FFFF", TrailerOf(kCodeSetModemId)));
+        EXPECT_EQ(link.Context().queues.Head(QueueId::Manual).Text(), "F9 1A 2B 3C 4D FF FF 6C");
       }
     } else {
       ASSERT_EQ(ui.boxes.size(), 1u);

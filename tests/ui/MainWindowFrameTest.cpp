@@ -208,7 +208,7 @@ TEST_F(MainWindowFrameTest, TaskLabelsFollowTheQueuesAsTheLinkCountsThem) {
   EXPECT_EQ(bar->lblLinkState->text(), state.LangText(1023));
   bar->SetReconnecting(false);
   EXPECT_EQ(bar->lblLinkState->text(), state.LangText(29).trimmed());
-  const QString f2 = QStringLiteral("F2 12 34 56 78 20 01 00");
+  const Command f2(QByteArray::fromHex("F212345678200100"));
   const struct {
     int queued;
     bool busy;

@@ -39,7 +39,7 @@ QByteArray Net(const QString& answerText) {
 QByteArray GoodAnswer(const QByteArray& request, int dcVoltageCode = 300) {
   const QByteArray body = request.mid(3, 8);
   const int code = static_cast<unsigned char>(body[0]);
-  const QString inverter = InverterField(StrToHexStr(body));
+  const QString inverter = Command(body).Inverter();
   if (code == kCodeStatus)
     return Net(StatusAnswer(inverter, 0, {500, dcVoltageCode, 100, 920, 60}, true));
   if (code == kCodeChartData)
@@ -345,10 +345,10 @@ TEST_F(HostileLink, SerialAnswerWithAByteTooManyIsRejectedAtLineSpeed) {
   PacedSerialModem modem;
   std::atomic<bool> padded{false};
   modem.reply = [&](const QByteArray& request) {
-    const QString command = StrToHexStr(request);
-    if (CommandCode(command) == kCodeTest) return request;
-    const QString id = InverterField(command);
-    if (CommandCode(command) == kCodeChartData)
+    const Command command(request);
+    if (command.Code() == kCodeTest) return request;
+    const QString id = command.Inverter();
+    if (command.Code() == kCodeChartData)
       return HexTextToBytes(
           ChartAnswer(id, 0, {{{100, 920}, {100, 920}, {100, 920}, {100, 920}, {100, 920}}}));
     QByteArray answer = HexTextToBytes(StatusAnswer(id, 0, {500, 300, 100, 920, 60}));

@@ -27,6 +27,7 @@ class RecordingCycle : public StorageTest {
   }
 
   LinkState& st() { return link->Context().st; }
+  InFlight& flight() { return link->CommandFlight(); }
 
   void At(int h, int m, int s = 0, int ms = 0) {
     clock.set(QDateTime(QDate(2026, 6, 15), QTime(h, m, s, ms)));
@@ -43,13 +44,13 @@ class RecordingCycle : public StorageTest {
     for (int guard = 0; guard < 5000; ++guard) {
       link->ExecutorTick();
       if (st().inProgress.isEmpty()) return;
-      const QString id = InverterField(st().inProgress);
-      const bool chart = CommandCode(st().inProgress) == kCodeChartData;
+      const QString id = st().inProgress.Inverter();
+      const bool chart = st().inProgress.Code() == kCodeChartData;
       if (chart && answered == chartReads) return;
-      if (!st().waiting || id == silent) continue;  // a silent one runs into its time-outs
-      st().answer = InSlot(chart ? ChartAnswer(id, 0, kSamples)
-                                 : StatusAnswer(id, 0, {500, 300, 100, 920, 60}));
-      st().waiting = false;
+      // a silent one runs into its time-outs
+      if (!flight().state().waiting || id == silent) continue;
+      flight().Receive(InSlot(chart ? ChartAnswer(id, 0, kSamples)
+                                    : StatusAnswer(id, 0, {500, 300, 100, 920, 60})));
       answered += chart ? 1 : 0;
     }
     ADD_FAILURE() << "the cycle did not end";
@@ -203,13 +204,12 @@ TEST_F(RecordingCycle, OverrunningCyclesAtDawnRecordEveryIntervalUnderItsOwnBoun
     clock.set(now);
     if (now.time().msec() == 0) link->FiveMinuteTick();
     link->ExecutorTick();
-    if (st().inProgress.isEmpty() || !st().waiting) continue;
-    const QString id = InverterField(st().inProgress);
+    if (st().inProgress.isEmpty() || !flight().state().waiting) continue;
+    const QString id = st().inProgress.Inverter();
     if (ended.size() < 2 && FindInverter(state, id) <= kAsleep) continue;
-    st().answer = InSlot(CommandCode(st().inProgress) == kCodeChartData
-                             ? ChartAnswer(id, 0, kSamples)
-                             : StatusAnswer(id, 0, {500, 300, 100, 920, 60}));
-    st().waiting = false;
+    flight().Receive(InSlot(st().inProgress.Code() == kCodeChartData
+                                ? ChartAnswer(id, 0, kSamples)
+                                : StatusAnswer(id, 0, {500, 300, 100, 920, 60})));
   }
   link->DisConnect();
 
@@ -250,7 +250,7 @@ TEST_F(RecordingCycle, ManualChartReadShowsValuesButAddsNoEnergyAndRecordsNothin
   for (int press = 0; press < 2; ++press) {
     ASSERT_TRUE(link->EnqueueCommand(QueueId::Manual, ChartDataRequest("12345678", "D0FF")));
     link->ExecutorTick();
-    st().answer = InSlot(ChartAnswer("D0FF", 0, kSamples));
+    flight().Receive(InSlot(ChartAnswer("D0FF", 0, kSamples)));
     link->ExecutorTick();
     EXPECT_TRUE(st().inProgress.isEmpty());
   }
@@ -264,11 +264,11 @@ TEST_F(RecordingCycle, ManualChartReadShowsValuesButAddsNoEnergyAndRecordsNothin
   StartCycle(12, 5);
   Answer(1);  // 4A07 read; the chart read of 2000 in flight
   ASSERT_TRUE(link->EnqueueCommand(QueueId::Manual, ChartDataRequest("12345678", "4A07")));
-  st().answer = InSlot(ChartAnswer("2000", 0, kSamples));
+  flight().Receive(InSlot(ChartAnswer("2000", 0, kSamples)));
   link->ExecutorTick();
   ASSERT_EQ(st().queueInProgress, QueueId::Manual);
-  st().answer = InSlot(
-      ChartAnswer("4A07", 0, {{{300, 920}, {300, 920}, {300, 920}, {300, 920}, {300, 920}}}));
+  flight().Receive(InSlot(
+      ChartAnswer("4A07", 0, {{{300, 920}, {300, 920}, {300, 920}, {300, 920}, {300, 920}}})));
   link->ExecutorTick();
   Answer();
   const auto energyOf4A07 = [&](int m) {

@@ -134,16 +134,16 @@ class ServerRecording : public ServerStation {
     link.Context().st.connected = true;  // no transport: the test puts the answers in place
     link.FiveMinuteTick();
     LinkState& st = link.Context().st;
+    InFlight& flight = link.CommandFlight();
     for (int guard = 0; guard < 5000; ++guard) {
       link.ExecutorTick();
       if (st.inProgress.isEmpty()) break;
-      if (!st.waiting) continue;
-      const QString id = InverterField(st.inProgress);
-      st.answer = InSlot(
-          CommandCode(st.inProgress) == kCodeChartData
+      if (!flight.state().waiting) continue;
+      const QString id = st.inProgress.Inverter();
+      flight.Receive(InSlot(
+          st.inProgress.Code() == kCodeChartData
               ? ChartAnswer(id, 0, {{{100, 920}, {120, 920}, {140, 920}, {160, 920}, {180, 920}}})
-              : StatusAnswer(id, 0, {500, 300, 100, 920, 60}));
-      st.waiting = false;
+              : StatusAnswer(id, 0, {500, 300, 100, 920, 60})));
     }
     EXPECT_TRUE(st.inProgress.isEmpty()) << "the cycle did not end";
     link.DisConnect();

@@ -10,7 +10,7 @@ namespace {
 class ExecutorTest : public LinkFixture {
  protected:
   ExecutorTest() { connect(); }
-  const QString f2 = StatusRequest("12345678", "4A07");
+  const Command f2 = StatusRequest("12345678", "4A07");
   const QString good = StatusAnswer("4A07", 0, {100, 300, 100, 920, 60});
 };
 
@@ -19,20 +19,19 @@ TEST_F(ExecutorTest, OneFrameInFlightAnsweredAndDropped) {
   ASSERT_TRUE(link.EnqueueCommand(QueueId::Poll, ChartDataRequest("12345678", "4A07")));
   link.ExecutorTick();
   EXPECT_EQ(st().inProgress, f2);
-  EXPECT_EQ(st().tries, 1);
-  EXPECT_TRUE(st().waiting);
-  EXPECT_EQ(st().expectedLength, 29);
+  EXPECT_EQ(fl().tries, 1);
+  EXPECT_TRUE(fl().waiting);
+  EXPECT_EQ(link.Io().Sent().AnswerLength(), 29);
   EXPECT_EQ(station.groupTexts(), QStringList{"12345678/4A07...?"});
   ticks(5);  // nothing arrives: the same command stays in flight, no second send
-  EXPECT_EQ(st().tries, 1);
+  EXPECT_EQ(fl().tries, 1);
 
-  st().answer = InSlot(good);
-  st().waiting = false;
+  flight().Receive(InSlot(good));
   link.ExecutorTick();  // answered: dropped, and the next command goes out in the same tick
   EXPECT_EQ(station.groupTexts(), QStringList{"12345678/4A07...Successed!"});
   EXPECT_EQ(link.Queues().Count(QueueId::Poll), 1);
-  EXPECT_TRUE(st().inProgress.startsWith("F5"));
-  EXPECT_EQ(st().expectedLength, 40);
+  EXPECT_EQ(st().inProgress.Code(), kCodeChartData);
+  EXPECT_EQ(link.Io().Sent().AnswerLength(), 40);
 }
 
 TEST_F(ExecutorTest, SilentInverterIsResentOnceThenFaulted) {
@@ -40,14 +39,14 @@ TEST_F(ExecutorTest, SilentInverterIsResentOnceThenFaulted) {
   link.EnqueueCommand(QueueId::Poll, f2);
   link.ExecutorTick();
   ticks(Executor::kTimeoutTicks);  // first wait runs out
-  EXPECT_TRUE(st().retryDue);
+  EXPECT_TRUE(fl().retryDue);
   link.ExecutorTick();  // "Repeat!" replaces the pending line, then the 100 ms pause
   EXPECT_EQ(station.groupTexts(), QStringList{"12345678/4A07...Repeat!"});
-  EXPECT_EQ(st().tries, 1);
+  EXPECT_EQ(fl().tries, 1);
   ticks(Executor::kRetryPauseTicks);
-  EXPECT_EQ(st().tries, 2);
+  EXPECT_EQ(fl().tries, 2);
   ticks(Executor::kTimeoutTicks);
-  EXPECT_TRUE(st().failed);
+  EXPECT_TRUE(fl().failed);
   link.ExecutorTick();
   EXPECT_EQ(station.groupTexts(), QStringList{"12345678/4A07...Failed!"});
   EXPECT_EQ(shared.slot(1).InverterStatus, StatusFault);
@@ -69,17 +68,17 @@ TEST_F(ExecutorTest, LateAnswerInsideTheResendPauseIsAccepted) {
     link.EnqueueCommand(QueueId::Poll, f2);
     link.ExecutorTick();
     ticks(Executor::kTimeoutTicks);
-    ASSERT_TRUE(st().retryDue);
+    ASSERT_TRUE(fl().retryDue);
     if (c.pauseTicks > 0) {
       ticks(c.pauseTicks);
-      st().answer =
-          InSlot("F2 12 34 56 78 20 00 65");  // another inverter's: ignored, the pause goes on
+      // another inverter's: ignored, the pause goes on
+      flight().Receive(InSlot("F2 12 34 56 78 20 00 65"));
       link.ExecutorTick();
-      EXPECT_EQ(st().tries, 1);
+      EXPECT_EQ(fl().tries, 1);
     }
-    st().answer = InSlot(good);
+    flight().Receive(InSlot(good));
     link.ExecutorTick();
-    EXPECT_EQ(st().tries, 0);
+    EXPECT_EQ(fl().tries, 0);
     EXPECT_TRUE(link.Queues().AllEmpty());
     EXPECT_EQ(station.groupTexts(), QStringList{"12345678/4A07...Successed!"});
     ticks(Executor::kRetryPauseTicks);
@@ -88,15 +87,15 @@ TEST_F(ExecutorTest, LateAnswerInsideTheResendPauseIsAccepted) {
 }
 
 TEST_F(ExecutorTest, WrongAnswersResendAtOnceThenFail) {
-  link.EnqueueCommand(QueueId::Manual, "F3 12 34 56 78 4A 07 66");
+  link.EnqueueCommand(QueueId::Manual, Cmd("F3 12 34 56 78 4A 07 66"));
   link.ExecutorTick();
-  st().answer = InSlot("F3 12 34 56 78 4A 07 00");  // not the echo
+  flight().Receive(InSlot("F3 12 34 56 78 4A 07 00"));  // not the echo
   link.ExecutorTick();
-  EXPECT_EQ(st().tries, 2);
-  EXPECT_TRUE(st().waiting);
-  st().answer = InSlot(good.left(20));
+  EXPECT_EQ(fl().tries, 2);
+  EXPECT_TRUE(fl().waiting);
+  flight().Receive(InSlot(good.left(20)));
   link.ExecutorTick();
-  EXPECT_TRUE(st().failed);
+  EXPECT_TRUE(fl().failed);
   link.ExecutorTick();
   EXPECT_EQ(station.status.back().colour, LogColour::Red);
   EXPECT_TRUE(link.Queues().AllEmpty());
@@ -106,26 +105,25 @@ TEST_F(ExecutorTest, WrongAnswersResendAtOnceThenFail) {
 // "valid" but leaves nothing to judge, so the command goes out again as a first send.
 TEST_F(ExecutorTest, ReceivedBytesDecideTheNextStep) {
   shared.iProtocol = ProtoUdp;
-  LinkIo io(ctx());
+  LinkIo& io = link.Io();
   link.EnqueueCommand(QueueId::Poll, f2);
   link.ExecutorTick();
   link.ExecutorTick();
-  io.OnReceived(QByteArray::fromHex("FFFFFFFF"));  // rejected: keeps waiting
-  EXPECT_TRUE(st().answer.isEmpty());
-  EXPECT_TRUE(st().waiting);
+  io.OnReceived(QByteArray::fromHex("FFFFFF"));  // rejected: keeps waiting
+  EXPECT_FALSE(flight().HasAnswer());
+  EXPECT_TRUE(fl().waiting);
   io.OnReceived(QByteArray::fromHex("515A00"));
-  EXPECT_TRUE(st().answer.isEmpty());
-  EXPECT_FALSE(st().waiting);
-  st().ticks = 123;
+  EXPECT_FALSE(flight().HasAnswer());
+  EXPECT_FALSE(fl().waiting);
   link.ExecutorTick();
-  EXPECT_EQ(st().tries, 1);
-  EXPECT_EQ(st().ticks, 0);
-  EXPECT_TRUE(st().waiting);
+  EXPECT_EQ(fl().tries, 1);
+  EXPECT_EQ(fl().ticks, 0);
+  EXPECT_TRUE(fl().waiting);
 
   // A network status answer: prefix removed, nine extra bytes skipped by the decoding.
   io.OnReceived(HexTextToBytes(QString(kNetPrefixText) +
                                StatusAnswer("4A07", 1, {100, 300, 100, 920, 60}, true)));
-  EXPECT_EQ(st().answer.Head(), HexTextToBytes("F2 12 34 56 78 4A 07 75"));
+  EXPECT_EQ(fl().answer.Head(), HexTextToBytes("F2 12 34 56 78 4A 07 75"));
   link.ExecutorTick();
   EXPECT_EQ(shared.slot(1).InverterCalRow, 1);
   EXPECT_TRUE(link.Queues().AllEmpty());
@@ -145,12 +143,11 @@ TEST_F(ExecutorTest, DataArrivingWhileIdleIsNotTakenForTheNextCommand) {
   for (const auto& c : cases) {
     station.group.clear();
     shared.slot(1).DcCurrent = 0;
-    LinkIo io(ctx());
-    io.OnReceived(c.bytes);
+    link.Io().OnReceived(c.bytes);
     link.EnqueueCommand(QueueId::Poll, f2);
     link.ExecutorTick();
-    EXPECT_EQ(st().tries, 1) << c.what;
-    EXPECT_TRUE(st().waiting) << c.what;
+    EXPECT_EQ(fl().tries, 1) << c.what;
+    EXPECT_TRUE(fl().waiting) << c.what;
     EXPECT_EQ(station.groupTexts(), QStringList{"12345678/4A07...?"}) << c.what;
     EXPECT_EQ(shared.slot(1).DcCurrent, 0) << c.what;
     link.ClearCommandQueues();
@@ -161,10 +158,10 @@ TEST_F(ExecutorTest, ManualCommandGoesBeforeRemainingPolls) {
   for (int n = 1; n <= 3; ++n)
     link.EnqueueCommand(QueueId::Poll, StatusRequest("12345678", shared.slot(n).InverterID));
   link.ExecutorTick();
-  link.EnqueueCommand(QueueId::Manual, "F4 12 34 56 78 20 00 67");
-  st().answer = InSlot(good);
+  link.EnqueueCommand(QueueId::Manual, Cmd("F4 12 34 56 78 20 00 67"));
+  flight().Receive(InSlot(good));
   link.ExecutorTick();
-  EXPECT_EQ(st().inProgress, "F4 12 34 56 78 20 00 67");
+  EXPECT_EQ(st().inProgress.Text(), "F4 12 34 56 78 20 00 67");
   EXPECT_EQ(st().queueInProgress, QueueId::Manual);
   EXPECT_TRUE(link.OperatorBusy());
 }
@@ -186,9 +183,9 @@ TEST_F(ExecutorTest, ClearedQueuesLeaveNoCommandInFlight) {
   link.EnqueueCommand(QueueId::Poll, f2);
   link.ExecutorTick();
   link.ClearCommandQueues();
-  const QString next = ChartDataRequest("12345678", "2000");
+  const Command next = ChartDataRequest("12345678", "2000");
   link.EnqueueCommand(QueueId::Poll, next);
-  st().answer = InSlot(good);  // a late answer to the abandoned command
+  flight().Receive(InSlot(good));  // a late answer to the abandoned command
   link.ExecutorTick();
   link.ExecutorTick();
   EXPECT_EQ(st().inProgress, next);
@@ -196,7 +193,7 @@ TEST_F(ExecutorTest, ClearedQueuesLeaveNoCommandInFlight) {
 }
 
 TEST_F(ExecutorTest, IdleExecutorStopsItsTimer) {
-  link.EnqueueCommand(QueueId::Manual, "   ");  // nothing stored, but the timer starts
+  link.EnqueueCommand(QueueId::Manual, Cmd("   "));  // nothing stored, but the timer starts
   EXPECT_TRUE(ctx().executorTimer.isActive());
   link.ExecutorTick();
   EXPECT_FALSE(ctx().executorTimer.isActive());
@@ -206,8 +203,8 @@ TEST_F(ExecutorTest, QueueCapacityAndTaskLabels) {
   for (int i = 0; i < CommandQueues::kCapacity; ++i)
     ASSERT_TRUE(link.EnqueueCommand(QueueId::Patrol, f2));
   EXPECT_FALSE(link.EnqueueCommand(QueueId::Patrol, f2));
-  EXPECT_FALSE(link.EnqueueCommand(QueueId::Manual, "   "));
-  link.EnqueueCommand(QueueId::Manual, "F1 12 34 56 78 4A 07 32");
+  EXPECT_FALSE(link.EnqueueCommand(QueueId::Manual, Cmd("   ")));
+  link.EnqueueCommand(QueueId::Manual, Cmd("F1 12 34 56 78 4A 07 32"));
   link.ExecutorTick();
   EXPECT_TRUE(station.taskBusy);
   // The queue label counts the waiting commands besides the one in progress.
@@ -234,8 +231,7 @@ TEST_F(ExecutorTest, FuzzAnswersDuringACycle) {
       const int n = len(rng);
       for (int k = 0; k < n; ++k) bytes.append(static_cast<char>(byte(rng)));
       if (coin(rng) < 3) bytes = HexTextToBytes(good).left(n);
-      LinkIo io(ctx());
-      io.OnReceived(bytes);
+      link.Io().OnReceived(bytes);
     }
     link.ExecutorTick();
   }

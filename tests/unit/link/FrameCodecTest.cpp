@@ -47,14 +47,33 @@ TEST(FrameCodec, AcceptanceRule) {
 }
 
 TEST(FrameCodec, RequestsLengthsAndRows) {
-  EXPECT_EQ(StatusRequest("12345678", "1A2B"), "F2 12 34 56 78 1A 2B 65");
-  EXPECT_EQ(ChartDataRequest("1234abcd", "4a07"), "F5 12 34 AB CD 4A 07 68");
-  EXPECT_EQ(PowerRequest("12345678", "1A2B", 100), "F1 12 34 56 78 1A 2B 64");
-  EXPECT_EQ(PowerRequest("12345678", "1A2B", 0), "F1 12 34 56 78 1A 2B 00");
-  EXPECT_EQ(TestRequest("12345678"), "F8 12 34 56 78 FF FF 6B");
-  EXPECT_EQ(UnlockRequest("12345678", kDefaultUnlockByte), "E4 12 34 56 78 FF FF A5");
-  EXPECT_EQ(ModemField("F2 12 34 ab 78 1A 2B 65"), "1234AB78");
-  EXPECT_EQ(InverterField("F2 12 34 56 78 1A 2B 65"), "1A2B");
+  const struct {
+    Command command;
+    const char* text;
+  } requests[] = {
+      {StatusRequest("12345678", "1A2B"), "F2 12 34 56 78 1A 2B 65"},
+      {ChartDataRequest("1234abcd", "4a07"), "F5 12 34 AB CD 4A 07 68"},
+      {PowerRequest("12345678", "1A2B", 100), "F1 12 34 56 78 1A 2B 64"},
+      {PowerRequest("12345678", "1A2B", 0), "F1 12 34 56 78 1A 2B 00"},
+      {TestRequest("12345678"), "F8 12 34 56 78 FF FF 6B"},
+      {UnlockRequest("12345678", kDefaultUnlockByte), "E4 12 34 56 78 FF FF A5"},
+      {GetModemIdRequest(), "FA FF FF FF FF FF FF 6D"},
+      // IDs that are not what the settings allow give the bytes their spaced text gives.
+      {StatusRequest("1234567", "4A07"), "F2 12 34 56 07 4A 07 65"},
+      {StatusRequest("12G45678", "4A07"), "F2 12 04 56 78 4A 07 65"},
+      {StatusRequest("", "4A07"), "F2 4A 07 65"},
+  };
+  for (const auto& r : requests) {
+    EXPECT_EQ(r.command.Text(), r.text);
+    EXPECT_EQ(r.command.Frame(), HexTextToBytes(r.text)) << r.text;
+  }
+  const Command command = Command(HexTextToBytes("F2 12 34 ab 78 1A 2B 65"));
+  EXPECT_EQ(command.Code(), kCodeStatus);
+  EXPECT_EQ(command.Modem(), "1234AB78");
+  EXPECT_EQ(command.Inverter(), "1A2B");
+  EXPECT_EQ(command.CodeText(), "F2");
+  EXPECT_EQ(command.Byte(7), 0x65);
+  EXPECT_EQ(command.AnswerLength(), 29);
 
   const struct {
     int code, length;

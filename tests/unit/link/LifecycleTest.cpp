@@ -13,14 +13,17 @@ class Lifecycle : public LinkFixture {
     st().testRunning = true;
     link.TestTick();  // first send
   }
+  // The connection test's request in flight: answers arrive there as they do from the link.
+  InFlight& testFlight() { return link.Lifecycle().TestFlight(); }
 };
 
 TEST_F(Lifecycle, ConnectionTestAcceptsBothF8Answers) {
   for (const char* answer : {"F8 12 34 56 78 FF FF 6B", "F8 12 34 56 78 FF 00 6B"}) {
     st().connected = false;
     startTest();
-    EXPECT_EQ(st().expectedLength, 18);
-    st().answer = InSlot(answer);
+    EXPECT_EQ(sent(), "F8 12 34 56 78 FF FF 6B");
+    EXPECT_EQ(link.Io().Sent().AnswerLength(), 18);
+    testFlight().Receive(InSlot(answer));
     link.TestTick();
     EXPECT_TRUE(link.Connected()) << answer;
     EXPECT_FALSE(st().testRunning);
@@ -30,19 +33,41 @@ TEST_F(Lifecycle, ConnectionTestAcceptsBothF8Answers) {
   }
 }
 
+// The connection test and the executor each have their own request in flight; what the link
+// receives goes to the one whose request it sent last, and an operator's raw frame changes that
+// for neither.
+TEST_F(Lifecycle, AnswersGoToTheRequestSentLast) {
+  link.EnqueueCommand(QueueId::Poll, StatusRequest("12345678", "4A07"));
+  startTest();
+  link.Io().OnReceived(HexTextToBytes("F8 12 34 56 78 FF FF 6B"));
+  EXPECT_FALSE(link.CommandFlight().HasAnswer());
+  link.TestTick();
+  ASSERT_TRUE(link.Connected());
+
+  link.ExecutorTick();
+  EXPECT_EQ(sent(), "F2 12 34 56 78 4A 07 65");
+  ASSERT_TRUE(link.Service().SendRaw("fe 12 34 56 78 4a 07 00"));
+  EXPECT_EQ(sent(), "FE 12 34 56 78 4A 07 00");
+  link.Io().OnReceived(HexTextToBytes(StatusAnswer("4A07", 0, {100, 300, 100, 920, 60})));
+  EXPECT_FALSE(testFlight().HasAnswer());
+  link.ExecutorTick();
+  EXPECT_TRUE(link.Queues().AllEmpty());
+  EXPECT_EQ(station.groupTexts().last(), "12345678/4A07...Successed!");
+}
+
 TEST_F(Lifecycle, ConnectionTestFailsAfterThreeAttempts) {
   shared.slot(1).InverterStatus = StatusOff;
   shared.slot(1).KwhDay = 2;
   shared.slot(999).DcVoltage = 5;
-  link.EnqueueCommand(QueueId::Manual, "F3 12 34 56 78 4A 07 66");
+  link.EnqueueCommand(QueueId::Manual, Cmd("F3 12 34 56 78 4A 07 66"));
   startTest();
-  st().answer = InSlot("F8 12 34 56 78 FF FF 6C");  // wrong: resent at once
+  testFlight().Receive(InSlot("F8 12 34 56 78 FF FF 6C"));  // wrong: resent at once
   link.TestTick();
-  EXPECT_EQ(st().tries, 2);
+  EXPECT_EQ(link.Lifecycle().TestFlight().state().tries, 2);
   for (int i = 0; i < ConnectionLifecycle::kTestTimeoutTicks; ++i) link.TestTick();
   link.TestTick();  // retry after the time-out
-  EXPECT_EQ(st().tries, 3);
-  st().answer = InSlot("F8 87 65 43 21 FF FF 6B");  // another modem
+  EXPECT_EQ(link.Lifecycle().TestFlight().state().tries, 3);
+  testFlight().Receive(InSlot("F8 87 65 43 21 FF FF 6B"));  // another modem
   link.TestTick();
   link.TestTick();  // failed
   EXPECT_FALSE(link.Connected());
@@ -123,14 +148,14 @@ TEST_F(Lifecycle, StopSendingEndsTheTrafficAndKeepsTheCycleForTheExitSaves) {
   link.FiveMinuteTick();
   link.ExecutorTick();
   ASSERT_FALSE(st().inProgress.isEmpty());
-  const int tries = st().tries;
+  const int tries = fl().tries;
   link.StopSending();
   for (QTimer* t :
        {&ctx().executorTimer, &ctx().patrolTimer, &ctx().testTimer, &ctx().fiveMinuteTimer})
     EXPECT_FALSE(t->isActive());
   ticks(400);  // past the time-out: no resend
-  EXPECT_EQ(st().tries, tries);
-  EXPECT_FALSE(link.EnqueueCommand(QueueId::Manual, "F3 12 34 56 78 4A 07 66") &&
+  EXPECT_EQ(fl().tries, tries);
+  EXPECT_FALSE(link.EnqueueCommand(QueueId::Manual, Cmd("F3 12 34 56 78 4A 07 66")) &&
                ctx().executorTimer.isActive());
   clock.set(QDateTime(QDate(2026, 6, 15), QTime(12, 10, 0)));
   link.FiveMinuteTick();

@@ -1,7 +1,7 @@
 #pragma once
 // A link with three inverters behind modem 12345678, linear calibration tables and a recording
-// station; no transport is open, so sends only set the expected length and the tests put the
-// answers into the answer slot themselves (InSlot).
+// station; no transport is open, so sends go nowhere and the tests hand the answers to the
+// request in flight themselves (InSlot).
 
 #include "LinkTestSupport.h"
 #include "core/Clock.h"
@@ -26,13 +26,18 @@ inline QString Frame(const QByteArray& bytes) {
   return StrToHexStr(bytes);
 }
 
-// An answer text as the transports put it into the answer slot.
+// An answer text as the transports hand it to the request in flight.
 inline Answer InSlot(const QString& text, bool network = false) {
   return Answer::Parse(HexTextToBytes(text), network);
 }
 
 inline QByteArray Head(int code, const QString& modem, const QString& inverter, int byte8) {
-  return HexTextToBytes(BuildRequest(code, modem, inverter, byte8));
+  return BuildRequest(code, modem, inverter, byte8).Frame();
+}
+
+// A command typed as hex text, as the debug panel's operator writes it.
+inline Command Cmd(const QString& text) {
+  return Command(HexTextToBytes(text));
 }
 
 inline QByteArray Le16(int v) {
@@ -78,6 +83,11 @@ class LinkFixture : public ::testing::Test {
 
   LinkContext& ctx() { return link.Context(); }
   LinkState& st() { return link.Context().st; }
+  // The executor's request in flight, and its state.
+  InFlight& flight() { return link.CommandFlight(); }
+  const InFlight::State& fl() { return link.CommandFlight().state(); }
+  // The last frame sent, as its hex text.
+  QString sent() { return link.Io().Sent().Text(); }
   void connect() { st().connected = true; }
   // Runs executor ticks until the link is idle or the limit is reached.
   void ticks(int n) {

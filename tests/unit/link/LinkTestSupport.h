@@ -7,6 +7,7 @@
 #include "core/Recording.h"
 #include "core/SharedState.h"
 #include "core/ui/SilentScreen.h"
+#include "link/Command.h"
 #include "support/QtPrinters.h"
 
 #include <QCoreApplication>
@@ -23,6 +24,13 @@
 inline std::ostream& operator<<(std::ostream& os, const QString& text) {
   return os << text.toStdString();
 }
+
+namespace qzm {
+// A command reads as its hex text in failure messages.
+inline void PrintTo(const Command& command, std::ostream* os) {
+  *os << '"' << command.Text().toStdString() << '"';
+}
+}  // namespace qzm
 
 namespace qzm::test {
 

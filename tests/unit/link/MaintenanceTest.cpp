@@ -13,8 +13,10 @@ class MaintenanceTest : public LinkFixture {
  protected:
   Maintenance& service() { return link.Service(); }
   QStringList manual() const {
-    const auto& q = const_cast<DeviceLink&>(link).Queues().Entries(QueueId::Manual);
-    return QStringList(q.begin(), q.end());
+    QStringList texts;
+    for (const Command& c : const_cast<DeviceLink&>(link).Queues().Entries(QueueId::Manual))
+      texts << c.Text();
+    return texts;
   }
 };
 
@@ -246,7 +248,8 @@ TEST_F(MaintenanceTest, RawSendNeedsTheLinkAndAHexDigit) {
   link.EnqueueCommand(QueueId::Manual, StatusRequest("12345678", "4A07"));
   EXPECT_TRUE(service().SendRaw("fa ff ff ff ff ff ff 6d"));
   EXPECT_EQ(manual().size(), 1);
-  EXPECT_EQ(st().expectedLength, 18);  // FA's answer length: the text was read as FA
+  EXPECT_EQ(sent(), "FA FF FF FF FF FF FF 6D");  // the text read as bytes
+  EXPECT_EQ(link.Io().Sent().AnswerLength(), 18);
 }
 
 TEST_F(MaintenanceTest, CommandStackListsTheQueuesInPriorityOrder) {

@@ -10,11 +10,15 @@ namespace {
 class Responses : public LinkFixture {
  protected:
   Responses() { st().queueInProgress = QueueId::Poll; }  // answers to the poll's reads
-  bool parse(const QString& command, const QString& answer) {
+  bool parse(const Command& command, const QString& answer) {
     return link.Responses().ParseAnswer(command, InSlot(answer, ctx().Networked()));
   }
-  const QString f2 = StatusRequest("12345678", "4A07");
-  const QString f5 = ChartDataRequest("12345678", "4A07");
+  bool parse(const QString& command, const QString& answer) { return parse(Cmd(command), answer); }
+  void fail(const Command& command) { link.Responses().ApplyCommandFailure(command); }
+  void fail(const QString& command) { fail(Cmd(command)); }
+  const QString f2 = StatusRequest("12345678", "4A07").Text();
+  const QString f5 = ChartDataRequest("12345678", "4A07").Text();
+  const QString fa = GetModemIdRequest().Text();
 };
 
 TEST_F(Responses, StatusAnswerDecodesOnSerialAndNetwork) {
@@ -118,7 +122,8 @@ TEST_F(Responses, AnswersThatDoNotBelongAreRejected) {
     const char* what;
     QString command, answer;
   } cases[] = {
-      {"modem of the command is not the configured one", StatusRequest("87654321", "4A07"), good},
+      {"modem of the command is not the configured one", StatusRequest("87654321", "4A07").Text(),
+       good},
       {"one byte short", f2, good.left(good.size() - 3)},
       {"one byte long", f2, good + " 00"},
       {"unlisted calibration byte", f2,
@@ -128,7 +133,7 @@ TEST_F(Responses, AnswersThatDoNotBelongAreRejected) {
       {"chart data of another inverter", f5,
        ChartAnswer("2000", 0, {{{100, 920}, {100, 920}, {100, 920}, {100, 920}, {100, 920}}})},
       {"switch-on echo differs", "F3 12 34 56 78 4A 07 66", "F3 12 34 56 78 4A 07 67"},
-      {"connection test is not a queued command", TestRequest("12345678"),
+      {"connection test is not a queued command", TestRequest("12345678").Text(),
        "F8 12 34 56 78 FF FF 6B"},
   };
   for (const auto& c : cases) {
@@ -223,7 +228,7 @@ TEST_F(Responses, EndOfCycleRecordingAfterTheLastInverterOnly) {
 
   // A failed chart read of the last inverter ends the cycle as well.
   station.calls.clear();
-  link.Responses().ApplyCommandFailure(ChartDataRequest("12345678", "D0FF"));
+  fail(ChartDataRequest("12345678", "D0FF"));
   EXPECT_TRUE(station.calls.contains("SaveTotalPower"));
 }
 
@@ -261,14 +266,14 @@ TEST_F(Responses, ShortAnswersEchoTheCommand) {
 TEST_F(Responses, IdentityReadsTakeTheIdsFromTheAnswer) {
   shared.ModemID = "1234ABCD";
   // An echo of the request, or a blank ID, names no modem: the ID stays.
-  EXPECT_FALSE(parse(kGetModemIdRequest, kGetModemIdRequest));
-  EXPECT_FALSE(parse(kGetModemIdRequest, "FA 00 00 00 00 FF FF 6D"));
+  EXPECT_FALSE(parse(fa, fa));
+  EXPECT_FALSE(parse(fa, "FA 00 00 00 00 FF FF 6D"));
   EXPECT_EQ(shared.ModemID, "1234ABCD");
-  ASSERT_TRUE(parse(kGetModemIdRequest, "FA 87 65 43 21 FF FF 6D"));
+  ASSERT_TRUE(parse(fa, "FA 87 65 43 21 FF FF 6D"));
   EXPECT_EQ(shared.ModemID, "87654321");
   EXPECT_EQ(station.modemIdFields, "87654321");
   EXPECT_TRUE(station.controlInfo.endsWith("87654321"));
-  EXPECT_FALSE(parse(kGetModemIdRequest, "F2 87 65 43 21 FF FF"));  // not an identity answer
+  EXPECT_FALSE(parse(fa, "F2 87 65 43 21 FF FF"));  // not an identity answer
 
   ASSERT_TRUE(parse("F7 87 65 43 21 FF FF 6A", "F7 87 65 43 21 4A 07 6A"));
   EXPECT_EQ(station.controlInverterId, "4A07");
@@ -284,11 +289,11 @@ TEST_F(Responses, FailureOutcomes) {
     QString command;
     InverterState before, after;
   } cases[] = {
-      {StatusRequest("12345678", "4A07"), StatusOn, StatusFault},
-      {StatusRequest("12345678", "4A07"), StatusFault, StatusFault},
+      {StatusRequest("12345678", "4A07").Text(), StatusOn, StatusFault},
+      {StatusRequest("12345678", "4A07").Text(), StatusFault, StatusFault},
       {"F3 12 34 56 78 4A 07 66", StatusNull, StatusNull},
       {"F4 12 34 56 78 4A 07 67", StatusOff, StatusOff},
-      {ChartDataRequest("12345678", "4A07"), StatusOn, StatusFault},
+      {ChartDataRequest("12345678", "4A07").Text(), StatusOn, StatusFault},
       {"F7 12 34 56 78 FF FF 6A", StatusOn, StatusOn},
   };
   for (const auto& c : cases) {
@@ -297,7 +302,7 @@ TEST_F(Responses, FailureOutcomes) {
     s.DcCurrent = s.AcVoltage = 1234;
     s.Temperature = 40;
     s.KwhDay = 3;
-    link.Responses().ApplyCommandFailure(c.command);
+    fail(c.command);
     EXPECT_EQ(s.InverterStatus, c.after) << c.command;
     const bool cleared = c.after == StatusFault;
     EXPECT_EQ(s.DcCurrent, cleared ? 0 : 1234) << c.command;
@@ -305,7 +310,7 @@ TEST_F(Responses, FailureOutcomes) {
     EXPECT_EQ(s.KwhDay, 3) << c.command;
   }
   station.group = {{"12345678/4A07...?", LogColour::Green}};
-  link.Responses().ApplyCommandFailure(StatusRequest("12345678", "4A07"));
+  fail(StatusRequest("12345678", "4A07"));
   EXPECT_EQ(station.groupTexts(), QStringList{"12345678/4A07...Failed!"});
   EXPECT_EQ(station.group.back().colour, LogColour::Red);
 }
@@ -320,8 +325,8 @@ TEST_F(Responses, FuzzRandomAndTruncatedAnswers) {
                               "F1 12 34 56 78 4A 07 32",
                               "F3 12 34 56 78 4A 07 66",
                               "F7 12 34 56 78 FF FF 6A",
-                              kGetModemIdRequest,
-                              StatusRequest("12345678", "9999"),
+                              fa,
+                              StatusRequest("12345678", "9999").Text(),
                               "FE 01"};
   for (int i = 0; i < 20000; ++i) {
     shared.iProtocol = which(rng) % 2 ? ProtoUdp : ProtoSerial;

@@ -10,8 +10,9 @@ class Scheduler : public LinkFixture {
  protected:
   Scheduler() { connect(); }
   QStringList poll() const {
-    const auto& q = link.Queues().Entries(QueueId::Poll);
-    return QStringList(q.begin(), q.end());
+    QStringList texts;
+    for (const Command& c : link.Queues().Entries(QueueId::Poll)) texts << c.Text();
+    return texts;
   }
 };
 
@@ -61,7 +62,7 @@ TEST_F(Scheduler, BoundariesDuringACycleWaitAndAFullQueueIsNeverIgnored) {
   link.ClearCommandQueues();
   EXPECT_FALSE(st().pendingCycle.isValid());
   for (int n = 0; n < CommandQueues::kPollCapacity - 5; ++n)
-    link.EnqueueCommand(QueueId::Poll, "F2 12 34 56 78 4A 07 65");
+    link.EnqueueCommand(QueueId::Poll, StatusRequest("12345678", "4A07"));
   at(12, 20);
   EXPECT_EQ(poll().size(), CommandQueues::kPollCapacity - 5);
   EXPECT_FALSE(st().runningCycle.isValid());
@@ -133,7 +134,7 @@ TEST_F(Scheduler, PatrolStepsOnlyWhenTheQueuesAreEmpty) {
   for (int i = 0; i < 50; ++i) link.PatrolTick();
   EXPECT_TRUE(link.Queues().AllEmpty());
   link.PatrolTick();  // the 51st tick is a step
-  EXPECT_EQ(link.Queues().Head(QueueId::Patrol), "F2 12 34 56 78 4A 07 65");
+  EXPECT_EQ(link.Queues().Head(QueueId::Patrol).Text(), "F2 12 34 56 78 4A 07 65");
   EXPECT_EQ(st().patrolPos, 1);
 
   for (int i = 0; i < 51; ++i) link.PatrolTick();  // a command is queued: no second one
@@ -143,13 +144,13 @@ TEST_F(Scheduler, PatrolStepsOnlyWhenTheQueuesAreEmpty) {
   shared.slot(2).PatrolFlag = false;
   link.ExecutorTick();
   EXPECT_TRUE(link.HighlightOn());
-  st().answer = InSlot(StatusAnswer("4A07", 0, {1, 1, 1, 920, 60}));
+  flight().Receive(InSlot(StatusAnswer("4A07", 0, {1, 1, 1, 920, 60})));
   link.ExecutorTick();
   EXPECT_FALSE(link.HighlightOn());
   EXPECT_EQ(link.HighlightSlot(), 1);
   EXPECT_EQ(st().patrolPos, 3);
   for (int i = 0; i < 51; ++i) link.PatrolTick();
-  EXPECT_EQ(link.Queues().Head(QueueId::Patrol), "F2 12 34 56 78 D0 FF 65");
+  EXPECT_EQ(link.Queues().Head(QueueId::Patrol).Text(), "F2 12 34 56 78 D0 FF 65");
 }
 
 TEST_F(Scheduler, PatrolWithNothingFlaggedStopsItsTimer) {
@@ -185,13 +186,12 @@ TEST_F(Scheduler, CycleEndCountsTheInvertersThatAnsweredIt) {
   link.FiveMinuteTick();
   for (int guard = 0; guard < 5000 && answered < 0; ++guard) {
     link.ExecutorTick();
-    const QString id = InverterField(st().inProgress);
-    if (st().inProgress.isEmpty() || !st().waiting || id == "2000") continue;
-    st().answer = InSlot(
-        CommandCode(st().inProgress) == kCodeChartData
+    const QString id = st().inProgress.Inverter();
+    if (st().inProgress.isEmpty() || !fl().waiting || id == "2000") continue;
+    flight().Receive(InSlot(
+        st().inProgress.Code() == kCodeChartData
             ? ChartAnswer(id, 0, {{{100, 920}, {100, 920}, {100, 920}, {100, 920}, {100, 920}}})
-            : StatusAnswer(id, 0, {500, 300, 100, 920, 60}));
-    st().waiting = false;
+            : StatusAnswer(id, 0, {500, 300, 100, 920, 60})));
   }
   EXPECT_EQ(answered, 2);
   EXPECT_EQ(shared.slot(2).InverterStatus, StatusOff);

@@ -25,11 +25,11 @@ bool SimTransport::Open(const TransportSettings& /*settings*/) {
   return open_;
 }
 
-QStringList SimTransport::Write(const QByteArray& frame) {
+Written SimTransport::Write(const QByteArray& frame) {
   requests << StrToHexStr(frame);
-  if (!open_) return {};
+  if (!open_) return {{}, {}, 0};  // nothing shown
   std::optional<zelsim::Answer> answer = device_->Handle(frame, minuteOfDay);
-  if (!answer) return {};
+  if (!answer) return {{}, {}, 0};
   if (!answer->valuesLine.isEmpty()) values << answer->valuesLine;
   // Delivered by the event loop, never inside the send.
   QMetaObject::invokeMethod(
@@ -38,7 +38,7 @@ QStringList SimTransport::Write(const QByteArray& frame) {
         if (open_) emit received(bytes);
       },
       Qt::QueuedConnection);
-  return {QStringLiteral("[SIM][") + StrToHexStr(frame) + QStringLiteral("]  ")};
+  return {QStringLiteral("[SIM]"), frame};
 }
 
 }  // namespace qzm::test

@@ -25,7 +25,7 @@ class SimTransport : public Transport {
   bool Open(const TransportSettings& settings) override;
   void Close() override { open_ = false; }
   bool IsOpen() const override { return open_; }
-  QStringList Write(const QByteArray& frame) override;
+  Written Write(const QByteArray& frame) override;
 
   bool Loaded() const { return tables_ != nullptr; }
   const zelsim::Device& Device() const { return *device_; }

@@ -78,7 +78,7 @@ TEST_F(OnDeviceCore, ConnectionTest) {
     c.fault(faults);
     const SimTransport& modem = plant(faults);
     EXPECT_EQ(connectLink(), c.connected);
-    EXPECT_EQ(modem.requests, QStringList(c.sends, TestRequest("12345678")));
+    EXPECT_EQ(modem.requests, QStringList(c.sends, TestRequest("12345678").Text()));
     EXPECT_EQ(link.Lifecycle().RetryPending(), !c.connected);
     link.DisConnect();
   }
@@ -97,12 +97,13 @@ TEST_F(OnDeviceCore, FiveMinuteCycle) {
   ASSERT_TRUE(drive([&] { return station.calls.contains("SaveTotalPower"); },
                     [&] { link.ExecutorTick(); }));
 
-  const QString f2 = StatusRequest("12345678", "4A07"), f5 = ChartDataRequest("12345678", "4A07");
-  const QString silentF2 = StatusRequest("12345678", "2000");
-  const QString silentF5 = ChartDataRequest("12345678", "2000");
-  const QString wrongF2 = StatusRequest("12345678", "D0FF");
-  const QString wrongF5 = ChartDataRequest("12345678", "D0FF");
-  EXPECT_EQ(sim->requests, (QStringList{TestRequest("12345678"), f2, f5, silentF2, silentF2,
+  const QString f2 = StatusRequest("12345678", "4A07").Text(),
+                f5 = ChartDataRequest("12345678", "4A07").Text();
+  const QString silentF2 = StatusRequest("12345678", "2000").Text();
+  const QString silentF5 = ChartDataRequest("12345678", "2000").Text();
+  const QString wrongF2 = StatusRequest("12345678", "D0FF").Text();
+  const QString wrongF5 = ChartDataRequest("12345678", "D0FF").Text();
+  EXPECT_EQ(sim->requests, (QStringList{TestRequest("12345678").Text(), f2, f5, silentF2, silentF2,
                                         silentF5, silentF5, wrongF2, wrongF2, wrongF5, wrongF5}));
 
   const InverterSlot& good = shared.slot(1);
