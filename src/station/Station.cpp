@@ -28,7 +28,7 @@ void Station::Build(const StationUi& ui, ModuleFields* hostFields) {
   // Values of the configuration file the station cannot use are named once, at start-up.
   QStringList problems = ConfigFile(state_.CfgFileName).Problems();
   if (!hostFields) {
-    ownHostFields_ = std::make_unique<StoredModuleFields>(state_, ui.log, *this);
+    ownHostFields_ = std::make_unique<StoredModuleFields>(state_, ui.log, *this, *this);
     hostFields = ownHostFields_.get();
   }
   DiscoveryEndpoint endpoint = discoveryEndpoint_;

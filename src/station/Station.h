@@ -23,7 +23,12 @@
 
 namespace qzm {
 
-class Station : public StationActions {
+class Station : public LinkControl,
+                public InverterCommands,
+                public DebugTools,
+                public SetupActions,
+                public StoredReads,
+                public SessionActions {
  public:
   Station(SharedState& state, Clock& clock, const Calibration& calibration);
   ~Station() override;
@@ -45,7 +50,7 @@ class Station : public StationActions {
   TDM& dataModule() { return *dm_; }
   HistoryRecorder& recorder() { return *recorder_; }
 
-  // StationActions.
+  // The roles the front ends use (station/StationActions.h).
   bool isConnected() const override;
   void connectAndTest() override;
   void endStartUp() override;
