@@ -22,9 +22,10 @@ concept PlaysAllStationRoles =
     std::derived_from<T, StoredReads> && std::derived_from<T, SessionActions>;
 
 struct StationActions {
-  // Every role from the one object that plays them all.
+  // Every role from the one object that plays them all; not explicit, so the station (or a
+  // fake of the sum) is handed on as it is.
   template <PlaysAllStationRoles All>
-  StationActions(All& all)  // NOLINT(google-explicit-constructor): hands the station on as is
+  StationActions(All& all)
       : link(all), commands(all), debug(all), setup(all), reads(all), session(all) {}
 
   LinkControl& link;
