@@ -19,7 +19,6 @@
 #include "station/StationActions.h"
 #include "ui/frame/BorderlessWindow.h"
 
-#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
