@@ -85,11 +85,13 @@ struct Charts {
     dm = std::make_unique<TDM>(state, ReadInstallation(home), ui);
     dm->SetupDetailCon(dm->OpenYearFile(2026));
     reads = std::make_unique<HistoryReads>(state, *dm);
-    charts = std::make_unique<MainCharts>(state, clock, ui, [this] { return reads.get(); });
+    charts = std::make_unique<MainCharts>(
+        state, clock, ui, [this] { return reads.get(); }, selected);
     charts->resize(900, 300);
   }
   Clock clock;
   SharedState state;
+  QString selected;  // the charts' subject: empty for the plant
   SilentScreen ui;
   std::unique_ptr<TDM> dm;
   std::unique_ptr<HistoryReads> reads;
@@ -107,7 +109,7 @@ void ChartLoad(benchmark::State& bm) {
   }
   Charts c(home);
   const auto load = static_cast<Load>(bm.range(0));
-  c.state.CurSelMIID = load == DayTotal || load == MonthTotal ? QString() : QStringLiteral("2500");
+  c.selected = load == DayTotal || load == MonthTotal ? QString() : QStringLiteral("2500");
   TMeasurementChartForm window(FamilyOf(qzm::Measurement::DcVoltage), c.state, c.clock, c.ui,
                                [&c] { return c.reads.get(); });
   // Measured warm, as on a running station: one untimed load first.

@@ -14,7 +14,8 @@ namespace {
 
 using namespace qzm;
 
-struct Actions : StationActions {
+// The grid's roles: a connected link whose patrol polls slot 23, commands that go nowhere.
+struct Link : LinkControl {
   bool isConnected() const override { return true; }
   void connectAndTest() override {}
   void disconnect() override {}
@@ -27,24 +28,29 @@ struct Actions : StationActions {
     *slot = 23;
     return true;
   }
-  SettingsSaveResult saveSettings(const SettingsForm&) override { return {}; }
-  ListSaveResult saveInverterListAndConnect(const QString&,
-                                            const std::vector<InverterListEntry>&) override {
-    return {};
-  }
-  bool saveMStatus() override { return true; }
-  bool saveRunning() const override { return false; }
-  void initializeSystem() override {}
-  bool loadSettings() override { return true; }
-  QString loadError() const override { return {}; }
-  bool exitSaves() override { return true; }
+};
+
+struct Commands : InverterCommands {
+  void requestStatus(const QString&) override {}
+  void switchInverter(const QString&, bool) override {}
+  void limitPower(const QString&, int) override {}
+  bool setModemId(const QString&) override { return false; }
+  void getModemId() override {}
+  void getInverterId() override {}
+  bool setInverterId(const QString&) override { return false; }
+  bool initializeInverter(const QString&) override { return false; }
+  bool getChartData(const QString&) override { return false; }
+  void sendRaw(const QString&) override {}
 };
 
 struct Plant {
   SharedState state;
-  Actions actions;
+  SelectionState selection;
+  Link link;
+  Commands commands;
   Clock clock;
-  InverterGrid grid{state, actions, clock, [](const InverterSlot& s) { return RawPower(s); }};
+  InverterGrid grid{state,    selection, link,
+                    commands, clock,     [](const InverterSlot& s) { return RawPower(s); }};
   Plant() {
     for (int k = 1; k <= kMaxInverters; ++k) {
       InverterSlot& s = state.slot(k);

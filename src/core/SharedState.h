@@ -83,7 +83,6 @@ class SharedState {
   std::int32_t LastSaveMinute = -1;
   QDateTime LastCycleEnd;  // when the last poll cycle was completed and recorded; null: none yet
   std::int32_t CurDataYear = 0;
-  QString CurSelMIID;  // empty = plant total
   bool bClosing = false;
 
   // Settings variables (stored in the SYSTEMINFO row).

@@ -237,7 +237,6 @@ void ConnectionLifecycle::testPassed() {
   ctx_.ui.plant.SetList();
   executor_.ShowTaskStatus();
   ctx_.ui.plant.ClearGridSelection();
-  ctx_.shared.CurSelMIID.clear();
   ctx_.ui.plant.ShowPlantSummary();
   ctx_.ui.plant.GetDetailListSelectionInfo();
   const QString group = serial ? QLatin1Char('@') + s.ModemPort + QStringLiteral("...Connected!")
@@ -284,7 +283,6 @@ void ConnectionLifecycle::ConnectAndTestFailed() {
   zeroLiveValues(kMaxInverters);
   ctx_.ui.plant.SetList();
   ctx_.ui.plant.ClearGridSelection();
-  ctx_.shared.CurSelMIID.clear();
   ctx_.ui.plant.ShowPlantSummary();
   ctx_.ui.plant.GetDetailListSelectionInfo();
   ctx_.ui.charts.GetDayChart();
@@ -351,7 +349,6 @@ void ConnectionLifecycle::disconnectLink() {
   zeroLiveValues(s.MaxInverterNum);
   ctx_.ui.plant.SetList();
   ctx_.ui.plant.ClearGridSelection();
-  s.CurSelMIID.clear();
   ctx_.ui.plant.ShowPlantSummary();
   ctx_.ui.plant.GetDetailListSelectionInfo();
   st.linkLost = false;

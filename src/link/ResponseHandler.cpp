@@ -194,7 +194,7 @@ bool ResponseHandler::parseStatus(const Command& command, const Answer& answer, 
     }
     if (ctx_.st.queueInProgress == QueueId::Patrol) patrol_.Patrolled(slot);
     ctx_.ui.plant.RefreshSingle(slot);
-    if (ctx_.shared.CurSelMIID == inverterId) ctx_.ui.charts.UpdateDayDCVolChart();
+    ctx_.ui.charts.InverterAnswered(inverterId);
   }
   ctx_.ui.log.AddGroupLog(GroupLogLine(command, QStringLiteral("...Successed!")), LogColour::Green,
                           true);
@@ -304,8 +304,7 @@ void ResponseHandler::ApplyCommandFailure(const Command& command) {
       ctx_.ui.log.AddGroupLog(GroupLogLine(command, QStringLiteral("...Failed!")), LogColour::Red,
                               true);
       if (slot > 0 && ctx_.st.queueInProgress == QueueId::Patrol) patrol_.Patrolled(slot);
-      if (!inverter.isEmpty() && ctx_.shared.CurSelMIID == inverter)
-        ctx_.ui.charts.UpdateDayDCVolChart();
+      if (!inverter.isEmpty()) ctx_.ui.charts.InverterAnswered(inverter);
       break;
     case kCodeOn:
       red(61, 202);

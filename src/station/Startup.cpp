@@ -4,11 +4,11 @@
 
 namespace qzm {
 
-bool RunStartup(StationActions& actions, SharedState& state, MessageUi& log, StartupView& view) {
+bool RunStartup(StationActions actions, SharedState& state, MessageUi& log, StartupView& view) {
   view.BeforeLoad();
-  if (!actions.loadSettings()) {
+  if (!actions.session.loadSettings()) {
     // Running on without the settings would lose every later save.
-    view.LoadFailed(actions.loadError());
+    view.LoadFailed(actions.session.loadError());
     return false;
   }
   RepairOperatingWindow(state);
@@ -23,12 +23,12 @@ bool RunStartup(StationActions& actions, SharedState& state, MessageUi& log, Sta
       log.AddStatusLog(state.LangText(missing), LogColour::Normal);
       view.ShowMissingSetting();
     } else {
-      actions.connectAndTest();
+      actions.link.connectAndTest();
     }
     view.PlantStarted();
   }
   // From here on the operator's own attempts to connect show their failures in a box.
-  actions.endStartUp();
+  actions.link.endStartUp();
   return true;
 }
 

@@ -30,6 +30,6 @@ class StartupView {
 };
 
 // Runs the start-up; false when the system database could not be read.
-bool RunStartup(StationActions& actions, SharedState& state, MessageUi& log, StartupView& view);
+bool RunStartup(StationActions actions, SharedState& state, MessageUi& log, StartupView& view);
 
 }  // namespace qzm

@@ -23,7 +23,7 @@ void Station::Build(const StationUi& ui, ModuleFields* hostFields) {
   reads_ = std::make_unique<HistoryReads>(state_, *dm_);
   settings_ = std::make_unique<SettingsRecord>(state_, clock_, ui.log, *dm_, *recorder_);
   if (!hostFields) {
-    ownHostFields_ = std::make_unique<StoredModuleFields>(state_, ui.log, *this);
+    ownHostFields_ = std::make_unique<StoredModuleFields>(state_, ui.log, *this, *this);
     hostFields = ownHostFields_.get();
   }
   DiscoveryEndpoint endpoint = discoveryEndpoint_;

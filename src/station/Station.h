@@ -26,7 +26,12 @@
 
 namespace qzm {
 
-class Station : public StationActions {
+class Station : public LinkControl,
+                public InverterCommands,
+                public DebugTools,
+                public SetupActions,
+                public StoredReads,
+                public SessionActions {
  public:
   Station(SharedState& state, const StationConfig& config, Clock& clock,
           const Calibration& calibration);
@@ -53,7 +58,7 @@ class Station : public StationActions {
   TDM& dataModule() { return *dm_; }
   HistoryRecorder& recorder() { return *recorder_; }
 
-  // StationActions.
+  // The roles the front ends use (station/StationActions.h).
   bool isConnected() const override;
   void connectAndTest() override;
   void endStartUp() override;

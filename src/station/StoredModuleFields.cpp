@@ -61,14 +61,14 @@ void StoredModuleFields::SaveSettings() {
   form.HostPort = PortOr(hostPort_, form.HostPort);
   form.LocalHostPort = PortOr(localPort_, form.LocalHostPort);
   filled_ = false;  // the next search starts from what is stored then
-  const SettingsSaveResult saved = actions_.saveSettings(form);
+  const SettingsSaveResult saved = setup_.saveSettings(form);
   if (!saved.saved) {
     log_.AddStatusLog(saved.error, LogColour::Red);
     return;
   }
   log_.AddStatusLog(state_.LangText(338), LogColour::Normal);
   // The inverter list is stored already: connecting again is all that is left to do.
-  if (saved.reconnect) actions_.connectAndTest();
+  if (saved.reconnect) link_.connectAndTest();
 }
 
 }  // namespace qzm

@@ -3,7 +3,9 @@
 // goes into a copy of the stored settings, and its save is the settings save with the same
 // reconnect decision as the page's.
 
-#include "StationActions.h"
+#include "LinkControl.h"
+#include "SetupActions.h"
+#include "core/SharedState.h"
 #include "core/ui/MessageUi.h"
 #include "core/ui/ModuleFields.h"
 
@@ -11,8 +13,8 @@ namespace qzm {
 
 class StoredModuleFields : public ModuleFields {
  public:
-  StoredModuleFields(SharedState& state, MessageUi& log, StationActions& actions)
-      : state_(state), log_(log), actions_(actions) {}
+  StoredModuleFields(SharedState& state, MessageUi& log, SetupActions& setup, LinkControl& link)
+      : state_(state), log_(log), setup_(setup), link_(link) {}
 
   QString HostIp() const override;
   QString HostPort() const override;
@@ -29,7 +31,8 @@ class StoredModuleFields : public ModuleFields {
 
   SharedState& state_;
   MessageUi& log_;
-  StationActions& actions_;
+  SetupActions& setup_;
+  LinkControl& link_;
   mutable bool filled_ = false;
   mutable QString hostIp_, hostPort_, localPort_;
   mutable int protocol_ = ProtoSerial;

@@ -26,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -56,11 +57,6 @@ void CopyTree(const QString& from, const QString& to) {
   }
 }
 
-struct HistoryActions : FakeActions {
-  HistorySource* source = nullptr;
-  HistorySource* history() override { return source; }
-};
-
 class ChartsTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -76,7 +72,8 @@ class ChartsTest : public ::testing::Test {
     dm->SetupDetailCon(dm->OpenYearFile(2026));
     reads = std::make_unique<HistoryReads>(state, *dm);
     actions.source = reads.get();
-    charts = std::make_unique<MainCharts>(state, clock, ui, [this] { return actions.history(); });
+    charts = std::make_unique<MainCharts>(
+        state, clock, ui, [this] { return actions.history(); }, selected);
     charts->resize(900, 300);
   }
   void TearDown() override {
@@ -117,7 +114,8 @@ class ChartsTest : public ::testing::Test {
   Clock clock;
   SharedState state;
   RecordingUi ui;
-  HistoryActions actions;
+  FakeActions actions;
+  QString selected;  // the window's selected inverter: the charts' subject
   std::unique_ptr<TDM> dm;
   std::unique_ptr<HistoryReads> reads;
   std::unique_ptr<MainCharts> charts;
@@ -169,7 +167,7 @@ TEST_F(ChartsTest, EmptyDaysAndYesterdayIgnoreLiveValues) {
 }
 
 TEST_F(ChartsTest, SingleDayCapsAtTheRatedPowerAndLabelsHours) {
-  state.CurSelMIID = "2B00";
+  selected = "2B00";
   History(At(10, 0), "2B00", 300, 0.02);
   History(At(10, 5), "4A00", 100, 0.01);  // another inverter
   charts->GetDayChart(kToday);
@@ -188,7 +186,7 @@ TEST_F(ChartsTest, SingleDayCapsAtTheRatedPowerAndLabelsHours) {
 TEST_F(ChartsTest, MonthBarsYearMenuAndTabs) {
   History(At(9, 0, QDate(2024, 2, 29)), "2B00", 100, 1.5);
   History(At(9, 0, QDate(2019, 3, 2)), "2B00", 100, 2.25);
-  state.CurSelMIID = "2B00";
+  selected = "2B00";
   charts->GetMonthChart(2024, 2);
   const QStringList labels = charts->ChartMonth->BarLabels();
   ASSERT_EQ(labels.size(), 30);  // bars 0 .. 29
@@ -241,7 +239,7 @@ TEST_F(ChartsTest, UnreadableYearFileSaysWhyInsteadOfAnEmptyChart) {
 }
 
 TEST_F(ChartsTest, ChartWindowDcVoltageZoomAndOneWindow) {
-  state.CurSelMIID = "2B00";
+  selected = "2B00";
   History(At(10, 0), "2B00", 200, 0.02, 108);
   History(At(10, 5), "2B00", 210, 0.02, 120);  // above 108 V: not drawn
   History(At(10, 10), "2B00", 210, 0.02, 34);
@@ -294,7 +292,7 @@ TEST_F(ChartsTest, ChartWindowDcVoltageZoomAndOneWindow) {
 }
 
 TEST_F(ChartsTest, MeasurementWindowListsAndDraws) {
-  state.CurSelMIID = "2B00";
+  selected = "2B00";
   History(At(6, 0), "2B00", 300, 0.02);
   History(At(6, 5), "2B00", 120.5, 0.02);
   charts->OpenMeasurement(Measurement::AcPower);
@@ -317,6 +315,28 @@ TEST_F(ChartsTest, MeasurementWindowListsAndDraws) {
   window->close();
 }
 
+// The link says which inverter answered; the chart window's DC-voltage curve follows only
+// the answer of the inverter the charts show.
+TEST_F(ChartsTest, OnlyTheSubjectsAnswerMovesTheDcVoltageCurve) {
+  selected = "2B00";
+  charts->GetDayChart(kToday);
+  charts->OpenChartWindow();
+  TMainChartForm* window = charts->ChartWindow();
+  ASSERT_NE(window, nullptr);
+  state.slot(1).DcVoltage = 350000;  // 2B00: 35 V
+  state.slot(2).DcVoltage = 420000;  // 4A00: 42 V
+  const auto highest = [window] {
+    double top = 0;
+    for (const QPointF& p : window->ChartDCVol->Points()) top = std::max(top, p.y());
+    return top;
+  };
+  charts->InverterAnswered("4A00");
+  EXPECT_DOUBLE_EQ(highest(), 0);
+  charts->InverterAnswered("2B00");
+  EXPECT_DOUBLE_EQ(highest(), 35);
+  window->close();
+}
+
 // The main window: a tile click reloads both charts for that inverter, clearing the selection
 // goes back to the plant, double-clicks open one chart window.
 TEST_F(ChartsTest, MainWindowFollowsTheSelection) {
@@ -336,7 +356,7 @@ TEST_F(ChartsTest, MainWindowFollowsTheSelection) {
 
   InverterGrid& grid = *form.DetailList;
   QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.CellRect(2, 1).center());
-  EXPECT_EQ(state.CurSelMIID, "4A00");
+  EXPECT_EQ(form.selection().CurSelMIID, "4A00");
   EXPECT_EQ(c->lblChartType->text(), "ID:4A00");
   ASSERT_EQ(c->ChartDay->Points().size(), 170);
   EXPECT_DOUBLE_EQ(c->ChartDay->Points()[49].y(), 123);
@@ -351,7 +371,7 @@ TEST_F(ChartsTest, MainWindowFollowsTheSelection) {
   QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.CellRect(2, 1).center());
   EXPECT_EQ(c->lblChartType->text(), "ID:4A00");
   QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.CellRect(9, 3).center());
-  EXPECT_EQ(state.CurSelMIID, "");
+  EXPECT_EQ(form.selection().CurSelMIID, "");
   EXPECT_EQ(c->lblChartType->text(), "Total");
   EXPECT_EQ(c->ChartDay->Points().size(), 30);
   EXPECT_DOUBLE_EQ(c->ChartMonth->Bars()[15], 1.0);
@@ -361,7 +381,7 @@ TEST_F(ChartsTest, MainWindowFollowsTheSelection) {
   ASSERT_NE(window, nullptr);
   QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, grid.CellRect(1, 1).center());
   EXPECT_EQ(c->ChartWindow(), window);
-  EXPECT_EQ(state.CurSelMIID, "2B00");
+  EXPECT_EQ(form.selection().CurSelMIID, "2B00");
   EXPECT_TRUE(window->AdvSmoothPanel1->isVisible());
   window->close();
 }
@@ -397,7 +417,7 @@ TEST_F(ChartsTest, LiveUpdatesKeepTheChartWindowsZoomAndPan) {
          QTest::mouseRelease(v, Qt::LeftButton, {}, from + QPoint(-80, 0));
        }},
   };
-  state.CurSelMIID = "2B00";
+  selected = "2B00";
   History(At(10, 0), "2B00", 200, 0.02, 108);
   charts->GetDayChart(kToday);
   charts->OpenChartWindow();
@@ -467,7 +487,7 @@ TEST(ChartViewLayout, LargeMonthValuesNeverOverlap) {
 
 // The chart windows' bilingual titles at the smallest sizes the windows are given.
 TEST_F(ChartsTest, ChartWindowTitlesFitAndLabelsStandApart) {
-  state.CurSelMIID = "2B00";
+  selected = "2B00";
   for (int m = 0; m < 40; ++m) History(At(10, 0).addSecs(300 * m), "2B00", 7958 + m, 0.02, 100);
   charts->GetDayChart(kToday);
   charts->OpenChartWindow();

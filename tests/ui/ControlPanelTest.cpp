@@ -42,12 +42,14 @@ class ControlPanelTest : public ::testing::Test {
     ServicePanels::Hooks hooks;
     // As the grid does: select the slot, then the selection refresh of the panels.
     hooks.selectSlot = [this](int v) {
-      state.CurSelMIID = v >= 1 && v <= state.MaxInverterNum ? state.slot(v).InverterID : QString();
+      selection.CurSelMIID =
+          v >= 1 && v <= state.MaxInverterNum ? state.slot(v).InverterID : QString();
       panels->GetDetailListSelectionInfo();
     };
     hooks.refreshTile = [this](int v) { repainted << v; };
     hooks.settingsPageActive = [this] { return settingsActive; };
-    service = new ServicePanels(state, selection, actions, clock, ui, &main, hooks);
+    service =
+        new ServicePanels(state, selection, actions, actions, actions, clock, ui, &main, hooks);
     cp = service->control;
     QObject::connect(panels, &StatusPanels::powerBarsMoved, cp, &ControlPanel::MoveBars);
     QObject::connect(panels, &StatusPanels::selectionCaption, cp,
@@ -56,7 +58,7 @@ class ControlPanelTest : public ::testing::Test {
   }
 
   void Select(int slot) {
-    state.CurSelMIID = state.slot(slot).InverterID;
+    selection.CurSelMIID = state.slot(slot).InverterID;
     panels->GetDetailListSelectionInfo();
   }
   // 0-9 digits, n Next, p Previous, c Clear.
@@ -83,8 +85,11 @@ class ControlPanelTest : public ::testing::Test {
   void ReleaseCtrl() { QTest::keyRelease(edit, Qt::Key_Control); }
 
   SharedState state;
+  // The panels' roles: the link's state, the inverter commands and the debug tools.
+  struct PanelActions : FakeLinkControl, FakeInverterCommands, FakeDebugTools {};
+
   SelectionState selection;
-  FakeActions actions;
+  PanelActions actions;
   Clock clock;
   RecordingUi ui;
   QWidget main;
@@ -116,7 +121,7 @@ TEST_F(ControlPanelTest, NumberPadPreviousNextAndClear) {
     EXPECT_EQ(cp->pnlSelectNum->text(), state.LangText(333) + c.number);
     // The grid selection follows the number.
     const int n = QString(c.number).toInt();
-    EXPECT_EQ(state.CurSelMIID, n ? state.slot(n).InverterID : QString());
+    EXPECT_EQ(selection.CurSelMIID, n ? state.slot(n).InverterID : QString());
   }
 }
 

@@ -51,10 +51,14 @@ class GridTest : public ::testing::Test {
     QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.CellRect(col, row).center());
   }
 
+  // The grid's two roles: the link's state and the status request of a click.
+  struct GridActions : FakeLinkControl, FakeInverterCommands {};
+
   SharedState state;
-  FakeActions actions;
+  SelectionState selection;
+  GridActions actions;
   Clock clock;
-  InverterGrid grid{state, actions, clock, PlainPower()};
+  InverterGrid grid{state, selection, actions, actions, clock, PlainPower()};
 };
 
 TEST_F(GridTest, LayoutCentresColumnsAndSelectsSlotOne) {
@@ -64,7 +68,7 @@ TEST_F(GridTest, LayoutCentresColumnsAndSelectsSlotOne) {
   EXPECT_EQ(grid.fixedColWidth(), 10);
   EXPECT_EQ(grid.selectedCol(), 1);
   EXPECT_EQ(grid.selectedRow(), 1);
-  EXPECT_EQ(state.CurSelMIID, QStringLiteral("2001"));
+  EXPECT_EQ(selection.CurSelMIID, QStringLiteral("2001"));
 
   grid.resize(60, 500);  // narrower than one tile: still one column
   grid.SetList();
@@ -80,7 +84,7 @@ TEST_F(GridTest, LayoutCentresColumnsAndSelectsSlotOne) {
 TEST_F(GridTest, NoInvertersOrFirstRunBuildsNothing) {
   Build(0);
   EXPECT_EQ(grid.colCount(), 0);
-  EXPECT_TRUE(state.CurSelMIID.isEmpty());
+  EXPECT_TRUE(selection.CurSelMIID.isEmpty());
 
   state.bFirstRun = true;
   Build(5);
@@ -91,11 +95,11 @@ TEST_F(GridTest, SelectScrollsTheTileRowToTheTop) {
   Build(999);
   grid.SetListSelect(505);
   EXPECT_EQ(grid.topRow(), 51);
-  EXPECT_EQ(state.CurSelMIID, state.slot(505).InverterID);
+  EXPECT_EQ(selection.CurSelMIID, state.slot(505).InverterID);
   grid.SetListSelect(1000);  // beyond the list: ignored
-  EXPECT_EQ(state.CurSelMIID, state.slot(505).InverterID);
+  EXPECT_EQ(selection.CurSelMIID, state.slot(505).InverterID);
   grid.SetListSelect(0);
-  EXPECT_TRUE(state.CurSelMIID.isEmpty());
+  EXPECT_TRUE(selection.CurSelMIID.isEmpty());
   EXPECT_EQ(grid.selectedCol(), 0);
 }
 
@@ -115,7 +119,7 @@ TEST_F(GridTest, ClickSelectsAndAsksForStatusWithinHoursWhileConnected) {
     clock.set(QDateTime(QDate(2026, 6, 1), QTime(c.hour, 30)));
     actions.connected = c.connected;
     Click(12);
-    EXPECT_EQ(state.CurSelMIID, QStringLiteral("200C")) << c.name;
+    EXPECT_EQ(selection.CurSelMIID, QStringLiteral("200C")) << c.name;
     EXPECT_EQ(grid.selectedCol(), 2) << c.name;
     EXPECT_EQ(grid.selectedRow(), 2) << c.name;
     EXPECT_EQ(actions.manual, c.sends ? QStringList{QStringLiteral("status 200C")} : QStringList{})
@@ -128,16 +132,16 @@ TEST_F(GridTest, ClickOnNullTileOrPastTheListClearsSelection) {
   Build(12);
   state.slot(5).InverterStatus = StatusNull;
   Click(3);
-  ASSERT_EQ(state.CurSelMIID, QStringLiteral("2003"));
+  ASSERT_EQ(selection.CurSelMIID, QStringLiteral("2003"));
   Click(5);
-  EXPECT_TRUE(state.CurSelMIID.isEmpty());
+  EXPECT_TRUE(selection.CurSelMIID.isEmpty());
   EXPECT_EQ(grid.selectedCol(), 0);
   EXPECT_TRUE(actions.manual.size() == 1);  // only the click on slot 3 asked
 
   Click(3);
   // Slot 15 would be row 2, column 5: no inverter there.
   QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.CellRect(5, 2).center());
-  EXPECT_TRUE(state.CurSelMIID.isEmpty());
+  EXPECT_TRUE(selection.CurSelMIID.isEmpty());
   EXPECT_EQ(grid.selectedCol(), 0);
 }
 
@@ -149,7 +153,7 @@ TEST_F(GridTest, PressOnOneTileAndReleaseOnAnotherSelectsThePressedOne) {
   QTest::mousePress(grid.viewport(), Qt::LeftButton, {}, grid.CellRect(col3, row3).center());
   QTest::mouseMove(grid.viewport(), grid.CellRect(col7, row7).center());
   QTest::mouseRelease(grid.viewport(), Qt::LeftButton, {}, grid.CellRect(col7, row7).center());
-  EXPECT_EQ(state.CurSelMIID, QStringLiteral("2003"));
+  EXPECT_EQ(selection.CurSelMIID, QStringLiteral("2003"));
   EXPECT_EQ(grid.selectedCol(), col3);
   EXPECT_EQ(grid.selectedRow(), row3);
   EXPECT_EQ(actions.manual, QStringList{QStringLiteral("status 2003")});
@@ -159,15 +163,15 @@ TEST_F(GridTest, ArrowKeysSelectOnlyTilesThatShowAnInverter) {
   Build(12);
   state.slot(3).InverterStatus = StatusNull;
   QTest::keyClick(&grid, Qt::Key_Right);
-  EXPECT_EQ(state.CurSelMIID, QStringLiteral("2002"));
+  EXPECT_EQ(selection.CurSelMIID, QStringLiteral("2002"));
   EXPECT_EQ(grid.selectedCol(), 2);
   QTest::keyClick(&grid, Qt::Key_Right);  // a Null tile: refused
-  EXPECT_TRUE(state.CurSelMIID.isEmpty());
+  EXPECT_TRUE(selection.CurSelMIID.isEmpty());
   EXPECT_EQ(grid.selectedCol(), 2);
   QTest::keyClick(&grid, Qt::Key_Down);  // slot 12
-  EXPECT_EQ(state.CurSelMIID, QStringLiteral("200C"));
+  EXPECT_EQ(selection.CurSelMIID, QStringLiteral("200C"));
   QTest::keyClick(&grid, Qt::Key_Down);  // past the last row: nothing
-  EXPECT_EQ(state.CurSelMIID, QStringLiteral("200C"));
+  EXPECT_EQ(selection.CurSelMIID, QStringLiteral("200C"));
   EXPECT_TRUE(actions.manual.isEmpty());  // keys never ask the inverters
 }
 
@@ -177,7 +181,7 @@ TEST_F(GridTest, DoubleClickRequestsTheChartWindow) {
   QObject::connect(&grid, &InverterGrid::chartWindowRequested, [&] { ++requests; });
   QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, grid.CellRect(4, 1).center());
   EXPECT_EQ(requests, 1);
-  EXPECT_EQ(state.CurSelMIID, QStringLiteral("2004"));
+  EXPECT_EQ(selection.CurSelMIID, QStringLiteral("2004"));
   QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, grid.CellRect(5, 2).center());
   EXPECT_EQ(requests, 1);
 }

@@ -29,9 +29,12 @@ class InverterListTest : public ::testing::Test {
   QString T(int n) const { return state.LangText(n); }
 
   SharedState state;
-  FakeActions actions;
+  // The page's roles: dropping the link before a save, the save itself.
+  struct ListActions : FakeLinkControl, FakeSetupActions {};
+
+  ListActions actions;
   RecordingUi ui;
-  InverterListPage page{state, actions, ui};
+  InverterListPage page{state, actions, actions, ui};
 };
 
 TEST_F(InverterListTest, ValidIdIsUpperCasedWithModelAndPatrol) {

@@ -89,7 +89,7 @@ TEST_F(MainFormTest, CompleteSettingsBuildTheGridAndConnect) {
   EXPECT_EQ(actions.calls, (QStringList{"loadSettings", "connectAndTest"}));
   EXPECT_EQ(StatusLines(), QStringList{T(12)});
   EXPECT_GT(form.DetailList->colCount(), 0);
-  EXPECT_TRUE(state.CurSelMIID.isEmpty());  // the panels open on the plant total
+  EXPECT_TRUE(form.selection().CurSelMIID.isEmpty());  // the panels open on the plant total
   EXPECT_EQ(state.DayChartFrom, 6);
   EXPECT_EQ(state.DayChartTo, 20);
 }
@@ -262,7 +262,7 @@ TEST_F(MainFormTest, TileClicksDriveThePanels) {
   // Outside the tiles (the fixed margin): the selection goes, the panels show the plant.
   QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
                     QPoint(grid->fixedColWidth() / 2, grid->CellRect(1, 1).center().y()));
-  EXPECT_TRUE(state.CurSelMIID.isEmpty());
+  EXPECT_TRUE(form.selection().CurSelMIID.isEmpty());
   EXPECT_EQ(form.charts->lblChartType->text(), QStringLiteral("Total"));
   EXPECT_TRUE(form.panels->pnlInverterStatus->isHidden());
 }

@@ -50,7 +50,7 @@ class SettingsTest : public ::testing::Test {
   QString T(int n) const { return state.LangText(n); }
 
   SharedState state;
-  FakeActions actions;
+  FakeSetupActions actions;
   RecordingUi ui;
   SettingsPage page{state, actions, ui};
 };

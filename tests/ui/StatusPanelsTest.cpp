@@ -19,7 +19,7 @@ class PanelsTest : public ::testing::Test {
   }
   QString T(int n) const { return state.LangText(n); }
   void Select(int slot) {
-    state.CurSelMIID = state.slot(slot).InverterID;
+    selection.CurSelMIID = state.slot(slot).InverterID;
     panels.GetDetailListSelectionInfo();
   }
 
@@ -93,7 +93,7 @@ TEST_F(PanelsTest, SelectedInverterValues) {
   EXPECT_EQ(panels.lblInverterPowerTrack->text(), QStringLiteral("80%"));
 
   // An ID no longer in the list counts as no selection.
-  state.CurSelMIID = QStringLiteral("2FFF");
+  selection.CurSelMIID = QStringLiteral("2FFF");
   panels.GetDetailListSelectionInfo();
   EXPECT_TRUE(panels.pnlInverterStatus->isHidden());
   EXPECT_GE(panels.RzPageControl1->maximumHeight(), StatusPanels::kHeightTotals);
@@ -176,7 +176,7 @@ TEST_F(PanelsTest, PowerBarsFollowSelectionUnlessOperatorHoldsThem) {
   Select(1);
   selection.bPowerKeyAdjust = true;
   Select(1);
-  state.CurSelMIID.clear();
+  selection.CurSelMIID.clear();
   panels.GetDetailListSelectionInfo();  // a pending keyboard adjustment keeps the bars
   selection.bPowerKeyAdjust = false;
   panels.GetDetailListSelectionInfo();

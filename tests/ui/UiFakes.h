@@ -1,6 +1,6 @@
 #pragma once
-// The link and storage side of the window, recorded instead of performed, and a screen that
-// records its boxes and log lines instead of showing them.
+// The station's roles as the window uses them, recorded instead of performed, and a screen
+// that records its boxes and log lines instead of showing them.
 
 #include "core/CalibratedPower.h"
 #include "core/Recording.h"
@@ -16,20 +16,28 @@
 
 namespace qzm::test {
 
-struct FakeActions : StationActions {
+// What the fakes were asked, in order. Fakes combined into one (FakeActions) share one log,
+// so a test sees the order of calls across roles.
+struct FakeLog {
+  FakeLog() = default;
+  FakeLog(const FakeLog&) = delete;  // a fake is the one a widget was given
+  FakeLog& operator=(const FakeLog&) = delete;
+
+  QStringList calls;     // the link, the setup and the session
+  QStringList services;  // the operator's service and debug operations, with their field
+};
+
+// Each fake plays one role of the station: it records the call and answers with the result a
+// test chose, with no rules of its own. The station's own tests check the rules.
+struct FakeLinkControl : LinkControl, virtual FakeLog {
   bool connected = false;
   bool stop = false;
-  bool closeOk = true;
+  bool startUpOver = false;
   bool highlight = false;
   int highlightSlot = 0;
 
-  QStringList calls;
-  QStringList manual;
-  std::vector<SettingsForm> savedSettings;
-
   bool isConnected() const override { return connected; }
   void connectAndTest() override { calls << "connectAndTest"; }
-  bool startUpOver = false;
   void endStartUp() override { startUpOver = true; }
   void disconnect() override {
     calls << "disconnect";
@@ -40,8 +48,16 @@ struct FakeActions : StationActions {
   void menuConnect() override { calls << "menuConnect"; }
   void menuDisconnect() override { calls << "menuDisconnect"; }
   void patrolButton() override { calls << "patrolButton"; }
+  bool patrolHighlight(int* slot) const override {
+    *slot = highlightSlot;
+    return highlight;
+  }
+};
+
+struct FakeInverterCommands : InverterCommands, virtual FakeLog {
   // Operator commands as "status|on|off|power <ID> [percent]"; the link's own tests check
   // the command texts.
+  QStringList manual;
   void requestStatus(const QString& id) override { manual << "status " + id; }
   void switchInverter(const QString& id, bool on) override { manual << (on ? "on " : "off ") + id; }
   void limitPower(const QString& id, int percent) override {
@@ -64,30 +80,26 @@ struct FakeActions : StationActions {
   bool initializeInverter(const QString& f) override { return service("initializeInverter " + f); }
   bool getChartData(const QString& f) override { return service("getChartData " + f); }
   void sendRaw(const QString& text) override { service("sendRaw " + text); }
+  bool service(const QString& call) {
+    services << call;
+    return focusField;
+  }
+};
+
+struct FakeDebugTools : DebugTools, virtual FakeLog {
   bool showComOn = false;
   bool showTextOn = true;
   void setShowCom(bool on) override { showComOn = on; }
   bool showCom() const override { return showComOn; }
   void setShowText(bool on) override { showTextOn = on; }
-  void showCommandStack() override { service("showCommandStack"); }
-  void calibrationDump() override { service("calibrationDump"); }
-  std::function<void()> onSearchModule;  // runs a real search where a test gives one
-  void searchModule() override {
-    service("searchModule");
-    if (onSearchModule) onSearchModule();
-  }
-  void searchModemId() override { service("searchModemId"); }
-  QStringList services;
-  bool service(const QString& call) {
-    services << call;
-    return focusField;
-  }
-  bool patrolHighlight(int* slot) const override {
-    *slot = highlightSlot;
-    return highlight;
-  }
-  // Saves answer with `settingsResult` / `listResult`; the station's own tests check the rules.
+  void showCommandStack() override { services << "showCommandStack"; }
+  void calibrationDump() override { services << "calibrationDump"; }
+};
+
+// Saves answer with `settingsResult` / `listResult`.
+struct FakeSetupActions : SetupActions, virtual FakeLog {
   SettingsSaveResult settingsResult{true, {}, false, true};
+  std::vector<SettingsForm> savedSettings;
   std::function<void(const SettingsForm&)> onSaveSettings;
   SettingsSaveResult saveSettings(const SettingsForm& f) override {
     calls << "saveSettings";
@@ -105,31 +117,64 @@ struct FakeActions : StationActions {
     savedList = entries;
     return listResult;
   }
-  bool saveMStatus() override {
-    calls << "saveMStatus";
-    return true;
-  }
   void initializeSystem() override { calls << "initializeSystem"; }
+  std::function<void()> onSearchModule;  // runs a real search where a test gives one
+  void searchModule() override {
+    services << "searchModule";
+    if (onSearchModule) onSearchModule();
+  }
+  void searchModemId() override { services << "searchModemId"; }
+};
+
+// The reads a test gives (none: the charts and the energy list have nothing to read).
+struct FakeStoredReads : StoredReads {
+  EnergySource* energy = nullptr;
+  HistorySource* source = nullptr;
+  HistorySource* history() override { return source; }
+  EnergySource* energySource() override { return energy; }
+};
+
+struct FakeSessionActions : SessionActions, virtual FakeLog {
+  bool closeOk = true;
   bool saving = false;
-  bool saveRunning() const override { return saving; }
-  std::function<void()> onLoad;
   bool loadOk = true;
+  std::function<void()> onLoad;
+  // The link is dropped after the databases closed (where the session is one of a station).
+  std::function<void()> onExitClosed;
+
   bool loadSettings() override {
     calls << "loadSettings";
     if (onLoad) onLoad();
     return loadOk;
   }
   QString loadError() const override { return QStringLiteral("cannot read the system database"); }
-  // The real exit: status list, databases, and the link when they closed.
+  bool saveMStatus() override {
+    calls << "saveMStatus";
+    return true;
+  }
+  bool saveRunning() const override { return saving; }
+  // The exit: status list, databases, and the link when they closed.
   bool exitSaves() override {
     calls << "saveMStatus"
           << "closeDatabases";
     if (!closeOk) return false;
-    if (connected) disconnect();
+    if (onExitClosed) onExitClosed();
     return true;
   }
-  EnergySource* energy = nullptr;
-  EnergySource* energySource() override { return energy; }
+};
+
+// Every role at once, for the whole window: one log, and the exit drops a connected link.
+struct FakeActions : FakeLinkControl,
+                     FakeInverterCommands,
+                     FakeDebugTools,
+                     FakeSetupActions,
+                     FakeStoredReads,
+                     FakeSessionActions {
+  FakeActions() {
+    onExitClosed = [this] {
+      if (connected) disconnect();
+    };
+  }
 };
 
 // A link's recording that stores nothing: window tests that drive a real link.

@@ -40,7 +40,7 @@ class SilentScreen : public MessageUi,
 
   void AddDayChartNode() override {}
   void UpdateMonthChart() override {}
-  void UpdateDayDCVolChart() override {}
+  void InverterAnswered(const QString&) override {}
   void GetDayChart() override {}
   void GetMonthChart() override {}
 

@@ -30,8 +30,12 @@ const QString kSingleBadge = QStringLiteral(
 }  // namespace
 
 MainCharts::MainCharts(SharedState& state, const Clock& clock, MessageUi& ui, HistoryAccess history,
-                       QWidget* parent)
-    : QWidget(parent), clock_(clock), history_(std::move(history)), loads_(state, ui, history_) {
+                       const QString& selectedId, QWidget* parent)
+    : QWidget(parent),
+      clock_(clock),
+      history_(std::move(history)),
+      selected_(selectedId),
+      loads_(state, ui, history_) {
   setObjectName(QStringLiteral("MainCharts"));
   setStyleSheet(QStringLiteral("background: rgb(42,42,42); color: rgb(220,220,220);"));
   ChartDay = new DayChartView(this);
@@ -162,7 +166,7 @@ void MainCharts::IniUILanguage() {
 }
 
 void MainCharts::ShowChartType() {
-  const QString& id = loads_.state().CurSelMIID;
+  const QString& id = selected_;
   lblChartType->setText(id.isEmpty() ? loads_.state().LangText(23) : QStringLiteral("ID:") + id);
   lblChartType->setStyleSheet(id.isEmpty() ? kTotalBadge : kSingleBadge);
   lblChartType->adjustSize();
@@ -173,8 +177,8 @@ void MainCharts::ShowChartType() {
 
 void MainCharts::GetDayChart(const QDate& md) {
   ShowChartType();
-  daySubject_ = loads_.state().CurSelMIID;
-  if (loads_.state().CurSelMIID.isEmpty())
+  daySubject_ = selected_;
+  if (selected_.isEmpty())
     GetDayChart1(md);
   else
     GetDayChart2(md);
@@ -198,7 +202,7 @@ void MainCharts::GetDayChart1(const QDate& md) {
 
 void MainCharts::GetDayChart2(const QDate& md) {
   SharedState& s = loads_.state();
-  const QString id = s.CurSelMIID.trimmed();
+  const QString id = selected_.trimmed();
   const double rated = RatedPowerOf(id);
   CurDayChartDate = md;
   day.Reset(SlotSize::FiveMinutes, s.DayChartFrom, s.DayChartTo);
@@ -214,13 +218,13 @@ void MainCharts::GetDayChart2(const QDate& md) {
 }
 
 void MainCharts::GetMonthChart(int iYear, int iMonth) {
-  monthSubject_ = loads_.state().CurSelMIID;
+  monthSubject_ = selected_;
   month.Reset(iYear, iMonth);
   ChartMonth->Clear(month.Days());
   bool busy = false;
   LoadScope scope(loads_.ui(), busy);
   std::vector<double> days;
-  if (!loads_.Month(iYear, iMonth, loads_.state().CurSelMIID, &days)) return;
+  if (!loads_.Month(iYear, iMonth, selected_, &days)) return;
   for (int d = 1; d < static_cast<int>(days.size()); ++d) month.SetDay(d, days[d]);
   ChartMonth->Draw(month);
 }
@@ -237,8 +241,8 @@ void MainCharts::AddDayChartNode1() {
   if (now.date() != CurDayChartDate) return;
   const SharedState& s = loads_.state();
   double value = 0;
-  if (!s.CurSelMIID.isEmpty()) {
-    const int slot = FindInverter(s, s.CurSelMIID);
+  if (!selected_.isEmpty()) {
+    const int slot = FindInverter(s, selected_);
     if (slot > 0) value = s.slot(slot).PowerFive;
   } else {
     for (int i = 1; i <= s.MaxInverterNum; ++i) value += s.slot(i).PowerFive;
@@ -254,8 +258,8 @@ void MainCharts::AddDayChartNode1() {
 void MainCharts::UpdateMonthChart1() {
   const SharedState& s = loads_.state();
   double value = s.PlantKwhDay;
-  if (!s.CurSelMIID.isEmpty()) {
-    const int slot = FindInverter(s, s.CurSelMIID);
+  if (!selected_.isEmpty()) {
+    const int slot = FindInverter(s, selected_);
     value = slot > 0 ? s.slot(slot).KwhDay : 0;
   }
   month.LiveUpdate(clock_.today().day(), value);
@@ -273,6 +277,10 @@ void MainCharts::UpdateMonthChart() {
   if (pageMonth->currentIndex() + 1 == today.month() && CurMonthChartYear == today.year())
     UpdateMonthChart1();
   if (chartWindow_) chartWindow_->UpdateMonthChart2();
+}
+
+void MainCharts::InverterAnswered(const QString& inverterId) {
+  if (inverterId == selected_) UpdateDayDCVolChart();
 }
 
 void MainCharts::UpdateDayDCVolChart() {
@@ -306,7 +314,7 @@ void MainCharts::ChartSubjectChanged() {
 }
 
 void MainCharts::FollowSelection() {
-  const QString& id = loads_.state().CurSelMIID;
+  const QString& id = selected_;
   if (daySubject_ != id || monthSubject_ != id) ChartSubjectChanged();
 }
 
@@ -319,7 +327,7 @@ void MainCharts::SettingsSaved() {
 
 void MainCharts::OpenChartWindow() {
   if (!chartWindow_) {
-    chartWindow_ = new TMainChartForm(loads_.state(), clock_, loads_.ui(), history_);
+    chartWindow_ = new TMainChartForm(loads_.state(), clock_, loads_.ui(), history_, selected_);
   }
   bringWindowUpToDate();
 }
@@ -341,7 +349,7 @@ TMeasurementChartForm* MainCharts::MeasurementWindow(Measurement kind) const {
 }
 
 void MainCharts::OpenMeasurement(Measurement kind) {
-  const QString id = loads_.state().CurSelMIID;
+  const QString id = selected_;
   if (id.isEmpty()) return;
   auto& window = measurements_[static_cast<std::size_t>(kind)];
   if (!window) {
@@ -360,7 +368,7 @@ void MainCharts::OpenMeasurement(Measurement kind) {
 }
 
 void MainCharts::ShowDetailMenu(const QPoint& globalPos) {
-  if (loads_.state().CurSelMIID.isEmpty()) return;
+  if (selected_.isEmpty()) return;
   DetailPopMenu->popup(globalPos);
 }
 

@@ -33,15 +33,16 @@ class MainCharts : public QWidget, public ChartView {
   Q_OBJECT
 
  public:
+  // selectedId is the window's selected inverter (empty: the plant), the charts' subject.
   MainCharts(SharedState& state, const Clock& clock, MessageUi& ui, HistoryAccess history,
-             QWidget* parent = nullptr);
+             const QString& selectedId, QWidget* parent = nullptr);
   ~MainCharts() override;
 
   // ChartView: live updates after a poll cycle, and the reloads for today / this month
   // (day change, month change, initialisation, failed connection).
   void AddDayChartNode() override;
   void UpdateMonthChart() override;
-  void UpdateDayDCVolChart() override;
+  void InverterAnswered(const QString& inverterId) override;
   void GetDayChart() override;
   void GetMonthChart() override;
 
@@ -51,6 +52,9 @@ class MainCharts : public QWidget, public ChartView {
   void GetMonthChart(int iYear, int iMonth);
   void AddDayChartNode1();
   void UpdateMonthChart1();
+
+  // The chart window's DC-voltage curve of the selected inverter.
+  void UpdateDayDCVolChart();
 
   // The selection changed (first show, tile click, selection cleared): both charts reload
   // for today and the current month, an open chart window follows.
@@ -101,6 +105,7 @@ class MainCharts : public QWidget, public ChartView {
 
   const Clock& clock_;
   HistoryAccess history_;
+  const QString& selected_;
   ChartLoads loads_;
   QPointer<TMainChartForm> chartWindow_;
   std::array<QPointer<TMeasurementChartForm>, 5> measurements_;

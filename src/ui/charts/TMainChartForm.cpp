@@ -37,10 +37,11 @@ QMenu* YearMenu(QWidget* parent, const std::function<void(int)>& chosen) {
 }
 
 TMainChartForm::TMainChartForm(SharedState& state, const Clock& clock, MessageUi& ui,
-                               HistoryAccess history, QWidget* parent)
+                               HistoryAccess history, const QString& selectedId, QWidget* parent)
     : BorderlessWindow(FrameLook{}, parent),
       state_(state),
       clock_(clock),
+      selected_(selectedId),
       loads_(state, ui, std::move(history)) {
   setObjectName(QStringLiteral("MainChartForm"));
   setAttribute(Qt::WA_DeleteOnClose);
@@ -206,7 +207,7 @@ void TMainChartForm::xGetDayChart1(const QDate& md) {
 void TMainChartForm::xGetDayChart2(const QDate& md) {
   bool busy = false;
   LoadScope scope(loads_.ui(), busy);
-  const QString id = state_.CurSelMIID.trimmed();
+  const QString id = selected_.trimmed();
   const double rated = RatedPowerOf(id);
   xCurDayChartDate = md;
   xDay.Reset(SlotSize::FiveMinutes, state_.DayChartFrom, state_.DayChartTo);
@@ -228,7 +229,7 @@ void TMainChartForm::xGetDayDCVolChart(const QDate& md) {
   ChartDCVol->Clear(50, xDCVol.DayChartCount);
   xDCVolZoom = 0;
   std::vector<TimedValue> rows;
-  if (!loads_.Day(md, state_.CurSelMIID, Measurement::DcVoltage, &rows)) return;
+  if (!loads_.Day(md, selected_, Measurement::DcVoltage, &rows)) return;
   for (const TimedValue& row : rows)
     if (row.value <= 108) xDCVol.SetLast(row.time, row.value);
   xDCVol.Finish();
@@ -244,7 +245,7 @@ void TMainChartForm::xGetMonthChart(int iYear, int iMonth) {
     xMonth.Reset(iYear, iMonth);
     ChartMonth->Clear(xMonth.Days());
     std::vector<double> days;
-    if (loads_.Month(iYear, iMonth, state_.CurSelMIID, &days)) {
+    if (loads_.Month(iYear, iMonth, selected_, &days)) {
       for (int d = 1; d < static_cast<int>(days.size()); ++d) xMonth.SetDay(d, days[d]);
       ChartMonth->Draw(xMonth);
     }
@@ -259,7 +260,7 @@ void TMainChartForm::AddDayChartNode2() {
   if (now.date() != xCurDayChartDate) return;
   double value = 0;
   if (single()) {
-    const int slot = FindInverter(state_, state_.CurSelMIID);
+    const int slot = FindInverter(state_, selected_);
     if (slot > 0) value = state_.slot(slot).PowerFive;
   } else {
     for (int i = 1; i <= state_.MaxInverterNum; ++i) value += state_.slot(i).PowerFive;
@@ -276,7 +277,7 @@ void TMainChartForm::UpdateMonthChart2() {
   if (pageMonth->currentIndex() + 1 != today.month() || xCurMonthChartYear != today.year()) return;
   double value = state_.PlantKwhDay;
   if (single()) {
-    const int slot = FindInverter(state_, state_.CurSelMIID);
+    const int slot = FindInverter(state_, selected_);
     value = slot > 0 ? state_.slot(slot).KwhDay : 0;
   }
   xMonth.LiveUpdate(today.day(), value);
@@ -286,7 +287,7 @@ void TMainChartForm::UpdateMonthChart2() {
 void TMainChartForm::UpdateDayDCVolChart() {
   const QDateTime now = clock_.now();
   if (!single() || now.date() != xCurDayChartDate) return;
-  const int slot = FindInverter(state_, state_.CurSelMIID);
+  const int slot = FindInverter(state_, selected_);
   if (slot <= 0) return;
   const double value = static_cast<double>(state_.slot(slot).DcVoltage) / 10000.0;
   bool raised = false;

@@ -27,8 +27,9 @@ class TMainChartForm : public BorderlessWindow, public ChartWindowTools {
   Q_OBJECT
 
  public:
+  // selectedId is the main window's selected inverter (empty: the plant).
   TMainChartForm(SharedState& state, const Clock& clock, MessageUi& ui, HistoryAccess history,
-                 QWidget* parent = nullptr);
+                 const QString& selectedId, QWidget* parent = nullptr);
 
   // The main window's ways of bringing this window up to date.
   void BringUpToDate(const QDate& date, int monthTab, int year);  // steps after creation
@@ -81,11 +82,12 @@ class TMainChartForm : public BorderlessWindow, public ChartWindowTools {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  bool single() const { return !state_.CurSelMIID.isEmpty(); }
+  bool single() const { return !selected_.isEmpty(); }
   void applyZoomSpacing();
 
   SharedState& state_;
   const Clock& clock_;
+  const QString& selected_;
   ChartLoads loads_;
   QWidget* body_ = nullptr;
 };

@@ -41,13 +41,15 @@ QSlider* Bar(QWidget* parent, const char* name) {
 
 }  // namespace
 
-ControlPanel::ControlPanel(SharedState& state, SelectionState& selection, StationActions& actions,
-                           const Clock& clock, MessageUi& log, std::function<void(int)> selectSlot,
+ControlPanel::ControlPanel(SharedState& state, SelectionState& selection, LinkControl& link,
+                           InverterCommands& commands, const Clock& clock, MessageUi& log,
+                           std::function<void(int)> selectSlot,
                            std::function<void(int)> refreshTile, QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       state_(state),
       sel_(selection),
-      actions_(actions),
+      link_(link),
+      commands_(commands),
       clock_(clock),
       log_(log),
       selectSlot_(std::move(selectSlot)),
@@ -220,16 +222,16 @@ void ControlPanel::step(int delta) {
 void ControlPanel::btnClearNumClick() {
   sel_.CurSelNum.clear();
   showNumber();
-  state_.CurSelMIID.clear();
+  sel_.CurSelMIID.clear();
   selectSlot_(0);
 }
 
 void ControlPanel::InverterSwitch(bool on) {
-  if (!actions_.isConnected()) {
+  if (!link_.isConnected()) {
     log_.ShowBox(state_.LangText(4), state_.LangText(167), BoxIcon::Warning);
     return;
   }
-  if (const int v = selectedSlot()) actions_.switchInverter(state_.slot(v).InverterID, on);
+  if (const int v = selectedSlot()) commands_.switchInverter(state_.slot(v).InverterID, on);
 }
 
 void ControlPanel::powerCaption(int position) {
@@ -275,14 +277,14 @@ void ControlPanel::PowerBarReleased() {
   sel_.bPowerBarHeld = true;
   const int v = selectedSlot();
   if (v == 0) return;
-  if (!actions_.isConnected() || !InOperatingHours()) {
+  if (!link_.isConnected() || !InOperatingHours()) {
     // Nothing goes out: the tile and the panel show the limit the inverter still has, and the
     // info line says why.
     if (limitSlot_ == v) {
       state_.slot(v).PowerTrack = limitHeld_;
       refreshTile_(v);
     }
-    lblControlInfo->setText(!actions_.isConnected()
+    lblControlInfo->setText(!link_.isConnected()
                                 ? QStringLiteral("功率限制未发送：系统未联机。")
                                 : QStringLiteral("功率限制未发送：不在运行时段内 (%1:00-%2:00)。")
                                       .arg(state_.DayChartFrom)
@@ -290,7 +292,7 @@ void ControlPanel::PowerBarReleased() {
     limitSlot_ = 0;
     return;
   }
-  actions_.limitPower(state_.slot(v).InverterID, PowerTrackL->value());
+  commands_.limitPower(state_.slot(v).InverterID, PowerTrackL->value());
   sel_.bPowerBarHeld = false;
   limitSlot_ = 0;
 }
@@ -318,7 +320,7 @@ bool ControlPanel::KeyAdjust(int key) {
 void ControlPanel::KeyAdjustDone() {
   if (!sel_.bPowerKeyAdjust) return;
   PowerBarReleased();
-  if (actions_.isConnected() && InOperatingHours()) sel_.bPowerKeyAdjust = false;
+  if (link_.isConnected() && InOperatingHours()) sel_.bPowerKeyAdjust = false;
 }
 
 bool ControlPanel::eventFilter(QObject* watched, QEvent* event) {
@@ -335,23 +337,23 @@ bool ControlPanel::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void ControlPanel::btnSendClick() {
-  actions_.sendRaw(Edit1->text());
+  commands_.sendRaw(Edit1->text());
 }
 
 void ControlPanel::btnSetModemIDClick() {
-  if (actions_.setModemId(edtModemID1->text())) edtModemID1->setFocus();
+  if (commands_.setModemId(edtModemID1->text())) edtModemID1->setFocus();
 }
 
 void ControlPanel::btnSetInverterIDClick() {
-  if (actions_.setInverterId(edtInverterID->text())) edtInverterID->setFocus();
+  if (commands_.setInverterId(edtInverterID->text())) edtInverterID->setFocus();
 }
 
 void ControlPanel::btnInitializeClick() {
-  if (actions_.initializeInverter(edtInverterID->text())) edtInverterID->setFocus();
+  if (commands_.initializeInverter(edtInverterID->text())) edtInverterID->setFocus();
 }
 
 void ControlPanel::btnGetChartDataClick() {
-  if (actions_.getChartData(edtInverterID->text())) edtInverterID->setFocus();
+  if (commands_.getChartData(edtInverterID->text())) edtInverterID->setFocus();
 }
 
 }  // namespace qzm

@@ -6,9 +6,11 @@
 
 #include "CaptionTable.h"
 #include "SelectionState.h"
-#include "station/StationActions.h"
 #include "core/Clock.h"
+#include "core/SharedState.h"
 #include "core/ui/MessageUi.h"
+#include "station/InverterCommands.h"
+#include "station/LinkControl.h"
 
 #include <QWidget>
 
@@ -27,9 +29,10 @@ class ControlPanel : public QWidget {
 
  public:
   // selectSlot selects a slot in the grid (0 clears the selection); refreshTile repaints one.
-  ControlPanel(SharedState& state, SelectionState& selection, StationActions& actions,
-               const Clock& clock, MessageUi& log, std::function<void(int)> selectSlot,
-               std::function<void(int)> refreshTile, QWidget* parent = nullptr);
+  ControlPanel(SharedState& state, SelectionState& selection, LinkControl& link,
+               InverterCommands& commands, const Clock& clock, MessageUi& log,
+               std::function<void(int)> selectSlot, std::function<void(int)> refreshTile,
+               QWidget* parent = nullptr);
 
   // Number pad, stepping and clearing.
   void NumClick(int digit);
@@ -52,8 +55,8 @@ class ControlPanel : public QWidget {
   void SetSelectionCaption(const QString& text);
   // Identity and service buttons.
   void btnSetModemIDClick();
-  void btnGetModemIDClick() { actions_.getModemId(); }
-  void btnGetInverterIDClick() { actions_.getInverterId(); }
+  void btnGetModemIDClick() { commands_.getModemId(); }
+  void btnGetInverterIDClick() { commands_.getInverterId(); }
   void btnSetInverterIDClick();
   void btnInitializeClick();
   void btnGetChartDataClick();
@@ -85,7 +88,8 @@ class ControlPanel : public QWidget {
 
   SharedState& state_;
   SelectionState& sel_;
-  StationActions& actions_;
+  LinkControl& link_;
+  InverterCommands& commands_;
   const Clock& clock_;
   MessageUi& log_;
   std::function<void(int)> selectSlot_;

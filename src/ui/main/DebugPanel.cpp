@@ -15,9 +15,11 @@
 
 namespace qzm {
 
-DebugPanel::DebugPanel(StationActions& actions, std::function<QString()> rawText, QWidget* parent)
+DebugPanel::DebugPanel(DebugTools& debug, InverterCommands& commands,
+                       std::function<QString()> rawText, QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      actions_(actions),
+      debug_(debug),
+      commands_(commands),
       rawText_(std::move(rawText)) {
   setObjectName(QStringLiteral("DebugPanel"));
   setWindowTitle(QStringLiteral("QZM Debug Panel"));
@@ -44,8 +46,8 @@ DebugPanel::DebugPanel(StationActions& actions, std::function<QString()> rawText
   btnConnected = button("btnConnected", QStringLiteral("Connected?"));
   connect(btnPause, &QPushButton::clicked, this, &DebugPanel::btnPauseClick);
   connect(btnClear, &QPushButton::clicked, this, &DebugPanel::btnClearClick);
-  connect(btnShowStack, &QPushButton::clicked, this, [this] { actions_.showCommandStack(); });
-  connect(btnConnected, &QPushButton::clicked, this, [this] { actions_.calibrationDump(); });
+  connect(btnShowStack, &QPushButton::clicked, this, [this] { debug_.showCommandStack(); });
+  connect(btnConnected, &QPushButton::clicked, this, [this] { debug_.calibrationDump(); });
 
   auto* tools = new QHBoxLayout;
   tools->addWidget(chkAutoClear);
@@ -75,7 +77,7 @@ void DebugPanel::AddDebugLog(const QString& text, bool newLine) {
 
 void DebugPanel::btnPauseClick() {
   FShowText = !FShowText;
-  actions_.setShowText(FShowText);
+  debug_.setShowText(FShowText);
   btnPause->setText(FShowText ? QStringLiteral("停止显示") : QStringLiteral("继续显示"));
 }
 
@@ -92,7 +94,7 @@ bool DebugPanel::eventFilter(QObject* watched, QEvent* event) {
   if (watched == MemoComPort && event->type() == QEvent::KeyPress) {
     const auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() == Qt::Key_S && key->modifiers() == Qt::AltModifier) {
-      actions_.sendRaw(rawText_());
+      commands_.sendRaw(rawText_());
       return true;
     }
   }

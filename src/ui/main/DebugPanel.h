@@ -3,7 +3,8 @@
 // received while it is on) with its automatic clearing at 999 lines, pause, clear, the
 // command stack and the calibration dump. Alt+S in the log sends the control panel's raw text.
 
-#include "station/StationActions.h"
+#include "station/DebugTools.h"
+#include "station/InverterCommands.h"
 
 #include <QWidget>
 
@@ -24,8 +25,9 @@ class DebugPanel : public QWidget {
   // then bound what the log holds, and no append lays out an endless line again.
   static constexpr int kLineChars = 1024;
 
-  // rawText gives the control panel's raw-command field.
-  DebugPanel(StationActions& actions, std::function<QString()> rawText, QWidget* parent = nullptr);
+  // rawText gives the control panel's raw-command field, sent as a hand-made frame.
+  DebugPanel(DebugTools& debug, InverterCommands& commands, std::function<QString()> rawText,
+             QWidget* parent = nullptr);
 
   // newLine adds a line; otherwise the text is appended to the last line.
   void AddDebugLog(const QString& text, bool newLine);
@@ -47,7 +49,8 @@ class DebugPanel : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  StationActions& actions_;
+  DebugTools& debug_;
+  InverterCommands& commands_;
   std::function<QString()> rawText_;
 };
 

@@ -11,11 +11,14 @@
 
 namespace qzm {
 
-InverterGrid::InverterGrid(SharedState& state, StationActions& actions, const Clock& clock,
-                           PowerOf power, QWidget* parent)
+InverterGrid::InverterGrid(SharedState& state, SelectionState& selection, LinkControl& link,
+                           InverterCommands& commands, const Clock& clock, PowerOf power,
+                           QWidget* parent)
     : QAbstractScrollArea(parent),
       state_(state),
-      actions_(actions),
+      sel_(selection),
+      link_(link),
+      commands_(commands),
       clock_(clock),
       power_(std::move(power)) {
   setObjectName(QStringLiteral("DetailList"));
@@ -92,7 +95,7 @@ void InverterGrid::SetList() {
     const int m = width() - GridCellWidth * C - 20;
     fixedColWidth_ = m > 0 ? m / 2 : 10;
     updateScrollRange();
-    state_.CurSelMIID = IdentityText(1, 1);
+    sel_.CurSelMIID = IdentityText(1, 1);
     emit selectionInfoNeeded();
     PreMaxInverterNum = state_.MaxInverterNum;
   }
@@ -105,7 +108,7 @@ void InverterGrid::SetList() {
 void InverterGrid::ClearSelection() {
   if (selCol_ || selRow_) viewport()->update(CellRect(selCol_, selRow_));
   selCol_ = selRow_ = 0;
-  state_.CurSelMIID.clear();
+  sel_.CurSelMIID.clear();
 }
 
 void InverterGrid::SetListSelect(int iid) {
@@ -115,7 +118,7 @@ void InverterGrid::SetListSelect(int iid) {
     emit selectionInfoNeeded();
     return;
   }
-  state_.CurSelMIID = state_.slot(iid).InverterID;
+  sel_.CurSelMIID = state_.slot(iid).InverterID;
   int col = 0, row = 0;
   SlotToCell(iid, colCount_, &col, &row);
   if (col == 0 || row == 0) return;
@@ -155,8 +158,8 @@ void InverterGrid::paintEvent(QPaintEvent* event) {
   p.fillRect(dirty, TSimpleGraphicCell::kGridGray);
   if (colCount_ <= 0) return;
   int hlSlot = 0;
-  const bool highlight = actions_.patrolHighlight(&hlSlot);
-  const bool connected = actions_.isConnected();
+  const bool highlight = link_.patrolHighlight(&hlSlot);
+  const bool connected = link_.isConnected();
   const int first = std::max(1, topRow() + (dirty.top() - kFixedRowHeight) / GridCellHeight);
   const int last =
       std::min(rowCount_, topRow() + (dirty.bottom() - kFixedRowHeight) / GridCellHeight);
@@ -209,10 +212,10 @@ void InverterGrid::keyPressEvent(QKeyEvent* event) {
   if (colCount_ <= 0 || col < 1 || row < 1 || col > colCount_ || row > rowCount_) return;
   const QString id = IdentityText(col, row);
   if (id.isEmpty()) {
-    state_.CurSelMIID.clear();
+    sel_.CurSelMIID.clear();
     return;
   }
-  state_.CurSelMIID = id;
+  sel_.CurSelMIID = id;
   selectCell(col, row);
   const int visible = verticalScrollBar()->pageStep();
   if (row < topRow())
@@ -237,10 +240,10 @@ void InverterGrid::mousePressEvent(QMouseEvent* event) {
   // Only a cell that shows an inverter can become the selected cell.
   const QString id = IdentityText(curMouseCol, curMouseRow);
   if (id.isEmpty()) {
-    state_.CurSelMIID.clear();
+    sel_.CurSelMIID.clear();
     return;
   }
-  state_.CurSelMIID = id;
+  sel_.CurSelMIID = id;
   selectCell(curMouseCol, curMouseRow);
 }
 
@@ -259,11 +262,11 @@ void InverterGrid::mouseReleaseEvent(QMouseEvent* event) {
     emit chartSubjectChanged();
     return;
   }
-  state_.CurSelMIID = id;
+  sel_.CurSelMIID = id;
   emit selectionInfoNeeded();
   emit chartSubjectChanged();
   // Ask the clicked inverter for its status at once.
-  if (inOperatingHours() && actions_.isConnected()) actions_.requestStatus(id);
+  if (inOperatingHours() && link_.isConnected()) commands_.requestStatus(id);
 }
 
 void InverterGrid::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -271,7 +274,7 @@ void InverterGrid::mouseDoubleClickEvent(QMouseEvent* event) {
   const QString id = IdentityText(curMouseCol, curMouseRow);
   if (id.isEmpty() || FindInverter(state_, id) == 0) return;
   selectCell(curMouseCol, curMouseRow);
-  state_.CurSelMIID = id;
+  sel_.CurSelMIID = id;
   emit selectionInfoNeeded();
   emit chartWindowRequested();
 }
@@ -281,9 +284,9 @@ void InverterGrid::contextMenuEvent(QContextMenuEvent* event) {
   if (!CellAt(event->pos(), &col, &row)) return;
   const QString id = IdentityText(col, row);
   if (id.isEmpty() || FindInverter(state_, id) == 0) return;
-  if (state_.CurSelMIID != id) {
+  if (sel_.CurSelMIID != id) {
     selectCell(col, row);
-    state_.CurSelMIID = id;
+    sel_.CurSelMIID = id;
     emit selectionInfoNeeded();
     emit chartSubjectChanged();
   }

@@ -3,9 +3,12 @@
 // inverter in slot order, a fixed margin column and a 10-pixel fixed row, vertical scrolling
 // by whole rows. Only the visible cells are painted, and a status answer repaints one cell.
 
+#include "SelectionState.h"
 #include "core/CalibratedPower.h"
-#include "station/StationActions.h"
 #include "core/Clock.h"
+#include "core/SharedState.h"
+#include "station/InverterCommands.h"
+#include "station/LinkControl.h"
 
 #include <QAbstractScrollArea>
 
@@ -15,7 +18,8 @@ class InverterGrid : public QAbstractScrollArea {
   Q_OBJECT
 
  public:
-  InverterGrid(SharedState& state, StationActions& actions, const Clock& clock, PowerOf power,
+  InverterGrid(SharedState& state, SelectionState& selection, LinkControl& link,
+               InverterCommands& commands, const Clock& clock, PowerOf power,
                QWidget* parent = nullptr);
 
   int GridCellWidth = 75;
@@ -30,7 +34,7 @@ class InverterGrid : public QAbstractScrollArea {
   void SetListSelect(int iid);
   // Repaints the tile of one slot (the caller refreshes the panels).
   void RefreshSingle(int iid);
-  // Clears the selected cell and CurSelMIID.
+  // Clears the selected cell and the selected inverter.
   void ClearSelection();
 
   // Geometry (columns and rows count from 1; 0 is the fixed margin).
@@ -86,7 +90,9 @@ class InverterGrid : public QAbstractScrollArea {
   bool inOperatingHours() const;
 
   SharedState& state_;
-  StationActions& actions_;
+  SelectionState& sel_;
+  LinkControl& link_;
+  InverterCommands& commands_;
   const Clock& clock_;
   PowerOf power_;
   int colCount_ = 0;  // C; 0 while the grid is empty

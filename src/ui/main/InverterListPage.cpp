@@ -121,9 +121,9 @@ QPushButton* button(QWidget* parent, const char* name) {
 
 }  // namespace
 
-InverterListPage::InverterListPage(SharedState& state, StationActions& actions, MessageUi& ui,
-                                   QWidget* parent)
-    : QWidget(parent), state_(state), actions_(actions), ui_(ui) {
+InverterListPage::InverterListPage(SharedState& state, LinkControl& link, SetupActions& setup,
+                                   MessageUi& ui, QWidget* parent)
+    : QWidget(parent), state_(state), link_(link), setup_(setup), ui_(ui) {
   RzPageControl6 = new QTabWidget(this);
   RzPageControl6->setObjectName(QStringLiteral("RzPageControl6"));
   auto* page = new QWidget;
@@ -201,7 +201,7 @@ InverterListPage::InverterListPage(SharedState& state, StationActions& actions, 
   connect(btnDisconnect, &QPushButton::clicked, this, &InverterListPage::btnDisconnectClick);
   connect(btnCancel1, &QPushButton::clicked, this, &InverterListPage::btnCancel1Click);
   btnSearchModemID = button(page, "btnSearchModemID");
-  connect(btnSearchModemID, &QPushButton::clicked, this, [this] { actions_.searchModemId(); });
+  connect(btnSearchModemID, &QPushButton::clicked, this, [this] { setup_.searchModemId(); });
 
   auto* modemRow = new QHBoxLayout;
   modemRow->addWidget(lblModemID);
@@ -372,7 +372,7 @@ void InverterListPage::btnCancel1Click() {
 }
 
 void InverterListPage::btnDisconnectClick() {
-  if (actions_.isConnected()) actions_.disconnect();
+  if (link_.isConnected()) link_.disconnect();
 }
 
 bool InverterListPage::fail(int captionText, const QString& text, QWidget* focus) {
@@ -405,7 +405,7 @@ void InverterListPage::btnSaveConnectClick() {
     entries.push_back({id.toUpper(), cellText(r, kColPatrol).trimmed() != QLatin1String("No")});
   }
 
-  const ListSaveResult saved = actions_.saveInverterListAndConnect(modemID.toUpper(), entries);
+  const ListSaveResult saved = setup_.saveInverterListAndConnect(modemID.toUpper(), entries);
   if (!saved.saved) {
     ui_.AddStatusLog(state_.LangText(405), LogColour::Red);
     ui_.ShowBox(state_.LangText(415), state_.LangText(405) + QLatin1Char('\n') + saved.error,

@@ -4,8 +4,10 @@
 // that rebuilds the inverter table and connects.
 
 #include "CaptionTable.h"
+#include "core/SharedState.h"
 #include "core/ui/MessageUi.h"
-#include "station/StationActions.h"
+#include "station/LinkControl.h"
+#include "station/SetupActions.h"
 
 #include <QTableWidget>
 #include <QWidget>
@@ -45,7 +47,7 @@ class InverterListPage : public QWidget {
   static constexpr int kRows = 999;
   static constexpr int kColNo = 0, kColModel = 1, kColPatrol = 2, kColID = 3;
 
-  InverterListPage(SharedState& state, StationActions& actions, MessageUi& ui,
+  InverterListPage(SharedState& state, LinkControl& link, SetupActions& setup, MessageUi& ui,
                    QWidget* parent = nullptr);
 
   // The serial port list of the settings page, which the cancel puts back.
@@ -92,7 +94,8 @@ class InverterListPage : public QWidget {
   bool fail(int captionText, const QString& text, QWidget* focus);
 
   SharedState& state_;
-  StationActions& actions_;
+  LinkControl& link_;
+  SetupActions& setup_;
   MessageUi& ui_;
   QComboBox* portList_ = nullptr;
   bool filling_ = false;

@@ -1,12 +1,15 @@
 #pragma once
-// The selection as the grid, the status panels and the control panel share it: the selected
-// slot number and the hand-over of the control panel's power bars. Main thread only.
+// The window's selection as the grid, the status panels, the control panel and the charts
+// share it: the selected inverter, its slot number and the hand-over of the control panel's
+// power bars. Main thread only.
 
 #include <QString>
 
 namespace qzm {
 
 struct SelectionState {
+  // ID of the selected inverter; empty = the plant total.
+  QString CurSelMIID;
   // Slot number of the selected inverter as decimal text; empty when none.
   QString CurSelNum;
   // The operator holds a power bar (from mouse-down until the adjustment is queued).

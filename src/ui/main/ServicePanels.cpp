@@ -16,20 +16,21 @@ const char* const kGestureCaptions[] = {"Label13",    "Label26", "lblSaveSO2", "
 
 }  // namespace
 
-ServicePanels::ServicePanels(SharedState& state, SelectionState& selection, StationActions& actions,
-                             const Clock& clock, MessageUi& log, QWidget* mainWindow, Hooks hooks)
+ServicePanels::ServicePanels(SharedState& state, SelectionState& selection, LinkControl& link,
+                             InverterCommands& commands, DebugTools& debugTools, const Clock& clock,
+                             MessageUi& log, QWidget* mainWindow, Hooks hooks)
     : QObject(mainWindow),
       state_(state),
-      actions_(actions),
+      debug_(debugTools),
       main_(mainWindow),
       hooks_(std::move(hooks)) {
-  control = new ControlPanel(state, selection, actions, clock, log, hooks_.selectSlot,
+  control = new ControlPanel(state, selection, link, commands, clock, log, hooks_.selectSlot,
                              hooks_.refreshTile, mainWindow);
   debug = new DebugPanel(
-      actions, [this] { return control->Edit1->text(); }, mainWindow);
+      debug_, commands, [this] { return control->Edit1->text(); }, mainWindow);
   control->hide();
   debug->hide();
-  connect(debug, &DebugPanel::closed, this, [this] { actions_.setShowCom(false); });
+  connect(debug, &DebugPanel::closed, this, [this] { debug_.setShowCom(false); });
   qApp->installEventFilter(this);
 }
 
@@ -47,7 +48,7 @@ void ServicePanels::showPanel(QWidget* panel, bool show) {
 }
 
 void ServicePanels::showDebug(bool show) {
-  actions_.setShowCom(show);
+  debug_.setShowCom(show);
   showPanel(debug, show);
 }
 
@@ -55,12 +56,12 @@ bool ServicePanels::Gesture(const QString& name) {
   if (name == QLatin1String("Label13")) {
     showDebug(true);
   } else if (name == QLatin1String("Label26") || name == QLatin1String("lblSaveSO2")) {
-    showDebug(!actions_.showCom());
+    showDebug(!debug_.showCom());
   } else if (name == QLatin1String("Label24") || name == QLatin1String("lblSaveNO2")) {
     showPanel(control, !control->isVisible());
   } else if (name == QLatin1String("Label8") || name == QLatin1String("Label33")) {
     showPanel(control, true);
-    actions_.setShowCom(true);  // the log is written; the debug panel stays as it was
+    debug_.setShowCom(true);  // the log is written; the debug panel stays as it was
   } else {
     return false;
   }

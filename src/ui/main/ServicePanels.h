@@ -27,8 +27,9 @@ class ServicePanels : public QObject, public ControlView {
   };
 
   // mainWindow owns the panels and the captions the gestures watch.
-  ServicePanels(SharedState& state, SelectionState& selection, StationActions& actions,
-                const Clock& clock, MessageUi& log, QWidget* mainWindow, Hooks hooks);
+  ServicePanels(SharedState& state, SelectionState& selection, LinkControl& link,
+                InverterCommands& commands, DebugTools& debugTools, const Clock& clock,
+                MessageUi& log, QWidget* mainWindow, Hooks hooks);
 
   // The effect of a Ctrl + right-button click on the named caption; false for other names.
   bool Gesture(const QString& captionName);
@@ -54,7 +55,7 @@ class ServicePanels : public QObject, public ControlView {
   void showPanel(QWidget* panel, bool show);
 
   SharedState& state_;
-  StationActions& actions_;
+  DebugTools& debug_;
   QWidget* main_;
   Hooks hooks_;
   QPointer<QLineEdit> listModemId_;

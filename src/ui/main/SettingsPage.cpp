@@ -60,9 +60,8 @@ QLabel* SettingsPage::caption(const char* name, QWidget* buddy) {
   return l;
 }
 
-SettingsPage::SettingsPage(SharedState& state, StationActions& actions, MessageUi& ui,
-                           QWidget* parent)
-    : QWidget(parent), state_(state), actions_(actions), ui_(ui) {
+SettingsPage::SettingsPage(SharedState& state, SetupActions& setup, MessageUi& ui, QWidget* parent)
+    : QWidget(parent), state_(state), setup_(setup), ui_(ui) {
   RzPageControl5 = new QTabWidget(this);
   RzPageControl5->setObjectName(QStringLiteral("RzPageControl5"));
   auto* page = new QWidget;
@@ -102,7 +101,7 @@ SettingsPage::SettingsPage(SharedState& state, StationActions& actions, MessageU
   edtHostPort = edit(pnlModemHost, "edtHostPort");
   btnSearchModem = new QPushButton(pnlModemHost);
   btnSearchModem->setObjectName(QStringLiteral("btnSearchModem"));
-  connect(btnSearchModem, &QPushButton::clicked, this, [this] { actions_.searchModule(); });
+  connect(btnSearchModem, &QPushButton::clicked, this, [this] { setup_.searchModule(); });
   auto* hostRow = new QHBoxLayout;
   hostRow->addWidget(edtHostIP, 1);
   hostRow->addWidget(btnSearchModem);
@@ -184,7 +183,7 @@ SettingsPage::SettingsPage(SharedState& state, StationActions& actions, MessageU
   });
   connect(btnSaveTitle, &QPushButton::clicked, this, &SettingsPage::btnSaveTitleClick);
   connect(btnCancel, &QPushButton::clicked, this, &SettingsPage::btnCancelClick);
-  connect(btnIniSystem, &QPushButton::clicked, this, [this] { actions_.initializeSystem(); });
+  connect(btnIniSystem, &QPushButton::clicked, this, [this] { setup_.initializeSystem(); });
   IniUILanguage();
 }
 
@@ -356,7 +355,7 @@ void SettingsPage::btnSaveTitleClick() {
   f.MinimizeToTray = CheckBox1->isChecked();
   f.CloseToTray = CheckBox2->isChecked();
 
-  const SettingsSaveResult saved = actions_.saveSettings(f);
+  const SettingsSaveResult saved = setup_.saveSettings(f);
   if (!saved.saved) {
     ui_.AddStatusLog(saved.error, LogColour::Red);
     ui_.ShowBox(state_.LangText(kError), saved.error, BoxIcon::Error);

@@ -5,8 +5,9 @@
 // applies them.
 
 #include "CaptionTable.h"
-#include "station/StationActions.h"
+#include "core/SharedState.h"
 #include "core/ui/MessageUi.h"
+#include "station/SetupActions.h"
 
 #include <QWidget>
 
@@ -24,8 +25,7 @@ class SettingsPage : public QWidget {
   Q_OBJECT
 
  public:
-  SettingsPage(SharedState& state, StationActions& actions, MessageUi& ui,
-               QWidget* parent = nullptr);
+  SettingsPage(SharedState& state, SetupActions& setup, MessageUi& ui, QWidget* parent = nullptr);
 
   // Shows the settings variables in the fields (step 1's panel refresh is the window's).
   void SetMainForm();
@@ -66,7 +66,7 @@ class SettingsPage : public QWidget {
   void alignCaptionColumns();
 
   SharedState& state_;
-  StationActions& actions_;
+  SetupActions& setup_;
   MessageUi& ui_;
   QList<QFormLayout*> forms_;  // the page's own and the three groups'
 };

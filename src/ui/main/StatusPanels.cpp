@@ -232,7 +232,7 @@ void StatusPanels::ShowPlantSummary() {
 }
 
 void StatusPanels::GetDetailListSelectionInfo() {
-  const int n = FindInverter(state_, state_.CurSelMIID);
+  const int n = FindInverter(state_, sel_.CurSelMIID);
   if (n > 0) {
     const InverterSlot& s = state_.slot(n);
     ShowBlock(true, kHeightSelected);

@@ -6,7 +6,6 @@
 #include "CaptionTable.h"
 #include "SelectionState.h"
 #include "core/CalibratedPower.h"
-#include "station/StationActions.h"
 
 #include <QWidget>
 

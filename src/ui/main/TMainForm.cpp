@@ -4,7 +4,6 @@
 #include "ui/charts/MainCharts.h"
 
 #include "BoxButtons.h"
-#include "CoalescedRefresh.h"
 #include "ConnectingPanel.h"
 #include "FaultList.h"
 #include "FirstRunNotice.h"
@@ -20,8 +19,6 @@
 #include "ToolBar.h"
 #include "TrayIcon.h"
 #include "ui/frame/CaptionButton.h"
-#include "ui/reports/TAboutBox.h"
-#include "ui/reports/TDetailForm.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -68,14 +65,15 @@ FrameLook MainFrameLook() {
 
 }  // namespace
 
-TMainForm::TMainForm(SharedState& state, const StationConfig& config, StationActions& actions,
+TMainForm::TMainForm(SharedState& state, const StationConfig& config, StationActions actions,
                      const Clock& clock, PowerOf power, QWidget* parent)
     : BorderlessWindow(MainFrameLook(), parent),
       serviceMail_(config.serviceMail),
-      resourceFile_(config.installation.ResDllFileName),
       state_(state),
       actions_(actions),
-      clock_(clock) {
+      clock_(clock),
+      reports_(state, clock, config.installation.ResDllFileName, this),
+      exit_(actions.session) {
   setObjectName(QStringLiteral("MainForm"));
   setMinimumSize(1000, 600);
 
@@ -88,7 +86,8 @@ TMainForm::TMainForm(SharedState& state, const StationConfig& config, StationAct
   // Home page: tiles on the left, panels, faults and the status log on the right.
   auto* home = new QWidget;
   home->setStyleSheet(DarkPanelSheet(QStringLiteral("* { background: rgb(128,128,128); }")));
-  DetailList = new InverterGrid(state_, actions_, clock_, power, home);
+  DetailList =
+      new InverterGrid(state_, selection_, actions_.link, actions_.commands, clock_, power, home);
   lblFirstRun = new FirstRunNotice(state_, home);
   panels = new StatusPanels(state_, selection_, power, home);
   panels->CurrencySymbol = QLocale::system().currencySymbol();
@@ -96,7 +95,8 @@ TMainForm::TMainForm(SharedState& state, const StationConfig& config, StationAct
   if (panels->CurrencySymbol.trimmed().isEmpty()) panels->CurrencySymbol = QStringLiteral("$");
   faults = new FaultListPanel(state_, home);
   charts = new MainCharts(
-      state_, clock_, *this, [this] { return actions_.history(); }, home);
+      state_, clock_, *this, [this] { return actions_.reads.history(); }, selection_.CurSelMIID,
+      home);
   RzPageControl4 = new QTabWidget(home);
   RzPageControl4->setObjectName(QStringLiteral("RzPageControl4"));
   MemoStatus = new LogPane(state_, LogPane::kStatusLog);
@@ -130,8 +130,8 @@ TMainForm::TMainForm(SharedState& state, const StationConfig& config, StationAct
 
   // Setup page: settings and inverter list side by side, the group log below.
   auto* setup = new QWidget;
-  settings = new SettingsPage(state_, actions_, *this, setup);
-  inverterList = new InverterListPage(state_, actions_, *this, setup);
+  settings = new SettingsPage(state_, actions_.setup, *this, setup);
+  inverterList = new InverterListPage(state_, actions_.link, actions_.setup, *this, setup);
   inverterList->setPortList(settings->cmbPortList);
   RzPageControl7 = new QTabWidget(setup);
   RzPageControl7->setObjectName(QStringLiteral("RzPageControl7"));
@@ -157,12 +157,12 @@ TMainForm::TMainForm(SharedState& state, const StationConfig& config, StationAct
   toolBar->EmailTousE1->setEnabled(!serviceMail_.isEmpty());
 
   connect(toolBar->iPortStatus, &PortLamp::doubleClicked, this,
-          [this] { actions_.lampDoubleClick(); });
-  connect(toolBar->menuConnect, &QAction::triggered, this, [this] { actions_.menuConnect(); });
+          [this] { actions_.link.lampDoubleClick(); });
+  connect(toolBar->menuConnect, &QAction::triggered, this, [this] { actions_.link.menuConnect(); });
   connect(toolBar->menuDisconnect, &QAction::triggered, this,
-          [this] { actions_.menuDisconnect(); });
+          [this] { actions_.link.menuDisconnect(); });
   connect(toolBar->btnSystemPatrol, &QPushButton::clicked, this,
-          [this] { actions_.patrolButton(); });
+          [this] { actions_.link.patrolButton(); });
   connect(toolBar->btnkWhList, &QPushButton::clicked, this, &TMainForm::OpenEnergyList);
   connect(toolBar->EmailTousE1, &QAction::triggered, this, &TMainForm::EmailToUs);
   connect(toolBar->A1, &QAction::triggered, this, &TMainForm::OpenAbout);
@@ -174,10 +174,10 @@ TMainForm::TMainForm(SharedState& state, const StationConfig& config, StationAct
   for (QTabWidget* pages : findChildren<QTabWidget*>())
     connect(pages, &QTabWidget::tabBarClicked, this, &TMainForm::tabStripClicked);
 
-  panelRefresh_ =
-      new CoalescedRefresh([this](int parts) { runDueRefreshes(parts); }, kPanelDelayMs, this);
+  panelRefresh_ = new PanelRefresh(*panels, *charts, *faults, this);
   // A click is answered at once; only the link's stream of answers is coalesced.
-  connect(DetailList, &InverterGrid::selectionInfoNeeded, this, &TMainForm::showSelection);
+  connect(DetailList, &InverterGrid::selectionInfoNeeded, panelRefresh_,
+          &PanelRefresh::ShowSelection);
   connect(DetailList, &InverterGrid::chartSubjectChanged, this, &TMainForm::chartSubjectChanged);
   connect(DetailList, &InverterGrid::chartWindowRequested, this, &TMainForm::chartWindowRequested);
   connect(DetailList, &InverterGrid::detailMenuRequested, charts, &MainCharts::ShowDetailMenu);
@@ -186,8 +186,8 @@ TMainForm::TMainForm(SharedState& state, const StationConfig& config, StationAct
   connect(settings, &SettingsPage::settingsApplied, this, [this] {
     IniUILanguage();
     charts->SettingsSaved();
-    showSummary();
-    showFaults();
+    panelRefresh_->ShowSummary();
+    panelRefresh_->ShowFaults();
   });
   connect(settings, &SettingsPage::saveAndConnectRequested, inverterList,
           &InverterListPage::btnSaveConnectClick);
@@ -198,7 +198,8 @@ TMainForm::TMainForm(SharedState& state, const StationConfig& config, StationAct
   hooks.selectSlot = [this](int slot) { DetailList->SetListSelect(slot); };
   hooks.refreshTile = [this](int slot) { DetailList->RefreshSingle(slot); };
   hooks.settingsPageActive = [this] { return MainPageFrame->currentIndex() == 1; };
-  servicePanels = new ServicePanels(state_, selection_, actions_, clock_, *this, this, hooks);
+  servicePanels = new ServicePanels(state_, selection_, actions_.link, actions_.commands,
+                                    actions_.debug, clock_, *this, this, hooks);
   servicePanels->SetModemIdField(inverterList->edtModemID);
   connect(panels, &StatusPanels::powerBarsMoved, servicePanels->control, &ControlPanel::MoveBars);
   connect(panels, &StatusPanels::selectionCaption, servicePanels->control,
@@ -249,18 +250,12 @@ void TMainForm::RegisterCaption(const QString& name, std::function<void(const QS
 // "Generating List": the energy list for the current year and month, or the open one
 // brought up to date.
 void TMainForm::OpenEnergyList() {
-  EnergySource* source = actions_.energySource();
-  if (!source) return;
-  if (!detailForm_) detailForm_ = new TDetailForm(state_, *source, clock_, this);
-  const QDate today = clock_.today();
-  detailForm_->ShowFor(today.year(), today.month());
+  reports_.OpenEnergyList(actions_.reads.energySource());
 }
 
 // "About System...": the About window unless it is already open.
 void TMainForm::OpenAbout() {
-  if (aboutBox_) return;
-  aboutBox_ = new TAboutBox(state_, resourceFile_, this);
-  aboutBox_->show();
+  reports_.OpenAbout();
 }
 
 void TMainForm::EmailToUs() {
@@ -352,7 +347,6 @@ void TMainForm::AddGroupLog(const QString& line, LogColour colour, bool replaceL
 
 void TMainForm::ClearGridSelection() {
   DetailList->ClearSelection();
-  state_.CurSelMIID.clear();
   charts->FollowSelection();
 }
 
@@ -399,41 +393,19 @@ void TMainForm::SetBusyCursor(bool busy) {
 void TMainForm::RefreshSingle(int slot) {
   if (slot > state_.MaxInverterNum) return;
   DetailList->RefreshSingle(slot);
-  panelRefresh_->Request(kSelection);
+  panelRefresh_->RequestSelection();
 }
 
 void TMainForm::ShowPlantSummary() {
-  panelRefresh_->Request(kSummary);
+  panelRefresh_->RequestSummary();
 }
 void TMainForm::GetDetailListSelectionInfo() {
-  panelRefresh_->Request(kSelection);
+  panelRefresh_->RequestSelection();
 }
 void TMainForm::SetListFault() {
-  panelRefresh_->Request(kFaults);
+  panelRefresh_->RequestFaults();
 }
 
-void TMainForm::showSummary() {
-  panels->ShowPlantSummary();
-  panelRefresh_->Done(kSummary);
-}
-// The selected inverter's block ends with the plant summary.
-void TMainForm::showSelection() {
-  panels->GetDetailListSelectionInfo();
-  charts->ShowChartType();
-  panelRefresh_->Done(kSelection | kSummary);
-}
-void TMainForm::showFaults() {
-  faults->SetListFault();
-  panelRefresh_->Done(kFaults);
-}
-
-void TMainForm::runDueRefreshes(int parts) {
-  if (parts & kSelection)
-    showSelection();
-  else if (parts & kSummary)
-    showSummary();
-  if (parts & kFaults) showFaults();
-}
 void TMainForm::SetList() {
   DetailList->SetList();
   refreshFirstRunNotice();
@@ -451,7 +423,7 @@ void TMainForm::ShowOptionBoxes() {
 // --- session ---
 
 void TMainForm::DisconnectModem() {
-  actions_.disconnect();  // also ends the attempts to connect
+  actions_.link.disconnect();  // also ends the attempts to connect
 }
 
 void TMainForm::RequestClose() {
@@ -462,15 +434,14 @@ void TMainForm::RequestClose() {
 
 void TMainForm::RefreshFromStation() {
   if (bFirstShow || startFailed_) return;
-  if (!actions_.loadSettings()) {
-    AddStatusLog(actions_.loadError(), LogColour::Red);
+  if (!actions_.session.loadSettings()) {
+    AddStatusLog(actions_.session.loadError(), LogColour::Red);
     return;
   }
   panels->ShowInitialTotals();
   SetList();
   emit chartSubjectChanged();
-  if (detailForm_ && detailForm_->isVisible())
-    detailForm_->LoadDetail(detailForm_->ListYear, detailForm_->ListMonth);
+  reports_.ReloadEnergyList();
 }
 
 // --- first show ---
@@ -510,7 +481,7 @@ void TMainForm::LoadFailed(const QString& error) {
   if (splash_) splash_->hide();
   splash_.reset();
   ShowBox(QStringLiteral("Error"), error, BoxIcon::Error);
-  exitDone_ = true;  // the station ends here
+  exit_.StartFailed();  // the station ends here
   startFailed_ = true;
 }
 
@@ -518,7 +489,7 @@ void TMainForm::SettingsLoaded() {
   panels->ShowInitialTotals();
   settings->ShowOptions();
   IniUILanguage();
-  showFaults();
+  panelRefresh_->ShowFaults();
 }
 
 void TMainForm::ShowFirstRun() {
@@ -534,7 +505,7 @@ void TMainForm::ShowPlant() {
   if (splash_) splash_->show();
   SetMainForm();
   SetList();
-  showFaults();
+  panelRefresh_->ShowFaults();
   if (splash_) {
     splash_->hide();
     splash_.reset();  // restores the normal cursor
@@ -547,7 +518,7 @@ void TMainForm::ShowMissingSetting() {
 
 void TMainForm::PlantStarted() {
   DetailList->ClearSelection();
-  showSelection();
+  panelRefresh_->ShowSelection();
   emit chartSubjectChanged();
 }
 
@@ -559,7 +530,7 @@ void TMainForm::ListSerialPorts() {
 }
 
 void TMainForm::SetMainForm() {
-  showSelection();
+  panelRefresh_->ShowSelection();
   setWindowTitle(kBranded ? state_.SysTitle : QStringLiteral("Solar System For ZEL"));
   settings->SetMainForm();
   inverterList->edtModemID->setText(state_.ModemID);
@@ -580,19 +551,12 @@ void TMainForm::applyEditionTitles() {
 
 // --- exit ---
 
-bool TMainForm::exitSaves() {
-  if (!actions_.exitSaves()) return false;
-  exitDone_ = true;
-  return true;
-}
-
 void TMainForm::ExitWithoutQuestion() {
-  if (!exitDone_) exitSaves();
-  exitDone_ = true;
+  exit_.WithoutQuestion();
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
-  if (exitDone_) {
+  if (exit_.Done()) {
     tray->Hide();
     event->accept();
     return;
@@ -606,34 +570,23 @@ void TMainForm::closeEvent(QCloseEvent* event) {
       state_.LangText(37) + (kBranded
                                  ? QStringLiteral("[") + state_.LangText(8) + QStringLiteral("]?")
                                  : QStringLiteral("[Power Monitoring System]?"));
-  if (!exitConfirmed_ && !AskYesNo(state_.LangText(6) + QStringLiteral("?"), question, false)) {
-    event->ignore();
-    return;
-  }
-  if (actions_.saveRunning()) {
-    // Answered while a save lets events through: the exit comes back once it has finished.
-    exitConfirmed_ = true;
-    event->ignore();
-    QTimer::singleShot(20, this, [this] { close(); });
-    return;
-  }
-  exitConfirmed_ = false;
-  if (!exitSaves()) {
-    event->ignore();
-    return;
+  switch (exit_.Close(
+      [&] { return AskYesNo(state_.LangText(6) + QStringLiteral("?"), question, false); })) {
+    case ExitSequence::Step::Stay:
+      event->ignore();
+      return;
+    case ExitSequence::Step::AfterTheSave:
+      // The exit comes back once the save has finished.
+      event->ignore();
+      QTimer::singleShot(20, this, [this] { close(); });
+      return;
+    case ExitSequence::Step::Close:
+      break;
   }
   tray->Hide();
   event->accept();
   // Closed from the tray: no visible window is left whose closing would end the run.
   if (isHidden()) QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
-}
-
-TDetailForm* TMainForm::energyList() const {
-  return detailForm_;
-}
-
-TAboutBox* TMainForm::aboutBox() const {
-  return aboutBox_;
 }
 
 }  // namespace qzm

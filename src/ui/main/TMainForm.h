@@ -1,10 +1,15 @@
 #pragma once
 // The main window: its own frame and tool bar above a page control with the home page
 // (inverter grid, status panels, fault list, status log) and the setup page (settings,
-// inverter list, group log). It composes the sub-widgets, runs the first show, the tray and
-// the exit, and is the screen the link and the storage talk to.
+// inverter list, group log). It composes the sub-widgets, handing each the station's roles
+// it uses, runs the first show and the tray, and is the screen the link and the storage talk
+// to. When the panels follow the answers is PanelRefresh's, the report windows are
+// ReportWindows', the exit's steps ExitSequence's.
 
 #include "CaptionTable.h"
+#include "ExitSequence.h"
+#include "PanelRefresh.h"
+#include "ReportWindows.h"
 #include "SelectionState.h"
 #include "core/CalibratedPower.h"
 #include "core/Clock.h"
@@ -15,7 +20,6 @@
 #include "station/StationConfig.h"
 #include "ui/frame/BorderlessWindow.h"
 
-#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -25,7 +29,6 @@ class QTabWidget;
 
 namespace qzm {
 
-class CoalescedRefresh;
 class ConnectingPanel;
 class FaultListPanel;
 class FirstRunNotice;
@@ -51,7 +54,7 @@ class TMainForm : public BorderlessWindow,
 
  public:
   // The configuration gives the service mailbox and the resource file of the About window.
-  TMainForm(SharedState& state, const StationConfig& config, StationActions& actions,
+  TMainForm(SharedState& state, const StationConfig& config, StationActions actions,
             const Clock& clock, PowerOf power, QWidget* parent = nullptr);
   ~TMainForm() override;
 
@@ -73,7 +76,7 @@ class TMainForm : public BorderlessWindow,
   void SetBusyCursor(bool busy) override;
   // Grid and panels. An answer's tile is repainted at once; the panels, the chart badge and
   // the fault list follow within kPanelDelayMs, once for all the answers in between.
-  static constexpr int kPanelDelayMs = 200;
+  static constexpr int kPanelDelayMs = PanelRefresh::kDelayMs;
   void RefreshSingle(int slot) override;
   void ShowPlantSummary() override;
   void GetDetailListSelectionInfo() override;
@@ -102,9 +105,11 @@ class TMainForm : public BorderlessWindow,
   bool StartFailed() const { return startFailed_; }
   // The captions of the fixed controls in the current language, in one pass over the table.
   void IniUILanguage();
+  // The window's selection (the selected inverter, its slot, the power bars' hand-over).
+  const SelectionState& selection() const { return selection_; }
   // The energy list and About windows while open (OpenEnergyList, OpenAbout), else nullptr.
-  TDetailForm* energyList() const;
-  TAboutBox* aboutBox() const;
+  TDetailForm* energyList() const { return reports_.energyList(); }
+  TAboutBox* aboutBox() const { return reports_.aboutBox(); }
 
   // Captions of the table that are not widget texts (chart axis titles) are set through these.
   void RegisterCaption(const QString& name, std::function<void(const QString&)> setter);
@@ -174,15 +179,8 @@ class TMainForm : public BorderlessWindow,
   void ShowPlant() override;
   void ShowMissingSetting() override;
   void PlantStarted() override;
-  bool exitSaves();
   void ListSerialPorts();
   void applyEditionTitles();
-  // The panels' refreshes, done now (a click or the first show) or when due.
-  enum PanelPart { kSummary = 1, kSelection = 2, kFaults = 4 };
-  void showSummary();
-  void showSelection();
-  void showFaults();
-  void runDueRefreshes(int parts);
   // The first-run guidance follows the inverter list and the language.
   void refreshFirstRunNotice();
   // The option asks for the tray and the desktop has one (said once in the status log if not).
@@ -192,19 +190,15 @@ class TMainForm : public BorderlessWindow,
   std::unique_ptr<SettingsHostFields> hostFields_;
   CaptionSetters captionSetters_;
   const QString serviceMail_;
-  const QString resourceFile_;
   bool noTrayLogged_ = false;
   std::unique_ptr<QWidget> splash_;
   SharedState& state_;
-  StationActions& actions_;
+  StationActions actions_;
   const Clock& clock_;
   QTimer portTimer_;
-  CoalescedRefresh* panelRefresh_ = nullptr;
-  QPointer<TDetailForm> detailForm_;
-  QPointer<TAboutBox> aboutBox_;
-  // Set once the exit saves ran (or the start failed): a later close only closes.
-  bool exitDone_ = false;
-  bool exitConfirmed_ = false;  // answered Yes, the exit saves wait for a running save
+  PanelRefresh* panelRefresh_ = nullptr;
+  ReportWindows reports_;
+  ExitSequence exit_;
   bool startFailed_ = false;
 };
 

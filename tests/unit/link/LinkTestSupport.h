@@ -94,7 +94,7 @@ class RecordingStation : public SilentScreen, public Recording {
   void SetList() override { calls << "SetList"; }
   void AddDayChartNode() override { calls << "AddDayChartNode"; }
   void UpdateMonthChart() override { calls << "UpdateMonthChart"; }
-  void UpdateDayDCVolChart() override { calls << "UpdateDayDCVolChart"; }
+  void InverterAnswered(const QString& id) override { calls << "InverterAnswered " + id; }
   void GetDayChart() override { calls << "GetDayChart"; }
   void GetMonthChart() override { calls << "GetMonthChart"; }
   void AddGroupLog(const QString& line, LogColour colour, bool replaceLast) override {

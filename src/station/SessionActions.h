@@ -1,0 +1,26 @@
+#pragma once
+// The station's session: reading the settings at start-up, the status list, and the exit.
+
+#include <QString>
+
+namespace qzm {
+
+class SessionActions {
+ public:
+  virtual ~SessionActions() = default;
+
+  // Start-up: the settings row and inverter list (with the energy totals) are read when the
+  // window is first shown; false (with the reason in loadError) when the system database
+  // could not be read.
+  virtual bool loadSettings() = 0;
+  virtual QString loadError() const = 0;
+  virtual bool saveMStatus() = 0;
+  // A recording save is running and letting events through: closing the databases under it
+  // would lose its rows.
+  virtual bool saveRunning() const = 0;
+  // The confirmed exit: status list, databases, link. False, with nothing closed after the
+  // status list, when the databases could not be closed.
+  virtual bool exitSaves() = 0;
+};
+
+}  // namespace qzm
