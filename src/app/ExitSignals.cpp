@@ -3,6 +3,7 @@
 #include <QSocketNotifier>
 
 #ifdef Q_OS_UNIX
+#include <pthread.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <csignal>
@@ -18,7 +19,23 @@ void onSignal(int) {
   const char byte = 1;
   [[maybe_unused]] const auto n = ::write(signalPipe[1], &byte, 1);  // async-signal-safe
 }
+
+void setExitSignalsBlocked(bool blocked) {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGINT);
+  sigaddset(&set, SIGTERM);
+  ::pthread_sigmask(blocked ? SIG_BLOCK : SIG_UNBLOCK, &set, nullptr);
+}
 }  // namespace
+
+void HoldExitSignals() {
+  setExitSignalsBlocked(true);
+}
+
+void ReleaseExitSignals() {
+  setExitSignalsBlocked(false);
+}
 
 void OnExitSignal(std::function<void()> handler) {
   if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0) return;
@@ -36,8 +53,13 @@ void OnExitSignal(std::function<void()> handler) {
   action.sa_flags = SA_RESTART;
   ::sigaction(SIGINT, &action, nullptr);
   ::sigaction(SIGTERM, &action, nullptr);
+  // Only this thread takes them from now on (the threads started meanwhile keep them held),
+  // so whatever handler a library put in on the way never runs.
+  setExitSignalsBlocked(false);
 }
 #else
+void HoldExitSignals() {}
+void ReleaseExitSignals() {}
 void OnExitSignal(std::function<void()>) {}
 #endif
 

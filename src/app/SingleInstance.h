@@ -1,7 +1,8 @@
 #pragma once
 // Marks a running station so that a second start on the same installation ends at once. The
 // lock lives in the installation folder: two stations on one installation would write the
-// same files, whatever their temporary folders. A lock left by a crashed station is taken over.
+// same files, whatever their temporary folders. A lock left by a crashed station is taken over,
+// also one it was cut off making.
 
 #include <QLockFile>
 #include <QString>
@@ -19,6 +20,7 @@ class SingleInstance {
   bool acquire();
 
  private:
+  QString path_;
   std::unique_ptr<QLockFile> lock_;
 };
 

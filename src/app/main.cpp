@@ -134,6 +134,7 @@ std::unique_ptr<StationPublisher> publisherOf(Station& station, const SharedStat
 }  // namespace
 
 int main(int argc, char** argv) {
+  HoldExitSignals();  // before any thread starts: see OnExitSignal below
   const bool headless = headlessRequested(argc, argv);
   std::unique_ptr<QCoreApplication> app;
   if (headless)
@@ -145,6 +146,7 @@ int main(int argc, char** argv) {
   if (options.badArguments) return 2;
 
   if (options.exportEnergy) {
+    ReleaseExitSignals();  // an export has nothing to save: a request to end ends it at once
     QTextStream err(stderr);
     if (options.files.size() != 1) {
       err << "--export-energy needs exactly one FILE\n";
@@ -206,8 +208,9 @@ int main(int argc, char** argv) {
     services.Build(headlessUi.Ui(station));
     publisher = publisherOf(services, state, clock, headlessUi);
     // The database engine installs its own signal handlers on its first use, which would cut
-    // the connections before the exit saves: ours go in after that and before the start-up,
-    // so a request to end during the start-up is kept and served once the loop runs.
+    // the connections before the exit saves: ours go in after that and before the start-up.
+    // A request to end that came before (held since main began) or during the start-up is
+    // kept and served once the loop runs.
     services.StartDatabaseEngine();
     OnExitSignal([&] {
       services.stopSending();

@@ -1,11 +1,12 @@
 // The end a logout or shutdown asks for: SIGTERM ends the real station within a few seconds,
 // with its exit saves and without a question, in window mode right after a settings save
-// (whose success box is still open) and in headless mode.
+// (whose success box is still open) and in headless mode, and at any moment of the start-up.
 
 #include <gtest/gtest.h>
 
 #include <QDate>
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -110,6 +111,43 @@ TEST_P(StationExit, SigtermEndsWithTheExitSavesWithinSeconds) {
     ASSERT_EQ(info.size(), 1u);
     EXPECT_EQ(info[0][0].toString().trimmed(), QStringLiteral("Solar Energy System For ZEL"));
   }
+}
+
+// A stop at any moment of the start-up is a stop, never a failed start: while the database
+// engine makes its first attachment its own signal handling must not get the request.
+TEST_F(StationExit, SigtermDuringTheStartUpIsNoFailedStart) {
+  ASSERT_TRUE(QDir().mkpath(tmp_));
+  MakeInstallation({});
+  for (int delayMs = 0; delayMs <= 300; delayMs += 20) {
+    StationProcess station(home_, tmp_);
+    ASSERT_TRUE(station.Started());
+    QThread::msleep(static_cast<unsigned long>(delayMs));
+    ASSERT_TRUE(station.Terminate(10000))
+        << "still running 10 s after SIGTERM at " << delayMs << " ms";
+    const QString said = station.Lines().join(QLatin1Char('\n'));
+    // Killed by the signal itself (before the station took it over) ends nothing half-done.
+    if (station.Crashed()) continue;
+    EXPECT_EQ(station.ExitCode(), 0) << "after " << delayMs << " ms:\n" << said.toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral("ERROR"))) << said.toStdString();
+  }
+}
+
+// A station cut off while it made its lock leaves the file without its details: the next start
+// takes it over, where it would otherwise say forever that a station is already running.
+TEST_F(StationExit, LockLeftUnwrittenIsTakenOver) {
+  ASSERT_TRUE(QDir().mkpath(tmp_));
+  MakeInstallation({});
+  const QString lock = QDir(home_).filePath(QStringLiteral("QZMMainMenu44.lock"));
+  QFile file(lock);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-60),
+                               QFileDevice::FileModificationTime));
+  file.close();
+  StationProcess station(home_, tmp_);
+  ASSERT_TRUE(station.Started());
+  EXPECT_FALSE(station.WaitForEnd(3000)) << station.Lines().join('\n').toStdString();
+  ASSERT_TRUE(station.Terminate(10000));
+  EXPECT_EQ(station.ExitCode(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, StationExit,
