@@ -203,6 +203,15 @@ int main(int argc, char** argv) {
     return kAlreadyRunning;
   }
 
+  // The station has ended with its exit saves. A request to end served during the start-up
+  // (which lets events through) comes before the event loop runs, where quitting it does
+  // nothing: main then ends by itself instead of entering the loop.
+  bool ended = false;
+  const auto end = [&ended] {
+    ended = true;
+    QCoreApplication::quit();
+  };
+
   if (headless) {
     HeadlessStation station(state, services, headlessUi);
     services.Build(headlessUi.Ui(station));
@@ -216,11 +225,11 @@ int main(int argc, char** argv) {
       services.stopSending();
       services.WhenNoSaveRuns([&] {
         station.Exit();
-        QCoreApplication::quit();
+        end();
       });
     });
     if (!station.Start()) return 1;
-    return app->exec();
+    return ended ? 0 : app->exec();
   }
 
   splash->show();
@@ -234,7 +243,7 @@ int main(int argc, char** argv) {
     services.stopSending();
     services.WhenNoSaveRuns([&] {
       window.ExitWithoutQuestion();
-      QCoreApplication::quit();
+      end();
     });
   });
   const QString resourceError = splash->Error();
@@ -245,5 +254,5 @@ int main(int argc, char** argv) {
   ViewerRefresh refresh(state, clock, services.dataModule(), [&] { window.RefreshFromStation(); });
   if (installation.Viewer) refresh.Start();
   if (!resourceError.isEmpty()) window.AddStatusLog(resourceError, LogColour::Red);
-  return app->exec();
+  return ended ? 0 : app->exec();
 }

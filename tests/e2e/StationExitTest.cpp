@@ -113,13 +113,20 @@ TEST_P(StationExit, SigtermEndsWithTheExitSavesWithinSeconds) {
   }
 }
 
-// A stop at any moment of the start-up is a stop, never a failed start: while the database
-// engine makes its first attachment its own signal handling must not get the request.
-TEST_F(StationExit, SigtermDuringTheStartUpIsNoFailedStart) {
+// A stop at any moment of the start-up is a stop, never a failed start nor a station left
+// running: the database engine's own signal handling must not get the request while it makes
+// its first attachment, and a request served while the start-up lets events through ends the
+// station even though its event loop has not run yet.
+TEST_P(StationExit, SigtermDuringTheStartUpEndsTheStation) {
   ASSERT_TRUE(QDir().mkpath(tmp_));
+  std::unique_ptr<VirtualDisplay> display;
+  if (GetParam().window) {
+    display = std::make_unique<VirtualDisplay>(1280, 800);
+    if (display->Name().isEmpty()) GTEST_SKIP() << "Xvfb or xdotool missing";
+  }
   MakeInstallation({});
-  for (int delayMs = 0; delayMs <= 300; delayMs += 20) {
-    StationProcess station(home_, tmp_);
+  for (int delayMs = 0; delayMs <= 600; delayMs += 40) {
+    StationProcess station(home_, tmp_, {}, display ? display->Name() : QString());
     ASSERT_TRUE(station.Started());
     QThread::msleep(static_cast<unsigned long>(delayMs));
     ASSERT_TRUE(station.Terminate(10000))
@@ -151,7 +158,7 @@ TEST_F(StationExit, LockLeftUnwrittenIsTakenOver) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, StationExit,
-                         ::testing::Values(ExitCase{"WindowAfterSettingsSave", true},
+                         ::testing::Values(ExitCase{"Window", true},
                                            ExitCase{"Headless", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
