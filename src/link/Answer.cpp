@@ -4,21 +4,13 @@
 
 namespace qzm {
 
-namespace {
-
-QString Digits(const QByteArray& bytes) {
-  return QString::fromLatin1(bytes.toHex().toUpper());
-}
-
-}  // namespace
-
 Answer Answer::Parse(const QByteArray& frame, bool network) {
   Answer a;
   a.frame_ = frame;
   a.network_ = network;
   a.code_ = FrameCode(frame);
-  a.modem_ = Digits(frame.mid(1, 4));
-  a.inverter_ = Digits(frame.mid(5, 2));
+  a.modem_ = HexDigits(frame.mid(1, 4));
+  a.inverter_ = HexDigits(frame.mid(5, 2));
   if (frame.size() >= kHead)
     a.row_ = CalibrationRowOfByte(a.code_, static_cast<unsigned char>(frame[kHead - 1]));
   return a;

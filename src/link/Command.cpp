@@ -4,28 +4,20 @@
 
 namespace qzm {
 
-namespace {
-
-QString Digits(const QByteArray& bytes) {
-  return QString::fromLatin1(bytes.toHex().toUpper());
-}
-
-}  // namespace
-
 int Command::AnswerLength() const {
   return ExpectedAnswerLength(Code());
 }
 
 QString Command::Modem() const {
-  return Digits(frame_.mid(1, 4));
+  return HexDigits(frame_.mid(1, 4));
 }
 
 QString Command::Inverter() const {
-  return Digits(frame_.mid(5, 2));
+  return HexDigits(frame_.mid(5, 2));
 }
 
 QString Command::CodeText() const {
-  return Digits(frame_.left(1));
+  return HexDigits(frame_.left(1));
 }
 
 QString Command::Text() const {

@@ -42,6 +42,10 @@ inline int FrameCode(const QByteArray& frame) {
   return frame.isEmpty() ? -1 : static_cast<unsigned char>(frame[0]);
 }
 QString StrToHexStr(const QByteArray& bytes);
+// "12345678": the hex digits of the bytes without blanks, as IDs and data fields are written.
+inline QString HexDigits(const QByteArray& bytes) {
+  return QString::fromLatin1(bytes.toHex().toUpper());
+}
 
 // The acceptance test every transport applies to received data before it is stored.
 bool IsValidAnswer(const QByteArray& bytes);

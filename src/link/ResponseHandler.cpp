@@ -207,7 +207,7 @@ bool ResponseHandler::parseChartData(const Command& command, const Answer& answe
   const int row = answer.CalibrationRow();
   if (row < 0) return false;
   const QByteArray& d = *data;
-  const QString digits = QString::fromLatin1(d.toHex().toUpper());
+  const QString digits = HexDigits(d);
   const QString inverterId = command.Inverter();
   if (!fromInverter(answer, kCodeChartData, inverterId)) return false;
 

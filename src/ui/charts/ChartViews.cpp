@@ -43,13 +43,19 @@ void StyleAxis(QAbstractAxis* axis) {
   axis->setTitleFont(f);
 }
 
-QGraphicsSimpleTextItem* ValueItem(QChart* chart) {
+// A text drawn over the chart in the chart's text colour.
+QGraphicsSimpleTextItem* TextOver(QChart* chart, int pointSize) {
   auto* item = new QGraphicsSimpleTextItem(chart);
   item->setBrush(kText);
   QFont f = item->font();
-  f.setPointSize(7);
+  f.setPointSize(pointSize);
   item->setFont(f);
   item->setZValue(10);
+  return item;
+}
+
+QGraphicsSimpleTextItem* ValueItem(QChart* chart) {
+  QGraphicsSimpleTextItem* item = TextOver(chart, 7);
   item->hide();
   return item;
 }
@@ -78,13 +84,7 @@ void PlaceOver(QChart* chart, const QList<QGraphicsSimpleTextItem*>& items,
 // The left axis's title is a caption over the axis, written across: turned upright it is cut to
 // the plot's height, and turned Chinese and Latin glyphs run into each other.
 QGraphicsSimpleTextItem* NewLeftTitle(QChart* chart) {
-  auto* item = new QGraphicsSimpleTextItem(chart);
-  item->setBrush(kText);
-  QFont f = item->font();
-  f.setPointSize(9);
-  item->setFont(f);
-  item->setZValue(10);
-  return item;
+  return TextOver(chart, 9);
 }
 
 // Room above the plot for the caption, clear of the axis's top number, which stands half its

@@ -23,18 +23,6 @@ using namespace qzm::test;
 
 namespace {
 
-// "F2 4A07 ROW=3 DCI=5.2800 ..." as key -> value.
-QMap<QString, QString> ValuesOf(const QString& line) {
-  QMap<QString, QString> out;
-  for (const QString& field : line.split(' ', Qt::SkipEmptyParts))
-    if (field.contains('=')) out.insert(field.section('=', 0, 0), field.section('=', 1));
-  return out;
-}
-
-QString Shown(Fixed4 v) {
-  return QString::number(v / 10000.0, 'f', 4);
-}
-
 enum class Medium { Serial, Udp, SimTcpServer, SimTcpClient };
 
 struct MediumCase {

@@ -1,6 +1,7 @@
 #pragma once
 // What the link tests share: an application object for the timers, a station seam that records
-// every call, and linear calibration files in a temporary installation folder.
+// every call, linear calibration files in a temporary installation folder, and the reading of
+// the simulator's decoded value lines.
 
 #include <functional>
 #include "core/Calibration.h"
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -189,6 +191,19 @@ inline bool WriteLinearCalibration(const QString& home) {
       if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size()) return false;
     }
   return true;
+}
+
+// The simulator's decoded value line "F2 4A07 ROW=3 DCI=5.2800 ..." as key -> value.
+inline QMap<QString, QString> ValuesOf(const QString& line) {
+  QMap<QString, QString> out;
+  for (const QString& field : line.split(' ', Qt::SkipEmptyParts))
+    if (field.contains('=')) out.insert(field.section('=', 0, 0), field.section('=', 1));
+  return out;
+}
+
+// A x10000 value as the simulator's lines show it.
+inline QString Shown(Fixed4 v) {
+  return QString::number(v / 10000.0, 'f', 4);
 }
 
 }  // namespace qzm::test

@@ -13,17 +13,6 @@ using namespace qzm::test;
 
 namespace {
 
-QMap<QString, QString> ValuesOf(const QString& line) {
-  QMap<QString, QString> out;
-  for (const QString& field : line.split(' ', Qt::SkipEmptyParts))
-    if (field.contains('=')) out.insert(field.section('=', 0, 0), field.section('=', 1));
-  return out;
-}
-
-QString Shown(Fixed4 v) {
-  return QString::number(v / 10000.0, 'f', 4);
-}
-
 class OnDeviceCore : public LinkFixture {
  protected:
   OnDeviceCore() {
