@@ -122,11 +122,11 @@ void prepareWindow(TMainForm& window) {
 }
 
 // The broker publisher, when the configuration sets one up.
-std::unique_ptr<StationPublisher> publisherOf(Station& station, const SharedState& state,
-                                              Clock& clock, MessageUi& log) {
-  if (!station.config().mqtt.Enabled()) return nullptr;
-  auto publisher =
-      std::make_unique<StationPublisher>(station, station.config().mqtt, state, clock, log);
+std::unique_ptr<StationPublisher> publisherOf(Station& station, const MqttSettings& mqtt,
+                                              const SharedState& state, Clock& clock,
+                                              MessageUi& log) {
+  if (!mqtt.Enabled()) return nullptr;
+  auto publisher = std::make_unique<StationPublisher>(station, mqtt, state, clock, log);
   station.Listen(*publisher);
   return publisher;
 }
@@ -215,7 +215,7 @@ int main(int argc, char** argv) {
   if (headless) {
     HeadlessStation station(state, services, headlessUi);
     services.Build(headlessUi.Ui(station));
-    publisher = publisherOf(services, state, clock, headlessUi);
+    publisher = publisherOf(services, config.mqtt, state, clock, headlessUi);
     // The database engine installs its own signal handlers on its first use, which would cut
     // the connections before the exit saves: ours go in after that and before the start-up.
     // A request to end that came before (held since main began) or during the start-up is
@@ -237,7 +237,7 @@ int main(int argc, char** argv) {
   state.bFirstRun = false;
   TMainForm window(state, config, services, clock, CalibratedPower(calibration));
   services.Build(window.Ui(), &window.HostFields());
-  publisher = publisherOf(services, state, clock, window);
+  publisher = publisherOf(services, config.mqtt, state, clock, window);
   services.StartDatabaseEngine();  // see the headless start above
   OnExitSignal([&] {
     services.stopSending();

@@ -53,7 +53,6 @@ class Station : public LinkControl,
   // A front end that follows the station; it must outlive it or the run.
   void Listen(StationEvents& listener) { listeners_.push_back(&listener); }
 
-  const StationConfig& config() const { return config_; }
   DeviceLink& link() { return *link_; }
   TDM& dataModule() { return *dm_; }
   HistoryRecorder& recorder() { return *recorder_; }
