@@ -31,13 +31,7 @@ class QuietStation : public SilentScreen, public Recording {
  public:
   bool saved = false;
   bool SaveMStatus() override { return true; }
-  bool SaveHistoryData(const QDateTime&) override { return true; }
-  bool SaveTotalPower(const QDateTime&) override {
-    saved = true;
-    return true;
-  }
-  bool SavingHistoryData() const override { return false; }
-  bool SavingTotalPower() const override { return false; }
+  void SaveCycle(const QDateTime&) override { saved = true; }
 };
 
 enum class Line { Udp, Serial9600 };

@@ -108,10 +108,9 @@ void SaveCycle(benchmark::State& bm) {
   }
   for (auto _ : bm) {
     const QDateTime now = s.clock.now();
-    for (int i = 1; i <= kMaxInverters; ++i)
-      s.state.slot(i).HistoryDue = s.state.slot(i).TotalDue = true;
-    const bool ok = s.recorder->SaveHistoryData(now) && s.recorder->SaveTotalPower(now);
-    if (!ok) bm.SkipWithError(qPrintable(s.recorder->LastError));
+    for (int i = 1; i <= kMaxInverters; ++i) s.state.slot(i).RecordDue = true;
+    s.recorder->SaveCycle(now);
+    if (!s.recorder->Flush()) bm.SkipWithError(qPrintable(s.recorder->LastError));
     s.clock.advance(5 * 60 * 1000);
   }
   bm.SetItemsProcessed(bm.iterations() * kMaxInverters);
@@ -198,7 +197,6 @@ void FirstSaveOfDay(benchmark::State& bm) {
   }
   Station s(home);
   s.settings->LoadSettings();
-  s.recorder->WaitForStatistics();  // the start-up's own refresh is not the save's
   s.state.DayChartFrom = 0;
   s.state.DayChartTo = 24;
   s.state.MaxInverterNum = kMaxInverters;
@@ -211,42 +209,30 @@ void FirstSaveOfDay(benchmark::State& bm) {
   }
   constexpr int kDaysSaved = 3, kSavesPerDay = 4;
   const QDate firstDay = kNow.date().addDays(1);
-  // The history save and the plant-total save of one recording, in ms.
+  // One recording handed to the writer until it is committed (the day's first with the index
+  // statistics the writer recomputes after it), in ms.
   const auto save = [&](const QDateTime& t) {
-    for (int i = 1; i <= kMaxInverters; ++i)
-      s.state.slot(i).HistoryDue = s.state.slot(i).TotalDue = true;
+    for (int i = 1; i <= kMaxInverters; ++i) s.state.slot(i).RecordDue = true;
     QElapsedTimer timer;
     timer.start();
-    if (!s.recorder->SaveHistoryData(t)) bm.SkipWithError(qPrintable(s.recorder->LastError));
-    const double history = timer.nsecsElapsed() / 1e6;
-    if (!s.recorder->SaveTotalPower(t)) bm.SkipWithError(qPrintable(s.recorder->LastError));
-    return std::make_pair(history, timer.nsecsElapsed() / 1e6 - history);
+    s.recorder->SaveCycle(t);
+    if (!s.recorder->Flush()) bm.SkipWithError(qPrintable(s.recorder->LastError));
+    return timer.nsecsElapsed() / 1e6;
   };
-  double first = 0, firstTotal = 0, others = 0, statistics = 0;
+  double first = 0, others = 0;
   for (auto _ : bm) {
     for (int d = 0; d < kDaysSaved; ++d) {
       const QDateTime start(firstDay.addDays(d), QTime(10, 0));
       s.clock.set(start);
-      const auto [history, total] = save(start);
-      first += history + total;
-      bm.counters[QStringLiteral("first_save_day%1_ms").arg(d + 1).toStdString()] = history + total;
-      firstTotal += total;
-      QElapsedTimer background;
-      background.start();
-      s.recorder->WaitForStatistics();
-      statistics += background.nsecsElapsed() / 1e6;
-      for (int k = 1; k < kSavesPerDay; ++k) {
-        const auto [h, t] = save(start.addSecs(300 * k));
-        others += h + t;
-      }
+      const double ms = save(start);
+      first += ms;
+      bm.counters[QStringLiteral("first_save_day%1_ms").arg(d + 1).toStdString()] = ms;
+      for (int k = 1; k < kSavesPerDay; ++k) others += save(start.addSecs(300 * k));
     }
   }
   const double runs = static_cast<double>(bm.iterations()) * kDaysSaved;
   bm.counters["first_save_ms"] = first / runs;
-  // The part of it after the statistics started beside it.
-  bm.counters["first_total_save_ms"] = firstTotal / runs;
   bm.counters["other_saves_ms"] = others / (runs * (kSavesPerDay - 1));
-  bm.counters["background_statistics_ms"] = statistics / runs;
   bm.counters["rows"] = 999.0 * kRecordingsPerDay * BenchDays();
   QSqlQuery cleanUp(s.dm->DetailCon);
   for (const char* table : {"DETAILHISTORY", "TOTALPOWER"}) {

@@ -75,10 +75,7 @@ struct Plant {
 
 struct CycleEndRecording : NoRecording {
   bool saved = false;
-  bool SaveTotalPower(const QDateTime&) override {
-    saved = true;
-    return true;
-  }
+  void SaveCycle(const QDateTime&) override { saved = true; }
 };
 
 struct CycleTimes {

@@ -13,6 +13,8 @@ struct Installation {
   QString ResDllFileName;
   QString SysDBFileName;
   QString DetailTemplateFileName;
+  // Cycle records not yet in the history (always a local file, whatever the databases are).
+  QString JournalFileName;
   QString DBUser = QStringLiteral("SYSDBA");
   int DBPort = 3050;
   QString DBPassword;  // never logged or shown

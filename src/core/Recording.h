@@ -1,6 +1,7 @@
 #pragma once
 // The saves the device link triggers at the end of a polling cycle and on disconnect.
-// The storage implements it; the link only sees this interface.
+// The storage implements it; the link only sees this interface. Neither save waits for a
+// database: the recording writes in threads of its own.
 
 #include <QDateTime>
 
@@ -9,15 +10,12 @@ namespace qzm {
 class Recording {
  public:
   virtual ~Recording() = default;
+  // The status list as the plant stands now, written after the cycles recorded before it.
   virtual bool SaveMStatus() = 0;
-  // The rows of the readings that no save has written yet (the slots' HistoryDue / TotalDue),
-  // stamped with `boundary`, the five-minute boundary of the cycle they belong to. Nothing
-  // due: no row.
-  virtual bool SaveHistoryData(const QDateTime& boundary) = 0;
-  virtual bool SaveTotalPower(const QDateTime& boundary) = 0;
-  // True while the respective save runs (it lets events through between rows).
-  virtual bool SavingHistoryData() const = 0;
-  virtual bool SavingTotalPower() const = 0;
+  // The readings no record has taken yet (the slots' RecordDue) as one cycle record stamped
+  // `boundary`, the five-minute boundary of the cycle they belong to: its history rows and its
+  // plant row are kept together. Nothing due: no record.
+  virtual void SaveCycle(const QDateTime& boundary) = 0;
 };
 
 }  // namespace qzm

@@ -23,7 +23,7 @@ void SharedState::ResetInverters() {
     s.KwhDay = 0;
     s.PowerTrack = 100;
     s.PatrolFlag = true;
-    s.HistoryDue = s.TotalDue = false;
+    s.RecordDue = false;
   }
   PlantKwhDay = PlantKwhMonth = PlantKwhYear = PlantKwhAll = 0;
   MaxInverterNum = 0;

@@ -47,10 +47,9 @@ struct InverterSlot {
   double KwhDay = 0;                // kWh of the current day
   bool PatrolFlag = true;           // include in the patrol
   // The five-minute reading (PowerFive, KwhFive) that the last F5 outcome left is still to be
-  // written into the history rows / the plant total row. Each save writes only due readings
-  // and clears their flag, so every interval's energy is recorded exactly once.
-  bool HistoryDue = false;
-  bool TotalDue = false;
+  // recorded. A cycle's record takes only due readings and clears their flag, so every
+  // interval's energy is recorded exactly once.
+  bool RecordDue = false;
 
   // The readings of a status answer, gone when the inverter is no longer heard.
   void ClearLiveValues() {
@@ -77,7 +76,7 @@ class SharedState {
 
   // Date of the last roll-over check of the totals, and the five-minute boundary the poll
   // started last (hour, minute). Only the poll scheduler moves the boundary; what has been
-  // recorded is tracked per slot (HistoryDue, TotalDue).
+  // recorded is tracked per slot (RecordDue).
   QDate LastSaveDate;
   std::int32_t LastSaveHour = 0;
   std::int32_t LastSaveMinute = -1;

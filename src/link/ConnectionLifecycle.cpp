@@ -330,14 +330,8 @@ void ConnectionLifecycle::disconnectLink() {
   executor_.ForgetCommandInProgress();
   executor_.ShowTaskStatus();
 
-  // Only readings no save has written yet: a cycle that ended has nothing left. When the
-  // disconnect came in while the end of a cycle lets events through, that cycle's saves write
-  // them (both go through the one year-file connection, so they cannot nest).
-  Recording& rec = ctx_.recording;
-  if (!rec.SavingTotalPower() && !rec.SavingHistoryData()) {
-    rec.SaveTotalPower(boundary);
-    rec.SaveHistoryData(boundary);
-  }
+  // Only readings no record has taken yet: a cycle that ended has nothing left.
+  ctx_.recording.SaveCycle(boundary);
   st.runningCycle = st.pendingCycle = QDateTime();
 
   ctx_.ui.log.ClearGroupLog();

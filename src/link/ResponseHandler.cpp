@@ -257,7 +257,7 @@ bool ResponseHandler::parseChartData(const Command& command, const Answer& answe
         for (double* total :
              {&s.KwhDay, &p.PlantKwhDay, &p.PlantKwhMonth, &p.PlantKwhYear, &p.PlantKwhAll})
           *total = (*total * 10000.0 + static_cast<double>(energy)) / 10000.0;
-      s.HistoryDue = s.TotalDue = true;
+      s.RecordDue = true;
       ++ctx_.st.cycleAnswered;
     }
     if (s.InverterStatus != StatusOff) s.InverterStatus = StatusOn;
@@ -275,10 +275,8 @@ void ResponseHandler::endOfCycleIfLast(const QString& inverterId) {
   const QDateTime boundary = ctx_.CycleBoundary();
   ctx_.ui.charts.AddDayChartNode();
   ctx_.ui.charts.UpdateMonthChart();
+  ctx_.recording.SaveCycle(boundary);
   ctx_.recording.SaveMStatus();
-  ctx_.recording.SaveHistoryData(boundary);
-  ctx_.recording.SaveTotalPower(boundary);
-  // The cycle ends after its saves: a disconnect inside them still finds its boundary.
   if (ctx_.st.runningCycle == boundary) ctx_.st.runningCycle = QDateTime();
   ctx_.shared.LastCycleEnd = ctx_.clock.now();
   if (ctx_.cycleEnded) ctx_.cycleEnded(boundary, ctx_.st.cycleAnswered);
@@ -318,7 +316,7 @@ void ResponseHandler::ApplyCommandFailure(const Command& command) {
         s.PowerFiveStr.clear();
         s.PowerFive = 0;
         s.KwhFive = 0;
-        s.HistoryDue = s.TotalDue = true;  // the interval is recorded, as silent
+        s.RecordDue = true;  // the interval is recorded, as silent
       }
       ctx_.ui.log.AddGroupLog(ctx_.Text(366) + who + ctx_.Text(205), LogColour::Red);
       break;

@@ -20,6 +20,10 @@ void Station::Build(const StationUi& ui, ModuleFields* hostFields) {
   screen_.emplace(ui);
   dm_ = std::make_unique<TDM>(state_, config_.installation, ui.log);
   recorder_ = std::make_unique<HistoryRecorder>(state_, clock_, ui.log, *dm_);
+  watch_ = std::make_unique<RecordingWatch>(*recorder_, state_, ui.log, ui.connection);
+  recorder_->onStateChanged = [this] { watch_->Check(); };
+  watch_->changed = [this] { tell(&StationEvents::RecordingChanged); };
+  if (!viewer()) watch_->Start();
   reads_ = std::make_unique<HistoryReads>(state_, *dm_);
   settings_ = std::make_unique<SettingsRecord>(state_, clock_, ui.log, *dm_, *recorder_);
   if (!hostFields) {
@@ -185,16 +189,23 @@ bool Station::exitSaves() {
   QString error;
   if (!viewer() && !WriteLanguage(config_.installation.CfgFileName, state_.iLanguage, &error))
     screen_->log.AddStatusLog(QStringLiteral("qzmsys.cfg: ") + error, LogColour::Red);
-  recorder_->WaitForStatistics();  // its own connection must not outlive the files' close
-  if (!dm_->CloseDatabases()) return false;
   // A station that never got connected has no interval to finish: its disconnect saves
   // would only add rows of zeros to the history.
   if (isConnected()) disconnect();
-  return true;
+  // What the database cannot take in time waits in the journal for the next start.
+  if (const int left = recorder_->Finish(kExitWriteMs); left > 0)
+    screen_->log.AddStatusLog(
+        TextTable::fill(state_.LangText(1078), {{QStringLiteral("c%"), QString::number(left)}}),
+        LogColour::Red);
+  // The embedded engine can spin for ever in the process's last detach of a year file when
+  // nothing else was attached since the start (seen with a stop soon after the start): the
+  // exit attaches to the system database first, as its status-list save always did.
+  if (!viewer() && dm_->ConnectSys(true)) dm_->ConnectSys(false);
+  return dm_->CloseDatabases();
 }
 
 bool Station::saveRunning() const {
-  return (recorder_ && recorder_->Saving()) || (dm_ && dm_->Preparing());
+  return dm_ && dm_->Preparing();
 }
 
 void Station::WhenNoSaveRuns(const std::function<void()>& then) {

@@ -10,6 +10,7 @@
 #include "core/StationUi.h"
 #include "link/DeviceLink.h"
 #include "link/ModuleDiscovery.h"
+#include "station/RecordingWatch.h"
 #include "station/StationActions.h"
 #include "station/StationConfig.h"
 #include "station/StationEvents.h"
@@ -56,6 +57,10 @@ class Station : public LinkControl,
   DeviceLink& link() { return *link_; }
   TDM& dataModule() { return *dm_; }
   HistoryRecorder& recorder() { return *recorder_; }
+  // Whether the history keeps up with the polling.
+  const RecordingStatus& recording() const { return watch_->Status(); }
+  // How long the exit waits for the history before it leaves the rest to the journal.
+  static constexpr int kExitWriteMs = 15000;
 
   // The roles the front ends use (station/StationActions.h).
   bool isConnected() const override;
@@ -117,6 +122,7 @@ class Station : public LinkControl,
   std::optional<StationUi> screen_;  // the screen given to Build
   std::unique_ptr<TDM> dm_;
   std::unique_ptr<HistoryRecorder> recorder_;
+  std::unique_ptr<RecordingWatch> watch_;
   std::unique_ptr<HistoryReads> reads_;
   std::unique_ptr<SettingsRecord> settings_;
   DiscoveryEndpoint discoveryEndpoint_;

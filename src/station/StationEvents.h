@@ -13,6 +13,8 @@ class StationEvents {
   virtual void InverterListChanged() {}
   // A poll cycle was completed and recorded.
   virtual void CycleRecorded() {}
+  // Whether the history keeps up with the polling changed (Station::recording()).
+  virtual void RecordingChanged() {}
   // The exit saves begin: nothing more is sent to the plant.
   virtual void Ending() {}
 };

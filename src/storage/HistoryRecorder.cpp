@@ -1,20 +1,27 @@
 #include "HistoryRecorder.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
 
-#include <cmath>
 #include <optional>
 
 #include "ClosedYearSums.h"
+#include "CycleWrite.h"
 #include "DataModule.h"
+#include "DatabaseLocation.h"
+#include "PastEnergy.h"
+#include "RecordJournal.h"
+#include "StatusList.h"
+#include "YearFileSchema.h"
 #include "core/Clock.h"
 #include "core/Conversions.h"
 #include "core/SharedState.h"
 #include "core/StationUi.h"
 #include "core/TextTable.h"
+#include "storage/InstallationPaths.h"
 
 namespace qzm {
 
@@ -26,6 +33,31 @@ QString SaveTimeText(const QDateTime& boundary) {
          QLatin1Char(']');
 }
 
+QString YearFileName(const Installation& install, int year) {
+  const QString file =
+      QString::number(year).rightJustified(4, QLatin1Char('0')) + QStringLiteral(".fdb");
+  if (OnServer(install)) return ServerDatabaseName(install, file);
+  return install.HomeDir + kDataDir + file;
+}
+
+// The writer's year files: found, or made from the schema (never over an existing file).
+bool MakeYearFile(const Installation& install, int year, bool make, QString* path, QString* error,
+                  QString* note) {
+  *path = YearFileName(install, year);
+  if (DatabaseExists(*path, LoginOf(install))) return true;
+  if (!make) return false;
+  if (!OnServer(install) && !QDir().mkpath(install.HomeDir + kDataDir)) {
+    *error =
+        QStringLiteral("cannot create ") + QDir::toNativeSeparators(install.HomeDir + kDataDir);
+    return false;
+  }
+  if (CreateYearFile(*path, LoginOf(install), install.DBReaders, error)) {
+    *note = QDir::toNativeSeparators(*path);
+    return true;
+  }
+  return DatabaseExists(*path, LoginOf(install));
+}
+
 bool Prepare(QSqlQuery& q, const QString& sql, QString* error) {
   if (q.prepare(sql)) return true;
   if (error) *error = q.lastError().text();
@@ -34,12 +66,6 @@ bool Prepare(QSqlQuery& q, const QString& sql, QString* error) {
 
 bool Exec(QSqlQuery& q, QString* error) {
   if (q.exec()) return true;
-  if (error) *error = q.lastError().text();
-  return false;
-}
-
-bool Exec(QSqlQuery& q, const QString& sql, QString* error) {
-  if (q.exec(sql)) return true;
   if (error) *error = q.lastError().text();
   return false;
 }
@@ -73,256 +99,225 @@ bool SumEnergy(QSqlDatabase& con, const QDate& from, const QDate& to, double* su
   return true;
 }
 
+// Each inverter's energy of `day` from its history rows.
+bool ReadDayEnergies(QSqlDatabase& con, SharedState& state, const QDate& day, QString* error) {
+  QSqlQuery q(con);
+  q.setForwardOnly(true);
+  if (HasTable(con, QStringLiteral("MIDAYENERGY"))) {
+    if (!Prepare(q,
+                 QStringLiteral("SELECT MIID, SUM(MIPOWERKWH) FROM MIDAYENERGY "
+                                "WHERE MIDAY = ? GROUP BY MIID"),
+                 error))
+      return false;
+    q.addBindValue(day);
+  } else {
+    if (!Prepare(q,
+                 QStringLiteral("SELECT MIID, SUM(MIPOWERKWHFIVE) FROM DETAILHISTORY "
+                                "WHERE MIDATE >= ? AND MIDATE < ? GROUP BY MIID"),
+                 error))
+      return false;
+    q.addBindValue(QDateTime(day, QTime(0, 0)));
+    q.addBindValue(QDateTime(day.addDays(1), QTime(0, 0)));
+  }
+  if (!Exec(q, error)) return false;
+  QHash<QString, double> kwh;
+  while (q.next()) kwh.insert(q.value(0).toString().trimmed(), q.value(1).toDouble());
+  for (int i = 1; i <= state.MaxInverterNum; ++i) {
+    InverterSlot& s = state.slot(i);
+    const double value = kwh.value(s.InverterID.trimmed(), 0.0);
+    s.KwhDay = value > 0 ? RoundTo(4, value) : 0.0;
+  }
+  return true;
+}
+
 }  // namespace
 
-HistoryRecorder::HistoryRecorder(SharedState& state, Clock& clock, MessageUi& ui, TDM& dm)
-    : state_(state), clock_(clock), ui_(ui), dm_(dm) {}
+HistoryRecorder::HistoryRecorder(SharedState& state, Clock& clock, MessageUi& ui, TDM& dm,
+                                 WriterPauses pauses)
+    : state_(state),
+      clock_(clock),
+      ui_(ui),
+      dm_(dm),
+      writer_(
+          dm.installation(), dm.installation().JournalFileName,
+          [install = dm.installation()](int year, bool make, QString* path, QString* error,
+                                        QString* note) {
+            return MakeYearFile(install, year, make, path, error, note);
+          },
+          pauses) {
+  connect(&writer_, &RecordWriter::event, this, &HistoryRecorder::OnWriterEvent);
+}
+
+// What a test or a tool leaves unwritten stays in the journal for the next run.
+HistoryRecorder::~HistoryRecorder() {
+  writer_.Stop(5000);
+}
+
+void HistoryRecorder::EnsureStarted() {
+  if (writer_.Started() || dm_.installation().Viewer) return;
+  writer_.Start(clock_.today());
+}
 
 bool HistoryRecorder::SaveMStatus() {
-  bool ok = dm_.ConnectSys(true);
-  if (ok) {
-    ok = InTransaction(
-        dm_.SysCon, [this](QString* error) { return WriteStatusList(error); }, &LastError);
-    dm_.ConnectSys(false);
-  } else {
-    LastError = dm_.LastError;
-  }
-  ui_.ProcessEvents();
-  if (ok)
-    ui_.AddStatusLog(state_.LangText(404), LogColour::Green);
-  else
-    ui_.AddStatusLog(state_.LangText(405) + QLatin1Char(' ') + LastError.simplified(),
-                     LogColour::Red);
-  return ok;
-}
-
-bool HistoryRecorder::ReadStoredTotals(StoredTotals* stored, QString* error) {
-  QSqlQuery q(dm_.SysCon);
-  q.setForwardOnly(true);
-  if (!Exec(q,
-            QStringLiteral("SELECT MIID, MIDATE, MIPOWERKWHDAY, MIPOWERKWHMONTH, "
-                           "MIPOWERKWHYEAR, MIPOWERKWHALL FROM DETAILLIST"),
-            error))
-    return false;
-  while (q.next()) {
-    stored->days.insert(q.value(0).toString().trimmed(), {q.value(1), q.value(2)});
-    if (stored->plant.isEmpty() && !q.isNull(5))
-      stored->plant = {q.value(3), q.value(4), q.value(5)};
-  }
+  if (dm_.installation().Viewer) return false;  // a viewer writes nothing
+  EnsureStarted();
+  writer_.SubmitStatusList(TakeStatusList(state_, clock_.now(), TotalsLoaded));
   return true;
 }
 
-bool HistoryRecorder::WriteStatusList(QString* error) {
-  // Totals that could not be loaded stand for nothing: the stored ones are written back, each
-  // inverter's day energy with the time it belongs to.
-  StoredTotals stored;
-  if (!TotalsLoaded && !ReadStoredTotals(&stored, error)) return false;
-  const QVariantList plant =
-      stored.plant.isEmpty()
-          ? QVariantList{state_.PlantKwhMonth, state_.PlantKwhYear, state_.PlantKwhAll}
-          : stored.plant;
-  const QDateTime now = clock_.now();
-  const QDateTime stamp(now.date(),
-                        QTime(now.time().hour(), now.time().minute(), now.time().second()));
-  if (!ExecBound(dm_.SysCon, QStringLiteral("DELETE FROM DETAILLIST"), {}, error)) return false;
-  QSqlQuery q(dm_.SysCon);
-  if (!Prepare(q,
-               QStringLiteral("INSERT INTO DETAILLIST(MIID,MIMODEL,MISTATUS,MIPATROL,"
-                              "MIPOWERTRACK,MIDATE,MIPOWERKWHDAY,MIPOWERKWHMONTH,"
-                              "MIPOWERKWHYEAR,MIPOWERKWHALL) VALUES(?,?,?,?,?,?,?,?,?,?)"),
-               error))
-    return false;
-  bSaveMStatus = true;
-  bool ok = true;
-  for (int i = 1; ok && i <= state_.MaxInverterNum; ++i) {
-    const InverterSlot& s = state_.slot(i);
-    const auto kept = stored.days.constFind(s.InverterID.trimmed());
-    q.addBindValue(s.InverterID);
-    q.addBindValue(s.InverterModel);
-    q.addBindValue(s.InverterStatus);
-    q.addBindValue(s.PatrolFlag ? 1 : 0);
-    q.addBindValue(s.PowerTrack);
-    q.addBindValue(kept != stored.days.cend() ? kept->first : QVariant(stamp));
-    q.addBindValue(kept != stored.days.cend() ? kept->second : QVariant(s.KwhDay));
-    for (const QVariant& total : plant) q.addBindValue(total);
-    ok = Exec(q, error);
-    ui_.ProcessEvents();
+void HistoryRecorder::SaveCycle(const QDateTime& boundary) {
+  std::optional<CycleRecord> record = TakeCycleRecord(state_, boundary);
+  if (!record || dm_.installation().Viewer) return;
+  // The window's reads of the current year follow the recording into a new year's file
+  // (the writer makes it; until then a read finds no file and shows nothing).
+  if (const int year = boundary.date().year(); year != state_.CurDataYear) {
+    state_.CurDataYear = year;
+    dm_.SetupDetailCon(dm_.YearFilePath(year));
   }
-  bSaveMStatus = false;
-  return ok;
+  EnsureStarted();
+  writer_.Submit(*record);
+  LastRecorded = boundary;
+  if (onStateChanged) onStateChanged();
 }
 
-bool HistoryRecorder::SaveHistoryData(const QDateTime& boundary) {
-  return SaveRows(boundary, bSaveHistoryData, &InverterSlot::HistoryDue, 132,
-                  [this](const QDateTime& stamp, const std::vector<int>& dueSlots, QString* error) {
-                    return InsertHistoryRows(stamp, dueSlots, error);
-                  });
+int HistoryRecorder::Finish(int timeoutMs) {
+  writer_.Stop(timeoutMs);
+  return writer_.State().waiting;
 }
 
-bool HistoryRecorder::SaveTotalPower(const QDateTime& boundary) {
-  return SaveRows(boundary, bSaveTotalPower, &InverterSlot::TotalDue, 136,
-                  [this](const QDateTime& stamp, const std::vector<int>& dueSlots, QString* error) {
-                    return InsertTotalRow(stamp, dueSlots, error);
-                  });
+bool HistoryRecorder::Discard() {
+  return writer_.Discard(30000);
 }
 
-bool HistoryRecorder::BeginBatch(int year) {
-  if (batchYear_ != 0) return false;
-  if (!SwitchYearFile(year) || !dm_.ConnectDetail(true)) {
-    LastError = dm_.LastError;
-    return false;
+void HistoryRecorder::OnWriterEvent(const WriterEvent& e) {
+  switch (e.kind) {
+    case WriterEvent::Committed:
+      // The history rows and the plant's row went in together. A record that was already
+      // there (left in the journal by a cut) says nothing.
+      if (e.rows > 0)
+        for (int text : {132, 136})
+          ui_.AddStatusLog(state_.LangText(text) + SaveTimeText(e.stamp), LogColour::Green);
+      break;
+    case WriterEvent::WriteFailed: {
+      LastError = e.database.isEmpty()
+                      ? e.text.simplified()
+                      : DescribeOpenError(state_, dm_.installation(), e.database, e.text);
+      const QString retry = TextTable::fill(
+          state_.LangText(1077), {{QStringLiteral("s%"), QString::number(e.pauseMs / 1000.0)}});
+      ui_.AddStatusLog(state_.LangText(133) + SaveTimeText(e.stamp) + QLatin1Char(' ') + LastError +
+                           QStringLiteral(" (") + retry + QLatin1Char(')'),
+                       LogColour::Red);
+      break;
+    }
+    case WriterEvent::Refused:
+      LastError = e.text.simplified();
+      ui_.AddStatusLog(
+          state_.LangText(133) + SaveTimeText(e.stamp) + QLatin1Char(' ') + LastError +
+              QLatin1Char(' ') +
+              TextTable::fill(state_.LangText(1080),
+                              {{QStringLiteral("f%"), QDir::toNativeSeparators(e.database)}}),
+          LogColour::Red);
+      break;
+    case WriterEvent::StatusListSaved:
+      ui_.AddStatusLog(state_.LangText(404), LogColour::Green);
+      break;
+    case WriterEvent::StatusListFailed:
+      LastError = e.text.simplified();
+      ui_.AddStatusLog(state_.LangText(405) + QLatin1Char(' ') + LastError, LogColour::Red);
+      break;
+    case WriterEvent::JournalFailed:
+      if (e.text.isEmpty())
+        ui_.AddStatusLog(state_.LangText(1072), LogColour::Green);
+      else
+        ui_.AddStatusLog(
+            TextTable::fill(state_.LangText(1071), {{QStringLiteral("e%"), e.text.simplified()}}),
+            LogColour::Red);
+      break;
+    case WriterEvent::Note:
+      ui_.AddStatusLog(e.text.simplified());
+      break;
   }
-  if (!dm_.DetailCon.transaction()) {
-    LastError = dm_.DetailCon.lastError().text();
-    return false;
-  }
-  batchYear_ = year;
-  return true;
+  if (onStateChanged) onStateChanged();
 }
 
-bool HistoryRecorder::EndBatch() {
-  if (batchYear_ == 0) return false;
-  batchYear_ = 0;
-  if (dm_.DetailCon.commit()) return true;
-  LastError = dm_.DetailCon.lastError().text();
-  dm_.DetailCon.rollback();
+bool HistoryRecorder::PastInverterEnergy(const QDate& day, QHash<QString, double>* kwh,
+                                         QString* error) {
+  // A record committed between the two reads would count in both or in neither.
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    const quint64 commits = writer_.Commits();
+    const std::vector<CycleRecord> waiting = writer_.Waiting();
+    QHash<QString, double> recorded;
+    if (!ReadPastInverterEnergy(dm_, state_, day, &recorded, error)) return false;
+    if (writer_.Commits() != commits) continue;
+    for (const CycleRecord& record : waiting) {
+      if (record.stamp.date() >= day) continue;
+      for (const HistoryRow& row : record.rows) recorded[row.InverterID.trimmed()] += row.KwhFive;
+    }
+    *kwh = recorded;
+    return true;
+  }
+  if (error) *error = QStringLiteral("the history changed while it was read");
   return false;
 }
 
-bool HistoryRecorder::SwitchYearFile(int year) {
-  // A year file that could not be made earlier is tried again here.
-  if (year == state_.CurDataYear && !dm_.DetailCon.databaseName().isEmpty()) return true;
-  const QString path = dm_.OpenYearFile(year);
-  // The year is taken over only with its file, so the next recording tries again instead of
-  // writing the new year's rows into the old year's file.
-  if (path.isEmpty()) return false;
-  state_.CurDataYear = year;
-  dm_.SetupDetailCon(path);
-  dm_.ConnectDetail(true);
-  return true;
-}
-
-void HistoryRecorder::RefreshStatistics(const QDate& day) {
-  // Only the reads get slower without them: a failure here stops nothing.
-  if (const QString failure = statistics_.TakeFailure(); !failure.isEmpty()) LastError = failure;
-  if (day == statisticsDay_) return;
-  // A refresh still running stands for this one: it started the same day or the day before.
-  statistics_.Start(dm_.DetailCon);
-  statisticsDay_ = day;
-}
-
-bool HistoryRecorder::SaveRows(const QDateTime& boundary, bool& busyFlag, bool InverterSlot::*due,
-                               int successText, const Rows& rows) {
-  // The due readings are taken now: whatever happens below, no later save writes them again
-  // (a failed save loses its interval, it is not retried under another time).
-  std::vector<int> dueSlots;
-  for (int i = 1; i <= state_.MaxInverterNum; ++i) {
-    InverterSlot& s = state_.slot(i);
-    if (!(s.*due)) continue;
-    s.*due = false;
-    dueSlots.push_back(i);
+void HistoryRecorder::AddJournaledEnergy(const QDate& today) {
+  if (dm_.installation().Viewer || writer_.Started()) return;
+  std::vector<JournalEntry> entries;
+  qint64 dropped = 0;
+  QString error;
+  const QString journal = QDir::toNativeSeparators(dm_.installation().JournalFileName);
+  if (!writer_.ReadJournal(&entries, &dropped, &error)) {
+    ui_.AddStatusLog(TextTable::fill(state_.LangText(1071),
+                                     {{QStringLiteral("e%"),
+                                       journal + QStringLiteral(": ") + error.simplified()}}),
+                     LogColour::Red);
+    return;
   }
-  if (dueSlots.empty()) return true;
-  const int hour = boundary.time().hour();
-  if (!state_.InOperatingHours(hour)) return true;
-  busyFlag = true;
-
-  const bool batched = batchYear_ != 0;
-  if (batched && boundary.date().year() != batchYear_) {
-    LastError = QStringLiteral("a batch of %1 cannot hold a save of %2")
-                    .arg(batchYear_)
-                    .arg(boundary.date().year());
-    busyFlag = false;
-    return false;
-  }
-  if (!SwitchYearFile(boundary.date().year())) {
-    LastError = state_.LangText(131) + QLatin1Char(' ') +
-                QDir::toNativeSeparators(dm_.YearFilePath(boundary.date().year())) +
-                QStringLiteral(": ") + dm_.LastError.simplified();
-    ui_.AddStatusLog(LastError, LogColour::Red);
-    busyFlag = false;
-    ui_.ProcessEvents();
-    return false;
-  }
-
-  bool ok = dm_.ConnectDetail(true);
-  if (!ok) LastError = dm_.LastError;
-  if (ok && batched) {
-    ok = rows(boundary, dueSlots, &LastError);
-    if (!ok) {  // the whole batch goes: none of its saves is kept
-      dm_.DetailCon.rollback();
-      batchYear_ = 0;
-    }
-  } else if (ok) {
-    ok = InTransaction(
-        dm_.DetailCon, [&](QString* e) { return rows(boundary, dueSlots, e); }, &LastError);
-  }
-  // After the rows, in the background: the day's first save costs what the others cost.
-  if (ok && !batched) RefreshStatistics(boundary.date());
-  ui_.ProcessEvents();
-  if (ok)
-    ui_.AddStatusLog(state_.LangText(successText) + SaveTimeText(boundary), LogColour::Green);
-  else
+  if (dropped > 0)
     ui_.AddStatusLog(
-        state_.LangText(133) + SaveTimeText(boundary) + QLatin1Char(' ') + LastError.simplified(),
+        TextTable::fill(state_.LangText(1079), {{QStringLiteral("s%"), journal},
+                                                {QStringLiteral("d%"), QString::number(dropped)}}),
         LogColour::Red);
-  busyFlag = false;
-  LastRecorded = boundary;
-  return ok;
-}
+  if (entries.empty()) return;
 
-bool HistoryRecorder::InsertHistoryRows(const QDateTime& stamp, const std::vector<int>& dueSlots,
-                                        QString* error) {
-  QSqlQuery q(dm_.DetailCon);
-  if (!Prepare(q,
-               QStringLiteral("INSERT INTO DETAILHISTORY(MIID,MIMODEL,MIDATE,MISTATUS,"
-                              "MIPOWERADC,MIPOWERVDC,MIPOWERAAC,MIPOWERVAC,MIPOWERFIVE,"
-                              "MIPOWERKWHFIVE,MIPOWERKWHALL,MIPOWERTRACK,MIPOWERFIVESTR,"
-                              "MITEMPERATURE) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
-               error))
-    return false;
-  for (int i : dueSlots) {
-    const InverterSlot& s = state_.slot(i);
-    q.addBindValue(s.InverterID);
-    q.addBindValue(s.InverterModel);
-    q.addBindValue(stamp);
-    q.addBindValue(s.InverterStatus);
-    q.addBindValue(static_cast<double>(s.DcCurrent) / 10000.0);
-    q.addBindValue(static_cast<double>(s.DcVoltage) / 10000.0);
-    q.addBindValue(static_cast<double>(s.AcCurrent) / 10000.0);
-    q.addBindValue(static_cast<double>(s.AcVoltage) / 10000.0);
-    q.addBindValue(s.PowerFive);
-    q.addBindValue(s.KwhFive);
-    q.addBindValue(state_.PlantKwhAll);
-    q.addBindValue(s.PowerTrack);
-    q.addBindValue(s.PowerFiveStr);
-    q.addBindValue(s.Temperature);
-    if (!Exec(q, error)) return false;
-    ui_.ProcessEvents();
-  }
-  return true;
-}
+  for (const JournalEntry& entry : entries) {
+    const CycleRecord& record = entry.record;
+    const int year = record.stamp.date().year();
+    std::vector<const HistoryRow*> rows;
+    QSqlDatabase* con = nullptr;
+    if (year == state_.CurDataYear && dm_.DetailCon.isOpen()) {
+      con = &dm_.DetailCon;
+    } else if (const QString path = dm_.ExistingYearFile(year); !path.isEmpty()) {
+      dm_.SetupMonthCon(path);
+      if (dm_.Connect(dm_.MonthCon, true)) con = &dm_.MonthCon;
+    }
+    // A year without a readable file holds none of the record.
+    if (!con || !UnrecordedRows(*con, record, &rows, &error))
+      for (const HistoryRow& row : record.rows) rows.push_back(&row);
+    if (con == &dm_.MonthCon) dm_.Connect(dm_.MonthCon, false);
 
-bool HistoryRecorder::InsertTotalRow(const QDateTime& stamp, const std::vector<int>& dueSlots,
-                                     QString* error) {
-  // Running sums in fixed point x10000, rounded after each addition (ties to even).
-  double power = 0;
-  double energy = 0;
-  for (int i : dueSlots) {
-    power = static_cast<double>(NearestEven(power + state_.slot(i).PowerFive * 10000.0));
-    energy = static_cast<double>(NearestEven(energy + state_.slot(i).KwhFive * 10000.0));
+    const QDate day = record.stamp.date();
+    for (const HistoryRow* row : rows) {
+      state_.PlantKwhAll += row->KwhFive;
+      if (day.year() != today.year()) continue;
+      state_.PlantKwhYear += row->KwhFive;
+      if (day.month() != today.month()) continue;
+      state_.PlantKwhMonth += row->KwhFive;
+      if (day != today) continue;
+      state_.PlantKwhDay += row->KwhFive;
+      if (const int slot = FindInverter(state_, row->InverterID); slot > 0)
+        state_.slot(slot).KwhDay += row->KwhFive;
+    }
   }
-  const double all = static_cast<double>(NearestEven(state_.PlantKwhAll * 10000.0));
-  return ExecBound(dm_.DetailCon,
-                   QStringLiteral("INSERT INTO TOTALPOWER(MIDATE,MIPOWERFIVE,MIPOWERKWHFIVE,"
-                                  "MIPOWERKWHALL) VALUES(?,?,?,?)"),
-                   {stamp, power / 10000.0, energy / 10000.0, all / 10000.0}, error);
+  ui_.AddStatusLog(TextTable::fill(
+      state_.LangText(1070), {{QStringLiteral("c%"), QString::number(entries.size())},
+                              {QStringLiteral("d%"), entries.front().record.stamp.toString(
+                                                         QStringLiteral("yyyy-MM-dd hh:mm"))}}));
 }
 
 bool HistoryRecorder::LoadEnergyTotals() {
   TotalsLoaded = false;
   state_.PlantKwhDay = state_.PlantKwhMonth = state_.PlantKwhYear = state_.PlantKwhAll = 0;
-  ui_.ProcessEvents();
   const QDate today = clock_.today();
   bool ok = true;
   QString firstFailure;
@@ -337,9 +332,13 @@ bool HistoryRecorder::LoadEnergyTotals() {
     ui_.AddStatusLog(text, LogColour::Red);
     if (firstFailure.isEmpty()) firstFailure = text;
   };
-  const auto report = [&] {
+  // The journal's records are written first, whatever the totals came to.
+  const auto finish = [&] {
+    AddJournaledEnergy(today);
+    EnsureStarted();
     if (!firstFailure.isEmpty()) ui_.ShowBox(state_.LangText(4), firstFailure, BoxIcon::Warning);
-    return false;
+    TotalsLoaded = ok;
+    return ok;
   };
   // Without its file the current year was already reported when the file could not be made.
   const bool currentFile = !dm_.DetailCon.databaseName().isEmpty();
@@ -381,8 +380,10 @@ bool HistoryRecorder::LoadEnergyTotals() {
   }
   if (keptSums) keptSums->Store(nullptr);  // only time is lost without it
 
-  if (!currentFile || !dm_.DetailCon.isOpen()) return report();
-  RefreshStatistics(today);
+  if (!currentFile || !dm_.DetailCon.isOpen()) {
+    ok = false;
+    return finish();
+  }
   const int year = state_.CurDataYear;
   const QDate month(year, today.month(), 1);
   const QDate day(year, today.month(), today.day());
@@ -399,40 +400,8 @@ bool HistoryRecorder::LoadEnergyTotals() {
     state_.PlantKwhDay = sum;
   else
     failed(dm_.DetailCon, error);
-  if (!ReadDayEnergies(day, &error)) failed(dm_.DetailCon, error);
-  if (!ok) return report();
-  TotalsLoaded = true;
-  return true;
-}
-
-bool HistoryRecorder::ReadDayEnergies(const QDate& day, QString* error) {
-  QSqlQuery q(dm_.DetailCon);
-  q.setForwardOnly(true);
-  if (HasTable(dm_.DetailCon, QStringLiteral("MIDAYENERGY"))) {
-    if (!Prepare(q,
-                 QStringLiteral("SELECT MIID, SUM(MIPOWERKWH) FROM MIDAYENERGY "
-                                "WHERE MIDAY = ? GROUP BY MIID"),
-                 error))
-      return false;
-    q.addBindValue(day);
-  } else {
-    if (!Prepare(q,
-                 QStringLiteral("SELECT MIID, SUM(MIPOWERKWHFIVE) FROM DETAILHISTORY "
-                                "WHERE MIDATE >= ? AND MIDATE < ? GROUP BY MIID"),
-                 error))
-      return false;
-    q.addBindValue(QDateTime(day, QTime(0, 0)));
-    q.addBindValue(QDateTime(day.addDays(1), QTime(0, 0)));
-  }
-  if (!Exec(q, error)) return false;
-  QHash<QString, double> kwh;
-  while (q.next()) kwh.insert(q.value(0).toString().trimmed(), q.value(1).toDouble());
-  for (int i = 1; i <= state_.MaxInverterNum; ++i) {
-    InverterSlot& s = state_.slot(i);
-    const double value = kwh.value(s.InverterID.trimmed(), 0.0);
-    s.KwhDay = value > 0 ? RoundTo(4, value) : 0.0;
-  }
-  return true;
+  if (!ReadDayEnergies(dm_.DetailCon, state_, day, &error)) failed(dm_.DetailCon, error);
+  return finish();
 }
 
 }  // namespace qzm

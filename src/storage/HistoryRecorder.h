@@ -1,99 +1,83 @@
 #pragma once
-// The recording: the current status list in the system database, one history row per
-// inverter and one plant total row per polling cycle in the year file, and the plant energy
-// totals summed from the year files at start-up.
+// The recording: each poll cycle's record, kept by the journal and written into the year
+// file by the recording writer (its own threads and attachments), the status list in the
+// system database after it, and the plant energy totals summed at start-up from the year
+// files and the journal's records not yet in them.
 
 #include <QDateTime>
 #include <QHash>
 #include <QString>
-#include <QVariant>
 
 #include <functional>
-#include <vector>
+#include <memory>
 
-#include "BackgroundStatistics.h"
 #include "core/Recording.h"
+#include "storage/RecordWriter.h"
 
 namespace qzm {
 
 class Clock;
 class SharedState;
-struct InverterSlot;
 class MessageUi;
 class TDM;
 
-class HistoryRecorder : public Recording {
- public:
-  HistoryRecorder(SharedState& state, Clock& clock, MessageUi& ui, TDM& dm);
+class HistoryRecorder : public QObject, public Recording {
+  Q_OBJECT
 
+ public:
+  HistoryRecorder(SharedState& state, Clock& clock, MessageUi& ui, TDM& dm,
+                  WriterPauses pauses = {});
+  ~HistoryRecorder() override;
+
+  // Both only hand a value to the writer and return at once.
   bool SaveMStatus() override;
-  bool SaveHistoryData(const QDateTime& boundary) override;
-  bool SaveTotalPower(const QDateTime& boundary) override;
-  bool SavingHistoryData() const override { return bSaveHistoryData; }
-  bool SavingTotalPower() const override { return bSaveTotalPower; }
-  // Any of the three saves runs (each lets events through between rows).
-  bool Saving() const { return bSaveHistoryData || bSaveTotalPower || bSaveMStatus; }
+  void SaveCycle(const QDateTime& boundary) override;
 
   // Plant totals of today, this month, this year and since the first year, summed from the
   // history rows, and each inverter's energy of today from today's history rows (so the
   // inverters' day energies add up to the plant's whatever save a killed run did last).
-  // False when a year file was missing or could not be read (named in the status log and a
-  // box); the totals found so far stay, and TotalsLoaded stays false.
+  // The journal's records that are not in the history yet count too: they will be, and they
+  // are written first. False when a year file was missing or could not be read (named in
+  // the status log and a box); the totals found so far stay, and TotalsLoaded stays false.
   bool LoadEnergyTotals();
   // The totals stand for the stored history. Until they do, the status list keeps the stored
   // totals instead of writing these over them.
   bool TotalsLoaded = false;
 
-  // DETAILLIST rewritten from the inverter table inside the caller's transaction on SysCon.
-  bool WriteStatusList(QString* error);
+  // Each inverter's energy of the days before `day`: the history's (ReadPastInverterEnergy)
+  // and that of the records still waiting, read so that a commit in between counts once.
+  bool PastInverterEnergy(const QDate& day, QHash<QString, double>* kwh, QString* error);
 
-  // Boundary of the rows the last save wrote (invalid before the first).
+  // How far the history is behind, as the writer has it now.
+  RecordingState State() const { return writer_.State(); }
+  // Tells whoever follows the recording that the writer's state may have changed (a commit,
+  // a failure, the journal); the station decides what the operator is told.
+  std::function<void()> onStateChanged;
+
+  // Waits until everything handed over is written (tests, tools); true when it was.
+  bool Flush(int timeoutMs = 60000) { return writer_.Flush(timeoutMs); }
+  // At exit: writes what it can within timeoutMs; the rest stays in the journal. The number
+  // of records left.
+  int Finish(int timeoutMs);
+  // Forgets every waiting record and empties the journal: the history is being wiped.
+  bool Discard();
+
+  // The stamp of the last record handed to the writer (invalid before the first).
   QDateTime LastRecorded;
 
   QString LastError;
 
-  // Many intervals' saves in one transaction, for writing history in bulk (a demo's seeded
-  // days): BeginBatch opens the transaction on the year file, the saves of that year in between
-  // write into it, EndBatch commits them all (or none). A commit per interval would wait for
-  // the disk every time.
-  bool BeginBatch(int year);
-  bool EndBatch();
-
-  // Blocks until the index statistics started by a save are recomputed (before the files
-  // are closed, and for measurements).
-  void WaitForStatistics() { statistics_.Wait(); }
-
  private:
-  using Rows = std::function<bool(const QDateTime&, const std::vector<int>&, QString*)>;
-  // Both row saves: the due slots, operating window, year switch, one transaction, log lines.
-  bool SaveRows(const QDateTime& boundary, bool& busyFlag, bool InverterSlot::*due, int successText,
-                const Rows& rows);
-  bool SwitchYearFile(int year);
-  // Index statistics of the current year file, once a day (the first recording of a run
-  // included) and at start-up, recomputed in the background after the save.
-  void RefreshStatistics(const QDate& day);
-  QDate statisticsDay_;
-  BackgroundStatistics statistics_;
-  bool InsertHistoryRows(const QDateTime& stamp, const std::vector<int>& dueSlots, QString* error);
-  bool InsertTotalRow(const QDateTime& stamp, const std::vector<int>& dueSlots, QString* error);
-  bool ReadDayEnergies(const QDate& day, QString* error);
-  // What DETAILLIST holds: per inverter (MIDATE, MIPOWERKWHDAY), and the plant's month, year
-  // and all-time totals (empty when no row has them).
-  struct StoredTotals {
-    QHash<QString, std::pair<QVariant, QVariant>> days;
-    QVariantList plant;
-  };
-  bool ReadStoredTotals(StoredTotals* stored, QString* error);
-
-  int batchYear_ = 0;  // a batch's transaction is open on the year file of this year
-  bool bSaveHistoryData = false;
-  bool bSaveTotalPower = false;
-  bool bSaveMStatus = false;
+  void OnWriterEvent(const WriterEvent& e);
+  void EnsureStarted();
+  // The journal's records not yet in the history, added to the totals loaded.
+  void AddJournaledEnergy(const QDate& today);
 
   SharedState& state_;
   Clock& clock_;
   MessageUi& ui_;
   TDM& dm_;
+  RecordWriter writer_;
 };
 
 }  // namespace qzm

@@ -29,6 +29,7 @@ Installation ReadInstallation(const QString& homeDir, const ConfigFile& cfg) {
   in.ResDllFileName = home + kResFile;
   in.SysDBFileName = home + kSysDbFile;
   in.DetailTemplateFileName = home + kDetailTemplateFile;
+  in.JournalFileName = home + kJournalFile;
   const auto setting = [&cfg](const char* key, const QString& fallback) {
     return cfg.Value(QStringLiteral("Database/") + QLatin1String(key)).value_or(fallback).trimmed();
   };

@@ -14,6 +14,7 @@ inline const QString kResFile = QStringLiteral("QZMRes.rcc");
 inline const QString kSysDbFile = QStringLiteral("SysData/QZMSYSTEM.FDB");
 inline const QString kDetailTemplateFile = QStringLiteral("SysData/QZMDETAIL.FDB");
 inline const QString kDataDir = QStringLiteral("Data/");
+inline const QString kJournalFile = QStringLiteral("SysData/recording.journal");
 
 // The password used when a database is reached through a server; the embedded engine
 // ignores it. It lives in the configuration file, section "Database", key "Password".

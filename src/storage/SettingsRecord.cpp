@@ -13,6 +13,7 @@
 #include "ClosedYearSums.h"
 #include "DataModule.h"
 #include "HistoryRecorder.h"
+#include "StatusList.h"
 #include "core/Clock.h"
 #include "core/Conversions.h"
 #include "core/Language.h"
@@ -283,7 +284,8 @@ bool SettingsRecord::SaveInverterList() {
                               "INVERTERIDLIST=?"),
                {state_.ModemID.trimmed(), state_.MaxInverterNum, state_.SavedIDList.trimmed()},
                error) &&
-           recorder_.WriteStatusList(error);
+           WriteStatusList(dm_.SysCon, TakeStatusList(state_, clock_.now(), recorder_.TotalsLoaded),
+                           error);
   };
   if (!WriteSystemDatabase(write)) return false;
   state_.bFirstRun = false;
@@ -313,6 +315,8 @@ bool SettingsRecord::WriteSystemDatabase(const std::function<bool(QString*)>& wr
 }
 
 bool SettingsRecord::EraseAll() {
+  // Cycles still waiting for the history go with it.
+  recorder_.Discard();
   bool ok = ResetSettingsRow();
   // Every year file from the first recording year on is emptied; a missing one has nothing.
   for (int year = kFirstHistoryYear; ok && year <= clock_.today().year(); ++year) {

@@ -55,3 +55,29 @@ void ExecRows(const QString& file, const QString& sql, const std::vector<QVarian
 }
 
 }  // namespace qzm
+
+#include <QProcess>
+
+namespace qzm {
+
+bool ValidateDatabase(const QString& file, QString* report) {
+  QProcess gfix;
+  gfix.setProcessChannelMode(QProcess::MergedChannels);
+  gfix.start(QStringLiteral("gfix"), {QStringLiteral("-v"), QStringLiteral("-full"),
+                                      QStringLiteral("-user"), QStringLiteral("SYSDBA"), file});
+  if (!gfix.waitForFinished(300000)) {
+    *report = QStringLiteral("gfix did not end: ") + gfix.errorString();
+    return false;
+  }
+  *report = QString::fromLocal8Bit(gfix.readAll()).trimmed();
+  if (gfix.exitStatus() != QProcess::NormalExit || gfix.exitCode() != 0) return false;
+  // Warnings (orphan pages a cut leaves behind, which the engine reuses) are no damage;
+  // every line that counts errors must not be there.
+  for (const QString& line : report->split(QLatin1Char('\n')))
+    if (line.contains(QLatin1String("error"), Qt::CaseInsensitive) &&
+        !line.startsWith(QLatin1String("Summary of validation errors")))
+      return false;
+  return true;
+}
+
+}  // namespace qzm

@@ -18,3 +18,13 @@ std::vector<QVariantList> QueryRows(const QString& file, const QString& sql,
 void ExecRows(const QString& file, const QString& sql, const std::vector<QVariantList>& rows);
 
 }  // namespace qzm
+
+namespace qzm {
+
+// The engine's full validation of a database file (gfix -v -full), run in a process of its
+// own: no connection of this process may hold the file. True when it found no error (warnings
+// of orphan pages, which a cut leaves and the engine reuses, are no damage); *report holds
+// what it printed.
+bool ValidateDatabase(const QString& file, QString* report);
+
+}  // namespace qzm

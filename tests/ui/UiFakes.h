@@ -180,10 +180,7 @@ struct FakeActions : FakeLinkControl,
 // A link's recording that stores nothing: window tests that drive a real link.
 struct NoRecording : Recording {
   bool SaveMStatus() override { return true; }
-  bool SaveHistoryData(const QDateTime&) override { return true; }
-  bool SaveTotalPower(const QDateTime&) override { return true; }
-  bool SavingHistoryData() const override { return false; }
-  bool SavingTotalPower() const override { return false; }
+  void SaveCycle(const QDateTime&) override {}
 };
 
 struct Box {

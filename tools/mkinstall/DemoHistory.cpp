@@ -1,15 +1,20 @@
 #include "DemoHistory.h"
 
 #include "core/Clock.h"
+#include "core/CycleRecord.h"
 #include "core/SharedState.h"
 #include "core/SunCurve.h"
 #include "core/ui/SilentScreen.h"
+#include "storage/CycleWrite.h"
 #include "storage/DataModule.h"
 #include "storage/HistoryRecorder.h"
 #include "storage/InstallationPaths.h"
 #include "storage/SettingsRecord.h"
 
+#include <QSqlError>
+
 #include <cmath>
+#include <optional>
 
 namespace qzm {
 
@@ -57,8 +62,14 @@ bool SeedHistory(const QString& homeDir, int days, const QDateTime& now, QString
     for (int i = 1; i <= state.MaxInverterNum; ++i) state.slot(i).KwhDay = 0;
     const double sky = SkyOf(day);
     // A day's intervals are committed together: a commit each would wait for the disk.
-    if (!recorder.BeginBatch(day.year())) {
-      if (error) *error = recorder.LastError;
+    const QString yearFile = dm.OpenYearFile(day.year());
+    if (yearFile.isEmpty()) {
+      if (error) *error = dm.LastError;
+      return false;
+    }
+    dm.SetupDetailCon(yearFile);
+    if (!dm.ConnectDetail(true) || !dm.DetailCon.transaction()) {
+      if (error) *error = dm.LastError + dm.DetailCon.lastError().text();
       return false;
     }
     for (int minute = state.DayChartFrom * 60; minute < state.DayChartTo * 60; minute += 5) {
@@ -83,22 +94,25 @@ bool SeedHistory(const QString& homeDir, int days, const QDateTime& now, QString
         s.KwhFive = std::round(s.PowerFive / 12000.0 * 10000.0) / 10000.0;  // five minutes, kWh
         s.KwhDay += s.KwhFive;
         state.PlantKwhAll += s.KwhFive;
-        s.HistoryDue = s.TotalDue = true;  // a reading taken this cycle, not yet recorded
+        s.RecordDue = true;  // a reading taken this cycle, not yet recorded
       }
-      if (!recorder.SaveHistoryData(t) || !recorder.SaveTotalPower(t)) {
-        if (error) *error = ui.failure + QStringLiteral(" ") + recorder.LastError;
+      const std::optional<CycleRecord> record = TakeCycleRecord(state, t);
+      int written = 0;
+      if (record && !WriteCycleRows(dm.DetailCon, *record, &written, error)) {
+        dm.DetailCon.rollback();
         return false;
       }
     }
-    if (!recorder.EndBatch()) {
-      if (error) *error = recorder.LastError;
+    if (!dm.DetailCon.commit()) {
+      if (error) *error = dm.DetailCon.lastError().text();
+      dm.DetailCon.rollback();
       return false;
     }
   }
   // Today's energies go into the status list, as the station leaves it after a cycle.
   clock.set(now);
-  if (!recorder.SaveMStatus()) {
-    if (error) *error = recorder.LastError;
+  if (!recorder.SaveMStatus() || !recorder.Flush()) {
+    if (error) *error = ui.failure + QStringLiteral(" ") + recorder.LastError;
     return false;
   }
   dm.CloseDatabases();

@@ -1,6 +1,7 @@
 #pragma once
 // The connection indicators: lamp, task labels, patrol button and the connecting panel.
 
+#include <QDateTime>
 #include <QString>
 
 namespace qzm {
@@ -17,6 +18,9 @@ class ConnectionView {
   virtual void ShowConnectingPanel(bool show) = 0;
   // The link is being made again (lost, or a connection is retried): not online.
   virtual void SetReconnecting(bool /*on*/) {}
+  // The history is behind the polling by `waiting` cycles, the oldest stamped `oldest`;
+  // 0: it keeps up.
+  virtual void SetRecordingBehind(int /*waiting*/, const QDateTime& /*oldest*/) {}
 };
 
 }  // namespace qzm

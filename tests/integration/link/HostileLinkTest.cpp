@@ -141,7 +141,7 @@ class HostileLink : public SimLinkTest {
     station.calls.clear();
     clock.set(QDateTime(QDate(2026, 6, 15), QTime(12, 5, 0)));
     link.FiveMinuteTick();
-    return WaitFor([&] { return station.calls.contains("SaveTotalPower"); }, 20000,
+    return WaitFor([&] { return station.calls.contains("SaveCycle"); }, 20000,
                    [&] { link.ExecutorTick(); });
   }
   int Sent(const QString& command) const { return modem->requests.count(command); }

@@ -147,7 +147,7 @@ TEST_F(LinkSim, EveryTransportConnectsPatrolsAndRunsAFiveMinuteCycle) {
     // The five-minute boundary: a status and a chart-data read for every inverter in order.
     clock.set(QDateTime(QDate(2026, 6, 15), QTime(12, 5, 0)));
     link.FiveMinuteTick();
-    ASSERT_TRUE(waitFor([&] { return idle() && station.calls.contains("SaveTotalPower"); }))
+    ASSERT_TRUE(waitFor([&] { return idle() && station.calls.contains("SaveCycle"); }))
         << station.groupTexts().join('\n');
     // With a healthy device every command goes out once: the test frame, then 2N frames.
     const QStringList sent = sim->FrameLog();
@@ -233,7 +233,7 @@ TEST_F(LinkSim, SplitSerialAnswers) {
     station.calls.clear();
     clock.set(QDateTime(QDate(2026, 6, 15), QTime(12, 5, 0)));
     link.FiveMinuteTick();
-    ASSERT_TRUE(waitFor([&] { return idle() && station.calls.contains("SaveTotalPower"); }));
+    ASSERT_TRUE(waitFor([&] { return idle() && station.calls.contains("SaveCycle"); }));
     QStringList expected = {"F8 12 34 56 78 FF FF 6B", "F2 12 34 56 78 4A 07 65",
                             "F5 12 34 56 78 4A 07 68"};
     for (int i = 0; i < c.sends; ++i) expected << "F2 12 34 56 78 20 00 65";
@@ -293,7 +293,7 @@ TEST_F(LinkSim, DroppedTcpConnectionReconnectsWithOneRetryLine) {
   EXPECT_TRUE(sim->FrameLog().contains("51 5A 00 F2 12 34 56 78 20 00 65"));
   station.calls.clear();
   clock.set(QDateTime(QDate(2026, 6, 15), QTime(12, 10, 0)));
-  ASSERT_TRUE(waitFor([&] { return station.calls.contains("SaveTotalPower"); }));
+  ASSERT_TRUE(waitFor([&] { return station.calls.contains("SaveCycle"); }));
 }
 
 // The modem is away when the station starts: the failed attempt is retried, quietly, until it
@@ -343,7 +343,7 @@ TEST_F(LinkSim, FailedConnectionIsRetriedUntilTheModemIsBack) {
     station.calls.clear();
     shared.LastSaveMinute = 0;
     clock.set(QDateTime(QDate(2026, 6, 15), QTime(12, 5, 0)));
-    ASSERT_TRUE(waitFor([&] { return station.calls.contains("SaveTotalPower"); }));
+    ASSERT_TRUE(waitFor([&] { return station.calls.contains("SaveCycle"); }));
     sim.reset();
   }
   link.DisConnect();

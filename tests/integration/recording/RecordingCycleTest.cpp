@@ -91,15 +91,13 @@ TEST_F(RecordingCycle, DisconnectAndExitRecordEachIntervalOnce) {
     int hour;
     int chartReads;   // answered before the cut; -1: the cycle ends
     QTime cut;        // when the disconnect comes
-    bool duringSave;  // the disconnect arrives while the cycle's history save runs
     int historyRows;  // rows at the cycle's boundary
     int totalRows;
   } cases[] = {
-      {"ended in the boundary minute", 8, -1, QTime(8, 0, 50), false, 3, 1},
-      {"ended a minute later", 9, -1, QTime(9, 1, 32), false, 3, 1},
-      {"cut short with 2 of 3 answered", 10, 2, QTime(10, 2), false, 2, 1},
-      {"cut short before any answer", 11, 0, QTime(11, 2), false, 0, 0},
-      {"exit while the history save runs", 12, -1, QTime(12, 1), true, 3, 1},
+      {"ended in the boundary minute", 8, -1, QTime(8, 0, 50), 3, 1},
+      {"ended a minute later", 9, -1, QTime(9, 1, 32), 3, 1},
+      {"cut short with 2 of 3 answered", 10, 2, QTime(10, 2), 2, 1},
+      {"cut short before any answer", 11, 0, QTime(11, 2), 0, 0},
   };
   double live = state.PlantKwhAll;
   for (const Case& c : cases) {
@@ -107,17 +105,10 @@ TEST_F(RecordingCycle, DisconnectAndExitRecordEachIntervalOnce) {
     st().connected = true;
     StartCycle(c.hour, 0);
     const double before = state.PlantKwhAll;
-    bool disconnected = false;
-    if (c.duringSave)
-      ui.onProcessEvents = [&] {
-        if (disconnected || !recorder->SavingHistoryData()) return;
-        disconnected = true;
-        link->DisConnect();
-      };
     clock.set(QDateTime(QDate(2026, 6, 15), c.cut));
     Answer(c.chartReads);
-    ui.onProcessEvents = nullptr;
-    if (!disconnected) link->DisConnect();
+    link->DisConnect();
+    ASSERT_TRUE(recorder->Flush());
     const double cycleKwh = state.PlantKwhAll - before;
     live = state.PlantKwhAll;
 
@@ -129,8 +120,8 @@ TEST_F(RecordingCycle, DisconnectAndExitRecordEachIntervalOnce) {
   }
   // Nothing else was written (no zero rows at the cut minutes), and the totals of the next
   // start are the sum of the intervals the station counted.
-  EXPECT_EQ(AllRows("TOTALPOWER"), 4);
-  EXPECT_EQ(AllRows("DETAILHISTORY"), 11);
+  EXPECT_EQ(AllRows("TOTALPOWER"), 3);
+  EXPECT_EQ(AllRows("DETAILHISTORY"), 8);
   Restart();
   ASSERT_TRUE(settings->LoadSettings());
   EXPECT_NEAR(state.PlantKwhDay, live, 1e-9);
@@ -176,7 +167,12 @@ TEST_F(RecordingCycle, EveryBoundaryIsPolledOnceAndRecordedUnderItsOwnTime) {
     EXPECT_EQ(RowsAt(10, m).totals, 1);
   }
   EXPECT_EQ(AllRows("TOTALPOWER"), 4);
-  EXPECT_TRUE(ui.log.back().text.endsWith(":[2026-06-15 10:15]")) << ui.log.back().text;
+  // The last save line names the last cycle (the status list's line follows it).
+  const auto saved = std::find_if(ui.log.rbegin(), ui.log.rend(), [](const auto& line) {
+    return line.text.contains("historical data");
+  });
+  ASSERT_NE(saved, ui.log.rend());
+  EXPECT_TRUE(saved->text.endsWith(":[2026-06-15 10:15]")) << saved->text;
 }
 
 // Dawn at full size: the operating window opens before the inverters wake, so the first

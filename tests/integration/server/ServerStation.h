@@ -147,6 +147,7 @@ class ServerRecording : public ServerStation {
     }
     EXPECT_TRUE(st.inProgress.isEmpty()) << "the cycle did not end";
     link.DisConnect();
+    EXPECT_TRUE(station.recorder->Flush(30000)) << "the cycle was not written";
   }
 };
 

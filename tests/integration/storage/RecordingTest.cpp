@@ -7,6 +7,7 @@
 
 #include "core/InverterList.h"
 #include "core/RollOver.h"
+#include "storage/RecordJournal.h"
 
 namespace qzm::test {
 namespace {
@@ -26,7 +27,7 @@ class RecordingTest : public StorageTest {
     s.InverterModel = ModelOfID(id);
     s.PowerFive = powerFive;
     s.KwhFive = kwhFive;
-    s.HistoryDue = s.TotalDue = true;  // a fresh reading
+    s.RecordDue = true;  // a fresh reading
     state.MaxInverterNum = std::max(state.MaxInverterNum, slot);
   }
 
@@ -36,9 +37,12 @@ class RecordingTest : public StorageTest {
     RollOverTotals(state, now.date());
     return now;
   }
+  // A cycle's record handed to the writer, until it is written.
   bool Save(const QDateTime& boundary) {
-    const bool history = recorder->SaveHistoryData(boundary);
-    return recorder->SaveTotalPower(boundary) && history;
+    recorder->SaveCycle(boundary);
+    const bool written = recorder->Flush(30000);
+    QCoreApplication::processEvents();  // the writer's log lines
+    return written;
   }
 
   std::vector<QVariantList> HistoryTimes(int year) {
@@ -127,7 +131,7 @@ TEST_F(RecordingTest, OnlyReadingsNoSaveHasWrittenAreRecorded) {
 
   // The next cycle is cut short after the second inverter: only its reading is written.
   state.slot(2).KwhFive = 0.004;
-  state.slot(2).HistoryDue = state.slot(2).TotalDue = true;
+  state.slot(2).RecordDue = true;
   ASSERT_TRUE(Save(At(10, 10)));
   const auto history = HistoryTimes(2026);
   ASSERT_EQ(history.size(), 3u);
@@ -157,24 +161,36 @@ TEST_F(RecordingTest, OutsideTheOperatingWindowNothingIsWritten) {
   EXPECT_TRUE(TotalRows(2026).empty());
 }
 
-TEST_F(RecordingTest, AFailingRowRollsBackTheWholeRecordingAndSaysSo) {
+// Values the year file refuses cannot be mended by trying again: the whole record goes back,
+// is kept aside with a red line that says why, and the records after it are written.
+TEST_F(RecordingTest, ARefusedRecordIsSetAsideAndTheNextIsWritten) {
   AddInverter(1, "2B00", 10, 0.001);
   AddInverter(2, "2B00FF", 10, 0.001);  // too long for the column: the second insert fails
   const QDateTime boundary = StartCycle();
   SetNow(2026, 6, 15, 10, 10);
-  EXPECT_FALSE(recorder->SaveHistoryData(boundary));
+  ASSERT_TRUE(Save(boundary));
   EXPECT_TRUE(HistoryTimes(2026).empty());  // the first row went back with the second
   ASSERT_FALSE(ui.log.empty());
-  // The red line says why, in the engine's words.
+  // The red line says why, in the engine's words, and where the record is.
   EXPECT_EQ(ui.log.back().colour, LogColour::Red);
   EXPECT_TRUE(ui.log.back().text.startsWith(
       "Failed to save the detail historical data.:[2026-06-15 10:05] "))
       << ui.log.back().text.toStdString();
   EXPECT_TRUE(ui.log.back().text.contains("string truncation")) << ui.log.back().text.toStdString();
-  EXPECT_FALSE(recorder->SavingHistoryData());
-  EXPECT_FALSE(state.slot(1).HistoryDue);  // a lost interval is not retried
-  EXPECT_TRUE(recorder->SaveHistoryData(At(10, 10)));
-  EXPECT_TRUE(HistoryTimes(2026).empty());
+  EXPECT_TRUE(ui.log.back().text.contains("recording.journal.refused"))
+      << ui.log.back().text.toStdString();
+  RecordJournal refused(install.JournalFileName + ".refused");
+  std::vector<JournalEntry> kept;
+  qint64 next = 0;
+  ASSERT_TRUE(refused.Read(0, 10, &kept, &next, nullptr));
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(kept[0].record.stamp, boundary);
+  EXPECT_EQ(kept[0].record.rows.size(), 2u);
+
+  state.slot(2).InverterID = "4A00";
+  state.slot(1).RecordDue = state.slot(2).RecordDue = true;
+  ASSERT_TRUE(Save(At(10, 10)));
+  EXPECT_EQ(HistoryTimes(2026).size(), 2u);
 }
 
 TEST_F(RecordingTest, FirstRecordingAfterNewYearGoesIntoTheNewYearFile) {
@@ -190,7 +206,7 @@ TEST_F(RecordingTest, FirstRecordingAfterNewYearGoesIntoTheNewYearFile) {
   clock.advance(10 * 60 * 1000);  // 2027-01-01 00:05
   const QDateTime boundary = StartCycle();
   EXPECT_EQ(state.PlantKwhYear, 0);
-  state.slot(1).HistoryDue = state.slot(1).TotalDue = true;
+  state.slot(1).RecordDue = true;
   ASSERT_TRUE(Save(boundary)) << recorder->LastError.toStdString();
   EXPECT_EQ(state.CurDataYear, 2027);
 
@@ -201,16 +217,26 @@ TEST_F(RecordingTest, FirstRecordingAfterNewYearGoesIntoTheNewYearFile) {
   EXPECT_EQ(TotalRows(2027).size(), 1u);
 }
 
-TEST_F(RecordingTest, UnavailableYearFileSkipsTheRecording) {
+// A year file that cannot be made holds the record back, it does not lose it: the writer
+// tries again, and the record goes in once the file can be made.
+TEST_F(RecordingTest, AYearFileThatCannotBeMadeHoldsTheRecordBack) {
   AddInverter(1, "2B00", 10, 0.001);
   // The new year's file cannot be made: a plain file stands where its folder should be.
   ASSERT_TRUE(QDir().rename(install.HomeDir + "Data", install.HomeDir + "Data.kept"));
   QFile blocker(install.HomeDir + "Data");
   ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
   SetNow(2027, 1, 1, 0, 7);
-  EXPECT_FALSE(recorder->SaveHistoryData(At(0, 5, QDate(2027, 1, 1))));
-  EXPECT_EQ(state.CurDataYear, 2026);  // retried by the next recording
+  recorder->SaveCycle(At(0, 5, QDate(2027, 1, 1)));
+  EXPECT_FALSE(recorder->Flush(1500));
+  QCoreApplication::processEvents();
   EXPECT_TRUE(LogHas(LogColour::Red));
+  EXPECT_EQ(recorder->State().waiting, 1);
+  EXPECT_FALSE(recorder->State().error.isEmpty());
+
+  blocker.remove();
+  ASSERT_TRUE(QDir().rename(install.HomeDir + "Data.kept", install.HomeDir + "Data"));
+  ASSERT_EQ(HistoryTimes(2027).size(), 1u);
+  EXPECT_EQ(recorder->State().waiting, 0);
 }
 
 TEST_F(RecordingTest, StatusListIsRewrittenAndLoadsBack) {
@@ -284,40 +310,12 @@ TEST_F(RecordingTest, StatusListKeepsTheStoredTotalsWhenTheyWereNotLoaded) {
   AddInverter(2, "4A00", 0, 0);
   state.slot(2).KwhDay = 0.02;
   ASSERT_TRUE(recorder->SaveMStatus()) << recorder->LastError.toStdString();
+  ASSERT_TRUE(recorder->Flush());
   EXPECT_EQ(Rows(install.SysDBFileName,
                  "SELECT MIID, MIDATE, MIPOWERKWHDAY, MIPOWERKWHMONTH, MIPOWERKWHYEAR, "
                  "MIPOWERKWHALL FROM DETAILLIST ORDER BY MIID"),
             (std::vector<QVariantList>{{"2B00", earlier, 1.5, 4.5, 12.25, 18.6932},
                                        {"4A00", At(10, 5), 0.02, 4.5, 12.25, 18.6932}}));
-}
-
-// A run killed after a cycle's status list was committed and before its history was: after
-// the restart the inverters' day energies add up to the plant's, and both to today's history.
-TEST_F(RecordingTest, KilledBetweenTheStatusListAndTheHistoryTheDayTotalsAgree) {
-  ApplyInverterList(state, "12345678", {{"2B00"}, {"3C00"}, {"4A00"}});
-  ASSERT_TRUE(settings->SaveInverterList()) << settings->LastError.toStdString();
-  Restart();  // the helper must have the files to itself
-
-  QProcess helper;
-  helper.start(KILL_BETWEEN_SAVES_PATH, {install.HomeDir, "2026-06-15 10:05", "3"});
-  ASSERT_TRUE(helper.waitForFinished(60000));
-  ASSERT_EQ(helper.exitStatus(), QProcess::CrashExit)
-      << helper.readAllStandardError().toStdString();
-  const double history = Rows(YearFile(2026),
-                              "SELECT SUM(MIPOWERKWHFIVE) FROM DETAILHISTORY WHERE MIDATE >= "
-                              "'2026-06-15' AND MIDATE < '2026-06-16'")[0][0]
-                             .toDouble();
-  const double listed =
-      Rows(install.SysDBFileName, "SELECT SUM(MIPOWERKWHDAY) FROM DETAILLIST")[0][0].toDouble();
-  ASSERT_GT(history, 0);
-  ASSERT_GT(listed, history + 0.01);  // the third cycle is in the status list only
-
-  ASSERT_TRUE(settings->LoadSettings());
-  ASSERT_EQ(state.MaxInverterNum, 3);
-  double days = 0;
-  for (int k = 1; k <= 3; ++k) days += state.slot(k).KwhDay;
-  EXPECT_NEAR(days, state.PlantKwhDay, 1e-9);
-  EXPECT_NEAR(state.PlantKwhDay, history, 1e-9);
 }
 
 TEST(RollOverTotals, RestartsDayMonthAndYearTotalsByTheCalendar) {

@@ -54,7 +54,8 @@ void StorageTest::Restart() {
   recorder.reset();
   dm.reset();
   dm = std::make_unique<TDM>(state, install, ui);
-  recorder = std::make_unique<HistoryRecorder>(state, clock, ui, *dm);
+  // Short pauses between retries: a test waits seconds, not minutes, for a write to go in.
+  recorder = std::make_unique<HistoryRecorder>(state, clock, ui, *dm, WriterPauses{100, 1000});
   settings = std::make_unique<SettingsRecord>(state, clock, ui, *dm, *recorder);
   settings->UserLanguageID = [] { return 1033; };
 }
@@ -73,8 +74,16 @@ QString StorageTest::YearFile(int year) const {
   return install.HomeDir + QStringLiteral("Data/%1.fdb").arg(year);
 }
 
+void StorageTest::Settle() {
+  if (recorder) {
+    EXPECT_TRUE(recorder->Flush(30000)) << "the recording did not catch up";
+  }
+  QCoreApplication::processEvents();
+}
+
 std::vector<QVariantList> StorageTest::Rows(const QString& file, const QString& sql,
                                             const QVariantList& values) {
+  Settle();
   return QueryRows(file, sql, values);
 }
 

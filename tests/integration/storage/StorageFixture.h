@@ -64,7 +64,10 @@ class StorageTest : public ::testing::Test {
   // A fresh storage stack over the same installation, as after a restart.
   void Restart();
 
-  // Rows of a query run on a database file through a connection of the test's own.
+  // Waits until the recording has written what it was given, and lets its log lines in.
+  void Settle();
+  // Rows of a query run on a database file through a connection of the test's own, once the
+  // recording has written what it was given.
   std::vector<QVariantList> Rows(const QString& file, const QString& sql,
                                  const QVariantList& values = {});
   void Exec(const QString& file, const QString& sql, const QVariantList& values = {});

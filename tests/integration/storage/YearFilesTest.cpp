@@ -37,7 +37,7 @@ TEST_F(YearFilesTest, IndexStatisticsSteerOneInvertersDayToItsIndex) {
       "MIDATE < ? ORDER BY MIDATE";
   Restart();
   ASSERT_TRUE(settings->LoadSettings());  // the start-up recomputes them, in the background
-  recorder->WaitForStatistics();
+  ASSERT_TRUE(recorder->Flush());
   const QString plan = QueryPlan(YearFile(2026), oneDay);
   EXPECT_TRUE(plan.contains("IDX_DETAILHISTORY_ID_DATE")) << plan.toStdString();
   EXPECT_FALSE(plan.contains("IDX_DETAILHISTORY_DATE)")) << plan.toStdString();

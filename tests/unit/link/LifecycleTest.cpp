@@ -117,8 +117,7 @@ TEST_F(Lifecycle, DisConnectEmptiesQueuesAndSavesTheOpenCycle) {
   EXPECT_EQ(shared.slot(1).AcVoltage, 0);
   // The readings of the cycle cut short go under the cycle's own boundary.
   const QDateTime boundary(QDate(2026, 6, 15), QTime(12, 5));
-  EXPECT_EQ(station.totalBoundaries, QList<QDateTime>{boundary});
-  EXPECT_EQ(station.historyBoundaries, QList<QDateTime>{boundary});
+  EXPECT_EQ(station.cycleBoundaries, QList<QDateTime>{boundary});
   EXPECT_FALSE(st().runningCycle.isValid());
 }
 
@@ -161,8 +160,7 @@ TEST_F(Lifecycle, StopSendingEndsTheTrafficAndKeepsTheCycleForTheExitSaves) {
   link.FiveMinuteTick();
   EXPECT_EQ(st().runningCycle, QDateTime(QDate(2026, 6, 15), QTime(12, 5)));
   link.DisConnect();
-  EXPECT_EQ(station.historyBoundaries,
-            QList<QDateTime>{QDateTime(QDate(2026, 6, 15), QTime(12, 5))});
+  EXPECT_EQ(station.cycleBoundaries, QList<QDateTime>{QDateTime(QDate(2026, 6, 15), QTime(12, 5))});
 }
 
 // The summary after a disconnect or a failed test shows the zeroed values, not the last ones.

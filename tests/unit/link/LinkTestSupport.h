@@ -124,19 +124,11 @@ class RecordingStation : public SilentScreen, public Recording {
     calls << "SaveMStatus";
     return true;
   }
-  bool SaveHistoryData(const QDateTime& boundary) override {
-    calls << "SaveHistoryData";
-    historyBoundaries << boundary;
-    return true;
+  void SaveCycle(const QDateTime& boundary) override {
+    calls << "SaveCycle";
+    cycleBoundaries << boundary;
   }
-  bool SaveTotalPower(const QDateTime& boundary) override {
-    calls << "SaveTotalPower";
-    totalBoundaries << boundary;
-    return true;
-  }
-  QList<QDateTime> historyBoundaries, totalBoundaries;
-  bool SavingHistoryData() const override { return false; }
-  bool SavingTotalPower() const override { return false; }
+  QList<QDateTime> cycleBoundaries;
 
   QStringList groupTexts() const {
     QStringList out;

@@ -215,21 +215,21 @@ TEST_F(Responses, EndOfCycleRecordingAfterTheLastInverterOnly) {
   const auto samples = std::array<std::pair<int, int>, 5>{
       {{100, 920}, {100, 920}, {100, 920}, {100, 920}, {100, 920}}};
   ASSERT_TRUE(parse(ChartDataRequest("12345678", "2000"), ChartAnswer("2000", 0, samples)));
-  EXPECT_FALSE(station.calls.contains("SaveHistoryData"));
+  EXPECT_FALSE(station.calls.contains("SaveCycle"));
 
   station.calls.clear();
   ASSERT_TRUE(parse(ChartDataRequest("12345678", "D0FF"), ChartAnswer("D0FF", 0, samples)));
   QStringList order;
   for (const QString& c : station.calls)
     if (c != "GetDetailListSelectionInfo" && c != "SetListFault") order << c;
-  EXPECT_EQ(order, (QStringList{"RefreshSingle 3", "ShowPlantSummary", "AddDayChartNode",
-                                "UpdateMonthChart", "SaveMStatus", "SaveHistoryData",
-                                "SaveTotalPower", "ShowPlantSummary"}));
+  EXPECT_EQ(order,
+            (QStringList{"RefreshSingle 3", "ShowPlantSummary", "AddDayChartNode",
+                         "UpdateMonthChart", "SaveCycle", "SaveMStatus", "ShowPlantSummary"}));
 
   // A failed chart read of the last inverter ends the cycle as well.
   station.calls.clear();
   fail(ChartDataRequest("12345678", "D0FF"));
-  EXPECT_TRUE(station.calls.contains("SaveTotalPower"));
+  EXPECT_TRUE(station.calls.contains("SaveCycle"));
 }
 
 TEST_F(Responses, ShortAnswersEchoTheCommand) {

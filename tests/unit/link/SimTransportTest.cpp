@@ -83,8 +83,8 @@ TEST_F(OnDeviceCore, FiveMinuteCycle) {
   ASSERT_TRUE(connectLink());
   clock.set(QDateTime(QDate(2026, 6, 15), QTime(12, 5, 0)));
   link.FiveMinuteTick();
-  ASSERT_TRUE(drive([&] { return station.calls.contains("SaveTotalPower"); },
-                    [&] { link.ExecutorTick(); }));
+  ASSERT_TRUE(
+      drive([&] { return station.calls.contains("SaveCycle"); }, [&] { link.ExecutorTick(); }));
 
   const QString f2 = StatusRequest("12345678", "4A07").Text(),
                 f5 = ChartDataRequest("12345678", "4A07").Text();

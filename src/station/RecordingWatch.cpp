@@ -1,0 +1,47 @@
+#include "RecordingWatch.h"
+
+#include "core/SharedState.h"
+#include "core/StationUi.h"
+#include "core/TextTable.h"
+#include "storage/HistoryRecorder.h"
+
+namespace qzm {
+
+RecordingWatch::RecordingWatch(HistoryRecorder& recorder, const SharedState& state, MessageUi& log,
+                               ConnectionView& view)
+    : recorder_(recorder), state_(state), log_(log), view_(view) {
+  timer_.setInterval(kCheckMs);
+  connect(&timer_, &QTimer::timeout, this, &RecordingWatch::Check);
+}
+
+void RecordingWatch::Check() {
+  const RecordingState s = recorder_.State();
+  RecordingStatus now;
+  now.behind = s.waiting > 0 && (!s.error.isEmpty() || s.oldestAgeMs > kStuckMs);
+  if (now.behind) {
+    now.waiting = s.waiting;
+    now.oldest = s.oldest;
+  }
+  if (now.behind == status_.behind && now.waiting == status_.waiting &&
+      now.oldest == status_.oldest)
+    return;
+  // Said once when it begins and once when it ends; the counts only follow on the screen.
+  if (now.behind != status_.behind) {
+    if (now.behind)
+      log_.AddStatusLog(
+          TextTable::fill(
+              state_.LangText(1073),
+              {{QStringLiteral("c%"), QString::number(now.waiting)},
+               {QStringLiteral("d%"), now.oldest.toString(QStringLiteral("yyyy-MM-dd hh:mm"))},
+               {QStringLiteral("e%"),
+                s.error.isEmpty() ? state_.LangText(1075) : s.error.simplified()}}),
+          LogColour::Red);
+    else
+      log_.AddStatusLog(state_.LangText(1074), LogColour::Green);
+  }
+  status_ = now;
+  view_.SetRecordingBehind(now.waiting, now.oldest);
+  if (changed) changed();
+}
+
+}  // namespace qzm
