@@ -18,7 +18,8 @@ bool ParseEnergyPeriod(const QString& text, int* year, int* month);
 
 // 0 on success; otherwise a message on `err` and a non-zero code: 2 bad arguments,
 // 3 a year file missing, 4 the year files could not be read (for example while a station
-// holds them), 5 the file could not be written.
+// holds them), 5 the file could not be written (a full disk, an I/O error: the reason is
+// told, and no partial file is left).
 int RunEnergyExport(const QString& home, const QString& period, const QString& file,
                     QTextStream& err);
 

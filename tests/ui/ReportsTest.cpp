@@ -5,8 +5,10 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -24,6 +26,7 @@
 #include "storage/EnergyListReader.h"
 #include "storage/InstallationPaths.h"
 #include "support/DatabaseProbe.h"
+#include "support/FullDisk.h"
 #include "support/SheetReader.h"
 #include "ui/main/TMainForm.h"
 #include "ui/main/ToolBar.h"
@@ -260,6 +263,45 @@ TEST_F(ReportsTest, ExportAsksBeforeReplacingAndWritesTheTable) {
   choose(home.filePath("fresh"));
   QTest::mouseClick(list->btnExport, Qt::LeftButton);
   EXPECT_TRUE(FileBytes(home.filePath("fresh.xls")).startsWith("\xD0\xCF\x11\xE0"));
+}
+
+// An export that the disk or the device refuses says so with the reason, through the
+// dialog as through ExportTo; no file is left, and a link to /dev/full stays a link to the
+// device.
+TEST_F(ReportsTest, ExportOntoAFullDiskSaysWhy) {
+  TDetailForm* list = Open();
+  ASSERT_TRUE(list);
+  ASSERT_TRUE(DevFullIsTheDevice()) << "/dev/full is not the device before the test";
+  const QString link = home.filePath("full.xls");
+  ASSERT_TRUE(QFile::link("/dev/full", link));
+  QString failure;
+  AnswerBox(QMessageBox::Ok, &failure);
+  EXPECT_FALSE(list->ExportTo(link));
+  EXPECT_EQ(failure, link + "\nNo space left on device");
+  EXPECT_EQ(QFileInfo(link).symLinkTarget(), "/dev/full");
+  EXPECT_TRUE(DevFullIsTheDevice());
+  if (!DevFullIsTheDevice()) {
+    EXPECT_TRUE(RestoreDevFull());
+  }
+
+  SmallDisk disk;
+  if (!disk.mounted()) GTEST_SKIP() << disk.why().toStdString();
+  QString error;
+  ASSERT_TRUE(disk.Fill(0, &error)) << error.toStdString();
+  const QString file = disk.filePath("list.xls");
+  OnNextModal([file](QWidget* w) {
+    auto* dialog = qobject_cast<QFileDialog*>(w);
+    ASSERT_NE(dialog, nullptr);
+    dialog->selectFile(file);
+    static_cast<QDialog*>(dialog)->accept();
+  });
+  failure.clear();
+  AnswerBox(QMessageBox::Ok, &failure);
+  QTest::mouseClick(list->btnExport, Qt::LeftButton);
+  EXPECT_EQ(failure, file + "\nNo space left on device");
+  EXPECT_EQ(QDir(disk.path())
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+            QStringList{"filler"});
 }
 
 TEST_F(ReportsTest, AboutBoxOpensOnceAndOkClosesIt) {

@@ -1,7 +1,10 @@
 // The command-line export of the energy list: the real station binary on a real
 // installation, its files read back by real readers, and its exit codes.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDate>
@@ -14,6 +17,8 @@
 
 #include "Installation.h"
 #include "support/DatabaseProbe.h"
+#include "support/FullDisk.h"
+#include "support/QtPrinters.h"
 #include "support/SheetReader.h"
 
 namespace qzm::test {
@@ -163,6 +168,97 @@ TEST_F(ExportCommandTest, ReadsOnlyAndSpeaksTheInstallationsLanguage) {
   const ReadSheet back = ReadBack(home.filePath("all.csv"));
   ASSERT_TRUE(back.error.isEmpty()) << back.error.toStdString();
   EXPECT_NE(back.at(back.rows - 1, 1).text, "Total");  // the Chinese caption
+}
+
+// Every file in a folder, hidden ones too: no temporary file may stay behind.
+QStringList AllFiles(const QString& folder) {
+  return QDir(folder).entryList(
+      QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+QByteArray FileBytes(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// On a full disk the export fails with exit code 5 and the reason, whether no byte or only
+// part of the file fits: no file is made, an old one stays as it was, no temporary file
+// stays behind. With room again, the same export opens in a real reader.
+TEST_F(ExportCommandTest, AFullDiskFailsWithExitCode5AndLeavesNoFile) {
+  test::SmallDisk disk;
+  if (!disk.mounted()) GTEST_SKIP() << disk.why().toStdString();
+  const QString old = disk.filePath("old.xls");
+  {
+    QFile f(old);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("previous contents");
+  }
+  QString error;
+  // No byte left, then one page: less than a workbook of the list (5632 bytes), so only
+  // part of it is written (the CSV text of the list fits in a page).
+  const struct {
+    qint64 leave;
+    QStringList files;
+  } rounds[] = {{0, {"x.xls", "x.csv", "old.xls"}}, {4096, {"x.xls", "old.xls"}}};
+  for (const auto& round : rounds) {
+    SCOPED_TRACE(round.leave);
+    ASSERT_TRUE(disk.Fill(round.leave, &error)) << error.toStdString();
+    for (const QString& name : round.files) {
+      SCOPED_TRACE(name.toStdString());
+      const QString file = disk.filePath(name);
+      const Outcome run = Export({"all", file});
+      EXPECT_EQ(run.code, 5) << run.err.toStdString();
+      EXPECT_EQ(run.err, "cannot write " + file + ": No space left on device\n");
+      EXPECT_EQ(AllFiles(disk.path()), (QStringList{"filler", "old.xls"}));
+      EXPECT_EQ(FileBytes(old), QByteArray("previous contents"));
+    }
+  }
+  ASSERT_TRUE(QFile::remove(disk.filePath("filler")));
+  const Outcome run = Export({"2024", old});
+  ASSERT_EQ(run.code, 0) << run.err.toStdString();
+  const ReadSheet back = ReadBack(old);
+  ASSERT_TRUE(back.error.isEmpty()) << back.error.toStdString();
+  EXPECT_EQ(back.at(3, 6).number, 2.0);
+  EXPECT_EQ(AllFiles(disk.path()), QStringList{"old.xls"});
+}
+
+// FILE a link to /dev/full: the device is written in place and refuses, exit code 5; the
+// link stays a link and /dev/full the device. Through a link to a pipe, the bytes of the
+// workbook arrive in place, all of them (not in a file renamed over the pipe).
+TEST_F(ExportCommandTest, ALinkToADeviceIsWrittenInPlaceOrFails) {
+  ASSERT_TRUE(test::DevFullIsTheDevice()) << "/dev/full is not the device before the test";
+  QTemporaryDir out;
+  for (const char* name : {"full.xls", "full.csv"}) {
+    SCOPED_TRACE(name);
+    const QString link = out.filePath(name);
+    ASSERT_TRUE(QFile::link("/dev/full", link));
+    const Outcome run = Export({"2024", link});
+    EXPECT_EQ(run.code, 5) << run.err.toStdString();
+    EXPECT_EQ(run.err, "cannot write " + link + ": No space left on device\n");
+    EXPECT_EQ(QFileInfo(link).symLinkTarget(), "/dev/full");
+    EXPECT_TRUE(test::DevFullIsTheDevice());
+    if (!test::DevFullIsTheDevice()) {
+      EXPECT_TRUE(test::RestoreDevFull());
+    }
+  }
+  EXPECT_EQ(AllFiles(out.path()), (QStringList{"full.csv", "full.xls"}));
+
+  const QString file = out.filePath("year.xls");
+  ASSERT_EQ(Export({"2024", file}).code, 0);
+  const QString pipe = out.filePath("pipe");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+  ASSERT_TRUE(QFile::link(pipe, out.filePath("piped.xls")));
+  // The read end is open before the export starts, so its open does not wait; the
+  // workbook fits in the pipe's buffer, so nor does its write.
+  QFile readEnd;
+  const int fd = ::open(QFile::encodeName(pipe).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  ASSERT_TRUE(readEnd.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle));
+  const Outcome run = Export({"2024", out.filePath("piped.xls")});
+  const QByteArray received = readEnd.readAll();
+  EXPECT_EQ(run.code, 0) << run.err.toStdString();
+  EXPECT_EQ(received, FileBytes(file));
+  EXPECT_TRUE(QFileInfo(out.filePath("piped.xls")).isSymLink());
 }
 
 }  // namespace

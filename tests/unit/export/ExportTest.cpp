@@ -1,15 +1,22 @@
 // The workbook and CSV writers, checked by reading the files back with real readers.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "core/Sheet.h"
 #include "export/Biff8Workbook.h"
 #include "export/CsvText.h"
 #include "export/EnergyExport.h"
+#include "export/SafeSave.h"
+#include "support/FullDisk.h"
+#include "support/QtPrinters.h"
 #include "support/SheetReader.h"
 
 namespace qzm {
@@ -204,6 +211,138 @@ TEST_F(ExportTest, ExistingFileIsReplacedOnlyByACompleteExport) {
   ASSERT_TRUE(ExportSheet(SampleSheet(), target, ExportFormat::Xls, 0, 0, &error));
   EXPECT_TRUE(FileBytes(target).startsWith("\xD0\xCF\x11\xE0"));
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"old.xls"});
+}
+
+// Every file in a folder, hidden ones too: no temporary file may stay behind.
+QStringList AllFiles(const QString& folder) {
+  return QDir(folder).entryList(
+      QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// A sheet whose workbook and CSV text are each larger than one page of the disk.
+Sheet SeveralPagesSheet() {
+  Sheet s(300, 4);
+  for (int r = 0; r < s.rows(); ++r) {
+    s.setText(r, 0, QStringLiteral("inverter %1").arg(r));
+    for (int c = 1; c < s.columns(); ++c)
+      s.setNumber(r, c, r * c + 0.25, QString::number(r * c + 0.25));
+  }
+  return s;
+}
+
+// A full disk fails the export with its reason, whether no byte or only part of the file
+// fits: no file is made, an old one stays as it was, and no temporary file stays behind.
+// With room again, the same export opens in a real reader.
+TEST(SaveReplacingTest, AFullDiskFailsAndLeavesNoFileBehind) {
+  test::SmallDisk disk;
+  if (!disk.mounted()) GTEST_SKIP() << qPrintable(disk.why());
+  const QString old = disk.filePath("old.xls");
+  QString error;
+  ASSERT_TRUE(SaveReplacing(old, "previous contents", &error)) << qPrintable(error);
+  const Sheet sheet = SeveralPagesSheet();
+  for (const qint64 leave : {qint64(0), qint64(4096)}) {
+    SCOPED_TRACE(leave);
+    ASSERT_TRUE(disk.Fill(leave, &error)) << qPrintable(error);
+    for (const auto& [name, format] :
+         {std::pair{"new.xls", ExportFormat::Xls}, std::pair{"new.csv", ExportFormat::Csv},
+          std::pair{"old.xls", ExportFormat::Xls}}) {
+      SCOPED_TRACE(name);
+      error.clear();
+      EXPECT_FALSE(ExportSheet(sheet, disk.filePath(name), format, 0, 0, &error));
+      EXPECT_EQ(error, qt_error_string(ENOSPC));
+      EXPECT_EQ(AllFiles(disk.path()), (QStringList{"filler", "old.xls"}));
+      EXPECT_EQ(FileBytes(old), QByteArray("previous contents"));
+    }
+  }
+  ASSERT_TRUE(QFile::remove(disk.filePath("filler")));
+  ASSERT_TRUE(ExportSheet(sheet, old, ExportFormat::Xls, 0, 0, &error)) << qPrintable(error);
+  const ReadSheet back = ReadBack(old);
+  ASSERT_TRUE(back.error.isEmpty()) << qPrintable(back.error);
+  EXPECT_EQ(back.rows, sheet.rows());
+  EXPECT_EQ(back.at(299, 3).number, 299 * 3 + 0.25);
+  EXPECT_EQ(AllFiles(disk.path()), QStringList{"old.xls"});
+}
+
+// Where no temporary file can be made beside the target (here a read-only disk), the save
+// fails with that reason and never falls back to writing over the target in place.
+TEST(SaveReplacingTest, NoTemporaryFileNoSave) {
+  test::SmallDisk disk;
+  if (!disk.mounted()) GTEST_SKIP() << qPrintable(disk.why());
+  const QString old = disk.filePath("old.csv");
+  QString error;
+  ASSERT_TRUE(SaveReplacing(old, "previous contents", &error)) << qPrintable(error);
+  ASSERT_TRUE(disk.MakeReadOnly(&error)) << qPrintable(error);
+  EXPECT_FALSE(SaveReplacing(old, "new contents", &error));
+  EXPECT_EQ(error,
+            "cannot make a temporary file in " + disk.path() + ": " + qt_error_string(EROFS));
+  EXPECT_EQ(FileBytes(old), QByteArray("previous contents"));
+}
+
+// A link to /dev/full: the device is written in place and refuses, so the save fails; the
+// link and the device stay what they were (never a file renamed over the device node).
+TEST(SaveReplacingTest, ALinkToDevFullFails) {
+  ASSERT_TRUE(test::DevFullIsTheDevice()) << "/dev/full is not the device before the test";
+  QTemporaryDir dir;
+  const QString link = dir.filePath("full.xls");
+  ASSERT_TRUE(QFile::link("/dev/full", link));
+  QString error;
+  EXPECT_FALSE(SaveReplacing(link, QByteArray(20000, 'x'), &error));
+  EXPECT_EQ(error, qt_error_string(ENOSPC));
+  EXPECT_EQ(QFileInfo(link).symLinkTarget(), "/dev/full");
+  EXPECT_TRUE(test::DevFullIsTheDevice());
+  EXPECT_EQ(AllFiles(dir.path()), QStringList{"full.xls"});
+  if (!test::DevFullIsTheDevice()) {
+    EXPECT_TRUE(test::RestoreDevFull());
+  }
+}
+
+// A link to a regular file stays a link: the file it names is replaced, with its
+// permissions. A link to a pipe gets the bytes in place, all of them. A folder is refused.
+TEST(SaveReplacingTest, LinksPipesAndFolders) {
+  QTemporaryDir dir;
+  QDir(dir.path()).mkdir("real");
+  const QString real = dir.filePath("real/target.xls");
+  QString error;
+  ASSERT_TRUE(SaveReplacing(real, "old", &error)) << qPrintable(error);
+  ASSERT_TRUE(QFile::setPermissions(
+      real, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup));
+  ASSERT_TRUE(QFile::link("real/target.xls", dir.filePath("link.xls")));  // relative
+  ASSERT_TRUE(SaveReplacing(dir.filePath("link.xls"), "new contents", &error)) << qPrintable(error);
+  EXPECT_TRUE(QFileInfo(dir.filePath("link.xls")).isSymLink());
+  EXPECT_EQ(FileBytes(real), QByteArray("new contents"));
+  struct stat st;
+  ASSERT_EQ(::stat(QFile::encodeName(real).constData(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(AllFiles(dir.path()), (QStringList{"link.xls", "real"}));
+  EXPECT_EQ(AllFiles(dir.filePath("real")), QStringList{"target.xls"});
+
+  // A new file through a link that names none yet is made where the link points.
+  ASSERT_TRUE(QFile::link(dir.filePath("real/made.csv"), dir.filePath("dangling.csv")));
+  ASSERT_TRUE(SaveReplacing(dir.filePath("dangling.csv"), "made", &error)) << qPrintable(error);
+  EXPECT_TRUE(QFileInfo(dir.filePath("dangling.csv")).isSymLink());
+  EXPECT_EQ(FileBytes(dir.filePath("real/made.csv")), QByteArray("made"));
+
+  const QString pipe = dir.filePath("pipe.xls");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+  ASSERT_TRUE(QFile::link(pipe, dir.filePath("to-pipe.xls")));
+  const QByteArray contents = Biff8Workbook(SeveralPagesSheet(), QStringLiteral("Sheet1"));
+  // The read end is open before the save starts, so its open does not wait; the bytes fit
+  // in the pipe's buffer, so nor does its write.
+  ASSERT_LT(contents.size(), 65536);
+  QFile readEnd;
+  const int fd = ::open(QFile::encodeName(pipe).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  ASSERT_TRUE(readEnd.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle));
+  const bool written = SaveReplacing(dir.filePath("to-pipe.xls"), contents, &error);
+  const QByteArray received = readEnd.readAll();
+  EXPECT_TRUE(written) << qPrintable(error);
+  EXPECT_EQ(received, contents);
+  EXPECT_TRUE(QFileInfo(pipe).exists() && !QFileInfo(pipe).isFile());  // still the pipe
+
+  EXPECT_FALSE(SaveReplacing(dir.filePath("real"), "x", &error));
+  EXPECT_EQ(error, qt_error_string(EISDIR));
+  EXPECT_FALSE(SaveReplacing(dir.filePath("missing/x.xls"), "x", &error));
+  EXPECT_TRUE(error.contains("does not exist")) << qPrintable(error);
 }
 
 }  // namespace
