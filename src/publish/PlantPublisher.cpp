@@ -92,6 +92,21 @@ void PlantPublisher::onConnected() {
   }
   if (settings_.commands) client_->Subscribe(topics_->CommandPattern());
   publishStates();
+  publishRecording();
+}
+
+void PlantPublisher::RecordingChanged() {
+  publishRecording();
+}
+
+void PlantPublisher::publishRecording() {
+  if (!client_ || !client_->IsConnected() || modem_.isEmpty() || !plant_.recording) return;
+  const RecordingFigures figures = plant_.recording();
+  const QString topic = topics_->Recording();
+  publish(topic, figures.behind ? QByteArrayLiteral("behind") : QByteArrayLiteral("ok"));
+  publish(topic + QStringLiteral("/waiting"), QByteArray::number(figures.waiting));
+  publish(topic + QStringLiteral("/oldest"),
+          figures.oldest.isValid() ? figures.oldest.toString(Qt::ISODate).toUtf8() : QByteArray());
 }
 
 void PlantPublisher::CycleRecorded() {

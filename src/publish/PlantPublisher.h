@@ -12,6 +12,7 @@
 #include "PlantTopics.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QHash>
 #include <QObject>
 #include <QSet>
@@ -30,6 +31,12 @@ struct InverterSlot;
 class PlantPublisher : public QObject {
   Q_OBJECT
  public:
+  // Whether the history keeps up with the polling, as the station decides it.
+  struct RecordingFigures {
+    bool behind = false;
+    int waiting = 0;
+    QDateTime oldest;
+  };
   struct Plant {
     // Each inverter's recorded energy of the days before `day` (kWh by inverter ID), from the
     // year files; false when the history cannot be read just now (asked again later).
@@ -38,6 +45,7 @@ class PlantPublisher : public QObject {
     // The control panel's commands: each goes to the manual queue, a status read follows.
     std::function<void(const QString& inverterId, int percent)> limitPower;
     std::function<void(const QString& inverterId, bool on)> switchInverter;
+    std::function<RecordingFigures()> recording;
   };
 
   // How long after connecting configs left on the broker are looked for.
@@ -56,6 +64,8 @@ class PlantPublisher : public QObject {
   void CycleRecorded();
   // The inverter list (or the modem ID) changed: configs and states follow it.
   void InverterListChanged();
+  // Whether the history keeps up changed: the recording topics follow it.
+  void RecordingChanged();
 
   MqttClient* Client() { return client_.get(); }
 
@@ -68,6 +78,7 @@ class PlantPublisher : public QObject {
 
   void publishConfigs();
   void publishStates();
+  void publishRecording();
   void clearRemoved();
   // The energy of the days before the day KwhDay belongs to; false while it is not known.
   bool pastEnergyCurrent();

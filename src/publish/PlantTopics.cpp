@@ -92,6 +92,10 @@ QString PlantTopics::Status() const {
   return Base() + QStringLiteral("/status");
 }
 
+QString PlantTopics::Recording() const {
+  return Base() + QStringLiteral("/recording");
+}
+
 QString PlantTopics::State(const QString& node, Field field) const {
   return Base() + QLatin1Char('/') + node + QLatin1Char('/') + FieldName(field);
 }

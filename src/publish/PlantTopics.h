@@ -3,6 +3,9 @@
 // discovery configs that make each value a sensor with its device in home automation.
 //
 //   <prefix>/<modem>/status                     online / offline
+//   <prefix>/<modem>/recording                  ok / behind (the history and the polling)
+//   <prefix>/<modem>/recording/waiting          cycles not yet in the history
+//   <prefix>/<modem>/recording/oldest           the oldest of them (yyyy-MM-ddThh:mm:ss)
 //   <prefix>/<modem>/plant/<field>              power, energy_today, energy_total
 //   <prefix>/<modem>/<inverter>/<field>         all fields below
 //   <prefix>/<modem>/<inverter>/limit/set       command: 0..100
@@ -50,6 +53,7 @@ class PlantTopics {
 
   QString Base() const;  // <prefix>/<modem>
   QString Status() const;
+  QString Recording() const;  // with "/waiting" and "/oldest" below it
   // node: an inverter ID or PlantNode().
   QString State(const QString& node, Field field) const;
   QString Config(const QString& node, Field field) const;

@@ -1,17 +1,20 @@
 #include "StationPublisher.h"
 
 #include "Station.h"
-#include "storage/PastEnergy.h"
 
 namespace qzm {
 
 StationPublisher::StationPublisher(Station& station, const MqttSettings& settings,
                                    const SharedState& state, Clock& clock, MessageUi& log) {
   PlantPublisher::Plant plant;
-  plant.pastEnergy = [&station, &state](const QDate& day, QHash<QString, double>* kwh) {
+  // What is recorded and what waits in the journal: the journaled cycles will be recorded.
+  plant.pastEnergy = [&station](const QDate& day, QHash<QString, double>* kwh) {
     QString error;
-    return !station.saveRunning() &&
-           ReadPastInverterEnergy(station.dataModule(), state, day, kwh, &error);
+    return !station.saveRunning() && station.recorder().PastInverterEnergy(day, kwh, &error);
+  };
+  plant.recording = [&station] {
+    const RecordingStatus& s = station.recording();
+    return PlantPublisher::RecordingFigures{s.behind, s.waiting, s.oldest};
   };
   plant.linkConnected = [&station] { return station.isConnected(); };
   plant.limitPower = [&station](const QString& id, int percent) {
@@ -31,6 +34,9 @@ void StationPublisher::InverterListChanged() {
 }
 void StationPublisher::CycleRecorded() {
   publisher_->CycleRecorded();
+}
+void StationPublisher::RecordingChanged() {
+  publisher_->RecordingChanged();
 }
 void StationPublisher::Ending() {
   publisher_->Stop();

@@ -20,6 +20,7 @@ class StationPublisher : public StationEvents {
   void PlantLoaded() override;
   void InverterListChanged() override;
   void CycleRecorded() override;
+  void RecordingChanged() override;
   void Ending() override;
 
  private:

@@ -192,6 +192,19 @@ TEST_F(MainWindowFrameTest, LinkStateShowsTheLastCompletedCycle) {
   EXPECT_TRUE(bar->lblLinkState->text().endsWith(state.LangText(1005) + " 06-01 10:35"));
 }
 
+// The history behind the polling is shown where the operator looks, through the connection
+// view the station tells, and goes once it has caught up.
+TEST_F(MainWindowFrameTest, TheToolBarSaysWhileTheHistoryIsBehind) {
+  ToolBar* bar = form.toolBar;
+  ConnectionView& view = form.Ui().connection;
+  EXPECT_FALSE(bar->lblRecording->isVisibleTo(bar));
+  view.SetRecordingBehind(3, QDateTime(QDate(2026, 6, 15), QTime(10, 5)));
+  EXPECT_TRUE(bar->lblRecording->isVisibleTo(bar));
+  EXPECT_EQ(bar->lblRecording->text(), "History behind: 3 cycles since 06-15 10:05");
+  view.SetRecordingBehind(0, {});
+  EXPECT_FALSE(bar->lblRecording->isVisibleTo(bar));
+}
+
 TEST_F(MainWindowFrameTest, TaskLabelsFollowTheQueuesAsTheLinkCountsThem) {
   Calibration calibration;
   NoRecording recording;

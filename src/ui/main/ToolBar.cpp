@@ -3,6 +3,7 @@
 #include "BusyAnimation.h"
 #include "ConnectingPanel.h"
 #include "PortLamp.h"
+#include "core/TextTable.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -64,6 +65,8 @@ ToolBar::ToolBar(const SharedState& state, ConnectingPanel& connecting, QWidget*
   lblAllTask->move(kBusyPlace.x(), 22);
 
   lblLinkState = Label(this, "lblLinkState", 12, QColor(230, 230, 230));
+  lblRecording = Label(this, "lblRecording", 12, QColor(255, 120, 100));
+  lblRecording->hide();
 
   SystemPopMenu = new QMenu(this);
   SystemPopMenu->setObjectName(QStringLiteral("SystemPopMenu"));
@@ -94,6 +97,7 @@ ToolBar::ToolBar(const SharedState& state, ConnectingPanel& connecting, QWidget*
   layout->addWidget(iPortStatus);
   layout->addWidget(tasks);
   layout->addWidget(lblLinkState);
+  layout->addWidget(lblRecording);
   layout->addStretch(1);
   layout->addWidget(AdvGlowButton6);
   layout->addWidget(btnkWhList);
@@ -117,6 +121,21 @@ void ToolBar::SetReconnecting(bool on) {
   reconnecting_ = on;
   iPortStatus->SetConnected(connected_ && !reconnecting_);
   ShowLinkState();
+}
+
+void ToolBar::SetRecordingBehind(int waiting, const QDateTime& oldest) {
+  recordingWaiting_ = waiting;
+  recordingOldest_ = oldest;
+  showRecording();
+}
+
+void ToolBar::showRecording() {
+  lblRecording->setVisible(recordingWaiting_ > 0);
+  if (recordingWaiting_ <= 0) return;
+  lblRecording->setText(TextTable::fill(
+      state_.LangText(1076),
+      {{QStringLiteral("c%"), QString::number(recordingWaiting_)},
+       {QStringLiteral("d%"), recordingOldest_.toString(QStringLiteral("MM-dd hh:mm"))}}));
 }
 
 void ToolBar::SetTaskStatus(bool busy, const QString& running, const QString& waiting) {
@@ -150,6 +169,7 @@ void ToolBar::IniUILanguage() {
   if (!tasks_.busy) tasks_.running = state_.LangText(361);
   showTasks();
   ShowLinkState();
+  showRecording();
 }
 
 void ToolBar::ShowLinkState() {

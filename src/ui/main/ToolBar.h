@@ -31,6 +31,7 @@ class ToolBar : public QWidget, public ConnectionView {
   // ConnectionView.
   void SetConnected(bool connected) override;
   void SetReconnecting(bool on) override;
+  void SetRecordingBehind(int waiting, const QDateTime& oldest) override;
   // The task labels follow within kTaskDelayMs, once for all the commands in between.
   void SetTaskStatus(bool busy, const QString& running, const QString& waiting) override;
   static constexpr int kTaskDelayMs = 200;
@@ -50,6 +51,7 @@ class ToolBar : public QWidget, public ConnectionView {
   QLabel* lblAllTask = nullptr;
   BusyAnimation* imgDoing = nullptr;
   QLabel* lblLinkState = nullptr;
+  QLabel* lblRecording = nullptr;         // shown while the history is behind the polling
   QToolButton* AdvGlowButton6 = nullptr;  // opens the system menu
   QMenu* SystemPopMenu = nullptr;
   QAction* menuConnect = nullptr;
@@ -65,6 +67,9 @@ class ToolBar : public QWidget, public ConnectionView {
   ConnectingPanel& connecting_;
   bool connected_ = false;
   bool reconnecting_ = false;
+  int recordingWaiting_ = 0;
+  QDateTime recordingOldest_;
+  void showRecording();
   void showTasks();
   struct Tasks {
     bool busy = false;

@@ -294,5 +294,48 @@ TEST_F(StationTest, HeadlessModuleSearchStoresTheModulesSetting) {
   station.exitSaves();
 }
 
+// A cycle the database cannot take waits; the station says once that the history is behind
+// and once that it caught up, and the front ends that follow it hear both.
+TEST_F(StationTest, TheStationSaysWhenTheHistoryFallsBehindAndCatchesUp) {
+  Configure();
+  Headless h(home);
+  struct Listener : StationEvents {
+    void RecordingChanged() override { ++changes; }
+    int changes = 0;
+  } listener;
+  h.station.Listen(listener);
+  ASSERT_TRUE(h.station.loadSettings());
+  // The new year's file cannot be made: a plain file stands where the data folder was.
+  const QString data = h.config.installation.HomeDir + QStringLiteral("Data");
+  ASSERT_TRUE(QDir().rename(data, data + QStringLiteral(".kept")));
+  QFile blocker(data);
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  h.state.DayChartFrom = 0;
+  h.state.slot(1).KwhFive = 0.01;
+  h.state.slot(1).RecordDue = true;
+  h.station.recorder().SaveCycle(QDateTime(QDate(2027, 1, 1), QTime(0, 5)));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return h.station.recording().behind; }, 10000));
+  EXPECT_EQ(h.station.recording().waiting, 1);
+  EXPECT_EQ(h.station.recording().oldest, QDateTime(QDate(2027, 1, 1), QTime(0, 5)));
+
+  blocker.remove();
+  ASSERT_TRUE(QDir().rename(data + QStringLiteral(".kept"), data));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !h.station.recording().behind; }, 20000));
+  const QStringList lines = h.Lines();
+  EXPECT_EQ(lines
+                .filter(QStringLiteral("History recording is behind: 1 cycles are waiting, "
+                                       "the oldest of 2027-01-01 00:05."))
+                .size(),
+            1)
+      << lines.join('\n').toStdString();
+  EXPECT_EQ(lines.filter(QStringLiteral("History recording caught up")).size(), 1);
+  EXPECT_EQ(listener.changes, 2);
+  EXPECT_EQ(QueryRows(data + QStringLiteral("/2027.fdb"), "SELECT COUNT(*) FROM DETAILHISTORY")
+                .front()
+                .front()
+                .toInt(),
+            1);
+}
+
 }  // namespace
 }  // namespace qzm

@@ -92,6 +92,7 @@ class Publisher : public ::testing::Test {
     plant.switchInverter = [this](const QString& id, bool on) {
       calls << QStringLiteral("switch %1 %2").arg(id, on ? "on" : "off");
     };
+    plant.recording = [this] { return recording; };
     auto publisher = std::make_unique<PlantPublisher>(settings, state, clock, screen, plant);
     publisher->Start();
     EXPECT_TRUE(probe.WaitFor([&] { return publisher->Client()->IsConnected(); }));
@@ -113,6 +114,7 @@ class Publisher : public ::testing::Test {
   QDate pastAskedFor;
   bool linkConnected = true;
   QStringList calls;
+  PlantPublisher::RecordingFigures recording;
 };
 
 TEST_F(Publisher, SilentInvertersKeepTheirReadingsAndTotalsNeverGoDown) {
@@ -167,6 +169,33 @@ TEST_F(Publisher, SilentInvertersKeepTheirReadingsAndTotalsNeverGoDown) {
   ASSERT_TRUE(probe.WaitFor([&] { return pastAskedFor == QDate(2026, 6, 16); }));
   probe.Pump(200);
   EXPECT_EQ(probe.latest.value(kBase + "4A07/energy_total"), "11.75");
+}
+
+// Whether the history keeps up is on the broker, retained: ok on connecting, behind with the
+// waiting cycles and the oldest of them, and ok again with nothing left behind.
+TEST_F(Publisher, TheRecordingStateFollowsTheStation) {
+  ASSERT_TRUE(broker.IsReady()) << broker.Error().toStdString();
+  auto publisher = Start();
+  ASSERT_TRUE(probe.WaitFor([&] { return probe.latest.contains(kBase + "recording"); }));
+  EXPECT_EQ(probe.latest.value(kBase + "recording"), "ok");
+  EXPECT_EQ(probe.latest.value(kBase + "recording/waiting"), "0");
+
+  recording = {true, 4, QDateTime(QDate(2026, 6, 15), QTime(9, 45))};
+  publisher->RecordingChanged();
+  ASSERT_TRUE(probe.WaitFor([&] { return probe.latest.value(kBase + "recording") == "behind"; }));
+  probe.Pump(200);
+  QMap<QString, QByteArray> held = Held();
+  EXPECT_EQ(held.value(kBase + "recording"), "behind");
+  EXPECT_EQ(held.value(kBase + "recording/waiting"), "4");
+  EXPECT_EQ(held.value(kBase + "recording/oldest"), "2026-06-15T09:45:00");
+
+  recording = {};
+  publisher->RecordingChanged();
+  ASSERT_TRUE(probe.WaitFor([&] { return probe.latest.value(kBase + "recording") == "ok"; }));
+  probe.Pump(200);
+  held = Held();
+  EXPECT_EQ(held.value(kBase + "recording/waiting"), "0");
+  EXPECT_FALSE(held.contains(kBase + "recording/oldest"));
 }
 
 TEST_F(Publisher, DiscoveryConfigsFollowTheInverterList) {
