@@ -257,6 +257,8 @@ bool HistoryRecorder::SaveRows(const QDateTime& boundary, bool& busyFlag, bool I
     ok = InTransaction(
         dm_.DetailCon, [&](QString* e) { return rows(boundary, dueSlots, e); }, &LastError);
   }
+  // A connection the server dropped (a restart) is let go: the next save attaches afresh.
+  if (!ok) dm_.DropIfLost(dm_.DetailCon, LastError);
   // After the rows, in the background: the day's first save costs what the others cost.
   if (ok && !batched) RefreshStatistics(boundary.date());
   ui_.ProcessEvents();

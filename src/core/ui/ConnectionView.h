@@ -17,6 +17,9 @@ class ConnectionView {
   virtual void ShowConnectingPanel(bool show) = 0;
   // The link is being made again (lost, or a connection is retried): not online.
   virtual void SetReconnecting(bool /*on*/) {}
+  // A viewer: the history cannot be read; the notice says since when and of when the figures
+  // shown are, in place of the link state. Empty: it can be read again.
+  virtual void SetHistoryNotice(const QString& /*notice*/) {}
 };
 
 }  // namespace qzm

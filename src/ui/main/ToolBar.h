@@ -1,8 +1,9 @@
 #pragma once
 // The tool bar under the caption bar: the port-status lamp, the task labels with their busy
-// animation, the connection state with the time of the last completed cycle, the system menu
-// button, "Generating List" and the patrol button. It shows the connection indications the
-// link reports (including the connecting panel it is given).
+// animation, the connection state with the time of the last completed cycle (in its place a
+// viewer's notice while it cannot read the history), the system menu button, "Generating
+// List" and the patrol button. It shows the connection indications the link reports
+// (including the connecting panel it is given).
 
 #include "CoalescedRefresh.h"
 #include "core/SharedState.h"
@@ -31,6 +32,7 @@ class ToolBar : public QWidget, public ConnectionView {
   // ConnectionView.
   void SetConnected(bool connected) override;
   void SetReconnecting(bool on) override;
+  void SetHistoryNotice(const QString& notice) override;
   // The task labels follow within kTaskDelayMs, once for all the commands in between.
   void SetTaskStatus(bool busy, const QString& running, const QString& waiting) override;
   static constexpr int kTaskDelayMs = 200;
@@ -65,6 +67,7 @@ class ToolBar : public QWidget, public ConnectionView {
   ConnectingPanel& connecting_;
   bool connected_ = false;
   bool reconnecting_ = false;
+  QString historyNotice_;
   void showTasks();
   struct Tasks {
     bool busy = false;
