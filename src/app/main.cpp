@@ -251,7 +251,9 @@ int main(int argc, char** argv) {
   prepareWindow(window);
   window.show();  // the first show loads the settings and connects
   if (window.StartFailed()) return 1;
-  ViewerRefresh refresh(state, clock, services.dataModule(), [&] { window.RefreshFromStation(); });
+  const StationUi screen = window.Ui();
+  ViewerRefresh refresh(state, clock, services.dataModule(), screen.log, screen.connection,
+                        [&] { return window.RefreshFromStation(); });
   if (installation.Viewer) refresh.Start();
   if (!resourceError.isEmpty()) window.AddStatusLog(resourceError, LogColour::Red);
   return ended ? 0 : app->exec();

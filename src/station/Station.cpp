@@ -55,9 +55,7 @@ void Station::UseDiscoveryPorts(quint16 localPort, quint16 modulePort) {
 }
 
 void Station::StartDatabaseEngine() {
-  dm_->SetupSysCon();
-  dm_->ConnectSys(true);
-  dm_->ConnectSys(false);
+  dm_->StartEngine();
 }
 
 bool Station::isConnected() const {

@@ -107,7 +107,58 @@ bool TDM::Connect(QSqlDatabase& con, bool open, bool reconnect) {
     LastError = DescribeOpenError(state_, install_, name, con.lastError().text());
     return false;
   }
+  if (!wireChecked_ && !startingEngine_ && IsServerDatabase(name)) CheckWireEncryption(con);
   if (&con != &SysCon) PrepareYearFile(con);
+  return true;
+}
+
+void TDM::StartEngine() {
+  startingEngine_ = true;
+  SetupSysCon();
+  ConnectSys(true);
+  ConnectSys(false);
+  startingEngine_ = false;
+}
+
+void TDM::CheckWireEncryption(QSqlDatabase& con) {
+  wireChecked_ = true;
+  QString encrypted;
+  {
+    QSqlQuery q(con);
+    q.setForwardOnly(true);
+    // Firebird 3 and later; an older server does not know the variable and is not judged.
+    if (q.exec(QStringLiteral(
+            "SELECT RDB$GET_CONTEXT('SYSTEM', 'WIRE_ENCRYPTED') FROM RDB$DATABASE")) &&
+        q.next())
+      encrypted = q.value(0).toString().trimmed().toUpper();
+  }
+  if (encrypted != QLatin1String("FALSE")) return;
+  const QString name = con.databaseName();
+  ui_.AddStatusLog(TextTable::fill(state_.LangText(1059),
+                                   {{QStringLiteral("s%"), name.left(name.indexOf(':'))}}),
+                   LogColour::Red);
+}
+
+bool TDM::IsLostConnection(const QString& error) {
+  // The client's words for an attachment that is gone (Firebird's messages: net_read_err,
+  // net_write_err, att_shutdown, shutdown, lost_db_connection, network_error, bad_db_handle).
+  static const char* const kLost[] = {
+      "Error reading data from the connection",
+      "Error writing data to the connection",
+      "shutdown",  // connection shutdown, database ... shutdown, server is shutdown
+      "connection lost",
+      "Unable to complete network request",
+      "no active connection",
+  };
+  const QString words = error.simplified();
+  for (const char* lost : kLost)
+    if (words.contains(QLatin1String(lost), Qt::CaseInsensitive)) return true;
+  return false;
+}
+
+bool TDM::DropIfLost(QSqlDatabase& con, const QString& error) {
+  if (!con.isOpen() || !IsLostConnection(error)) return false;
+  con.close();
   return true;
 }
 

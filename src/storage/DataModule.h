@@ -50,6 +50,18 @@ class TDM {
   bool ConnectDetail(bool open, bool reconnect = false);
   bool Connect(QSqlDatabase& con, bool open, bool reconnect = false);
 
+  // Attaches to the system database and lets it go at once, so the database engine is loaded
+  // (with its signal handlers) before the start-up. Not yet the run's first connection: the
+  // wire check below waits for the start-up's own, whose line the window keeps.
+  void StartEngine();
+
+  // `error` (a failed statement's words on `con`) says the connection is gone: the server
+  // restarted or shut it down, or the network dropped it. Qt still holds such a connection
+  // open and every statement on it fails, so it is closed here and its next Connect attaches
+  // afresh. True when it was dropped. Call it with the failed query finished.
+  bool DropIfLost(QSqlDatabase& con, const QString& error);
+  static bool IsLostConnection(const QString& error);
+
   // Name of the year file, made from the year-file schema when missing (never overwriting;
   // a viewer makes none); empty with LastError when the folder or the file cannot be made.
   QString OpenYearFile(int year);
@@ -75,6 +87,12 @@ class TDM {
  private:
   void Setup(QSqlDatabase& con, const QString& path);
   void PrepareYearFile(QSqlDatabase& con);
+  // The first connection of the run to a database on a server: a connection that is not
+  // encrypted (the server's WireCrypt = Disabled) is said once, in red.
+  void CheckWireEncryption(QSqlDatabase& con);
+
+  bool wireChecked_ = false;  // the run's first server connection was looked at
+  bool startingEngine_ = false;
 
   mutable QSet<QString> serverFiles_;  // year files found on the server in this run
   QSet<QString> preparedFiles_;        // year files looked at in this run, built or not

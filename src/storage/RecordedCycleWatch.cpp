@@ -1,7 +1,10 @@
 #include "RecordedCycleWatch.h"
 
+#include <QDir>
 #include <QSqlError>
 #include <QSqlQuery>
+
+#include <utility>
 
 #include "core/Clock.h"
 #include "core/SharedState.h"
@@ -14,8 +17,11 @@ RecordedCycleWatch::RecordedCycleWatch(SharedState& state, Clock& clock, TDM& dm
 
 bool RecordedCycleWatch::Poll() {
   QDateTime newest;
-  if (!ReadNewest(&newest)) return false;
-  const bool changed = polled_ && newest != newest_;
+  if (!ReadNewest(&newest)) {
+    failing_ = true;
+    return false;
+  }
+  const bool changed = std::exchange(failing_, false) || (polled_ && newest != newest_);
   polled_ = true;
   newest_ = newest;
   return changed;
@@ -31,17 +37,31 @@ bool RecordedCycleWatch::ReadNewest(QDateTime* newest) {
     state_.CurDataYear = year;
     dm_.SetupDetailCon(file);
   }
-  if (!dm_.ConnectDetail(true)) {
-    LastError = dm_.LastError;
-    return false;
+  // A connection the server dropped (a restart between two looks) is attached again at once,
+  // once: the look then reads as if nothing had happened.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if (!dm_.ConnectDetail(true)) {
+      LastError = dm_.LastError;
+      return false;
+    }
+    QString error;
+    {
+      QSqlQuery q(dm_.DetailCon);
+      q.setForwardOnly(true);
+      if (q.exec(QStringLiteral("SELECT MAX(MIDATE) FROM TOTALPOWER")) && q.next()) {
+        *newest = q.value(0).toDateTime();
+        return true;
+      }
+      error = q.lastError().text().simplified();
+    }
+    LastError =
+        QDir::toNativeSeparators(dm_.DetailCon.databaseName()) + QStringLiteral(": ") + error;
+    const bool lost = dm_.DropIfLost(dm_.DetailCon, error);
+    // Whatever went wrong, the next look starts from a fresh attachment.
+    dm_.ConnectDetail(false);
+    if (!lost) return false;
   }
-  QSqlQuery q(dm_.DetailCon);
-  if (!q.exec(QStringLiteral("SELECT MAX(MIDATE) FROM TOTALPOWER")) || !q.next()) {
-    LastError = q.lastError().text();
-    return false;
-  }
-  *newest = q.value(0).toDateTime();
-  return true;
+  return false;
 }
 
 }  // namespace qzm

@@ -108,9 +108,9 @@ bool FirebirdServer::Start(QString* error) {
                             "RemoteBindAddress = 127.0.0.1\n"
                             "SecurityDatabase = %2\n"
                             "ServerMode = Super\n"
-                            "WireCrypt = Required\n")
+                            "WireCrypt = %3\n")
                  .arg(port_)
-                 .arg(security)
+                 .arg(security, wireCrypt_)
                  .toUtf8());
   conf.close();
   QFile(base.filePath(QStringLiteral("root/databases.conf"))).open(QIODevice::WriteOnly);
@@ -126,6 +126,15 @@ bool FirebirdServer::Start(QString* error) {
                error))
     return false;
 
+  return Launch(error);
+}
+
+bool FirebirdServer::Restart(QString* error) {
+  Stop();
+  return Launch(error);
+}
+
+bool FirebirdServer::Launch(QString* error) {
   process_.setProcessEnvironment(Environment());
   process_.setProcessChannelMode(QProcess::MergedChannels);
   process_.start(kServerBinary, {});
@@ -153,7 +162,9 @@ bool FirebirdServer::Start(QString* error) {
 void FirebirdServer::Stop() {
   if (process_.state() == QProcess::NotRunning) return;
   process_.terminate();
-  if (!process_.waitForFinished(10000)) {
+  // With clients attached the server now and then takes the signal and never ends (its
+  // listener sleeps on): after a moment it is killed, which its clients see alike.
+  if (!process_.waitForFinished(1000)) {
     process_.kill();
     process_.waitForFinished(5000);
   }

@@ -2,17 +2,22 @@
 // A real Firebird server for a test, run as the test's own child process: its own root folder
 // (the packaged plugins and messages, a firebird.conf of its own), lock, temp and data folders,
 // a security database with a known SYSDBA password, listening on a free loopback port. The
-// system's service and port 3050 are never used. Stopped and removed when destroyed.
+// system's service and port 3050 are never used. Stopped and removed when destroyed. It can be
+// stopped and started again on the same folders and port (a server restart as clients see it).
 
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
 
+#include <utility>
+
 namespace qzm {
 
 class FirebirdServer {
  public:
-  FirebirdServer() = default;
+  // `wireCrypt`: the server's WireCrypt setting (Required, Enabled or Disabled).
+  explicit FirebirdServer(QString wireCrypt = QStringLiteral("Required"))
+      : wireCrypt_(std::move(wireCrypt)) {}
   ~FirebirdServer();
   FirebirdServer(const FirebirdServer&) = delete;
   FirebirdServer& operator=(const FirebirdServer&) = delete;
@@ -24,6 +29,9 @@ class FirebirdServer {
   // reason (and the server's output) when it does not listen within a few seconds.
   bool Start(QString* error);
   void Stop();
+  // Starts the server again (stopped first when it runs) with its configuration, data and
+  // port: connections made before are broken, the databases are kept. False with the reason.
+  bool Restart(QString* error);
 
   QString Server() const;  // "127.0.0.1/port", as the station's [Database] Server setting
   quint16 Port() const { return port_; }
@@ -44,8 +52,11 @@ class FirebirdServer {
 
  private:
   bool RunIsql(const QStringList& args, const QByteArray& input, QString* error) const;
+  // Runs the server on the prepared folders until it listens.
+  bool Launch(QString* error);
   QProcessEnvironment Environment() const;
 
+  const QString wireCrypt_;
   QTemporaryDir dir_;
   QProcess process_;
   quint16 port_ = 0;

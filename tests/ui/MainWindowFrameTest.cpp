@@ -205,6 +205,27 @@ TEST_F(MainWindowFrameTest, TheToolBarSaysWhileTheHistoryIsBehind) {
   EXPECT_FALSE(bar->lblRecording->isVisibleTo(bar));
 }
 
+TEST_F(MainWindowFrameTest, AViewersHistoryNoticeTakesTheLinkStatesPlaceUntilItGoes) {
+  ToolBar* bar = form.toolBar;
+  ConnectionView& view = form.Ui().connection;
+  state.LastCycleEnd = QDateTime(QDate(2026, 6, 1), QTime(10, 35));
+  bar->iPortStatus->Blink();
+  const QString linkState = bar->lblLinkState->text();
+  const QColor colour = bar->lblLinkState->palette().color(QPalette::WindowText);
+  const QString notice =
+      QStringLiteral("History server not reachable since 12:05; figures of 12:00");
+  view.SetHistoryNotice(notice);
+  EXPECT_EQ(bar->lblLinkState->text(), notice);
+  EXPECT_NE(bar->lblLinkState->palette().color(QPalette::WindowText), colour);
+  // The lamp's blink and a language switch show the link state again: the notice stays.
+  bar->iPortStatus->Blink();
+  form.IniUILanguage();
+  EXPECT_EQ(bar->lblLinkState->text(), notice);
+  view.SetHistoryNotice(QString());
+  EXPECT_EQ(bar->lblLinkState->text(), linkState);
+  EXPECT_EQ(bar->lblLinkState->palette().color(QPalette::WindowText), colour);
+}
+
 TEST_F(MainWindowFrameTest, TaskLabelsFollowTheQueuesAsTheLinkCountsThem) {
   Calibration calibration;
   NoRecording recording;

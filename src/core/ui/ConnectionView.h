@@ -21,6 +21,9 @@ class ConnectionView {
   // The history is behind the polling by `waiting` cycles, the oldest stamped `oldest`;
   // 0: it keeps up.
   virtual void SetRecordingBehind(int /*waiting*/, const QDateTime& /*oldest*/) {}
+  // A viewer: the history cannot be read; the notice says since when and of when the figures
+  // shown are, in place of the link state. Empty: it can be read again.
+  virtual void SetHistoryNotice(const QString& /*notice*/) {}
 };
 
 }  // namespace qzm

@@ -432,16 +432,17 @@ void TMainForm::RequestClose() {
   bExitSys = false;  // still here: the exit question was answered No
 }
 
-void TMainForm::RefreshFromStation() {
-  if (bFirstShow || startFailed_) return;
+bool TMainForm::RefreshFromStation() {
+  if (bFirstShow || startFailed_) return false;
   if (!actions_.session.loadSettings()) {
     AddStatusLog(actions_.session.loadError(), LogColour::Red);
-    return;
+    return false;
   }
   panels->ShowInitialTotals();
   SetList();
   emit chartSubjectChanged();
   reports_.ReloadEnergyList();
+  return true;
 }
 
 // --- first show ---

@@ -149,8 +149,9 @@ class TMainForm : public BorderlessWindow,
   void HideToTray();
   void LeaveTray();
   // A viewer: the station recorded another cycle. The settings, the status list and the
-  // totals are read again, the grid, the charts and an open energy list follow.
-  void RefreshFromStation();
+  // totals are read again, the grid, the charts and an open energy list follow. False when
+  // the settings could not be read (said in the status log).
+  bool RefreshFromStation();
 
  signals:
   // The chart subject (plant or selected inverter) changed: the charts reload for today.

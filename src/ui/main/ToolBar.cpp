@@ -16,6 +16,8 @@ namespace qzm {
 namespace {
 
 constexpr int kHeight = 40;
+const QColor kLinkStateColour(230, 230, 230);
+const QColor kNoticeColour(255, 170, 60);  // the viewer's history notice
 
 QLabel* Label(QWidget* parent, const char* name, int pixelSize, const QColor& colour) {
   auto* l = new QLabel(parent);
@@ -67,6 +69,7 @@ ToolBar::ToolBar(const SharedState& state, ConnectingPanel& connecting, QWidget*
   lblLinkState = Label(this, "lblLinkState", 12, QColor(230, 230, 230));
   lblRecording = Label(this, "lblRecording", 12, QColor(255, 120, 100));
   lblRecording->hide();
+  lblLinkState = Label(this, "lblLinkState", 12, kLinkStateColour);
 
   SystemPopMenu = new QMenu(this);
   SystemPopMenu->setObjectName(QStringLiteral("SystemPopMenu"));
@@ -138,6 +141,14 @@ void ToolBar::showRecording() {
        {QStringLiteral("d%"), recordingOldest_.toString(QStringLiteral("MM-dd hh:mm"))}}));
 }
 
+void ToolBar::SetHistoryNotice(const QString& notice) {
+  historyNotice_ = notice;
+  QPalette pal = lblLinkState->palette();
+  pal.setColor(QPalette::WindowText, notice.isEmpty() ? kLinkStateColour : kNoticeColour);
+  lblLinkState->setPalette(pal);
+  ShowLinkState();
+}
+
 void ToolBar::SetTaskStatus(bool busy, const QString& running, const QString& waiting) {
   tasks_ = {busy, running, waiting};
   taskRefresh_->Request(1);
@@ -173,6 +184,11 @@ void ToolBar::IniUILanguage() {
 }
 
 void ToolBar::ShowLinkState() {
+  // A viewer that cannot read the history says so, and of when its figures are, in its place.
+  if (!historyNotice_.isEmpty()) {
+    lblLinkState->setText(historyNotice_);
+    return;
+  }
   QString text = reconnecting_ ? state_.LangText(1023)
                  : connected_  ? state_.LangText(29).trimmed()
                                : state_.LangText(314);

@@ -1,8 +1,9 @@
 #pragma once
 // The tool bar under the caption bar: the port-status lamp, the task labels with their busy
-// animation, the connection state with the time of the last completed cycle, the system menu
-// button, "Generating List" and the patrol button. It shows the connection indications the
-// link reports (including the connecting panel it is given).
+// animation, the connection state with the time of the last completed cycle (in its place a
+// viewer's notice while it cannot read the history), the system menu button, "Generating
+// List" and the patrol button. It shows the connection indications the link reports
+// (including the connecting panel it is given).
 
 #include "CoalescedRefresh.h"
 #include "core/SharedState.h"
@@ -32,6 +33,7 @@ class ToolBar : public QWidget, public ConnectionView {
   void SetConnected(bool connected) override;
   void SetReconnecting(bool on) override;
   void SetRecordingBehind(int waiting, const QDateTime& oldest) override;
+  void SetHistoryNotice(const QString& notice) override;
   // The task labels follow within kTaskDelayMs, once for all the commands in between.
   void SetTaskStatus(bool busy, const QString& running, const QString& waiting) override;
   static constexpr int kTaskDelayMs = 200;
@@ -70,6 +72,7 @@ class ToolBar : public QWidget, public ConnectionView {
   int recordingWaiting_ = 0;
   QDateTime recordingOldest_;
   void showRecording();
+  QString historyNotice_;
   void showTasks();
   struct Tasks {
     bool busy = false;

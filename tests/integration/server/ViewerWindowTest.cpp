@@ -69,10 +69,12 @@ TEST_F(ServerRecording, ViewerWindowNeverTalksToTheModemRefreshesAfterACycleAndW
   EXPECT_TRUE(sim.FrameLog().isEmpty()) << sim.FrameLog().join(' ').toStdString();
 
   int refreshes = 0;
-  ViewerRefresh refresh(state, viewerClock, services.dataModule(), [&] {
-    ++refreshes;
-    window.RefreshFromStation();
-  });
+  const StationUi screen = window.Ui();
+  ViewerRefresh refresh(state, viewerClock, services.dataModule(), screen.log, screen.connection,
+                        [&] {
+                          ++refreshes;
+                          return window.RefreshFromStation();
+                        });
   refresh.Poll();
   EXPECT_EQ(refreshes, 0);
 

@@ -44,8 +44,10 @@ class RecordingUi : public SilentScreen {
     if (onProcessEvents) onProcessEvents();
   }
   void RequestClose() override { ++closeRequests; }
+  void SetHistoryNotice(const QString& notice) override { notices << notice; }
 
   std::vector<Line> log;
+  QStringList notices;  // the viewer's history notices, in order ("" when it went)
   QStringList boxes;
   std::function<void()> onProcessEvents;  // what arrives while a save lets events through
   bool answer = true;
