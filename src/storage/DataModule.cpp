@@ -17,6 +17,7 @@
 #include "core/TextTable.h"
 #include "storage/DatabaseLocation.h"
 #include "storage/InstallationPaths.h"
+#include "storage/YearFileMaker.h"
 #include "storage/YearFileSchema.h"
 
 namespace qzm {
@@ -153,10 +154,7 @@ bool TDM::ConnectDetail(bool open, bool reconnect) {
 }
 
 QString TDM::YearFilePath(int year) const {
-  const QString file =
-      QString::number(year).rightJustified(4, QLatin1Char('0')) + QStringLiteral(".fdb");
-  if (OnServer(install_)) return ServerDatabaseName(install_, file);
-  return install_.HomeDir + kDataDir + file;
+  return qzm::YearFilePath(install_, year);
 }
 
 QString TDM::ExistingYearFile(int year) const {
@@ -173,20 +171,23 @@ QString TDM::ExistingYearFile(int year) const {
 QString TDM::OpenYearFile(int year) {
   // A viewer makes nothing: a year without a file has no history for it.
   if (install_.Viewer) return ExistingYearFile(year);
-  const QString path = YearFilePath(year);
-  if (!OnServer(install_) && !QDir().mkpath(install_.HomeDir + kDataDir)) {
-    LastError =
-        QStringLiteral("cannot create ") + QDir::toNativeSeparators(install_.HomeDir + kDataDir);
+  const QString known = YearFilePath(year);
+  // A file found whole in this run is not looked at again while it is there.
+  if (wholeFiles_.contains(known) && (OnServer(install_) || QFileInfo::exists(known))) return known;
+  // Made by the schema, here and on a server alike; never replacing a file, and a file that a
+  // cut-off making left is made again (the status log says so).
+  QString path, error, note;
+  const bool ok = EnsureYearFile(install_, year, &path, &error, &note);
+  if (!note.isEmpty())
+    ui_.AddStatusLog(TextTable::fill(state_.LangText(1059), {{QStringLiteral("e%"), note}}),
+                     ok ? LogColour::Normal : LogColour::Red);
+  if (!ok) {
+    LastError = DescribeOpenError(state_, install_, path, error);
     return {};
   }
-  if (!ExistingYearFile(year).isEmpty()) return path;
-  // Made by the schema, here and on a server alike; a file made meanwhile is never replaced.
-  QString error;
-  if (CreateYearFile(path, LoginOf(install_), install_.DBReaders, &error) ||
-      !ExistingYearFile(year).isEmpty())
-    return path;
-  LastError = DescribeOpenError(state_, install_, path, error);
-  return {};
+  wholeFiles_.insert(path);
+  if (OnServer(install_)) serverFiles_.insert(path);
+  return path;
 }
 
 bool TDM::CloseDatabases() {
