@@ -213,9 +213,10 @@ QString ServerAdvice(const QString& path, const QString& engineText) {
   if (!LooksUnfinished(engineText, true)) return {};
   const QString file = path.mid(path.indexOf(QLatin1Char(':')) + 1);
   return QStringLiteral(
-             " — the file seems left by a making of it that was cut off (a full disk "
-             "or a cut at that moment). Delete %1 on the server once the cause is "
-             "put right; the station makes it again.")
+             " — it looks like a file whose making was cut off (a full disk, or a "
+             "cut at that moment), which holds no history: delete %1 on the server "
+             "once the cause is put right, and the station makes it again (a file "
+             "that held history is to be restored from a backup instead).")
       .arg(file);
 }
 
