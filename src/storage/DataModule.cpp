@@ -177,13 +177,19 @@ QString TDM::OpenYearFile(int year) {
   // Made by the schema, here and on a server alike; never replacing a file, and a file that a
   // cut-off making left is made again (the status log says so).
   QString path, error, note;
-  const bool ok = EnsureYearFile(install_, year, &path, &error, &note);
+  bool leftAlone = false;
+  const bool ok = EnsureYearFile(install_, year, &path, &error, &note, &leftAlone);
   if (!note.isEmpty())
     ui_.AddStatusLog(TextTable::fill(state_.LangText(1059), {{QStringLiteral("e%"), note}}),
                      ok ? LogColour::Normal : LogColour::Red);
   if (!ok) {
     LastError = DescribeOpenError(state_, install_, path, error);
-    return {};
+    // A damaged file that was there is named by its readers with the engine's reason, as any
+    // file that cannot be opened (the totals are not loaded, the saves fail); on a server the
+    // status log also says what to do about it.
+    if (!leftAlone) return {};
+    if (OnServer(install_)) ui_.AddStatusLog(LastError, LogColour::Red);
+    return path;
   }
   wholeFiles_.insert(path);
   if (OnServer(install_)) serverFiles_.insert(path);

@@ -53,7 +53,9 @@ class TDM {
   // Name of the year file, made from the year-file schema when missing (never overwriting;
   // a viewer makes none). A file that a cut-off making left is made again, and the status log
   // says so (EnsureYearFile). Empty with LastError (the real cause, named by
-  // DescribeOpenError) when the folder or the file cannot be made or the file cannot be used.
+  // DescribeOpenError) when the folder or the file cannot be made. A damaged file that was
+  // there is left alone and returned with LastError set: its readers name the engine's reason
+  // (on a server the status log says what to do about it as well).
   QString OpenYearFile(int year);
   // Path of the year file when it exists, else empty. Everything but the recorder reads through
   // this: a year without a file has no history, and looking at it makes no file.

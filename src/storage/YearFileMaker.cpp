@@ -146,7 +146,8 @@ bool MakeFolder(const QString& folder, QString* error) {
                          .arg(Shown(folder), QString::fromLocal8Bit(std::strerror(code))));
 }
 
-bool EnsureLocal(const Installation& install, const QString& path, QString* error, QString* note) {
+bool EnsureLocal(const Installation& install, const QString& path, QString* error, QString* note,
+                 bool* leftAlone) {
   const QString folder = QFileInfo(path).absolutePath();
   if (!MakeFolder(folder, error)) return false;
   // Looking, moving aside and making are one step per folder: no other maker in this process or
@@ -160,13 +161,16 @@ bool EnsureLocal(const Installation& install, const QString& path, QString* erro
       case Found::Whole:
         return true;
       case Found::Unusable:
+        *leftAlone = true;
         return Fail(error, look.why);
       case Found::Unfinished: {
         QString keptAs, why;
-        if (!MoveAside(path, &keptAs, &why))
+        if (!MoveAside(path, &keptAs, &why)) {
+          *leftAlone = true;
           return Fail(error, QStringLiteral("%1 was left unfinished by a making that was cut off "
                                             "(%2), and %3")
                                  .arg(Shown(path), look.why, why));
+        }
         *note = QStringLiteral(
                     "%1 was left unfinished by a making that was cut off (%2); it was "
                     "kept as %3 and made again.")
@@ -220,7 +224,8 @@ QString ServerAdvice(const QString& path, const QString& engineText) {
       .arg(file);
 }
 
-bool EnsureServer(const Installation& install, const QString& path, QString* error, QString* note) {
+bool EnsureServer(const Installation& install, const QString& path, QString* error, QString* note,
+                  bool* leftAlone) {
   // The station's own makers take turns; another station on the same folder is not expected.
   static std::mutex making;
   const std::lock_guard<std::mutex> turn(making);
@@ -238,10 +243,12 @@ bool EnsureServer(const Installation& install, const QString& path, QString* err
       case Found::Whole:
         return true;
       case Found::Unfinished:  // not dropped
+        *leftAlone = true;
         return Fail(error, QStringLiteral("%1 was left unfinished by a making that was cut off "
                                           "(%2); it cannot be made again while it is there")
                                .arg(path, look.why));
       case Found::Unusable:
+        *leftAlone = true;
         return Fail(error, look.why + ServerAdvice(path, look.why));
       case Found::Missing: {
         QString why;
@@ -283,12 +290,14 @@ QString YearFilePath(const Installation& install, int year) {
 }
 
 bool EnsureYearFile(const Installation& install, int year, QString* path, QString* error,
-                    QString* note) {
+                    QString* note, bool* leftAlone) {
   const QString file = YearFilePath(install, year);
   if (path) *path = file;
   QString why, repaired;
-  const bool ok = OnServer(install) ? EnsureServer(install, file, &why, &repaired)
-                                    : EnsureLocal(install, file, &why, &repaired);
+  bool left = false;
+  const bool ok = OnServer(install) ? EnsureServer(install, file, &why, &repaired, &left)
+                                    : EnsureLocal(install, file, &why, &repaired, &left);
+  if (leftAlone) *leftAlone = !ok && left;
   Scrub(&why, install.DBPassword);
   Scrub(&repaired, install.DBPassword);
   if (note) *note = repaired;

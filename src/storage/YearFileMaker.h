@@ -44,7 +44,10 @@ inline constexpr qint64 kUnfinishedYearFileLimit = 4 * 1024 * 1024;
 // is left as it is and named with the engine's reason;
 // a server's file that cannot be attached is named with the engine's reason and, when it looks
 // unfinished, what to do (delete it on the server; the station makes it again).
+// *leftAlone (optional; false when true is returned): the failure is a file that was there and
+// is left as it is (damaged, or on a server one that cannot be attached), not a making that
+// failed; its readers may still open it to name the engine's reason.
 bool EnsureYearFile(const Installation& install, int year, QString* path, QString* error,
-                    QString* note);
+                    QString* note, bool* leftAlone = nullptr);
 
 }  // namespace qzm

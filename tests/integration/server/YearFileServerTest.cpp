@@ -95,9 +95,13 @@ TEST_F(ServerYearFiles, AFullDiskNamesNoSpaceAndTheFileTheServerLeaves) {
   EXPECT_TRUE(error.contains("the server left an unfinished " + left)) << error.toStdString();
   EXPECT_TRUE(error.contains("Delete it on the server")) << error.toStdString();
 
-  // Every later start names the file, the server's reason and what to do.
+  // Every later start names the file, the server's reason and what to do, and leaves it there.
+  bool leftAlone = false;
+  EXPECT_FALSE(EnsureYearFile(install, 2027, &path, &error, &note, &leftAlone));
+  EXPECT_TRUE(leftAlone);
+  EXPECT_TRUE(error.contains("delete " + left + " on the server")) << error.toStdString();
   Stack station(home_.path(), clock, false);
-  EXPECT_EQ(station.dm->OpenYearFile(2027), "");
+  EXPECT_EQ(station.dm->OpenYearFile(2027), path);
   const QString message = station.dm->LastError;
   EXPECT_TRUE(message.contains(Server().Server())) << message.toStdString();
   EXPECT_TRUE(message.contains(left)) << message.toStdString();
@@ -106,7 +110,10 @@ TEST_F(ServerYearFiles, AFullDiskNamesNoSpaceAndTheFileTheServerLeaves) {
       << message.toStdString();
   EXPECT_TRUE(message.contains("delete " + left + " on the server")) << message.toStdString();
   EXPECT_FALSE(message.contains(Server().Password()));
+  ASSERT_EQ(station.ui.log.size(), 1u);
+  EXPECT_EQ(station.ui.log[0].text, message);
   EXPECT_TRUE(QFile::exists(left));
+  station.dm->CloseDatabases();
 
   // Deleted there and with room again, the file is made.
   ASSERT_TRUE(QFile::remove(left));

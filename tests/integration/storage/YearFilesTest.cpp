@@ -371,17 +371,30 @@ TEST_F(YearFileMaking, ADamagedFileThatMayHoldHistoryIsLeftAloneAndNamed) {
   ASSERT_TRUE(QFile::rename(file, Path()));
   const QByteArray damaged = Hash(Path());
   QString error, note;
-  EXPECT_FALSE(Ensure(&error, &note));
+  bool leftAlone = false;
+  QString path;
+  EXPECT_FALSE(EnsureYearFile(install, kYear, &path, &error, &note, &leftAlone));
+  EXPECT_TRUE(leftAlone);
   EXPECT_TRUE(error.contains("is not a valid database")) << error.toStdString();
   EXPECT_EQ(note, "");
   EXPECT_EQ(Hash(Path()), damaged);
   EXPECT_EQ(DataFiles(), QStringList{QString::number(kYear) + ".fdb"});
 
-  // The data module names the file and the reason.
-  EXPECT_EQ(dm->OpenYearFile(kYear), "");
+  // The data module gives it to its readers, which name the file and the reason, as for any
+  // file that cannot be opened: the start-up's totals are not loaded.
+  EXPECT_EQ(dm->OpenYearFile(kYear), Path());
   EXPECT_TRUE(dm->LastError.contains(QDir::toNativeSeparators(Path())))
       << dm->LastError.toStdString();
   EXPECT_TRUE(dm->LastError.contains("is not a valid database")) << dm->LastError.toStdString();
+  SetNow(kYear, 1, 1, 0, 5);
+  ASSERT_TRUE(settings->LoadSettings());
+  EXPECT_FALSE(recorder->TotalsLoaded);
+  ASSERT_EQ(ui.boxes.size(), 1);
+  EXPECT_TRUE(
+      ui.boxes[0].startsWith("Cannot read the history file " + QDir::toNativeSeparators(Path())))
+      << ui.boxes[0].toStdString();
+  EXPECT_TRUE(ui.boxes[0].contains("is not a valid database")) << ui.boxes[0].toStdString();
+  dm.reset();
   EXPECT_EQ(Hash(Path()), damaged);
 }
 
@@ -390,8 +403,10 @@ TEST_F(YearFileMaking, ADamagedFileThatMayHoldHistoryIsLeftAloneAndNamed) {
 TEST_F(YearFileMaking, AFullDiskNamesNoSpaceAndLeavesNothing) {
   SmallDisk disk(install.HomeDir + "Data", "1m");
   if (!disk.unavailable().isEmpty()) GTEST_SKIP() << disk.unavailable().toStdString();
-  QString error, note;
-  EXPECT_FALSE(Ensure(&error, &note));
+  QString error, note, path;
+  bool leftAlone = true;
+  EXPECT_FALSE(EnsureYearFile(install, kYear, &path, &error, &note, &leftAlone));
+  EXPECT_FALSE(leftAlone);
   EXPECT_TRUE(error.contains("No space left on device")) << error.toStdString();
   EXPECT_EQ(DataFiles(), QStringList{});
 
