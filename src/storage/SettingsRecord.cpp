@@ -104,7 +104,7 @@ bool SettingsRecord::LoadSettings() {
   dm_.SetupSysCon();
   const QString yearFile = dm_.OpenYearFile(state_.CurDataYear);
   // A viewer's year without a file is a year the station has not recorded yet. The box names
-  // the file and the real cause (no space, no permission, the engine's reason for a damaged file).
+  // the file and the real cause of a failed making (no space, no permission, the server's error).
   if (yearFile.isEmpty() && !dm_.installation().Viewer) {
     ui_.ShowBox(state_.LangText(4), state_.LangText(131) + QLatin1Char(' ') + dm_.LastError,
                 BoxIcon::Warning);
