@@ -17,6 +17,7 @@
 #include "core/TextTable.h"
 #include "storage/DatabaseLocation.h"
 #include "storage/InstallationPaths.h"
+#include "storage/YearFileMaker.h"
 #include "storage/YearFileSchema.h"
 
 namespace qzm {
@@ -204,10 +205,7 @@ bool TDM::ConnectDetail(bool open, bool reconnect) {
 }
 
 QString TDM::YearFilePath(int year) const {
-  const QString file =
-      QString::number(year).rightJustified(4, QLatin1Char('0')) + QStringLiteral(".fdb");
-  if (OnServer(install_)) return ServerDatabaseName(install_, file);
-  return install_.HomeDir + kDataDir + file;
+  return qzm::YearFilePath(install_, year);
 }
 
 QString TDM::ExistingYearFile(int year) const {
@@ -224,20 +222,29 @@ QString TDM::ExistingYearFile(int year) const {
 QString TDM::OpenYearFile(int year) {
   // A viewer makes nothing: a year without a file has no history for it.
   if (install_.Viewer) return ExistingYearFile(year);
-  const QString path = YearFilePath(year);
-  if (!OnServer(install_) && !QDir().mkpath(install_.HomeDir + kDataDir)) {
-    LastError =
-        QStringLiteral("cannot create ") + QDir::toNativeSeparators(install_.HomeDir + kDataDir);
-    return {};
-  }
-  if (!ExistingYearFile(year).isEmpty()) return path;
-  // Made by the schema, here and on a server alike; a file made meanwhile is never replaced.
-  QString error;
-  if (CreateYearFile(path, LoginOf(install_), install_.DBReaders, &error) ||
-      !ExistingYearFile(year).isEmpty())
+  const QString known = YearFilePath(year);
+  // A file found whole in this run is not looked at again while it is there.
+  if (wholeFiles_.contains(known) && (OnServer(install_) || QFileInfo::exists(known))) return known;
+  // Made by the schema, here and on a server alike; never replacing a file, and a file that a
+  // cut-off making left is made again (the status log says so).
+  QString path, error, note;
+  bool leftAlone = false;
+  const bool ok = EnsureYearFile(install_, year, &path, &error, &note, &leftAlone);
+  if (!note.isEmpty())
+    ui_.AddStatusLog(TextTable::fill(state_.LangText(1063), {{QStringLiteral("e%"), note}}),
+                     ok ? LogColour::Normal : LogColour::Red);
+  if (!ok) {
+    LastError = DescribeOpenError(state_, install_, path, error);
+    // A damaged file that was there is named by its readers with the engine's reason, as any
+    // file that cannot be opened (the totals are not loaded, the saves fail); on a server the
+    // status log also says what to do about it.
+    if (!leftAlone) return {};
+    if (OnServer(install_)) ui_.AddStatusLog(LastError, LogColour::Red);
     return path;
-  LastError = DescribeOpenError(state_, install_, path, error);
-  return {};
+  }
+  wholeFiles_.insert(path);
+  if (OnServer(install_)) serverFiles_.insert(path);
+  return path;
 }
 
 bool TDM::CloseDatabases() {

@@ -63,12 +63,16 @@ class TDM {
   static bool IsLostConnection(const QString& error);
 
   // Name of the year file, made from the year-file schema when missing (never overwriting;
-  // a viewer makes none); empty with LastError when the folder or the file cannot be made.
+  // a viewer makes none). A file that a cut-off making left is made again, and the status log
+  // says so (EnsureYearFile). Empty with LastError (the real cause, named by
+  // DescribeOpenError) when the folder or the file cannot be made. A damaged file that was
+  // there is left alone and returned with LastError set: its readers name the engine's reason
+  // (on a server the status log says what to do about it as well).
   QString OpenYearFile(int year);
   // Path of the year file when it exists, else empty. Everything but the recorder reads through
   // this: a year without a file has no history, and looking at it makes no file.
   QString ExistingYearFile(int year) const;
-  // Where the year file is (whether it exists or not).
+  // Where the year file is (whether it exists or not): qzm::YearFilePath.
   QString YearFilePath(int year) const;
 
   // At exit: disconnects every connection.
@@ -95,6 +99,7 @@ class TDM {
   bool startingEngine_ = false;
 
   mutable QSet<QString> serverFiles_;  // year files found on the server in this run
+  QSet<QString> wholeFiles_;           // year files OpenYearFile found whole in this run
   QSet<QString> preparedFiles_;        // year files looked at in this run, built or not
   int preparing_ = 0;  // builds under way (another may start while one lets events through)
   SharedState& state_;

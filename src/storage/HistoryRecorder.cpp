@@ -15,7 +15,7 @@
 #include "PastEnergy.h"
 #include "RecordJournal.h"
 #include "StatusList.h"
-#include "YearFileSchema.h"
+#include "YearFileMaker.h"
 #include "core/Clock.h"
 #include "core/Conversions.h"
 #include "core/SharedState.h"
@@ -33,29 +33,14 @@ QString SaveTimeText(const QDateTime& boundary) {
          QLatin1Char(']');
 }
 
-QString YearFileName(const Installation& install, int year) {
-  const QString file =
-      QString::number(year).rightJustified(4, QLatin1Char('0')) + QStringLiteral(".fdb");
-  if (OnServer(install)) return ServerDatabaseName(install, file);
-  return install.HomeDir + kDataDir + file;
-}
-
-// The writer's year files: found, or made from the schema (never over an existing file).
+// The writer's year files: found, or made whole (what a cut-off making left is made again).
 bool MakeYearFile(const Installation& install, int year, bool make, QString* path, QString* error,
                   QString* note) {
-  *path = YearFileName(install, year);
-  if (DatabaseExists(*path, LoginOf(install))) return true;
-  if (!make) return false;
-  if (!OnServer(install) && !QDir().mkpath(install.HomeDir + kDataDir)) {
-    *error =
-        QStringLiteral("cannot create ") + QDir::toNativeSeparators(install.HomeDir + kDataDir);
-    return false;
+  if (!make) {
+    *path = YearFilePath(install, year);
+    return DatabaseExists(*path, LoginOf(install));
   }
-  if (CreateYearFile(*path, LoginOf(install), install.DBReaders, error)) {
-    *note = QDir::toNativeSeparators(*path);
-    return true;
-  }
-  return DatabaseExists(*path, LoginOf(install));
+  return EnsureYearFile(install, year, path, error, note);
 }
 
 bool Prepare(QSqlQuery& q, const QString& sql, QString* error) {

@@ -104,9 +104,11 @@ bool SettingsRecord::LoadSettings() {
 
   dm_.SetupSysCon();
   const QString yearFile = dm_.OpenYearFile(state_.CurDataYear);
-  // A viewer's year without a file is a year the station has not recorded yet.
+  // A viewer's year without a file is a year the station has not recorded yet. The box names
+  // the file and the real cause of a failed making (no space, no permission, the server's error).
   if (yearFile.isEmpty() && !dm_.installation().Viewer) {
-    ui_.ShowBox(state_.LangText(4), state_.LangText(131), BoxIcon::Warning);
+    ui_.ShowBox(state_.LangText(4), state_.LangText(131) + QLatin1Char(' ') + dm_.LastError,
+                BoxIcon::Warning);
     ui_.ProcessEvents();
   }
   dm_.SetupDetailCon(yearFile);
