@@ -37,6 +37,7 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 using namespace qzm;
@@ -129,6 +130,15 @@ std::unique_ptr<StationPublisher> publisherOf(Station& station, const MqttSettin
   auto publisher = std::make_unique<StationPublisher>(station, mqtt, state, clock, log);
   station.Listen(*publisher);
   return publisher;
+}
+
+// The end of a run. A database that stopped answering holds every attachment the station
+// would let go on the way out; what was not written is in the journal, so the process ends
+// at once instead of waiting for it.
+int EndOf(const Station& services, int code) {
+  if (!services.databaseStuck()) return code;
+  std::fflush(nullptr);
+  std::_Exit(code);
 }
 
 }  // namespace
@@ -229,7 +239,7 @@ int main(int argc, char** argv) {
       });
     });
     if (!station.Start()) return 1;
-    return ended ? 0 : app->exec();
+    return EndOf(services, ended ? 0 : app->exec());
   }
 
   splash->show();
@@ -256,5 +266,5 @@ int main(int argc, char** argv) {
                         [&] { return window.RefreshFromStation(); });
   if (installation.Viewer) refresh.Start();
   if (!resourceError.isEmpty()) window.AddStatusLog(resourceError, LogColour::Red);
-  return ended ? 0 : app->exec();
+  return EndOf(services, ended ? 0 : app->exec());
 }

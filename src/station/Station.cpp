@@ -195,6 +195,7 @@ bool Station::exitSaves() {
     screen_->log.AddStatusLog(
         TextTable::fill(state_.LangText(1078), {{QStringLiteral("c%"), QString::number(left)}}),
         LogColour::Red);
+  if (recorder_->DatabaseStuck()) return true;  // the journal keeps what matters
   // The embedded engine can spin for ever in the process's last detach of a year file when
   // nothing else was attached since the start (seen with a stop soon after the start): the
   // exit attaches to the system database first, as its status-list save always did.

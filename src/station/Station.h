@@ -100,6 +100,9 @@ class Station : public LinkControl,
   bool exitSaves() override;
   // The station is ending: the link sends nothing more (the exit saves keep what was answered).
   void stopSending();
+  // The exit found the database not answering: its attachments were left as they are, and
+  // the process should end without letting them go (that would wait for the database too).
+  bool databaseStuck() const { return recorder_ && recorder_->DatabaseStuck(); }
   EnergySource* energySource() override { return energy_.get(); }
   HistorySource* history() override { return reads_.get(); }
 

@@ -59,6 +59,8 @@ class HistoryRecorder : public QObject, public Recording {
   // At exit: writes what it can within timeoutMs; the rest stays in the journal. The number
   // of records left.
   int Finish(int timeoutMs);
+  // Finish found the writer held up inside the database (a server that does not answer).
+  bool DatabaseStuck() const { return writer_.Stuck(); }
   // Forgets every waiting record and empties the journal: the history is being wiped.
   bool Discard();
 

@@ -279,6 +279,7 @@ void RecordWriter::Stop(int timeoutMs) {
     c.wake.notify_all();
     c.done.wait_for(lock, std::chrono::milliseconds(200), [&] { return c.running == 0; });
   }
+  stuck_ = c.running > 0;
   started_ = false;
 }
 

@@ -101,6 +101,9 @@ class RecordWriter : public QObject {
   // in the journal for the next start. A thread still inside the database client then is
   // left to end with the process.
   void Stop(int timeoutMs);
+  // Stop left a thread inside the database client: the database does not answer, and every
+  // other attachment to it would wait as long.
+  bool Stuck() const { return stuck_; }
 
  signals:
   void event(const qzm::WriterEvent& e);
@@ -109,6 +112,7 @@ class RecordWriter : public QObject {
   struct Core;
   std::shared_ptr<Core> core_;
   bool started_ = false;
+  bool stuck_ = false;
 };
 
 }  // namespace qzm
