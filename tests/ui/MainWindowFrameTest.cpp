@@ -200,7 +200,7 @@ TEST_F(MainWindowFrameTest, TheToolBarSaysWhileTheHistoryIsBehind) {
   EXPECT_FALSE(bar->lblRecording->isVisibleTo(bar));
   view.SetRecordingBehind(3, QDateTime(QDate(2026, 6, 15), QTime(10, 5)));
   EXPECT_TRUE(bar->lblRecording->isVisibleTo(bar));
-  EXPECT_EQ(bar->lblRecording->text(), "History behind: 3 cycles since 06-15 10:05");
+  EXPECT_EQ(bar->lblRecording->text(), "History behind since 06-15 10:05 (cycles waiting: 3)");
   view.SetRecordingBehind(0, {});
   EXPECT_FALSE(bar->lblRecording->isVisibleTo(bar));
 }

@@ -323,8 +323,8 @@ TEST_F(StationTest, TheStationSaysWhenTheHistoryFallsBehindAndCatchesUp) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return !h.station.recording().behind; }, 20000));
   const QStringList lines = h.Lines();
   EXPECT_EQ(lines
-                .filter(QStringLiteral("History recording is behind: 1 cycles are waiting, "
-                                       "the oldest of 2027-01-01 00:05."))
+                .filter(QStringLiteral("History recording is behind since 2027-01-01 00:05 "
+                                       "(cycles waiting: 1)."))
                 .size(),
             1)
       << lines.join('\n').toStdString();
