@@ -61,16 +61,21 @@ TDM::~TDM() {
   for (const QString& name : names) QSqlDatabase::removeDatabase(name);
 }
 
+void PointAt(QSqlDatabase& con, const Installation& install, const QString& name) {
+  // No host name: the engine runs in-process and opens a file by its local path; a server,
+  // if any, is in the name ("host/port:path").
+  con.setHostName(QString());
+  con.setPort(install.DBPort);
+  con.setUserName(install.DBUser);
+  con.setPassword(install.DBPassword);
+  con.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
+  con.setDatabaseName(name);
+}
+
 void TDM::Setup(QSqlDatabase& con, const QString& path) {
   BusyCursor busy(ui_);
   if (con.isOpen()) con.close();
-  // No host name: the engine runs in-process and opens the file by its local path.
-  con.setHostName(QString());
-  con.setPort(install_.DBPort);
-  con.setUserName(install_.DBUser);
-  con.setPassword(install_.DBPassword);
-  con.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
-  con.setDatabaseName(path);
+  PointAt(con, install_, path);
 }
 
 void TDM::SetupSysCon() {

@@ -120,6 +120,9 @@ class Columns {
   QSqlRecord record_;
 };
 
+// Points `con` at the database `name` of the installation, with its login (does not connect).
+void PointAt(QSqlDatabase& con, const Installation& install, const QString& name);
+
 // Runs `sql` on `con` with the values bound in order; the error text goes to *error.
 bool ExecBound(QSqlDatabase& con, const QString& sql, const QVariantList& values, QString* error);
 

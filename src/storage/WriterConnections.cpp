@@ -27,13 +27,7 @@ WriterConnections::~WriterConnections() {
 }
 
 bool WriterConnections::Open(QSqlDatabase& con, const QString& name, QString* error) {
-  // As the data module opens its files: no host name (the server, if any, is in the name).
-  con.setHostName(QString());
-  con.setPort(install_.DBPort);
-  con.setUserName(install_.DBUser);
-  con.setPassword(install_.DBPassword);
-  con.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
-  con.setDatabaseName(name);
+  PointAt(con, install_, name);
   if (con.open()) return true;
   if (error) *error = con.lastError().text();
   con.close();
