@@ -5,6 +5,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <mutex>
+
+#include "core/DiskSync.h"
 #include "storage/EmbeddedEngine.h"
 
 namespace qzm {
@@ -86,15 +89,11 @@ bool DatabaseExists(const QString& name, const DatabaseLogin& login) {
   return !StatusText(status).contains(QLatin1String("No such file or directory"));
 }
 
-bool CreateDatabase(const QString& name, const QStringList& statements, QString* error,
-                    const DatabaseLogin& login) {
-  const bool onServer = IsServerDatabase(name);
-  if (!onServer && QFileInfo::exists(name))
-    return Fail(error, QStringLiteral("%1 already exists").arg(name));
-  if (!onServer) PrepareEmbeddedEngine();
+namespace {
 
-  // The embedded engine does not check credentials; the user only names the owner.
-  const QString target = onServer ? name : QFileInfo(name).absoluteFilePath();
+// Creates `target` and runs the statements; a half-built database is dropped again.
+bool Build(const QString& target, bool onServer, const QStringList& statements, QString* error,
+           const DatabaseLogin& login) {
   QByteArray create = "CREATE DATABASE " + Quoted(target) + " USER " + Quoted(login.user);
   if (onServer) create += " PASSWORD " + Quoted(login.password);
   create += " PAGE_SIZE 8192 DEFAULT CHARACTER SET UTF8";
@@ -130,11 +129,40 @@ bool CreateDatabase(const QString& name, const QStringList& statements, QString*
     return true;
   }
   // Dropping detaches as well; a half-built file must not pass for a finished one.
-  if (isc_drop_database(endStatus, &db)) {
-    isc_detach_database(endStatus, &db);
-    if (!onServer) QFile::remove(name);
-  }
+  if (isc_drop_database(endStatus, &db)) isc_detach_database(endStatus, &db);
   return Fail(error, failure);
+}
+
+}  // namespace
+
+bool CreateDatabase(const QString& name, const QStringList& statements, QString* error,
+                    const DatabaseLogin& login) {
+  if (IsServerDatabase(name)) return Build(name, true, statements, error, login);
+
+  // A local file is built under a name of its own and renamed once finished: a full disk or a
+  // kill in the middle never leaves a file under the real name that is no whole database.
+  // The recording's writer and the window may make the same file at once.
+  static std::mutex building;
+  std::lock_guard lock(building);
+  if (QFileInfo::exists(name)) return Fail(error, QStringLiteral("%1 already exists").arg(name));
+  PrepareEmbeddedEngine();
+  // The embedded engine does not check credentials; the user only names the owner.
+  const QString target = QFileInfo(name).absoluteFilePath();
+  const QString part = target + QStringLiteral(".part");
+  QFile::remove(part);  // what a cut left of an earlier try
+  QString failure;
+  if (!Build(part, false, statements, &failure, login)) {
+    QFile::remove(part);
+    // Named as the operator knows the file (the engine names it with links resolved).
+    return Fail(error, failure.replace(QFileInfo(part).fileName(), QFileInfo(target).fileName()));
+  }
+  // Never over a file that is there now.
+  if (!QFile::rename(part, target)) {
+    QFile::remove(part);
+    return Fail(error, QStringLiteral("%1 already exists").arg(name));
+  }
+  SyncFolder(QFileInfo(target).absolutePath(), nullptr);
+  return true;
 }
 
 }  // namespace qzm

@@ -20,8 +20,9 @@ struct DatabaseLogin {
 QStringList SplitSchema(const QString& script);
 
 // Creates `name` as a UTF8 database and runs `statements`, each committed. Refuses to touch an
-// existing database; a half-built one is dropped again on failure. The password never appears
-// in the error text.
+// existing database; a half-built one is dropped again on failure. A local file gets its name
+// only once it is finished (it is built as `name`.part), so no failure or kill leaves an
+// unfinished database under it. The password never appears in the error text.
 bool CreateDatabase(const QString& name, const QStringList& statements, QString* error,
                     const DatabaseLogin& login = {});
 
