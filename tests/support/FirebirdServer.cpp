@@ -125,7 +125,15 @@ bool FirebirdServer::Start(QString* error) {
                    " USING PLUGIN Srp;\nCOMMIT;\n",
                error))
     return false;
+  return Launch(error);
+}
 
+bool FirebirdServer::Restart(QString* error) {
+  Stop();
+  return Launch(error);
+}
+
+bool FirebirdServer::Launch(QString* error) {
   process_.setProcessEnvironment(Environment());
   process_.setProcessChannelMode(QProcess::MergedChannels);
   process_.start(kServerBinary, {});
@@ -150,10 +158,10 @@ bool FirebirdServer::Start(QString* error) {
   return false;
 }
 
-void FirebirdServer::Stop() {
+void FirebirdServer::Stop(int graceMs) {
   if (process_.state() == QProcess::NotRunning) return;
   process_.terminate();
-  if (!process_.waitForFinished(10000)) {
+  if (!process_.waitForFinished(graceMs)) {
     process_.kill();
     process_.waitForFinished(5000);
   }

@@ -23,7 +23,13 @@ class FirebirdServer {
   // Prepares the folders and the security database and starts the server; false with the
   // reason (and the server's output) when it does not listen within a few seconds.
   bool Start(QString* error);
-  void Stop();
+  // Asks the server to end (SIGTERM) and kills it when it has not ended within `graceMs`.
+  void Stop(int graceMs = 10000);
+  // Stops the server if it still runs and starts it again on the same port, folders and
+  // databases, as after a crash or a restart of its machine; false with the reason.
+  bool Restart(QString* error);
+  // The server's process, for the signals a test sends it (SIGKILL, SIGSTOP, SIGCONT).
+  qint64 Pid() const { return process_.processId(); }
 
   QString Server() const;  // "127.0.0.1/port", as the station's [Database] Server setting
   quint16 Port() const { return port_; }
@@ -44,6 +50,8 @@ class FirebirdServer {
 
  private:
   bool RunIsql(const QStringList& args, const QByteArray& input, QString* error) const;
+  // Runs the prepared server and waits until it listens.
+  bool Launch(QString* error);
   QProcessEnvironment Environment() const;
 
   QTemporaryDir dir_;
