@@ -51,6 +51,7 @@ TDM::TDM(SharedState& state, Installation installation, MessageUi& ui)
 }
 
 TDM::~TDM() {
+  CloseSetAside();
   QStringList names;
   for (QSqlDatabase* con : {&SysCon, &DetailCon, &DayCon, &YearCon, &MonthCon}) {
     con->close();
@@ -78,6 +79,25 @@ void TDM::SetupSysCon() {
 void TDM::SetupDetailCon(const QString& path) {
   Setup(DetailCon, path);
 }
+void TDM::FollowDetailCon(const QString& path) {
+  if (DetailCon.isOpen()) {
+    setAside_.push_back(DetailCon);
+    DetailCon = QSqlDatabase::addDatabase(
+        kDriver, prefix_ + QStringLiteral("DetailCon.%1").arg(++detailCons_));
+  }
+  Setup(DetailCon, path);
+}
+
+void TDM::CloseSetAside() {
+  for (QSqlDatabase& con : setAside_) {
+    const QString name = con.connectionName();
+    con.close();
+    con = QSqlDatabase();
+    QSqlDatabase::removeDatabase(name);
+  }
+  setAside_.clear();
+}
+
 void TDM::SetupDayCon(const QString& path) {
   Setup(DayCon, path);
 }
@@ -89,6 +109,8 @@ void TDM::SetupMonthCon(const QString& path) {
 }
 
 bool TDM::Connect(QSqlDatabase& con, bool open, bool reconnect) {
+  // Whoever connects waits for the databases anyway.
+  CloseSetAside();
   if (!open) {
     if (con.isOpen()) con.close();
     return true;
@@ -191,6 +213,7 @@ QString TDM::OpenYearFile(int year) {
 
 bool TDM::CloseDatabases() {
   BusyCursor busy(ui_);
+  CloseSetAside();
   for (QSqlDatabase* con : {&SysCon, &DetailCon, &DayCon, &YearCon, &MonthCon}) con->close();
   return true;
 }

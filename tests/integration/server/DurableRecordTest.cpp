@@ -5,17 +5,13 @@
 
 #include <signal.h>
 
-#include <QElapsedTimer>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QThread>
-
-#include <functional>
 
 #include "ServerStation.h"
-#include "core/RollOver.h"
 #include "station/RecordingWatch.h"
 #include "support/DatabaseProbe.h"
+#include "support/Eventually.h"
 #include "support/PlantCycles.h"
 #include "support/WholeHistory.h"
 
@@ -31,11 +27,6 @@ class DurableRecord : public ServerStation {
     ServerStation::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     PrepareServer();
-    clock.set(QDateTime(QDate(2026, 6, 15), QTime(10, 0)));
-    station = std::make_unique<Stack>(home_.path(), clock, false, WriterPauses{50, 500});
-    ASSERT_TRUE(station->settings->LoadSettings()) << station->settings->LastError.toStdString();
-    station->state.DayChartFrom = 0;
-    station->state.DayChartTo = 24;
   }
 
   // The server serves the whole program: it answers again for the next test, whatever
@@ -44,6 +35,22 @@ class DurableRecord : public ServerStation {
     if (frozen_) Signal(SIGCONT);
     station.reset();
     if (down_) StartServer();
+  }
+
+  // The station started at `at` on a plant of `inverters`, its first cycle recorded.
+  void StartStation(const QDateTime& at, int inverters) {
+    clock.set(at);
+    station = std::make_unique<Stack>(home_.path(), clock, false, WriterPauses{50, 500});
+    ASSERT_TRUE(station->settings->LoadSettings()) << station->settings->LastError.toStdString();
+    station->state.DayChartFrom = 0;
+    station->state.DayChartTo = 24;
+    SetUpPlant(station->state, inverters);
+    ASSERT_TRUE(station->settings->SaveInverterList())
+        << station->settings->LastError.toStdString();
+    inverters_ = inverters;
+    polled_ = std::make_unique<PolledCycles>(station->state, clock);
+    Cycle();
+    ASSERT_TRUE(Written()) << State().error.toStdString();
   }
 
   void Signal(int signal) {
@@ -65,29 +72,8 @@ class DurableRecord : public ServerStation {
     down_ = false;
   }
 
-  void Plant(int inverters) {
-    SetUpPlant(station->state, inverters);
-    ASSERT_TRUE(station->settings->SaveInverterList())
-        << station->settings->LastError.toStdString();
-    inverters_ = inverters;
-  }
-
-  // One poll cycle at the clock's boundary, handed to the recording; the clock then moves on
-  // to the next boundary. How long the hand-over took.
-  qint64 Cycle() {
-    const QDateTime boundary = clock.now();
-    RollOverTotals(station->state, boundary.date());
-    AnswerCycle(station->state, static_cast<int>(stamps_.size()) + 1);
-    QElapsedTimer took;
-    took.start();
-    station->recorder->SaveCycle(boundary);
-    station->recorder->SaveMStatus();
-    const qint64 ms = took.elapsed();
-    stamps_.push_back(boundary);
-    clock.advance(5 * 60 * 1000);
-    return ms;
-  }
-
+  // One poll cycle; how long the hand-over to the recording took.
+  qint64 Cycle() { return polled_->Poll(*station->recorder); }
   bool Written() {
     const bool written = station->recorder->Flush(30000);
     QCoreApplication::processEvents();  // the writer's log lines
@@ -95,37 +81,33 @@ class DurableRecord : public ServerStation {
   }
   RecordingState State() const { return station->recorder->State(); }
 
-  static bool WaitFor(const std::function<bool()>& done, int ms = 10000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-      if (timer.elapsed() > ms) return false;
-      QCoreApplication::processEvents();
-      QThread::msleep(10);
+  QString YearFile(int year) const {
+    return Server().Server() + QLatin1Char(':') +
+           QDir(folder_).filePath(QStringLiteral("%1.fdb").arg(year));
+  }
+
+  // Every polled cycle in its year's file; then, once the station has let go of the files,
+  // gfix's full validation of each, run by the server.
+  void ExpectWholeAndSound() {
+    const auto years = polled_->ByYear();
+    for (const auto& [year, stamps] : years) {
+      SCOPED_TRACE(year);
+      const QString file = QStringLiteral("%1.fdb").arg(year);
+      ExpectWholeHistory([&](const QString& sql) { return ServerRows(file, sql); }, stamps,
+                         inverters_);
     }
-    return true;
-  }
-
-  QString YearFile() const {
-    return Server().Server() + QLatin1Char(':') + QDir(folder_).filePath("2026.fdb");
-  }
-
-  void ExpectWholeHistory() {
-    qzm::test::ExpectWholeHistory([&](const QString& sql) { return ServerRows("2026.fdb", sql); },
-                                  stamps_, inverters_);
-  }
-
-  // gfix's full validation, run by the server once the station has let go of the file.
-  void ExpectSoundFile() {
     station.reset();
-    QString report;
-    EXPECT_TRUE(ValidateDatabase(YearFile(), &report, Server().Password())) << report.toStdString();
+    for (const auto& [year, stamps] : years) {
+      QString report;
+      EXPECT_TRUE(ValidateDatabase(YearFile(year), &report, Server().Password()))
+          << report.toStdString();
+    }
   }
 
   std::unique_ptr<Stack> station;
 
  private:
-  std::vector<QDateTime> stamps_;
+  std::unique_ptr<PolledCycles> polled_;
   int inverters_ = 0;
   bool down_ = false;
   bool frozen_ = false;
@@ -154,18 +136,18 @@ class Attachment {
   QSqlDatabase db_;
 };
 
+const QDateTime kMidday(QDate(2026, 6, 15), QTime(10, 0));
+
 // Stopped for one cycle, then for three: the cycles wait in the journal while the writer
 // tries again on fresh attachments, and the history is whole once the server is back.
 TEST_F(DurableRecord, AServerStoppedForCyclesGetsEveryOneOnceItRunsAgain) {
-  Plant(3);
-  Cycle();
-  ASSERT_TRUE(Written());
+  StartStation(kMidday, 3);
   for (int away : {1, 3}) {
     SCOPED_TRACE(testing::Message() << "stopped for " << away << " cycle(s)");
     StopServer();
     for (int i = 0; i < away; ++i) EXPECT_LT(Cycle(), kAtOnceMs);
     // Tried and failed: the reason is there for the operator, the cycles are in the journal.
-    EXPECT_TRUE(WaitFor([&] { return !State().error.isEmpty() && State().inMemory == 0; }));
+    EXPECT_TRUE(Eventually([&] { return !State().error.isEmpty() && State().inMemory == 0; }));
     EXPECT_EQ(State().waiting, away);
     EXPECT_GT(QFileInfo(station->install.JournalFileName).size(), 0);
 
@@ -174,34 +156,30 @@ TEST_F(DurableRecord, AServerStoppedForCyclesGetsEveryOneOnceItRunsAgain) {
     EXPECT_TRUE(State().error.isEmpty());
     Cycle();
     ASSERT_TRUE(Written());
-    ExpectWholeHistory();
   }
-  ExpectSoundFile();
+  ExpectWholeAndSound();
 }
 
-// Killed (SIGKILL) while the writer is inside a 999-inverter record: half of its rows are
-// in the server's transaction, none committed. Started again on the same files, the server
-// gets the whole record from the writer's next try, and nothing of the cut one stays.
+// Killed (SIGKILL) while the writer is inside a 999-inverter record: half of its rows are in
+// the server's transaction, none committed. Started again on the same files, the server gets
+// the whole record from the writer's next try, and nothing of the cut one stays.
 TEST_F(DurableRecord, AServerKilledInTheMiddleOfAWriteGetsTheWholeRecordAfterItsRestart) {
-  constexpr int kInverters = 999;
-  Plant(kInverters);
-  Cycle();
-  ASSERT_TRUE(Written());
+  StartStation(kMidday, 999);
   {
-    // The day row of inverter 500 held by a transaction of the test's: the writer stops at
-    // that inverter's row, 499 rows into its transaction, until the server dies.
-    Attachment blocker(YearFile(), Server().Password(), "blocker");
+    // The day row of inverter 500 held by a transaction of the test's (an update that changes
+    // nothing): the writer stops at that inverter's row, 499 rows into its transaction.
+    Attachment blocker(YearFile(2026), Server().Password(), "blocker");
     ASSERT_TRUE(blocker.db().transaction());
     QSqlQuery hold(blocker.db());
     ASSERT_TRUE(
         hold.prepare("UPDATE MIDAYENERGY SET MIROWS = MIROWS WHERE MIDAY = ? AND MIID = ?"));
-    hold.addBindValue(QDate(2026, 6, 15));
+    hold.addBindValue(kMidday.date());
     hold.addBindValue(station->state.slot(500).InverterID);
     ASSERT_TRUE(hold.exec()) << hold.lastError().text().toStdString();
     ASSERT_EQ(hold.numRowsAffected(), 1);
 
     EXPECT_LT(Cycle(), kAtOnceMs);
-    Attachment monitor(YearFile(), Server().Password(), "monitor");
+    Attachment monitor(YearFile(2026), Server().Password(), "monitor");
     const auto inserted = [&] {
       QSqlQuery q(monitor.db());
       q.exec(
@@ -209,28 +187,27 @@ TEST_F(DurableRecord, AServerKilledInTheMiddleOfAWriteGetsTheWholeRecordAfterIts
           "ON R.MON$STAT_ID = T.MON$STAT_ID WHERE T.MON$ATTACHMENT_ID <> CURRENT_CONNECTION");
       return q.next() ? q.value(0).toInt() : 0;
     };
-    ASSERT_TRUE(WaitFor([&] { return inserted() >= 499; })) << "the writer never got that far";
+    ASSERT_TRUE(Eventually([&] { return inserted() >= 499; })) << "the writer never got there";
     Signal(SIGKILL);
   }
   EXPECT_LT(Cycle(), kAtOnceMs);  // polled while the server is away
-  EXPECT_TRUE(WaitFor([&] { return !State().error.isEmpty(); }));
+  EXPECT_TRUE(Eventually([&] { return !State().error.isEmpty(); }));
 
   StartServer();
   ASSERT_TRUE(Written()) << State().error.toStdString();
   Cycle();
   ASSERT_TRUE(Written());
-  ExpectWholeHistory();
-  ExpectSoundFile();
+  ExpectWholeAndSound();
 }
 
-// Frozen (SIGSTOP) for two cycles: the writer hangs inside the database client, but the cycles
-// are handed over at once, and once a record has waited longer than the watch allows, the
-// history is behind; SIGCONT lets everything in, and the watch says the history caught up.
+// Frozen (SIGSTOP) for the two cycles after midnight on New Year's Eve: the writer hangs inside
+// the database client, and so would whoever waited for it, but the cycles are handed over at
+// once, the window's reads turning to the new year included. Once a record has waited longer
+// than the watch allows, the history is behind; SIGCONT lets everything in (the new year's
+// file made on the way), and the watch says the history caught up.
 TEST_F(DurableRecord, AFrozenServerNeverHoldsUpPollingAndTheHistoryIsBehindUntilItThaws) {
   constexpr qint64 kStuckMs = 300;  // the station's 30 s, shortened
-  Plant(3);
-  Cycle();
-  ASSERT_TRUE(Written());
+  StartStation(QDateTime(QDate(2026, 12, 31), QTime(23, 55)), 3);
   RecordingWatch watch(*station->recorder, station->state, station->ui, station->ui, kStuckMs);
   watch.Check();
   EXPECT_FALSE(watch.Status().behind);
@@ -240,7 +217,7 @@ TEST_F(DurableRecord, AFrozenServerNeverHoldsUpPollingAndTheHistoryIsBehindUntil
   for (int i = 0; i < 2; ++i) EXPECT_LT(Cycle(), kAtOnceMs);
   watch.Check();
   EXPECT_FALSE(watch.Status().behind) << "behind before a record could be late";
-  EXPECT_TRUE(WaitFor([&] {
+  EXPECT_TRUE(Eventually([&] {
     watch.Check();
     return watch.Status().behind;
   }));
@@ -257,8 +234,7 @@ TEST_F(DurableRecord, AFrozenServerNeverHoldsUpPollingAndTheHistoryIsBehindUntil
   EXPECT_EQ(station->ui.log.back().colour, LogColour::Green);
   Cycle();
   ASSERT_TRUE(Written());
-  ExpectWholeHistory();
-  ExpectSoundFile();
+  ExpectWholeAndSound();
 }
 
 }  // namespace

@@ -5,14 +5,10 @@
 
 #include "StorageFixture.h"
 
-#include <QElapsedTimer>
 #include <QFile>
-#include <QThread>
 
-#include <functional>
-
-#include "core/RollOver.h"
 #include "support/DatabaseProbe.h"
+#include "support/Eventually.h"
 #include "support/FullDisk.h"
 #include "support/PlantCycles.h"
 #include "support/WholeHistory.h"
@@ -81,41 +77,17 @@ class DiskFaultTest : public StorageTest, public ::testing::WithParamInterface<D
     disk_.reset();
   }
 
-  // One poll cycle at the clock's boundary, handed to the recording; the clock then moves on.
-  // How long the hand-over took.
-  qint64 Cycle() {
-    const QDateTime boundary = clock.now();
-    RollOverTotals(state, boundary.date());
-    AnswerCycle(state, static_cast<int>(stamps_.size()) + 1);
-    QElapsedTimer took;
-    took.start();
-    recorder->SaveCycle(boundary);
-    recorder->SaveMStatus();
-    const qint64 ms = took.elapsed();
-    stamps_.push_back(boundary);
-    clock.advance(5 * 60 * 1000);
-    return ms;
-  }
+  // One poll cycle; how long the hand-over to the recording took.
+  qint64 Cycle() { return polled_.Poll(*recorder); }
   bool Written() {
     const bool written = recorder->Flush(30000);
     QCoreApplication::processEvents();
     return written;
   }
-  static bool WaitFor(const std::function<bool()>& done, int ms = 15000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-      if (timer.elapsed() > ms) return false;
-      QCoreApplication::processEvents();
-      QThread::msleep(10);
-    }
-    return true;
-  }
 
   // Every cycle in its year's file, then gfix on each file once the station has let go.
   void ExpectWholeAndSound() {
-    std::map<int, std::vector<QDateTime>> years;
-    for (const QDateTime& stamp : stamps_) years[stamp.date().year()].push_back(stamp);
+    const auto years = polled_.ByYear();
     for (const auto& [year, stamps] : years) {
       SCOPED_TRACE(year);
       ExpectWholeHistory([&](const QString& sql) { return QueryRows(YearFile(year), sql); }, stamps,
@@ -131,7 +103,7 @@ class DiskFaultTest : public StorageTest, public ::testing::WithParamInterface<D
   }
 
   std::unique_ptr<SmallDisk> disk_;
-  std::vector<QDateTime> stamps_;
+  PolledCycles polled_{state, clock};
 };
 
 TEST_P(DiskFaultTest, RecordsWaitForSpaceAndAreAllWrittenOnceThereIsSome) {
@@ -143,7 +115,7 @@ TEST_P(DiskFaultTest, RecordsWaitForSpaceAndAreAllWrittenOnceThereIsSome) {
   for (int i = 0; i < 2; ++i) EXPECT_LT(Cycle(), kAtOnceMs);
   // The write failed and says why; the records wait where they can.
   const bool journalToo = GetParam().journalToo;
-  EXPECT_TRUE(WaitFor([&] {
+  EXPECT_TRUE(Eventually([&] {
     const RecordingState s = recorder->State();
     return !s.error.isEmpty() && (journalToo ? !s.journalError.isEmpty() : s.inMemory == 0);
   })) << recorder->State().error.toStdString();
