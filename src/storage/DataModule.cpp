@@ -79,6 +79,7 @@ void TDM::SetupSysCon() {
 void TDM::SetupDetailCon(const QString& path) {
   Setup(DetailCon, path);
 }
+
 void TDM::FollowDetailCon(const QString& path) {
   if (DetailCon.isOpen()) {
     setAside_.push_back(DetailCon);

@@ -4,7 +4,8 @@
 //   record_cycles HOME "yyyy-MM-dd hh:mm" CYCLES INVERTERS MODE
 //
 // MODE journal: the cycles only go into the journal (a database away the whole time), then
-//               the process ends; the next start has them all to write.
+//               the process ends; the next start has them all to write (0 cycles: only
+//               the plant's list is stored).
 //      record:  the cycles go to the writer one by one; "journaled <stamp>" is printed once
 //               each is safe in the journal, and the process waits for the history at the end.
 //      replay:  a start that writes what the journal holds, then ends.
