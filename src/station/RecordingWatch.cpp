@@ -8,8 +8,8 @@
 namespace qzm {
 
 RecordingWatch::RecordingWatch(HistoryRecorder& recorder, const SharedState& state, MessageUi& log,
-                               ConnectionView& view)
-    : recorder_(recorder), state_(state), log_(log), view_(view) {
+                               ConnectionView& view, qint64 stuckMs)
+    : recorder_(recorder), state_(state), log_(log), view_(view), stuckMs_(stuckMs) {
   timer_.setInterval(kCheckMs);
   connect(&timer_, &QTimer::timeout, this, &RecordingWatch::Check);
 }
@@ -17,7 +17,7 @@ RecordingWatch::RecordingWatch(HistoryRecorder& recorder, const SharedState& sta
 void RecordingWatch::Check() {
   const RecordingState s = recorder_.State();
   RecordingStatus now;
-  now.behind = s.waiting > 0 && (!s.error.isEmpty() || s.oldestAgeMs > kStuckMs);
+  now.behind = s.waiting > 0 && (!s.error.isEmpty() || s.oldestAgeMs > stuckMs_);
   if (now.behind) {
     now.waiting = s.waiting;
     now.oldest = s.oldest;

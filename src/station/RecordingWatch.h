@@ -34,8 +34,9 @@ class RecordingWatch : public QObject {
   static constexpr qint64 kStuckMs = 30000;
   static constexpr int kCheckMs = 1000;
 
+  // `stuckMs`: how long a record may wait before the history counts as behind.
   RecordingWatch(HistoryRecorder& recorder, const SharedState& state, MessageUi& log,
-                 ConnectionView& view);
+                 ConnectionView& view, qint64 stuckMs = kStuckMs);
   void Start() { timer_.start(); }
   // Looks at the writer's state now (on every event of the recording, and every second).
   void Check();
@@ -49,6 +50,7 @@ class RecordingWatch : public QObject {
   const SharedState& state_;
   MessageUi& log_;
   ConnectionView& view_;
+  const qint64 stuckMs_;
   RecordingStatus status_;
   QTimer timer_;
 };

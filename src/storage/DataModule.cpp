@@ -52,6 +52,7 @@ TDM::TDM(SharedState& state, Installation installation, MessageUi& ui)
 }
 
 TDM::~TDM() {
+  CloseSetAside();
   QStringList names;
   for (QSqlDatabase* con : {&SysCon, &DetailCon, &DayCon, &YearCon, &MonthCon}) {
     con->close();
@@ -84,6 +85,26 @@ void TDM::SetupSysCon() {
 void TDM::SetupDetailCon(const QString& path) {
   Setup(DetailCon, path);
 }
+
+void TDM::FollowDetailCon(const QString& path) {
+  if (DetailCon.isOpen()) {
+    setAside_.push_back(DetailCon);
+    DetailCon = QSqlDatabase::addDatabase(
+        kDriver, prefix_ + QStringLiteral("DetailCon.%1").arg(++detailCons_));
+  }
+  Setup(DetailCon, path);
+}
+
+void TDM::CloseSetAside() {
+  for (QSqlDatabase& con : setAside_) {
+    const QString name = con.connectionName();
+    con.close();
+    con = QSqlDatabase();
+    QSqlDatabase::removeDatabase(name);
+  }
+  setAside_.clear();
+}
+
 void TDM::SetupDayCon(const QString& path) {
   Setup(DayCon, path);
 }
@@ -95,6 +116,8 @@ void TDM::SetupMonthCon(const QString& path) {
 }
 
 bool TDM::Connect(QSqlDatabase& con, bool open, bool reconnect) {
+  // Whoever connects waits for the databases anyway.
+  CloseSetAside();
   if (!open) {
     if (con.isOpen()) con.close();
     return true;
@@ -254,6 +277,7 @@ QString TDM::OpenYearFile(int year) {
 
 bool TDM::CloseDatabases() {
   BusyCursor busy(ui_);
+  CloseSetAside();
   for (QSqlDatabase* con : {&SysCon, &DetailCon, &DayCon, &YearCon, &MonthCon}) con->close();
   return true;
 }

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <functional>
+#include <vector>
 
 #include "core/Installation.h"
 
@@ -41,6 +42,10 @@ class TDM {
   void SetupDayCon(const QString& path);
   void SetupYearCon(const QString& path);
   void SetupMonthCon(const QString& path);
+  // Points DetailCon at `path` as SetupDetailCon does, without waiting for a database: an
+  // open connection is set aside and let go of at the next Connect (or at the end), so the
+  // recording turning to a new year's file never waits for a server that does not answer.
+  void FollowDetailCon(const QString& path);
 
   // open: connect (or reconnect when already connected and reconnect is set);
   // !open: disconnect. False when the database layer reported an error (see LastError).
@@ -90,6 +95,7 @@ class TDM {
 
  private:
   void Setup(QSqlDatabase& con, const QString& path);
+  void CloseSetAside();
   void PrepareYearFile(QSqlDatabase& con);
   // The first connection of the run to a database on a server: a connection that is not
   // encrypted (the server's WireCrypt = Disabled) is said once, in red.
@@ -98,9 +104,11 @@ class TDM {
   bool wireChecked_ = false;  // the run's first server connection was looked at
   bool startingEngine_ = false;
 
-  mutable QSet<QString> serverFiles_;  // year files found on the server in this run
-  QSet<QString> wholeFiles_;           // year files OpenYearFile found whole in this run
-  QSet<QString> preparedFiles_;        // year files looked at in this run, built or not
+  std::vector<QSqlDatabase> setAside_;  // earlier DetailCons still attached (FollowDetailCon)
+  int detailCons_ = 0;                  // DetailCons made so far, for their names
+  mutable QSet<QString> serverFiles_;   // year files found on the server in this run
+  QSet<QString> wholeFiles_;            // year files OpenYearFile found whole in this run
+  QSet<QString> preparedFiles_;         // year files looked at in this run, built or not
   int preparing_ = 0;  // builds under way (another may start while one lets events through)
   SharedState& state_;
   const Installation install_;

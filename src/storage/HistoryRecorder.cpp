@@ -154,10 +154,11 @@ void HistoryRecorder::SaveCycle(const QDateTime& boundary) {
   std::optional<CycleRecord> record = TakeCycleRecord(state_, boundary);
   if (!record || dm_.installation().Viewer) return;
   // The window's reads of the current year follow the recording into a new year's file
-  // (the writer makes it; until then a read finds no file and shows nothing).
+  // (the writer makes it; until then a read finds no file and shows nothing). Polling never
+  // waits for the old file's connection to let go.
   if (const int year = boundary.date().year(); year != state_.CurDataYear) {
     state_.CurDataYear = year;
-    dm_.SetupDetailCon(dm_.YearFilePath(year));
+    dm_.FollowDetailCon(dm_.YearFilePath(year));
   }
   EnsureStarted();
   writer_.Submit(*record);

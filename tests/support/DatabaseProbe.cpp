@@ -60,9 +60,14 @@ void ExecRows(const QString& file, const QString& sql, const std::vector<QVarian
 
 namespace qzm {
 
-bool ValidateDatabase(const QString& file, QString* report) {
+bool ValidateDatabase(const QString& file, QString* report, const QString& password) {
   QProcess gfix;
   gfix.setProcessChannelMode(QProcess::MergedChannels);
+  if (!password.isEmpty()) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ISC_PASSWORD"), password);
+    gfix.setProcessEnvironment(env);
+  }
   gfix.start(QStringLiteral("gfix"), {QStringLiteral("-v"), QStringLiteral("-full"),
                                       QStringLiteral("-user"), QStringLiteral("SYSDBA"), file});
   if (!gfix.waitForFinished(300000)) {

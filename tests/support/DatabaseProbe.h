@@ -24,7 +24,8 @@ namespace qzm {
 // The engine's full validation of a database file (gfix -v -full), run in a process of its
 // own: no connection of this process may hold the file. True when it found no error (warnings
 // of orphan pages, which a cut leaves and the engine reuses, are no damage); *report holds
-// what it printed.
-bool ValidateDatabase(const QString& file, QString* report);
+// what it printed. A database on a server ("host/port:path") is validated by the server, with
+// SYSDBA's `password` (handed over in the environment, never on a command line).
+bool ValidateDatabase(const QString& file, QString* report, const QString& password = {});
 
 }  // namespace qzm

@@ -125,7 +125,6 @@ bool FirebirdServer::Start(QString* error) {
                    " USING PLUGIN Srp;\nCOMMIT;\n",
                error))
     return false;
-
   return Launch(error);
 }
 
@@ -159,12 +158,12 @@ bool FirebirdServer::Launch(QString* error) {
   return false;
 }
 
-void FirebirdServer::Stop() {
+void FirebirdServer::Stop(int graceMs) {
   if (process_.state() == QProcess::NotRunning) return;
   process_.terminate();
   // With clients attached the server now and then takes the signal and never ends (its
   // listener sleeps on): after a moment it is killed, which its clients see alike.
-  if (!process_.waitForFinished(1000)) {
+  if (!process_.waitForFinished(graceMs)) {
     process_.kill();
     process_.waitForFinished(5000);
   }

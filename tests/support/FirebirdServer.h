@@ -28,10 +28,13 @@ class FirebirdServer {
   // Prepares the folders and the security database and starts the server; false with the
   // reason (and the server's output) when it does not listen within a few seconds.
   bool Start(QString* error);
-  void Stop();
+  // Asks the server to end (SIGTERM) and kills it when it has not ended within `graceMs`.
+  void Stop(int graceMs = 1000);
   // Starts the server again (stopped first when it runs) with its configuration, data and
   // port: connections made before are broken, the databases are kept. False with the reason.
   bool Restart(QString* error);
+  // The server's process, for the signals a test sends it (SIGKILL, SIGSTOP, SIGCONT).
+  qint64 Pid() const { return process_.processId(); }
 
   QString Server() const;  // "127.0.0.1/port", as the station's [Database] Server setting
   quint16 Port() const { return port_; }

@@ -24,11 +24,11 @@ inline const QString kViewerPassword = QStringLiteral("view-key");
 
 // The storage stack of one program (the station or a viewer) on an installation folder.
 struct Stack {
-  Stack(const QString& home, Clock& clock, bool viewer) {
+  Stack(const QString& home, Clock& clock, bool viewer, WriterPauses pauses = {}) {
     install = ReadInstallation(home);
     install.Viewer = viewer;
     dm = std::make_unique<TDM>(state, install, ui);
-    recorder = std::make_unique<HistoryRecorder>(state, clock, ui, *dm);
+    recorder = std::make_unique<HistoryRecorder>(state, clock, ui, *dm, pauses);
     settings = std::make_unique<SettingsRecord>(state, clock, ui, *dm, *recorder);
     settings->UserLanguageID = [] { return 1033; };
   }

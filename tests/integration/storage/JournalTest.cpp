@@ -4,12 +4,15 @@
 
 #include "StorageFixture.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QThread>
 
 #include "core/InverterList.h"
 #include "storage/CycleWrite.h"
 #include "storage/RecordJournal.h"
 #include "support/DatabaseProbe.h"
+#include "support/WholeHistory.h"
 
 namespace qzm::test {
 namespace {
@@ -164,6 +167,73 @@ TEST_F(JournalTest, KilledDuringAReplayTheNextStartFinishesIt) {
   QString report;
   EXPECT_TRUE(ValidateDatabase(YearFile(2026), &report)) << report.toStdString();
 }
+
+// Killed (SIGKILL) the moment the new year's file appears, while it is built under the name
+// it is made under or just after it took its own: the next start makes a whole file of it
+// and writes every cycle the killed run had journaled, each once.
+class NewYearKillTest : public JournalTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(NewYearKillTest, EveryCycleJournaledBeforeTheKillIsInTheHistory) {
+  constexpr int kCycles = 8;  // 23:50 to 00:25
+  constexpr int kInverters = 200;
+  const QDateTime first(QDate(2026, 12, 31), QTime(23, 50));
+  Gone();
+  const QString watched = install.HomeDir + "Data/" + GetParam();
+  const auto start = [&](const QString& mode, int cycles, QProcess& p) {
+    p.start(RECORD_CYCLES_PATH, {install.HomeDir, first.toString("yyyy-MM-dd hh:mm"),
+                                 QString::number(cycles), QString::number(kInverters), mode});
+    ASSERT_TRUE(p.waitForStarted());
+  };
+  {
+    QProcess setup;  // the plant's list, no cycle
+    start("journal", 0, setup);
+    ASSERT_TRUE(setup.waitForFinished(60000));
+    ASSERT_EQ(setup.exitCode(), 0);
+  }
+  QProcess p;
+  start("record", kCycles, p);
+  QElapsedTimer timer;
+  timer.start();
+  while (!QFileInfo::exists(watched) && p.state() == QProcess::Running && timer.elapsed() < 60000)
+    QThread::usleep(200);
+  ASSERT_EQ(p.state(), QProcess::Running) << "the run ended before " << GetParam() << " appeared";
+  p.kill();
+  ASSERT_TRUE(p.waitForFinished());
+  std::vector<QDateTime> journaled;
+  for (const QByteArray& line : p.readAllStandardOutput().split('\n'))
+    if (line.startsWith("journaled "))
+      journaled.push_back(QDateTime::fromString(QString::fromLatin1(line.mid(10)), Qt::ISODate));
+  ASSERT_FALSE(journaled.empty());
+
+  SetNow(2027, 1, 1, 0, 40);
+  Restart();
+  ASSERT_TRUE(settings->LoadSettings()) << settings->LastError.toStdString();
+  Settle();
+  for (int year : {2026, 2027}) {
+    SCOPED_TRACE(year);
+    const auto rows = [&](const QString& sql) { return QueryRows(YearFile(year), sql); };
+    std::vector<QDateTime> stamps;
+    for (const QVariantList& row : rows("SELECT DISTINCT MIDATE FROM TOTALPOWER ORDER BY 1"))
+      stamps.push_back(row[0].toDateTime());
+    for (const QDateTime& stamp : journaled) {
+      if (stamp.date().year() != year) continue;
+      EXPECT_NE(std::find(stamps.begin(), stamps.end(), stamp), stamps.end())
+          << stamp.toString().toStdString() << " was journaled and is not in the history";
+    }
+    qzm::test::ExpectWholeHistory(rows, stamps, kInverters);
+  }
+  EXPECT_EQ(RecordJournal(install.JournalFileName).Size(), 0);
+  Gone();
+  for (int year : {2026, 2027}) {
+    QString report;
+    EXPECT_TRUE(ValidateDatabase(YearFile(year), &report)) << report.toStdString();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(NewYear, NewYearKillTest, ::testing::Values("2027.fdb.part", "2027.fdb"),
+                         [](const auto& info) {
+                           return std::string(info.index == 0 ? "WhileItIsBuilt" : "OnceItIsNamed");
+                         });
 
 }  // namespace
 }  // namespace qzm::test

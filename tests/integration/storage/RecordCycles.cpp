@@ -4,7 +4,8 @@
 //   record_cycles HOME "yyyy-MM-dd hh:mm" CYCLES INVERTERS MODE
 //
 // MODE journal: the cycles only go into the journal (a database away the whole time), then
-//               the process ends; the next start has them all to write.
+//               the process ends; the next start has them all to write (0 cycles: only
+//               the plant's list is stored).
 //      record:  the cycles go to the writer one by one; "journaled <stamp>" is printed once
 //               each is safe in the journal, and the process waits for the history at the end.
 //      replay:  a start that writes what the journal holds, then ends.
@@ -25,27 +26,10 @@
 #include "storage/InstallationPaths.h"
 #include "storage/RecordJournal.h"
 #include "storage/SettingsRecord.h"
+#include "support/PlantCycles.h"
 
 using namespace qzm;
-
-namespace {
-
-// What the answers of a cycle leave behind (the response handler's accumulation).
-void AnswerCycle(SharedState& state, int cycle) {
-  for (int i = 1; i <= state.MaxInverterNum; ++i) {
-    InverterSlot& s = state.slot(i);
-    s.PowerFive = 100.0 + i % 97 + cycle;
-    s.KwhFive = 0.0083 + 0.0001 * (i % 13);
-    s.PowerFiveStr = QStringLiteral("0123456789ABCDEF0123456789ABCDEF01234567");
-    s.KwhDay += s.KwhFive;
-    for (double* total :
-         {&state.PlantKwhDay, &state.PlantKwhMonth, &state.PlantKwhYear, &state.PlantKwhAll})
-      *total += s.KwhFive;
-    s.RecordDue = true;
-  }
-}
-
-}  // namespace
+using qzm::test::AnswerCycle;
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
@@ -72,10 +56,7 @@ int main(int argc, char** argv) {
   if (!settings.LoadSettings()) return 3;
   if (mode == QLatin1String("journal")) {
     // The plant is set up, then every cycle goes into the journal alone.
-    std::vector<InverterListEntry> list;
-    for (int i = 1; i <= inverters; ++i)
-      list.push_back({QStringLiteral("2%1").arg(i, 3, 16, QLatin1Char('0')).toUpper()});
-    ApplyInverterList(state, QStringLiteral("12345678"), list);
+    test::SetUpPlant(state, inverters);
     if (!settings.SaveInverterList()) return 3;
     RecordJournal journal(install.JournalFileName);
     for (int cycle = 1; cycle <= cycles; ++cycle) {

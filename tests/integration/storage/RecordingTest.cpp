@@ -215,6 +215,13 @@ TEST_F(RecordingTest, FirstRecordingAfterNewYearGoesIntoTheNewYearFile) {
   ASSERT_EQ(HistoryTimes(2027).size(), 1u);
   EXPECT_EQ(HistoryTimes(2027)[0][1].toDateTime(), At(0, 5, QDate(2027, 1, 1)));
   EXPECT_EQ(TotalRows(2027).size(), 1u);
+
+  // The window's reads of the current year followed into the new file.
+  EXPECT_EQ(dm->DetailCon.databaseName(), YearFile(2027));
+  ASSERT_TRUE(dm->ConnectDetail(true)) << dm->LastError.toStdString();
+  QSqlQuery q(dm->DetailCon);
+  ASSERT_TRUE(q.exec("SELECT COUNT(*) FROM TOTALPOWER") && q.next());
+  EXPECT_EQ(q.value(0).toInt(), 1);
 }
 
 // A year file that cannot be made holds the record back, it does not lose it: the writer
