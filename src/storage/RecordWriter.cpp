@@ -391,19 +391,23 @@ void RecordWriter::Core::DatabaseLoop() {
     if (job == Job::End) break;
 
     if (job == Job::ClearJournal) {
+      // Appends take the file lock too, so nothing lands in the journal while it is emptied;
+      // the submissions meanwhile only wait for the short looks at the state.
       std::lock_guard file(fileMutex);
+      {
+        std::lock_guard lock(mutex);
+        if (cursor != journalEnd || !memory.empty() || !chunk.empty()) continue;
+      }
+      QString failure;
+      const bool cleared = journal.Clear(&failure);
       std::lock_guard lock(mutex);
-      // Nothing was appended meanwhile: everything in the journal is committed.
-      if (cursor == journalEnd && memory.empty() && chunk.empty()) {
-        QString failure;
-        if (journal.Clear(&failure)) {
-          journalEnd = cursor = 0;
-        } else {
-          clearFailed = true;  // tried again after the next commit
-          WriterEvent e;
-          e.text = journal.path() + QStringLiteral(": ") + failure;
-          Post(e);
-        }
+      if (cleared) {
+        journalEnd = cursor = 0;
+      } else {
+        clearFailed = true;  // tried again after the next commit
+        WriterEvent e;
+        e.text = journal.path() + QStringLiteral(": ") + failure;
+        Post(e);
       }
       continue;
     }
