@@ -8,38 +8,60 @@
 #include <unistd.h>
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <cerrno>
 
 namespace qzm::test {
 
-SmallDisk::SmallDisk(qint64 bytes) {
+SmallDisk::SmallDisk(qint64 bytes) : at_(dir_.path()) {
   if (!dir_.isValid()) {
     why_ = QStringLiteral("no temporary folder: ") + dir_.errorString();
     return;
   }
+  Mount(bytes);
+}
+
+SmallDisk::SmallDisk(const QString& folder, qint64 bytes) : at_(folder) {
+  if (!QDir().mkpath(folder)) {
+    why_ = QStringLiteral("cannot make ") + folder;
+    return;
+  }
+  Mount(bytes);
+}
+
+void SmallDisk::Mount(qint64 bytes) {
   const QByteArray options = "size=" + QByteArray::number(bytes);
-  if (::mount("tmpfs", QFile::encodeName(dir_.path()).constData(), "tmpfs",
+  if (::mount("tmpfs", QFile::encodeName(at_).constData(), "tmpfs",
               MS_NOSUID | MS_NODEV | MS_NOEXEC, options.constData()) != 0) {
     why_ = QStringLiteral(
                "cannot mount a %1-byte tmpfs on %2 (%3; the full-disk tests need "
                "root or CAP_SYS_ADMIN)")
                .arg(bytes)
-               .arg(dir_.path(), qt_error_string(errno));
+               .arg(at_, qt_error_string(errno));
     return;
   }
   mounted_ = true;
 }
 
+bool SmallDisk::Resize(qint64 bytes, QString* error) {
+  const QByteArray options = "size=" + QByteArray::number(bytes);
+  if (::mount(nullptr, QFile::encodeName(at_).constData(), nullptr,
+              MS_REMOUNT | MS_NOSUID | MS_NODEV | MS_NOEXEC, options.constData()) == 0)
+    return true;
+  *error = QStringLiteral("resizing: ") + qt_error_string(errno);
+  return false;
+}
+
 SmallDisk::~SmallDisk() {
   if (!mounted_) return;
-  const QByteArray at = QFile::encodeName(dir_.path());
+  const QByteArray at = QFile::encodeName(at_);
   if (::umount2(at.constData(), 0) != 0) ::umount2(at.constData(), MNT_DETACH);
 }
 
 qint64 SmallDisk::FreeBytes() const {
   struct statvfs vfs;
-  if (::statvfs(QFile::encodeName(dir_.path()).constData(), &vfs) != 0) return -1;
+  if (::statvfs(QFile::encodeName(at_).constData(), &vfs) != 0) return -1;
   return static_cast<qint64>(vfs.f_bavail) * static_cast<qint64>(vfs.f_frsize);
 }
 
@@ -77,7 +99,7 @@ bool SmallDisk::Fill(qint64 leave, QString* error) {
 }
 
 bool SmallDisk::MakeReadOnly(QString* error) {
-  if (::mount(nullptr, QFile::encodeName(dir_.path()).constData(), nullptr,
+  if (::mount(nullptr, QFile::encodeName(at_).constData(), nullptr,
               MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV | MS_NOEXEC, nullptr) == 0)
     return true;
   *error = QStringLiteral("remounting read-only: ") + qt_error_string(errno);

@@ -12,6 +12,8 @@ class SmallDisk {
  public:
   // Mounts a tmpfs of `bytes` on a new temporary folder (`mount -t tmpfs -o size=…`).
   explicit SmallDisk(qint64 bytes = 256 * 1024);
+  // The same on `folder` (made when missing), in place of what it holds.
+  SmallDisk(const QString& folder, qint64 bytes);
   // Unmounts it (lazily where something still holds it) and removes the folder.
   ~SmallDisk();
   SmallDisk(const SmallDisk&) = delete;
@@ -19,8 +21,8 @@ class SmallDisk {
 
   bool mounted() const { return mounted_; }
   QString why() const { return why_; }  // why it is not mounted
-  QString path() const { return dir_.path(); }
-  QString filePath(const QString& name) const { return dir_.filePath(name); }
+  QString path() const { return at_; }
+  QString filePath(const QString& name) const { return at_ + QLatin1Char('/') + name; }
 
   // Fills the disk with the file "filler" until no byte is left, then gives back `leave`
   // bytes (whole pages); false with the reason when that cannot be done.
@@ -28,9 +30,13 @@ class SmallDisk {
   qint64 FreeBytes() const;
   // Remounts it read-only: no file can be made on it.
   bool MakeReadOnly(QString* error);
+  // Gives it another size, keeping what it holds.
+  bool Resize(qint64 bytes, QString* error);
 
  private:
+  void Mount(qint64 bytes);
   QTemporaryDir dir_;
+  QString at_;
   bool mounted_ = false;
   QString why_;
 };

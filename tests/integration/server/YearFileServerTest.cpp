@@ -9,7 +9,8 @@
 #include "storage/DatabaseLocation.h"
 #include "storage/YearFileMaker.h"
 #include "storage/YearFileSchema.h"
-#include "support/SmallDisk.h"
+#include "support/DatabaseProbe.h"
+#include "support/FullDisk.h"
 
 namespace qzm::test {
 namespace {
@@ -77,8 +78,8 @@ TEST_F(ServerYearFiles, AnIncompleteEmptyFileIsDroppedAndMadeAgainOneWithHistory
 TEST_F(ServerYearFiles, AFullDiskNamesNoSpaceAndTheFileTheServerLeaves) {
   PrepareServer();
   const QString full = QDir(folder_).filePath("full");
-  SmallDisk disk(full, "1m");
-  if (!disk.unavailable().isEmpty()) GTEST_SKIP() << disk.unavailable().toStdString();
+  test::SmallDisk disk(full, 1 << 20);
+  if (!disk.mounted()) GTEST_SKIP() << disk.why().toStdString();
   {
     ConfigFile cfg(home_.filePath("qzmsys.cfg"));
     cfg.Set(QStringLiteral("Database/Path"), full);
@@ -117,7 +118,7 @@ TEST_F(ServerYearFiles, AFullDiskNamesNoSpaceAndTheFileTheServerLeaves) {
 
   // Deleted there and with room again, the file is made.
   ASSERT_TRUE(QFile::remove(left));
-  ASSERT_TRUE(disk.Resize("8m", &error)) << error.toStdString();
+  ASSERT_TRUE(disk.Resize(8 << 20, &error)) << error.toStdString();
   ASSERT_TRUE(EnsureYearFile(install, 2027, &path, &error, &note)) << error.toStdString();
   EXPECT_EQ(note, "");
   EXPECT_EQ(ServerRows("full/2027.fdb", kTables), kAllTables);

@@ -16,8 +16,9 @@
 #include "storage/DatabaseCreator.h"
 #include "storage/YearFileMaker.h"
 #include "storage/YearFileSchema.h"
+#include "support/DatabaseProbe.h"
+#include "support/FullDisk.h"
 #include "support/QueryPlan.h"
-#include "support/SmallDisk.h"
 
 namespace qzm::test {
 namespace {
@@ -207,7 +208,10 @@ TEST_F(YearFileMaking, KilledAtAnyMomentOfTheMakingLeavesNoHalfFile) {
     EXPECT_EQ(note, "") << "nothing to repair: the cut file was never the year file";
     EXPECT_EQ(Wholeness(Path()), "");
     EXPECT_EQ(DataFiles(), QStringList{QString::number(kYear) + ".fdb"});
-    EXPECT_EQ(GfixValidate(Path()), "");
+    {
+      QString report;
+      EXPECT_TRUE(ValidateDatabase(Path(), &report)) << report.toStdString();
+    }
   }
 }
 
@@ -271,7 +275,10 @@ TEST_F(YearFileMaking, UnfinishedFilesAreMovedAsideAndTheYearFileMadeAgain) {
         EXPECT_EQ(Hash(keptAs), left);
       }
       EXPECT_EQ(Wholeness(Path()), "");
-      EXPECT_EQ(GfixValidate(Path()), "");
+      {
+        QString report;
+        EXPECT_TRUE(ValidateDatabase(Path(), &report)) << report.toStdString();
+      }
       ASSERT_TRUE(QFile::remove(Path()));
     }
   }
@@ -401,8 +408,8 @@ TEST_F(YearFileMaking, ADamagedFileThatMayHoldHistoryIsLeftAloneAndNamed) {
 // Out of room at the making: the real cause is named, nothing is left in the folder, and once
 // there is room the file is made.
 TEST_F(YearFileMaking, AFullDiskNamesNoSpaceAndLeavesNothing) {
-  SmallDisk disk(install.HomeDir + "Data", "1m");
-  if (!disk.unavailable().isEmpty()) GTEST_SKIP() << disk.unavailable().toStdString();
+  test::SmallDisk disk(install.HomeDir + "Data", 1 << 20);
+  if (!disk.mounted()) GTEST_SKIP() << disk.why().toStdString();
   QString error, note, path;
   bool leftAlone = true;
   EXPECT_FALSE(EnsureYearFile(install, kYear, &path, &error, &note, &leftAlone));
@@ -421,11 +428,14 @@ TEST_F(YearFileMaking, AFullDiskNamesNoSpaceAndLeavesNothing) {
   ASSERT_EQ(ui.boxes.size(), 1);
   EXPECT_TRUE(ui.boxes[0].contains("No space left on device")) << ui.boxes[0].toStdString();
 
-  ASSERT_TRUE(disk.Resize("8m", &error)) << error.toStdString();
+  ASSERT_TRUE(disk.Resize(8 << 20, &error)) << error.toStdString();
   ASSERT_TRUE(Ensure(&error, &note)) << error.toStdString();
   EXPECT_EQ(note, "");
   EXPECT_EQ(Wholeness(Path()), "");
-  EXPECT_EQ(GfixValidate(Path()), "");
+  {
+    QString report;
+    EXPECT_TRUE(ValidateDatabase(Path(), &report)) << report.toStdString();
+  }
   dm.reset();
 }
 
