@@ -53,6 +53,7 @@ PingProbe::PingProbe(ProbedApplication& app, int intervalMs) : app_(app), interv
 void PingProbe::Start() {
   clock_.start();
   last_ = 0;
+  lastPhase_ = phase_;
   use_ = ThreadUse::Now();
   app_.TakeLongest();
   timer_.start();
@@ -78,6 +79,7 @@ void PingProbe::Ping() {
   if (delayMs > listMs_) List(delayMs, now, use);
   app_.TakeLongest();
   use_ = use;
+  lastPhase_ = phase_;
   if (onPing) onPing(now);
 }
 
@@ -88,11 +90,15 @@ void PingProbe::List(double delayMs, qint64 now, const ThreadUse& use) {
     if (c) receiver += (receiver.isEmpty() ? "" : " < ") + QByteArray(c);
   if (e.timerMs >= 0) receiver += " (" + QByteArray::number(e.timerMs) + " ms)";
   const char* type = QMetaEnum::fromType<QEvent::Type>().valueToKey(e.type);
+  const QByteArray phase = lastPhase_ == phase_ || !*lastPhase_
+                               ? QByteArray(phase_)
+                               : QByteArray(lastPhase_) + " to " + phase_;
   std::fprintf(stderr,
                "late ping: %.1f ms at %.3f s (%s): the thread on the CPU %.1f ms, %ld waits, %ld "
                "preemptions; longest event %.1f ms: %s to %s\n",
-               delayMs, now / 1e9, phase_, (use.cpuNs - use_.cpuNs) / 1e6, use.waits - use_.waits,
-               use.preemptions - use_.preemptions, e.ms, type ? type : "?", receiver.constData());
+               delayMs, now / 1e9, phase.constData(), (use.cpuNs - use_.cpuNs) / 1e6,
+               use.waits - use_.waits, use.preemptions - use_.preemptions, e.ms, type ? type : "?",
+               receiver.constData());
 }
 
 }  // namespace qzm

@@ -44,7 +44,7 @@ class PingProbe : public QObject {
   void Start();
   void Stop() { timer_.stop(); }
   qint64 ElapsedNs() const { return clock_.nsecsElapsed(); }
-  // What the run is doing, named with the late pings.
+  // What the run is doing, named with the late pings (from the phase at the ping before).
   void SetPhase(const char* phase) { phase_ = phase; }
   // Pings later than this are listed (default 16 ms).
   void SetListMs(double ms) { listMs_ = ms; }
@@ -73,6 +73,7 @@ class PingProbe : public QObject {
   qint64 last_ = 0;
   ThreadUse use_;
   const char* phase_ = "";
+  const char* lastPhase_ = "";  // at the ping before
   double listMs_ = 16;
 };
 
