@@ -20,6 +20,7 @@ bool UdpTransport::Open(const TransportSettings& settings) {
 }
 
 void UdpTransport::Close() {
+  ++session_;
   if (socket_.state() != QAbstractSocket::UnconnectedState) socket_.close();
 }
 
@@ -30,8 +31,15 @@ Written UdpTransport::Write(const QByteArray& frame) {
 }
 
 void UdpTransport::onReadyRead() {
-  while (socket_.hasPendingDatagrams()) {
-    const QNetworkDatagram d = socket_.receiveDatagram();
+  // Only the datagrams there now. Each answer sends the next request, and a modem that
+  // answers before the last one is handled would otherwise keep this loop going through a
+  // whole poll cycle, with the window's events waiting; a later answer comes with the next
+  // notification.
+  QList<QNetworkDatagram> pending;
+  while (socket_.hasPendingDatagrams()) pending.append(socket_.receiveDatagram());
+  const int session = session_;
+  for (const QNetworkDatagram& d : pending) {
+    if (session_ != session) return;  // closed (or reopened) by an answer's handling
     // Only the configured modem, at its address and port, may fill the answer slot.
     if (!d.senderAddress().isEqual(host_, QHostAddress::ConvertV4MappedToIPv4) ||
         d.senderPort() != hostPort_)

@@ -28,6 +28,7 @@ class UdpTransport : public Transport {
   QByteArray lastSent_;
   QHostAddress host_;
   quint16 hostPort_ = 0;
+  int session_ = 0;  // counts the closes: datagrams of an earlier session are not handed over
 };
 
 }  // namespace qzm

@@ -125,6 +125,16 @@ TEST_F(MainFormTest, IncompleteLinkSettingsShowTheSetupPage) {
   }
 }
 
+// The serial ports are listed while the setup page, where one is chosen, is shown, and at once
+// when it comes up: a port that went away while the home page was shown is gone from the list.
+TEST_F(MainFormTest, TheSetupPageListsTheSerialPortsWhenItComesUp) {
+  form.FormFirstShow();
+  ASSERT_EQ(form.MainPageFrame->currentIndex(), 0);
+  form.settings->SetPortList({QStringLiteral("ttyGone")});
+  form.MainPageFrame->setCurrentIndex(TMainForm::kSetupPage);
+  EXPECT_EQ(form.settings->cmbPortList->findText(QStringLiteral("ttyGone")), -1);
+}
+
 TEST_F(MainFormTest, OperatingWindowIsRepaired) {
   struct Case {
     int from, to, wantFrom, wantTo;

@@ -197,16 +197,19 @@ TMainForm::TMainForm(SharedState& state, const StationConfig& config, StationAct
   ServicePanels::Hooks hooks;
   hooks.selectSlot = [this](int slot) { DetailList->SetListSelect(slot); };
   hooks.refreshTile = [this](int slot) { DetailList->RefreshSingle(slot); };
-  hooks.settingsPageActive = [this] { return MainPageFrame->currentIndex() == 1; };
+  hooks.settingsPageActive = [this] { return MainPageFrame->currentIndex() == kSetupPage; };
   servicePanels = new ServicePanels(state_, selection_, actions_.link, actions_.commands,
                                     actions_.debug, clock_, *this, this, hooks);
   servicePanels->SetModemIdField(inverterList->edtModemID);
   connect(panels, &StatusPanels::powerBarsMoved, servicePanels->control, &ControlPanel::MoveBars);
   connect(panels, &StatusPanels::selectionCaption, servicePanels->control,
           &ControlPanel::SetSelectionCaption);
-  // Serial adapters come and go: the port list follows every 5 seconds.
+  // Serial adapters come and go: the port list follows every 5 seconds while the setup page,
+  // where a port is chosen, is shown, and at once when it comes up. Listing them reads every
+  // tty in sysfs, 10-15 ms of this thread that would hold the home page up every 5 seconds.
   portTimer_.setInterval(5000);
   connect(&portTimer_, &QTimer::timeout, this, &TMainForm::ListSerialPorts);
+  connect(MainPageFrame, &QTabWidget::currentChanged, this, &TMainForm::followSerialPorts);
   IniUILanguage();
 }
 
@@ -456,8 +459,8 @@ void TMainForm::FormFirstShow() {
   if (!bFirstShow) return;
   bFirstShow = false;
 
-  ListSerialPorts();
-  portTimer_.start();
+  ListSerialPorts();  // the stored port is selected from it when the settings are loaded
+  if (MainPageFrame->currentIndex() == kSetupPage) portTimer_.start();
   DetailList->GridCellWidth = 75;
   DetailList->GridCellHeight = 125;
   faults->SetHeaderTexts();
@@ -514,13 +517,23 @@ void TMainForm::ShowPlant() {
 }
 
 void TMainForm::ShowMissingSetting() {
-  MainPageFrame->setCurrentIndex(1);
+  MainPageFrame->setCurrentIndex(kSetupPage);
 }
 
 void TMainForm::PlantStarted() {
   DetailList->ClearSelection();
   panelRefresh_->ShowSelection();
   emit chartSubjectChanged();
+}
+
+void TMainForm::followSerialPorts(int page) {
+  if (bFirstShow) return;  // the first show lists them
+  if (page != kSetupPage) {
+    portTimer_.stop();
+  } else if (!portTimer_.isActive()) {
+    ListSerialPorts();
+    portTimer_.start();
+  }
 }
 
 void TMainForm::ListSerialPorts() {

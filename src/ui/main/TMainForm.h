@@ -63,6 +63,9 @@ class TMainForm : public BorderlessWindow,
   // The settings page's host fields, filled by the Wi-Fi module search.
   ModuleFields& HostFields();
 
+  // MainPageFrame's page with the settings and the inverter list (the home page is 0).
+  static constexpr int kSetupPage = 1;
+
   // Messages.
   void AddStatusLog(const QString& line, LogColour colour = LogColour::Normal) override;
   void ReplaceLastStatusLog(const QString& line, LogColour colour) override;
@@ -181,6 +184,7 @@ class TMainForm : public BorderlessWindow,
   void ShowMissingSetting() override;
   void PlantStarted() override;
   void ListSerialPorts();
+  void followSerialPorts(int page);
   void applyEditionTitles();
   // The first-run guidance follows the inverter list and the language.
   void refreshFirstRunNotice();
