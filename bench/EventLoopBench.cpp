@@ -60,10 +60,11 @@ QStringList InverterIds() {
   return ids;
 }
 
+// The plant as a finished setup stores it, reaching the simulator on this run's ports.
 bool Configure(const QString& home, quint16 hostPort, quint16 localPort) {
   PlantConfig plant;
   plant.ModemID = QString::fromLatin1(kModemId);
-  plant.Protocol = 1;
+  plant.Protocol = 1;  // UDP
   plant.HostIP = QStringLiteral("127.0.0.1");
   plant.HostPort = hostPort;
   plant.LocalHostPort = localPort;
@@ -91,7 +92,7 @@ bool OnYearFile(const QString& home, Work work) {
 }
 
 bool Fill(const QString& home) {
-  if (!Configure(home, 9, 9)) return false;
+  if (!Configure(home, 9, 9)) return false;  // every run sets its own ports
   std::fprintf(stderr, "filling %d days of 999 inverters (once)...\n", kFilledDays);
   return OnYearFile(home, [](QSqlDatabase& con) {
     HistoryFill fill;
