@@ -46,7 +46,18 @@ QLabel* StatusPanels::value(const char* name) {
   auto* l = new QLabel(this);
   l->setObjectName(QString::fromLatin1(name));
   l->setProperty("value", true);
+  values_.push_back(l);
   return l;
+}
+
+void StatusPanels::fitValues() {
+  for (QLabel* l : values_) {
+    const QSize hint = l->sizeHint();
+    if (hint.width() <= l->minimumWidth() && hint.height() == l->minimumHeight() &&
+        l->minimumSize() == l->maximumSize())
+      continue;
+    l->setFixedSize(std::max(hint.width(), l->minimumWidth()), hint.height());
+  }
 }
 
 QLabel* StatusPanels::caption(const char* name) {
@@ -175,6 +186,7 @@ StatusPanels::StatusPanels(SharedState& state, SelectionState& selection, PowerO
 
 void StatusPanels::IniUILanguage() {
   ApplyCaptions(*this, MainCaptionTable(), state_);
+  fitValues();
   fitPanels();
 }
 
@@ -200,6 +212,7 @@ void StatusPanels::fitPanels() {
 void StatusPanels::ShowInitialTotals() {
   lblTotalKWHDay1->setText(state_.LangText(392) + " 0 " + state_.LangText(326));
   lblTotalPower1->setText(state_.LangText(393) + " 0 W");
+  fitValues();
 }
 
 void StatusPanels::ShowPlantSummary() {
@@ -229,6 +242,7 @@ void StatusPanels::ShowPlantSummary() {
   lblSellMonth->setText(income(state_.PlantKwhMonth));
   lblSellYear->setText(income(state_.PlantKwhYear));
   lblSellAll->setText(income(state_.PlantKwhAll));
+  fitValues();
 }
 
 void StatusPanels::GetDetailListSelectionInfo() {

@@ -9,6 +9,8 @@
 
 #include <QWidget>
 
+#include <vector>
+
 class QLabel;
 class QTabWidget;
 
@@ -50,6 +52,10 @@ class StatusPanels : public QWidget {
 
  private:
   QLabel* value(const char* name);
+  // The value labels keep the widest size their figures needed: a label whose size does not
+  // change asks nothing of the layout, and every relayout repaints the whole home page.
+  void fitValues();
+  std::vector<QLabel*> values_;
   QLabel* caption(const char* name);
   void fitPanels();
 
