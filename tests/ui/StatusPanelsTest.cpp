@@ -184,5 +184,22 @@ TEST_F(PanelsTest, PowerBarsFollowSelectionUnlessOperatorHoldsThem) {
   EXPECT_TRUE(selection.bPowerBarPreset);
 }
 
+// A figure that gets shorter leaves its label as wide as before (no relayout, which would
+// repaint the whole home page); a longer one widens it so it is shown whole.
+TEST_F(PanelsTest, ValueLabelsKeepTheWidestSizeTheirFiguresNeeded) {
+  state.PlantKwhAll = 12345.6789;
+  panels.ShowPlantSummary();
+  const int wide = panels.lblTotalKWH->minimumWidth();
+  ASSERT_GT(wide, 0);
+  EXPECT_EQ(panels.lblTotalKWH->minimumWidth(), panels.lblTotalKWH->maximumWidth());
+  state.PlantKwhAll = 1;
+  panels.ShowPlantSummary();
+  EXPECT_EQ(panels.lblTotalKWH->minimumWidth(), wide);
+  state.PlantKwhAll = 123456789.1234;
+  panels.ShowPlantSummary();
+  EXPECT_GT(panels.lblTotalKWH->minimumWidth(), wide);
+  EXPECT_GE(panels.lblTotalKWH->minimumWidth(), panels.lblTotalKWH->sizeHint().width());
+}
+
 }  // namespace
 }  // namespace qzm::test
