@@ -34,13 +34,13 @@ bool SyncToDisk(QFile& file, QString* error) {
   return true;
 }
 
-bool SyncFolder(const QString& folder, QString* error) {
+bool SyncPath(const QString& path, QString* error) {
 #ifdef Q_OS_WIN
-  Q_UNUSED(folder);
+  Q_UNUSED(path);
   Q_UNUSED(error);
   return true;
 #else
-  const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return Failed(error);
   const bool ok = ::fsync(fd) == 0;
   if (!ok) Failed(error);

@@ -11,6 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/DiskSync.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -162,11 +164,7 @@ bool WriteReplacing(const QString& target, const struct stat* existing, const QB
     return abandon(errno);
   // The rename itself on disk: the folder's entry. The bytes are under the name already, so
   // a folder that cannot be synced fails nothing.
-  const int dir = ::open(Native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    Sync(dir);
-    ::close(dir);
-  }
+  SyncFolder(folder, nullptr);
   return true;
 }
 

@@ -1,5 +1,7 @@
 #include "DatabaseCreator.h"
 
+#include "core/DiskSync.h"
+
 #include <ibase.h>
 
 #include <QDir>
@@ -148,18 +150,6 @@ QString QuotedName(QString name) {
 thread_local QHash<QString, int> heldFolders;
 
 }  // namespace
-
-bool SyncPath(const QString& path, QString* error) {
-  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0 || ::fsync(fd) != 0) {
-    const int code = errno;
-    if (fd >= 0) ::close(fd);
-    return Fail(error, QStringLiteral("cannot write %1 to the disk: %2")
-                           .arg(QDir::toNativeSeparators(path), SystemError(code)));
-  }
-  ::close(fd);
-  return true;
-}
 
 bool RenameNoReplace(const QString& from, const QString& to) {
   const QByteArray source = QFile::encodeName(from);
@@ -367,7 +357,9 @@ bool CreateDatabase(const QString& name, const QStringList& statements, QString*
   if (onServer) return true;
   Step("detached");
 
-  if (!SyncPath(made, error)) {
+  if (QString reason; !SyncPath(made, &reason)) {
+    Fail(error, QStringLiteral("cannot write %1 to the disk: %2")
+                    .arg(QDir::toNativeSeparators(made), reason));
     RemoveFile(made, nullptr);
     return false;
   }

@@ -83,9 +83,6 @@ class FolderLock {
 // telling why (EEXIST: `to` is there).
 bool RenameNoReplace(const QString& from, const QString& to);
 
-// Writes what was written to the file or folder `path` to the disk; false with the reason.
-bool SyncPath(const QString& path, QString* error);
-
 // Tests cut the making of a local database off at one of its steps: the hook is called with
 // "created" (CREATE DATABASE done), "statement N" (the N-th statement committed), "detached",
 // "synced" (the unfinished file on the disk), "renamed" and "folder synced". Only for test

@@ -11,6 +11,7 @@
 
 #include <sys/stat.h>
 
+#include "core/DiskSync.h"
 #include "storage/DatabaseCreator.h"
 #include "storage/DatabaseLocation.h"
 #include "storage/InstallationPaths.h"
