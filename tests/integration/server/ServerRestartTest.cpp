@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "ServerStation.h"
+#include "ViewerWindow.h"
 #include "app/ViewerRefresh.h"
 #include "core/CalibratedPower.h"
 #include "core/Calibration.h"
@@ -171,17 +172,12 @@ TEST_F(ServerRestart, ViewerSaysWhileItCannotReadAndReadsEverythingAgainAfterwar
 }
 
 TEST_F(ServerRestart, ViewerWindowSaysInItsToolBarWhileItCannotReadAndOfWhenItsFiguresAre) {
-  SharedState state;
-  StationConfig config = ReadStationConfig(viewerHome.path());
-  config.installation.Viewer = true;
-  Clock viewerClock;
-  viewerClock.set(clock.now());
-  Calibration calibration;
-  ASSERT_TRUE(calibration.LoadCalibration(config.installation.HomeDir));
-  Station services(state, config, viewerClock, calibration);
-  TMainForm window(state, config, services, viewerClock, CalibratedPower(calibration));
-  services.Build(window.Ui());
-  window.show();
+  ViewerWindow viewer(viewerHome.path(), clock.now());
+  ASSERT_TRUE(viewer.loaded);
+  SharedState& state = viewer.state;
+  Clock& viewerClock = viewer.clock;
+  Station& services = *viewer.services;
+  TMainForm& window = *viewer.window;
   ASSERT_FALSE(window.StartFailed());
   const StationUi screen = window.Ui();
   int refreshes = 0;

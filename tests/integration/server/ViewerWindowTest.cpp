@@ -7,6 +7,7 @@
 
 #include "PlantConfig.h"
 #include "ServerStation.h"
+#include "ViewerWindow.h"
 #include "app/ViewerRefresh.h"
 #include "core/CalibratedPower.h"
 #include "core/Calibration.h"
@@ -50,17 +51,12 @@ TEST_F(ServerRecording, ViewerWindowNeverTalksToTheModemRefreshesAfterACycleAndW
   const QString cfg = viewerHome.filePath("qzmsys.cfg");
   const QByteArray cfgBefore = FileBytes(cfg);
 
-  SharedState state;
-  StationConfig config = ReadStationConfig(viewerHome.path());
-  config.installation.Viewer = true;
-  Clock viewerClock;
-  viewerClock.set(clock.now());
-  Calibration calibration;
-  ASSERT_TRUE(calibration.LoadCalibration(config.installation.HomeDir));
-  Station services(state, config, viewerClock, calibration);
-  TMainForm window(state, config, services, viewerClock, CalibratedPower(calibration));
-  services.Build(window.Ui());
-  window.show();  // the first show loads the settings and would connect
+  ViewerWindow viewer(viewerHome.path(), clock.now());
+  ASSERT_TRUE(viewer.loaded);
+  SharedState& state = viewer.state;
+  Clock& viewerClock = viewer.clock;
+  Station& services = *viewer.services;
+  TMainForm& window = *viewer.window;
   ASSERT_FALSE(window.StartFailed());
   EXPECT_EQ(state.MaxInverterNum, 3);
   EXPECT_EQ(state.HostPort, port);  // the modem is known, and yet:
