@@ -24,6 +24,7 @@ void SharedState::ResetInverters() {
     s.PowerTrack = 100;
     s.PatrolFlag = true;
     s.RecordDue = false;
+    s.heard = Heard::NotYet;
   }
   PlantKwhDay = PlantKwhMonth = PlantKwhYear = PlantKwhAll = 0;
   MaxInverterNum = 0;

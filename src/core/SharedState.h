@@ -21,6 +21,11 @@ constexpr int kMaxInverters = 999;
 
 enum InverterState : std::int32_t { StatusOn = 0, StatusOff = 1, StatusFault = 2, StatusNull = 3 };
 
+// What this run has heard of an inverter: nothing yet (its state is the stored one), an answer
+// to its last request (its readings are current), or silence (it failed its last request, or
+// the modem is lost).
+enum class Heard : std::uint8_t { NotYet, Answering, Silent };
+
 enum Protocol : std::int32_t {
   ProtoSerial = 0,
   ProtoUdp = 1,
@@ -50,6 +55,7 @@ struct InverterSlot {
   // recorded. A cycle's record takes only due readings and clears their flag, so every
   // interval's energy is recorded exactly once.
   bool RecordDue = false;
+  Heard heard = Heard::NotYet;
 
   // The readings of a status answer, gone when the inverter is no longer heard.
   void ClearLiveValues() {

@@ -64,6 +64,8 @@ class Station : public LinkControl,
 
   // The roles the front ends use (station/StationActions.h).
   bool isConnected() const override;
+  // The modem answers: connected, and not lost to silence or a closed connection.
+  bool modemAnswering() const { return isConnected(); }
   void connectAndTest() override;
   void endStartUp() override;
   void disconnect() override;

@@ -15,6 +15,12 @@ class StationEvents {
   virtual void CycleRecorded() {}
   // Whether the history keeps up with the polling changed (Station::recording()).
   virtual void RecordingChanged() {}
+  // The modem began or stopped answering (Station::modemAnswering()); the inverters' Heard
+  // states have followed it.
+  virtual void ModemChanged() {}
+  // Local midnight passed: the day totals (the plant's and every inverter's) started again
+  // at 0.
+  virtual void DayBegan() {}
   // The exit saves begin: nothing more is sent to the plant.
   virtual void Ending() {}
 };
