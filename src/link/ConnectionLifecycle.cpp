@@ -26,14 +26,8 @@ ConnectionLifecycle::ConnectionLifecycle(LinkContext& ctx, LinkIo& io, Executor&
     if (t) watchOpen(t);
   settleTimer_.setSingleShot(true);
   connect(&settleTimer_, &QTimer::timeout, this, &ConnectionLifecycle::beginTest);
-  reconnectTimer_.setSingleShot(true);
-  connect(&reconnectTimer_, &QTimer::timeout, this, &ConnectionLifecycle::ReconnectStep);
   retryTimer_.setSingleShot(true);
-  connect(&retryTimer_, &QTimer::timeout, this, [this] {
-    if (!wanted_ || ctx_.st.connected || ctx_.st.testRunning) return;
-    retrying_ = true;
-    ConnectAndTest();
-  });
+  connect(&retryTimer_, &QTimer::timeout, this, &ConnectionLifecycle::retryStep);
   searchTimer_.setSingleShot(true);
   connect(&searchTimer_, &QTimer::timeout, this, [this] {
     if (searchStarted_)
@@ -41,6 +35,16 @@ ConnectionLifecycle::ConnectionLifecycle(LinkContext& ctx, LinkIo& io, Executor&
     else
       searchRound();
   });
+}
+
+LinkPhase ConnectionLifecycle::go(LinkEvent event) {
+  const LinkPhase from = ctx_.st.phase;
+  const LinkPhase to = NextPhase(from, event, KindOf(ctx_.shared.iProtocol), finder_ != nullptr);
+  if (to != from) {
+    ctx_.st.phase = to;
+    emit phaseChanged(from, to);
+  }
+  return to;
 }
 
 void ConnectionLifecycle::watchOpen(Transport* t) {
@@ -57,8 +61,31 @@ QString ConnectionLifecycle::dateTime() const {
   return ctx_.clock.now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
 }
 
+// The one retry loop: what the pause ends depends on the phase it was started in.
+void ConnectionLifecycle::retryStep() {
+  switch (ctx_.st.phase) {
+    case LinkPhase::Retrying:
+      if (!wanted_) return;
+      retrying_ = true;
+      ConnectAndTest();
+      return;
+    case LinkPhase::Lost:
+      if (KindOf(ctx_.shared.iProtocol) == TransportKind::TcpClient)
+        reconnectStep();
+      else
+        startProbe({kCheckTries, kCheckTimeoutTicks, 0});
+      return;
+    default:
+      return;
+  }
+}
+
 void ConnectionLifecycle::scheduleRetry() {
-  if (!wanted_ || ctx_.st.connected) return;
+  if (ctx_.st.phase != LinkPhase::Retrying) return;
+  if (!wanted_) {  // nobody asked for this link: nothing is tried again
+    go(LinkEvent::Disconnect);
+    return;
+  }
   retryTimer_.start(retryIntervalMs);
   ctx_.ui.connection.SetReconnecting(true);
   // One line tells of the attempts, rewritten by each: the log does not fill up with them.
@@ -74,10 +101,11 @@ void ConnectionLifecycle::scheduleRetry() {
 }
 
 void ConnectionLifecycle::StopRetrying() {
-  if (!retryTimer_.isActive()) return;
+  if (!RetryPending()) return;
   wanted_ = false;
   retryTimer_.stop();
   failedAttempts_ = 0;
+  go(LinkEvent::Disconnect);
   ctx_.ui.connection.SetReconnecting(false);
   ctx_.ui.log.AddStatusLog(ctx_.Text(1016), LogColour::Normal);
 }
@@ -85,18 +113,19 @@ void ConnectionLifecycle::StopRetrying() {
 void ConnectionLifecycle::ConnectAndTest() {
   LinkState& st = ctx_.st;
   const SharedState& s = ctx_.shared;
-  wanted_ = true;
-  retryTimer_.stop();
-  if (!retrying_) failedAttempts_ = 0;
-  st.stopRequested = false;
-  // The panel covers the window while the operator's own attempt runs, not during retries.
-  if (!retrying_) ctx_.ui.connection.ShowConnectingPanel(true);
-  st.linkLost = false;
-  st.patrolPos = 0;
-  if (st.connected) {
+  // A link that is there, or a lost one that is being asked again, needs no new connect.
+  if (IsConnected(st.phase) || st.phase == LinkPhase::Lost || st.phase == LinkPhase::Testing) {
     ctx_.ui.connection.ShowConnectingPanel(false);
     return;
   }
+  wanted_ = true;
+  operatorStopped_ = false;
+  retryTimer_.stop();
+  if (!retrying_) failedAttempts_ = 0;
+  // The panel covers the window while the operator's own attempt runs, not during retries.
+  if (!retrying_) ctx_.ui.connection.ShowConnectingPanel(true);
+  st.patrolPos = 0;
+  const bool quiet = startUp_ || retrying_;
 
   // A setting nobody has entered yet is named, instead of a failure of the port it would open.
   if (const QStringList missing = MissingSettingNames(s); !missing.isEmpty()) {
@@ -104,19 +133,20 @@ void ConnectionLifecycle::ConnectAndTest() {
     const QString text = TextTable::fill(
         ctx_.Text(1024), {{QStringLiteral("f%"), missing.join(QStringLiteral(", "))}});
     ctx_.ui.log.AddStatusLog(text, LogColour::Red);
-    if (!st.firstOpenFailure && !retrying_)
-      ctx_.ui.log.ShowBox(ctx_.Text(415), text, BoxIcon::Warning);
-    st.firstOpenFailure = false;
+    if (!quiet) emit connectFailed(ConnectFailure::SettingsMissing, text);
+    startUp_ = false;
     retrying_ = false;
     wanted_ = false;  // trying again cannot help until the settings are saved
+    go(LinkEvent::Disconnect);
+    ctx_.ui.connection.SetReconnecting(false);
     return;
   }
 
-  const int protocol = std::clamp(s.iProtocol, 0, 3);
-  Transport* t = transports_[static_cast<std::size_t>(protocol)];
+  go(LinkEvent::Connect);
+  Transport* t = transports_[static_cast<std::size_t>(std::clamp(s.iProtocol, 0, 3))];
   ctx_.transport = t;
   opening_ = Opening::None;
-  startUpOpen_ = st.firstOpenFailure;
+  startUpOpen_ = startUp_;
   if (!t || !t->Open(TransportSettings::From(s))) {
     openFailed();
     return;
@@ -138,18 +168,18 @@ void ConnectionLifecycle::transportOpen() {
 }
 
 void ConnectionLifecycle::openFailed() {
-  LinkState& st = ctx_.st;
   static constexpr int kOpenFailureText[4] = {418, 417, 416, 414};
   const int protocol = std::clamp(ctx_.shared.iProtocol, 0, 3);
   ctx_.ui.connection.ShowConnectingPanel(false);
   if (ctx_.transport) ctx_.transport->Close();
   const QString text = ctx_.Text(kOpenFailureText[protocol]);
   if (!retrying_) ctx_.ui.log.AddStatusLog(text, LogColour::Red);
-  // The automatic connect at start-up and the retries fail quietly; the operator sees
+  // The automatic connect at start-up and the retries fail quietly; the operator is told of
   // the failures of what he asked for.
-  if (!startUpOpen_ && !retrying_) ctx_.ui.log.ShowBox(ctx_.Text(415), text, BoxIcon::Warning);
-  st.firstOpenFailure = false;
+  if (!startUpOpen_ && !retrying_) emit connectFailed(ConnectFailure::OpenFailed, text);
+  startUp_ = false;
   retrying_ = false;
+  go(LinkEvent::OpenFailed);
   scheduleRetry();
 }
 
@@ -160,78 +190,100 @@ void ConnectionLifecycle::onOpenEnded(Transport* t, bool open) {
   if (opening == Opening::Connect)
     open ? transportOpen() : openFailed();
   else if (opening == Opening::Reconnect)
-    open ? reconnected() : reconnectFailed();
+    open ? answersAgain() : reconnectFailed();
 }
 
 void ConnectionLifecycle::beginTest() {
+  if (ctx_.st.phase != LinkPhase::Opening) return;  // disconnected during the settle pause
   if (!retrying_) ctx_.ui.log.AddStatusLog(ctx_.Text(159));
-  test_.Reset();
-  ctx_.st.testBusy = false;
-  ctx_.st.testRunning = true;
+  go(LinkEvent::Opened);
+  startProbe({kTestTries, kTestTimeoutTicks, 0});
+}
+
+void ConnectionLifecycle::startProbe(const InFlight::Rules& rules) {
+  test_ = InFlight(rules);
+  probing_ = true;
   ctx_.testTimer.start();
 }
 
 void ConnectionLifecycle::TestTick() {
-  LinkState& st = ctx_.st;
-  if (st.linkLost || st.testBusy) return;
-  st.testBusy = true;
-  io_.FetchTcpAnswer();
-  if (!st.testRunning) {
+  const LinkPhase phase = ctx_.st.phase;
+  const bool asking = phase == LinkPhase::Testing || phase == LinkPhase::Checking ||
+                      (phase == LinkPhase::Lost && probing_);
+  if (!asking || ctx_.st.stopped) {
     ctx_.testTimer.stop();
-  } else {
-    const Command request = TestRequest(ctx_.shared.ModemID);
-    // The modem answers the test with its request, or with FF 00 in place of FF FF.
-    const QByteArray alternative =
-        BuildRequest(kCodeTest, ctx_.shared.ModemID, QStringLiteral("FF00"), TrailerOf(kCodeTest))
-            .Frame();
-    const InFlight::Event event = test_.Tick(
-        [&](const Answer& answer) {
-          return answer.Head() == request.Frame() || answer.Head() == alternative;
-        },
-        [&](bool) { io_.Send(request, test_); });
-    if (event == InFlight::Event::Failed)
-      testFailed();
-    else if (event == InFlight::Event::Answered)
-      testPassed();
+    return;
   }
-  st.testBusy = false;
+  io_.FetchTcpAnswer();
+  const Command request = TestRequest(ctx_.shared.ModemID);
+  // The modem answers the test with its request, or with FF 00 in place of FF FF.
+  const QByteArray alternative =
+      BuildRequest(kCodeTest, ctx_.shared.ModemID, QStringLiteral("FF00"), TrailerOf(kCodeTest))
+          .Frame();
+  const InFlight::Event event = test_.Tick(
+      [&](const Answer& answer) {
+        return answer.Head() == request.Frame() || answer.Head() == alternative;
+      },
+      [&](bool) { io_.Send(request, test_); });
+  if (event == InFlight::Event::Failed)
+    testFailed();
+  else if (event == InFlight::Event::Answered)
+    testPassed();
 }
 
 void ConnectionLifecycle::testFailed() {
-  LinkState& st = ctx_.st;
   const SharedState& s = ctx_.shared;
   test_.Reset();
+  probing_ = false;
+  ctx_.testTimer.stop();
+  const LinkPhase from = ctx_.st.phase;
+  const LinkPhase to = go(LinkEvent::TestFailed);
+  if (from == LinkPhase::Lost) {  // the lost modem is still silent: asked again later
+    retryTimer_.start(probeIntervalMs);
+    return;
+  }
+  if (to == LinkPhase::Lost) {
+    lose();
+    return;
+  }
   const QString where = s.iProtocol == ProtoSerial ? QLatin1Char('@') + s.ModemPort
                         : s.iProtocol == ProtoUdp
                             ? QStringLiteral("@UDP(") + s.HostIP + QStringLiteral(") ")
                             : QStringLiteral("@TCP(") + s.HostIP + QStringLiteral(") ");
   if (!retrying_)
     ctx_.ui.log.AddStatusLog(ctx_.Text(79) + s.ModemID + where + ctx_.Text(210), LogColour::Red);
-  ctx_.testTimer.stop();
-  st.testRunning = false;
-  ConnectAndTestFailed();
+  connectAndTestFailed();
   if (!retrying_) {
     QStringList lines;
     for (int n = 80; n <= 85; ++n) lines << ctx_.Text(n);
-    ctx_.ui.log.ShowBox(ctx_.Text(5), lines.join(QLatin1Char('\r')), BoxIcon::Error);
+    emit connectFailed(ConnectFailure::TestFailed, lines.join(QLatin1Char('\r')));
   }
   retrying_ = false;
   scheduleRetry();
 }
 
 void ConnectionLifecycle::testPassed() {
-  LinkState& st = ctx_.st;
+  test_.Reset();
+  probing_ = false;
+  ctx_.testTimer.stop();
+  const LinkPhase from = ctx_.st.phase;
+  if (go(LinkEvent::TestPassed) != LinkPhase::Connected) return;
+  if (from == LinkPhase::Testing)
+    firstConnected();
+  else if (from == LinkPhase::Lost)
+    answersAgain();
+  else if (!ctx_.queues.AllEmpty())  // the check found the modem there: the commands go on
+    ctx_.executorTimer.start();
+}
+
+void ConnectionLifecycle::firstConnected() {
   const SharedState& s = ctx_.shared;
   const bool serial = s.iProtocol == ProtoSerial;
   const bool udp = s.iProtocol == ProtoUdp;
-  test_.Reset();
   const QString where = serial ? QLatin1Char('@') + s.ModemPort
                         : udp  ? QStringLiteral("@UDP ")
                                : QStringLiteral("@TCP ");
   ctx_.ui.log.AddStatusLog(ctx_.Text(100) + s.ModemID + where + ctx_.Text(227), LogColour::Green);
-  ctx_.testTimer.stop();
-  st.testRunning = false;
-  st.connected = true;
   ctx_.ui.connection.SetReconnecting(false);
   ctx_.ui.connection.SetConnected(true);
   ctx_.ui.plant.SetList();
@@ -248,132 +300,90 @@ void ConnectionLifecycle::testPassed() {
   ctx_.fiveMinuteTimer.start();
   patrol_.SetPatrol(s.bAutoPatrol);
   ctx_.ui.connection.ShowConnectingPanel(false);
-  st.linkLost = false;
   retrying_ = false;
   ctx_.ui.plant.ShowFirstPage();
 }
 
-void ConnectionLifecycle::closeAllTransports() {
-  for (Transport* t : transports_)
-    if (t) t->Close();
-}
-
-void ConnectionLifecycle::zeroLiveValues(int lastSlot) {
-  for (int n = 1; n <= lastSlot; ++n) {
-    InverterSlot& s = ctx_.shared.slot(n);
-    s.ClearLiveValues();
-    s.PowerFiveStr.clear();
-    s.PowerFive = 0;
-  }
-}
-
-void ConnectionLifecycle::ConnectAndTestFailed() {
-  LinkState& st = ctx_.st;
-  st.testRunning = false;
-  ctx_.testTimer.stop();
-  ctx_.fiveMinuteTimer.stop();
-  executor_.ClearCommandQueues();
-  st.connected = false;
-  ctx_.ui.connection.SetConnected(false);
-  closeAllTransports();
-  ctx_.ui.connection.ShowConnectingPanel(false);
-  // A retry that failed again finds the screen as the first failure left it.
-  if (retrying_) return;
-  // Zeroed first, so the tiles and the summary show the values the station now holds.
-  zeroLiveValues(kMaxInverters);
-  ctx_.ui.plant.SetList();
-  ctx_.ui.plant.ClearGridSelection();
-  ctx_.ui.plant.ShowPlantSummary();
-  ctx_.ui.plant.GetDetailListSelectionInfo();
-  ctx_.ui.charts.GetDayChart();
-  ctx_.ui.charts.GetMonthChart();
-  ctx_.ui.log.AddStatusLog(ctx_.Text(160), LogColour::Green);
-}
-
-void ConnectionLifecycle::DisConnect() {
-  wanted_ = false;
-  retryTimer_.stop();
-  failedAttempts_ = 0;
-  ctx_.ui.connection.SetReconnecting(false);
-  disconnectLink();
-}
-
-void ConnectionLifecycle::StopSending() {
-  ctx_.st.stopped = true;
-  wanted_ = false;
-  opening_ = Opening::None;
-  for (QTimer* t : {&ctx_.executorTimer, &ctx_.patrolTimer, &ctx_.testTimer, &ctx_.fiveMinuteTimer,
-                    &settleTimer_, &reconnectTimer_, &searchTimer_, &retryTimer_})
-    t->stop();
-}
-
-void ConnectionLifecycle::disconnectLink() {
-  LinkState& st = ctx_.st;
-  SharedState& s = ctx_.shared;
-  // A cycle cut short keeps what it has read, under its own boundary.
-  const QDateTime boundary = ctx_.CycleBoundary();
-  st.stopRequested = true;
-  opening_ = Opening::None;
-  if (!ctx_.queues.AllEmpty()) {
-    ctx_.queues.Clear();
-    ctx_.executorTimer.stop();
-  }
-  if (Transport* tcp = transports_[ProtoTcpClient]) tcp->Close();
-  patrol_.SetPatrol(false);
-  ctx_.executorTimer.stop();
-  ctx_.patrolTimer.stop();
-  ctx_.testTimer.stop();
-  ctx_.fiveMinuteTimer.stop();
-  settleTimer_.stop();
-  st.testRunning = false;
-  st.testBusy = false;
-  executor_.ForgetCommandInProgress();
-  executor_.ShowTaskStatus();
-
-  // Only readings no record has taken yet: a cycle that ended has nothing left.
-  ctx_.recording.SaveCycle(boundary);
-  st.runningCycle = st.pendingCycle = QDateTime();
-
-  ctx_.ui.log.ClearGroupLog();
-  ctx_.ui.log.ShowGroupConnected(false);
-  st.connected = false;
-  ctx_.ui.connection.SetConnected(false);
-  closeAllTransports();
-  // Zeroed first, so the tiles and the summary show the values the station now holds.
-  zeroLiveValues(s.MaxInverterNum);
-  ctx_.ui.plant.SetList();
-  ctx_.ui.plant.ClearGridSelection();
-  ctx_.ui.plant.ShowPlantSummary();
-  ctx_.ui.plant.GetDetailListSelectionInfo();
-  st.linkLost = false;
-  ctx_.ui.log.AddStatusLog(ctx_.Text(166), LogColour::Green);
+void ConnectionLifecycle::OnSilence() {
+  if (ctx_.st.phase != LinkPhase::Connected) return;
+  go(LinkEvent::Silence);
+  // The executor's ticks ask the modem itself, and send nothing else until it has answered:
+  // a silent inverter leaves the modem answering.
+  test_ = InFlight({kCheckTries, kCheckTimeoutTicks, 0});
 }
 
 void ConnectionLifecycle::OnConnectionLost() {
-  LinkState& st = ctx_.st;
-  if (!st.connected || ctx_.shared.iProtocol != ProtoTcpClient || st.linkLost) return;
-  st.linkLost = true;
-  ctx_.ui.connection.SetReconnecting(true);
-  if (Transport* tcp = transports_[ProtoTcpClient]) tcp->Close();
-  ctx_.ui.log.AddStatusLog(ctx_.Text(394) + QStringLiteral(" - ") + dateTime());
-  st.stopRequested = false;
-  reconnects_ = 0;
-  exhausted_ = false;
-  ReconnectStep();
+  if (go(LinkEvent::Closed) != LinkPhase::Lost) return;
+  lose();
 }
 
-void ConnectionLifecycle::ReconnectStep() {
+// The modem stopped answering while connected: the cycle keeps what it read, every reading
+// is gone from the plant, and the modem is asked again until it answers.
+void ConnectionLifecycle::lose() {
   LinkState& st = ctx_.st;
   const SharedState& s = ctx_.shared;
-  if (st.stopRequested || s.iProtocol != ProtoTcpClient) {
-    finishReconnect();
-    return;
-  }
-  // Nothing polls while the link is down; once it is back every timer runs again, whatever
-  // the operator did with the patrol meanwhile.
+  const QDateTime boundary = ctx_.CycleBoundary();
+  lostSince_ = ctx_.clock.now();
+  reconnects_ = 0;
   ctx_.executorTimer.stop();
   ctx_.patrolTimer.stop();
-  ctx_.fiveMinuteTimer.stop();
+  ctx_.queues.Clear();
+  executor_.ForgetCommandInProgress();
+  st.queueInProgress = QueueId::None;
+  executor_.ShowTaskStatus();
+  ctx_.recording.SaveCycle(boundary);
+  st.runningCycle = st.pendingCycle = QDateTime();
+  if (st.hlOn) {
+    st.hlOn = false;
+    if (st.hlSlot > 0) ctx_.ui.plant.RefreshSingle(st.hlSlot);
+  }
+
+  clearReadings(s.MaxInverterNum);
+  refreshPlant();
+  ctx_.ui.log.ShowGroupConnected(false);
+  ctx_.ui.connection.SetModemLost(lostSince_);
+  if (KindOf(s.iProtocol) == TransportKind::TcpClient) {
+    if (Transport* tcp = transports_[ProtoTcpClient]) tcp->Close();
+    ctx_.ui.connection.SetReconnecting(true);
+    ctx_.ui.log.AddStatusLog(ctx_.Text(394) + QStringLiteral(" - ") + dateTime());
+    reconnectStep();
+    return;
+  }
+  ctx_.ui.log.AddStatusLog(
+      TextTable::fill(ctx_.Text(1082),
+                      {{QStringLiteral("m%"), s.ModemID},
+                       {QStringLiteral("t%"), lostSince_.toString(QStringLiteral("hh:mm:ss"))},
+                       {QStringLiteral("s%"), QString::number(probeIntervalMs / 1000)}}),
+      LogColour::Red);
+  retryTimer_.start(probeIntervalMs);
+}
+
+void ConnectionLifecycle::answersAgain() {
+  LinkState& st = ctx_.st;
+  const SharedState& s = ctx_.shared;
+  if (ctx_.st.phase == LinkPhase::Lost) go(LinkEvent::Opened);  // the TCP client reconnected
+  retryTimer_.stop();
+  lostSince_ = QDateTime();
+  st.busy = false;
+  ctx_.ui.connection.SetModemLost(QDateTime());
+  ctx_.ui.connection.SetReconnecting(false);
+  ctx_.ui.connection.SetConnected(true);
+  ctx_.ui.log.ShowGroupConnected(true);
+  if (KindOf(s.iProtocol) == TransportKind::TcpClient)
+    ctx_.ui.log.AddStatusLog(ctx_.Text(395) + QStringLiteral(" - ") + dateTime(),
+                             LogColour::Green);
+  else
+    ctx_.ui.log.AddStatusLog(TextTable::fill(ctx_.Text(1083), {{QStringLiteral("m%"), s.ModemID},
+                                                               {QStringLiteral("t%"), dateTime()}}),
+                             LogColour::Green);
+  ctx_.fiveMinuteTimer.start();
+  if (st.patrolRunning) ctx_.patrolTimer.start();
+  if (!ctx_.queues.AllEmpty()) ctx_.executorTimer.start();
+}
+
+void ConnectionLifecycle::reconnectStep() {
+  const SharedState& s = ctx_.shared;
+  if (ctx_.st.phase != LinkPhase::Lost || s.iProtocol != ProtoTcpClient) return;
   TransportSettings settings = TransportSettings::From(s);
   settings.connectTimeoutMs = kReconnectTimeoutMs;
   Transport* tcp = transports_[ProtoTcpClient];
@@ -386,24 +396,10 @@ void ConnectionLifecycle::ReconnectStep() {
     opening_ = Opening::Reconnect;
     return;
   }
-  reconnected();
-}
-
-void ConnectionLifecycle::reconnected() {
-  LinkState& st = ctx_.st;
-  st.linkLost = false;
-  st.stopRequested = true;
-  st.busy = false;
-  ctx_.executorTimer.start();
-  ctx_.fiveMinuteTimer.start();
-  if (st.patrolRunning) ctx_.patrolTimer.start();
-  ctx_.ui.connection.SetReconnecting(false);
-  ctx_.ui.log.AddStatusLog(ctx_.Text(395) + QStringLiteral(" - ") + dateTime(), LogColour::Green);
-  finishReconnect();
+  answersAgain();
 }
 
 void ConnectionLifecycle::reconnectFailed() {
-  LinkState& st = ctx_.st;
   ++reconnects_;
   const QString line = ctx_.Text(396) + QStringLiteral(" - r") + QString::number(reconnects_) +
                        QStringLiteral(" - ") +
@@ -413,37 +409,130 @@ void ConnectionLifecycle::reconnectFailed() {
   else
     ctx_.ui.log.ReplaceLastStatusLog(line, LogColour::Red);
   if (reconnects_ >= kMaxReconnects) {
-    st.stopRequested = true;
     ctx_.ui.log.AddStatusLog(ctx_.Text(398) + QStringLiteral(" - ") + dateTime(), LogColour::Red);
-    exhausted_ = true;
-    finishReconnect();
+    gaveUp();
     return;
   }
-  reconnectTimer_.start(reconnectIntervalMs);
+  retryTimer_.start(reconnectIntervalMs);
 }
 
-void ConnectionLifecycle::finishReconnect() {
-  reconnectTimer_.stop();
-  if (exhausted_) {
-    exhausted_ = false;
-    disconnectLink();
-    ctx_.st.stopRequested = true;
+// The TCP client's reconnects are exhausted: the link is dropped and, where there is a module
+// search, the module is looked for; otherwise the connect is tried again like any failed one.
+void ConnectionLifecycle::gaveUp() {
+  const LinkPhase to = go(LinkEvent::GaveUp);
+  dropLink();
+  lostSince_ = QDateTime();
+  ctx_.ui.connection.SetModemLost(QDateTime());
+  if (to == LinkPhase::Searching) {
     previousHostIp_ = ctx_.shared.HostIP;
     previousHostPort_ = ctx_.shared.HostPort;
-    if (finder_) {
-      finder_->ClearHostFields();
-      searchRound_ = 0;
-      searchStarted_ = false;
-      searchTimer_.start(searchStartMs);
-      return;  // the search rounds end the procedure
-    }
-    // Without a module search (headless) the connection is tried again as after any failed
-    // connect, for as long as it is wanted.
-    ctx_.st.stopRequested = false;
-    scheduleRetry();
+    finder_->ClearHostFields();
+    searchRound_ = 0;
+    searchStarted_ = false;
+    searchTimer_.start(searchStartMs);
     return;
   }
-  ctx_.st.stopRequested = false;
+  scheduleRetry();
+}
+
+void ConnectionLifecycle::closeAllTransports() {
+  for (Transport* t : transports_)
+    if (t) t->Close();
+}
+
+// The readings of a status answer and the five-minute power go, and an inverter that was
+// answering is not heard any more; status and energies stay.
+void ConnectionLifecycle::clearReadings(int lastSlot) {
+  for (int n = 1; n <= lastSlot; ++n) {
+    InverterSlot& s = ctx_.shared.slot(n);
+    s.ClearLiveValues();
+    s.PowerFiveStr.clear();
+    s.PowerFive = 0;
+    if (s.heard == Heard::Answering) s.heard = Heard::Silent;
+  }
+}
+
+void ConnectionLifecycle::refreshPlant() {
+  ctx_.ui.plant.SetList();
+  ctx_.ui.plant.ShowPlantSummary();
+  ctx_.ui.plant.GetDetailListSelectionInfo();
+}
+
+void ConnectionLifecycle::connectAndTestFailed() {
+  ctx_.testTimer.stop();
+  ctx_.fiveMinuteTimer.stop();
+  executor_.ClearCommandQueues();
+  ctx_.ui.connection.SetConnected(false);
+  closeAllTransports();
+  ctx_.ui.connection.ShowConnectingPanel(false);
+  // A retry that failed again finds the screen as the first failure left it.
+  if (retrying_) return;
+  // Zeroed first, so the tiles and the summary show the values the station now holds.
+  clearReadings(kMaxInverters);
+  ctx_.ui.plant.ClearGridSelection();
+  refreshPlant();
+  ctx_.ui.charts.GetDayChart();
+  ctx_.ui.charts.GetMonthChart();
+  ctx_.ui.log.AddStatusLog(ctx_.Text(160), LogColour::Green);
+}
+
+void ConnectionLifecycle::DisConnect() {
+  wanted_ = false;
+  operatorStopped_ = true;
+  retryTimer_.stop();
+  searchTimer_.stop();
+  failedAttempts_ = 0;
+  lostSince_ = QDateTime();
+  go(LinkEvent::Disconnect);
+  ctx_.ui.connection.SetReconnecting(false);
+  ctx_.ui.connection.SetModemLost(QDateTime());
+  dropLink();
+}
+
+void ConnectionLifecycle::StopSending() {
+  ctx_.st.stopped = true;
+  wanted_ = false;
+  opening_ = Opening::None;
+  probing_ = false;
+  for (QTimer* t : {&ctx_.executorTimer, &ctx_.patrolTimer, &ctx_.testTimer, &ctx_.fiveMinuteTimer,
+                    &settleTimer_, &searchTimer_, &retryTimer_})
+    t->stop();
+}
+
+void ConnectionLifecycle::dropLink() {
+  LinkState& st = ctx_.st;
+  SharedState& s = ctx_.shared;
+  // A cycle cut short keeps what it has read, under its own boundary.
+  const QDateTime boundary = ctx_.CycleBoundary();
+  opening_ = Opening::None;
+  probing_ = false;
+  if (!ctx_.queues.AllEmpty()) {
+    ctx_.queues.Clear();
+    ctx_.executorTimer.stop();
+  }
+  if (Transport* tcp = transports_[ProtoTcpClient]) tcp->Close();
+  patrol_.SetPatrol(false);
+  ctx_.executorTimer.stop();
+  ctx_.patrolTimer.stop();
+  ctx_.testTimer.stop();
+  ctx_.fiveMinuteTimer.stop();
+  settleTimer_.stop();
+  executor_.ForgetCommandInProgress();
+  executor_.ShowTaskStatus();
+
+  // Only readings no record has taken yet: a cycle that ended has nothing left.
+  ctx_.recording.SaveCycle(boundary);
+  st.runningCycle = st.pendingCycle = QDateTime();
+
+  ctx_.ui.log.ClearGroupLog();
+  ctx_.ui.log.ShowGroupConnected(false);
+  ctx_.ui.connection.SetConnected(false);
+  closeAllTransports();
+  // Zeroed first, so the tiles and the summary show the values the station now holds.
+  clearReadings(s.MaxInverterNum);
+  ctx_.ui.plant.ClearGridSelection();
+  refreshPlant();
+  ctx_.ui.log.AddStatusLog(ctx_.Text(166), LogColour::Green);
 }
 
 void ConnectionLifecycle::searchRound() {
@@ -455,6 +544,7 @@ void ConnectionLifecycle::searchRound() {
 
 void ConnectionLifecycle::searchResult() {
   searchStarted_ = false;
+  if (ctx_.st.phase != LinkPhase::Searching) return;
   QString ip;
   if (finder_->FoundModule(&ip)) {
     ctx_.ui.log.AddStatusLog(
@@ -463,7 +553,7 @@ void ConnectionLifecycle::searchResult() {
     finder_->SaveSettings();
     ctx_.ui.log.AddStatusLog(ctx_.Text(401) + QLatin1Char('(') + ip + QStringLiteral(") - ") +
                              dateTime());
-    ctx_.st.stopRequested = false;
+    go(LinkEvent::Found);
     ConnectAndTest();
     return;
   }
@@ -478,42 +568,30 @@ void ConnectionLifecycle::searchResult() {
   ctx_.ui.log.AddStatusLog(ctx_.Text(399) + tag + QStringLiteral(" - ") + dateTime(),
                            LogColour::Red);
   ctx_.ui.log.AddStatusLog(ctx_.Text(402) + QStringLiteral(" - ") + dateTime(), LogColour::Red);
-  ctx_.st.stopRequested = false;
+  go(LinkEvent::NotFound);
   scheduleRetry();
 }
 
-void ConnectionLifecycle::LampDoubleClick() {
-  if (!ctx_.st.connected) {
-    ConnectAndTest();
-    return;
-  }
-  if (!ctx_.ui.log.AskYesNo(ctx_.Text(6) + QLatin1Char('?'), ctx_.Text(46))) return;
-  ctx_.st.stopRequested = true;
-  if (ctx_.st.connected)
-    DisConnect();
-  else
-    ctx_.ui.log.AddStatusLog(ctx_.Text(48), LogColour::Green);
-}
-
 void ConnectionLifecycle::MenuConnect() {
-  if (ctx_.st.connected)
+  if (IsConnected(ctx_.st.phase))
     ctx_.ui.log.AddStatusLog(ctx_.Text(52), LogColour::Green);
+  else if (ctx_.st.phase == LinkPhase::Lost)
+    RetryNow();
   else
     ConnectAndTest();
 }
 
 void ConnectionLifecycle::MenuDisconnect() {
-  if (ctx_.st.connected)
-    DisConnect();
-  else
+  if (ctx_.st.phase == LinkPhase::Retrying)
     StopRetrying();
+  else if (ctx_.st.phase != LinkPhase::Idle)
+    DisConnect();
 }
 
-void ConnectionLifecycle::PatrolButton() {
-  if (ctx_.st.connected)
-    patrol_.SetPatrol(!ctx_.st.patrolRunning);
-  else
-    ctx_.ui.log.ShowBox(ctx_.Text(4), ctx_.Text(167), BoxIcon::Warning);
+bool ConnectionLifecycle::TogglePatrol() {
+  if (!IsConnected(ctx_.st.phase)) return false;
+  patrol_.SetPatrol(!ctx_.st.patrolRunning);
+  return true;
 }
 
 }  // namespace qzm

@@ -28,6 +28,11 @@ DeviceLink::DeviceLink(SharedState& shared, Clock& clock, const Calibration& cal
       finder);
   maintenance_ = std::make_unique<Maintenance>(ctx_, *io_, *executor_);
 
+  connect(lifecycle_.get(), &ConnectionLifecycle::phaseChanged, this, &DeviceLink::phaseChanged);
+  connect(lifecycle_.get(), &ConnectionLifecycle::connectFailed, this,
+          &DeviceLink::connectFailed);
+  ctx_.modemSilent = [this] { lifecycle_->OnSilence(); };
+  ctx_.modemCheckTick = [this] { lifecycle_->TestTick(); };
   ctx_.cycleEnded = [this](const QDateTime& boundary, int answered) {
     emit cycleEnded(boundary, answered);
   };

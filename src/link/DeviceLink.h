@@ -40,21 +40,21 @@ class DeviceLink : public QObject {
   // The station is ending: nothing more is sent. What was answered stays due for the
   // disconnect's saves, under the boundary of the cycle it belongs to.
   void StopSending() { lifecycle_->StopSending(); }
-  bool Connected() const { return ctx_.st.connected; }
-  bool Testing() const { return ctx_.st.testRunning; }
-  bool LinkLost() const { return ctx_.st.linkLost; }
-  // The start-up connect has been tried: from now on a failed open shows its warning box.
-  void EndStartUp() { ctx_.st.firstOpenFailure = false; }
-  // Set by a disconnect and by the end of the reconnect procedure; the settings page sets it
-  // around its own reconnect, which then shows no box.
-  bool StopRequested() const { return ctx_.st.stopRequested; }
-  void SetStopRequested(bool on) { ctx_.st.stopRequested = on; }
+  bool Connected() const { return ctx_.st.connected(); }
+  bool Testing() const { return ctx_.st.phase == LinkPhase::Testing; }
+  LinkPhase Phase() const { return ctx_.st.phase; }
+  // The modem does not answer any more (or the TCP connection closed): it is asked again.
+  bool ModemLost() const { return ctx_.st.phase == LinkPhase::Lost; }
+  // The start-up connect has been tried: from now on a failed connect is reported.
+  void EndStartUp() { lifecycle_->EndStartUp(); }
+  // The operator ended the link himself (cleared by the next connect).
+  bool OperatorStopped() const { return lifecycle_->OperatorStopped(); }
+  void ForgetOperatorStop() { lifecycle_->ForgetOperatorStop(); }
 
-  // Menu, lamp and button actions.
-  void LampDoubleClick() { lifecycle_->LampDoubleClick(); }
+  // Menu and button actions.
   void MenuConnect() { lifecycle_->MenuConnect(); }
   void MenuDisconnect() { lifecycle_->MenuDisconnect(); }
-  void PatrolButton() { lifecycle_->PatrolButton(); }
+  bool TogglePatrol() { return lifecycle_->TogglePatrol(); }
   void SetPatrol(bool on) { patrol_->SetPatrol(on); }
   bool PatrolRunning() const { return ctx_.st.patrolRunning; }
 
@@ -98,6 +98,10 @@ class DeviceLink : public QObject {
  signals:
   // A poll cycle has ended and its rows are written; `answered` inverters gave their chart data.
   void cycleEnded(const QDateTime& boundary, int answered);
+  // The connection's lifecycle moved on.
+  void phaseChanged(LinkPhase from, LinkPhase to);
+  // A connect the operator asked for failed; `text` says why.
+  void connectFailed(ConnectFailure why, const QString& text);
 
  public:
   ConnectionLifecycle& Lifecycle() { return *lifecycle_; }

@@ -1,5 +1,6 @@
 #include "Executor.h"
 
+#include "ConnectionLifecycle.h"
 #include "FrameCodec.h"
 #include "LinkIo.h"
 #include "Patrol.h"
@@ -105,9 +106,13 @@ bool Executor::OperatorBusy() const {
 
 void Executor::Tick() {
   LinkState& st = ctx_.st;
-  if (st.linkLost || st.stopped) return;
+  if (st.stopped) return;
+  if (st.phase == LinkPhase::Checking) {
+    if (ctx_.modemCheckTick) ctx_.modemCheckTick();
+    return;
+  }
   io_.FetchTcpAnswer();
-  if (ctx_.shared.ModemID.isEmpty() || !st.connected || st.busy) return;
+  if (ctx_.shared.ModemID.isEmpty() || st.phase != LinkPhase::Connected || st.busy) return;
   st.busy = true;
   step();
   st.busy = false;
@@ -150,6 +155,11 @@ void Executor::step() {
       case InFlight::Event::Failed:
         handler_.ApplyCommandFailure(st.inProgress);
         finishCommand();
+        // Nothing at all came back: the modem itself may be gone, not just this inverter.
+        if (io_.SilentSends() >= ConnectionLifecycle::kSilentSends && ctx_.modemSilent) {
+          ctx_.modemSilent();
+          return;
+        }
         continue;
       case InFlight::Event::Answered:
         finishCommand();

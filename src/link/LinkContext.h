@@ -40,6 +40,11 @@ struct LinkContext {
   // Told when a poll cycle has ended and been recorded, with the cycle's boundary and the
   // number of inverters that answered its chart-data read.
   std::function<void(const QDateTime&, int)> cycleEnded;
+  // Told when requests in a row got no byte back at all.
+  std::function<void()> modemSilent;
+  // One tick of the check that asks a silent modem whether it is there (the executor's ticks
+  // run it, so nothing else is sent meanwhile).
+  std::function<void()> modemCheckTick;
 
   QString Text(int n) const { return shared.LangText(n); }
   bool Networked() const { return shared.iProtocol != ProtoSerial; }

@@ -23,6 +23,7 @@ QString ShownBytes(const QByteArray& bytes) {
 
 void LinkIo::Send(const Command& command, InFlight& flight) {
   flight_ = &flight;
+  ++silentSends_;
   write(command);
 }
 
@@ -50,6 +51,7 @@ bool LinkIo::stray(const QByteArray& frame) const {
 }
 
 void LinkIo::OnReceived(const QByteArray& bytes) {
+  silentSends_ = 0;
   if (bytes.size() > kLongestAnswer || stray(bytes)) {
     OnDiscarded(bytes);
     return;
@@ -67,6 +69,7 @@ void LinkIo::FetchTcpAnswer() {
     return;
   const std::optional<QByteArray> frame = tcpClient_->TakeHandedOver();
   if (!frame) return;
+  silentSends_ = 0;
   if (stray(*frame)) {
     OnDiscarded(*frame);
     return;

@@ -22,6 +22,8 @@ class LinkIo {
   // Sends a frame the operator typed, bypassing the queues: what arrives goes on to the
   // request in flight, as any stray answer does.
   void SendRaw(const Command& command);
+  // Requests sent since the modem last sent anything at all (raw frames not counted).
+  int SilentSends() const { return silentSends_; }
   // The last frame sent.
   const Command& Sent() const { return sent_; }
   // One answer candidate as received (network prefix included).
@@ -40,6 +42,7 @@ class LinkIo {
   TcpClientTransport* tcpClient_;
   Command sent_;                // the last frame sent (without the network prefix)
   InFlight* flight_ = nullptr;  // where answers go
+  int silentSends_ = 0;
 };
 
 }  // namespace qzm

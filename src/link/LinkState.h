@@ -1,9 +1,10 @@
 #pragma once
-// What the link keeps between ticks: the connection flags, the executor's command, the poll
+// What the link keeps between ticks: the connection's phase, the executor's command, the poll
 // cycle, the patrol state and the debug-display switches. (The state of a request in flight is
 // its InFlight's own.) Main thread only.
 
 #include "CommandQueues.h"
+#include "LinkPhase.h"
 
 #include <QDateTime>
 #include <QString>
@@ -11,13 +12,9 @@
 namespace qzm {
 
 struct LinkState {
-  // Connection lifecycle.
-  bool connected = false;
-  bool testRunning = false;
-  bool stopRequested = false;
-  bool linkLost = false;
-  bool testBusy = false;
-  bool firstOpenFailure = true;  // the start-up connect shows no warning box
+  // Where the connection's lifecycle is (link/LinkPhase.h).
+  LinkPhase phase = LinkPhase::Idle;
+  bool connected() const { return IsConnected(phase); }
 
   // Executor: the command in progress and the queue it heads.
   Command inProgress;

@@ -45,7 +45,7 @@ Maintenance::Maintenance(LinkContext& ctx, LinkIo& io, Executor& executor)
 Maintenance::Outcome Maintenance::refuse(bool needsField, const QString& field,
                                          const QString& emptyText, bool boxWhenNotConnected,
                                          int digits, const QString& badText) {
-  if (!ctx_.st.connected) {
+  if (!ctx_.st.connected()) {
     if (boxWhenNotConnected)
       ctx_.ui.log.ShowBox(kWarning, kNotConnected, BoxIcon::Warning);
     else
@@ -142,7 +142,7 @@ Maintenance::Outcome Maintenance::GetChartData(const QString& field) {
 }
 
 void Maintenance::SearchModemId() {
-  if (!ctx_.st.connected) {
+  if (!ctx_.st.connected()) {
     ctx_.ui.log.ShowBox(ctx_.Text(4), ctx_.Text(167), BoxIcon::Warning);
     return;
   }
@@ -150,7 +150,7 @@ void Maintenance::SearchModemId() {
 }
 
 bool Maintenance::SendRaw(const QString& text) {
-  if (!ctx_.st.connected) {
+  if (!ctx_.st.connected()) {
     ctx_.ui.log.ShowBox(ctx_.Text(4), ctx_.Text(167), BoxIcon::Warning);
     return false;
   }

@@ -45,12 +45,11 @@ void Patrol::Patrolled(int slot) {
 
 void Patrol::Tick() {
   LinkState& st = ctx_.st;
-  if (st.linkLost) return;
   if (!st.patrolRunning || st.patrolPos == -1) {
     ctx_.patrolTimer.stop();
     return;
   }
-  if (!st.connected) {
+  if (st.phase != LinkPhase::Connected) {
     st.patrolCounter = 0;
     return;
   }

@@ -2,7 +2,6 @@
 
 #include "Executor.h"
 #include "FrameCodec.h"
-#include "core/RollOver.h"
 
 namespace qzm {
 
@@ -15,13 +14,13 @@ QString TimeText(const QDateTime& boundary) {
 }  // namespace
 
 void PollScheduler::Tick() {
-  if (ctx_.st.linkLost || ctx_.st.stopped) return;
+  if (ctx_.st.stopped) return;
   SharedState& s = ctx_.shared;
   LinkState& st = ctx_.st;
   const QDateTime now = ctx_.clock.now();
   const int hour = now.time().hour();
   const int minute = now.time().minute();
-  if (st.connected && (hour != s.LastSaveHour || minute != s.LastSaveMinute) && minute % 5 == 0) {
+  if (st.connected() && (hour != s.LastSaveHour || minute != s.LastSaveMinute) && minute % 5 == 0) {
     s.LastSaveHour = hour;
     s.LastSaveMinute = minute;
     if (s.InOperatingHours(hour) && s.MaxInverterNum > 0) {
@@ -35,15 +34,11 @@ void PollScheduler::Tick() {
         st.pendingCycle = boundary;
       }
     }
-  } else if (st.connected && !st.runningCycle.isValid() && st.pendingCycle.isValid()) {
+  } else if (st.connected() && !st.runningCycle.isValid() && st.pendingCycle.isValid()) {
     const QDateTime boundary = st.pendingCycle;
     st.pendingCycle = QDateTime();
     StartCycle(boundary);
   }
-
-  const RollOver r = RollOverTotals(s, now.date());
-  if (r.day) ctx_.ui.charts.GetDayChart();
-  if (r.month) ctx_.ui.charts.GetMonthChart();
 }
 
 void PollScheduler::StartCycle(const QDateTime& boundary) {

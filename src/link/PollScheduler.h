@@ -2,8 +2,8 @@
 // The five-minute poll: at every five-minute boundary within the operating hours a status read
 // (unless the patrol runs) and a chart-data read for every inverter, in list order. One cycle
 // runs at a time; a boundary that comes while one runs is polled right after it (only the
-// newest such boundary, the others are logged as missed). The same tick restarts the day,
-// month and year totals when the date changes.
+// newest such boundary, the others are logged as missed). (The day, month and year totals
+// restart in the station, which follows the date whether or not the link is up.)
 
 #include "LinkContext.h"
 

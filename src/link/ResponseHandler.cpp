@@ -175,6 +175,7 @@ bool ResponseHandler::parseStatus(const Command& command, const Answer& answer, 
   if (slot > 0) {
     InverterSlot& s = ctx_.shared.slot(slot);
     s.InverterCalRow = row;
+    s.heard = Heard::Answering;
     auto store = [&] {
       s.DcCurrent = dcCurrent;
       s.AcCurrentCode = acCurrentCode;
@@ -248,6 +249,7 @@ bool ResponseHandler::parseChartData(const Command& command, const Answer& answe
   if (slot > 0) {
     InverterSlot& s = ctx_.shared.slot(slot);
     s.InverterCalRow = row;
+    s.heard = Heard::Answering;
     if (polled) {
       s.PowerFiveStr = digits;
       s.PowerFive = power;
@@ -344,6 +346,7 @@ void ResponseHandler::ApplyCommandFailure(const Command& command) {
   if (code >= kCodeSetPower && code <= kCodeChartData) {
     if (slot > 0) {
       InverterSlot& s = ctx_.shared.slot(slot);
+      s.heard = Heard::Silent;
       if (s.InverterStatus != StatusOff && s.InverterStatus != StatusNull) {
         s.InverterStatus = StatusFault;
         s.ClearLiveValues();

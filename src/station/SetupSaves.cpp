@@ -25,9 +25,9 @@ SettingsSaveResult Station::saveSettings(const SettingsForm& form) {
     result.reconnect = true;
   } else {
     // An operator who stopped the link has seen why; the saved settings are told otherwise.
-    result.confirm = !link_->StopRequested();
+    result.confirm = !link_->OperatorStopped();
   }
-  link_->SetStopRequested(false);
+  link_->ForgetOperatorStop();
   return result;
 }
 

@@ -1,6 +1,7 @@
 #include "Station.h"
 
 #include "StoredModuleFields.h"
+#include "core/RollOver.h"
 #include "core/TextTable.h"
 #include "storage/InstallationPaths.h"
 
@@ -45,8 +46,38 @@ void Station::Build(const StationUi& ui, ModuleFields* hostFields) {
   link_->SetUnlockByte(config_.unlockByte);
   QObject::connect(link_.get(), &DeviceLink::cycleEnded, link_.get(),
                    [this] { tell(&StationEvents::CycleRecorded); });
+  QObject::connect(link_.get(), &DeviceLink::phaseChanged, link_.get(),
+                   [this](LinkPhase from, LinkPhase to) { phaseChanged(from, to); });
+  QObject::connect(link_.get(), &DeviceLink::connectFailed, link_.get(),
+                   [this](ConnectFailure why, const QString& text) { connectFailed(why, text); });
+  if (!viewer()) {
+    // The day, month and year totals restart when the date moves on, linked or not.
+    dayTimer_ = std::make_unique<QTimer>();
+    dayTimer_->setInterval(1000);
+    QObject::connect(dayTimer_.get(), &QTimer::timeout, link_.get(), [this] { checkDate(); });
+    dayTimer_->start();
+  }
   // Values of the configuration file the station cannot use are named once, at start-up.
   for (const QString& problem : config_.problems) ui.log.AddStatusLog(problem, LogColour::Red);
+}
+
+void Station::checkDate() {
+  const RollOver r = RollOverTotals(state_, clock_.today());
+  if (r.day) screen_->charts.GetDayChart();
+  if (r.month) screen_->charts.GetMonthChart();
+  if (r.day) tell(&StationEvents::DayBegan);
+}
+
+void Station::phaseChanged(LinkPhase from, LinkPhase to) {
+  const bool answering = IsConnected(to);
+  if (answering != IsConnected(from)) tell(&StationEvents::ModemChanged);
+}
+
+void Station::connectFailed(ConnectFailure why, const QString& text) {
+  if (why == ConnectFailure::TestFailed)
+    screen_->log.ShowBox(state_.LangText(5), text, BoxIcon::Error);
+  else
+    screen_->log.ShowBox(state_.LangText(415), text, BoxIcon::Warning);
 }
 
 void Station::UseDiscoveryPorts(quint16 localPort, quint16 modulePort) {
@@ -74,14 +105,20 @@ void Station::endStartUp() {
 }
 void Station::disconnect() {
   // Not connected, there may still be attempts to connect running: they end.
-  if (link_->Connected())
-    link_->DisConnect();
-  else
-    link_->Lifecycle().StopRetrying();
+  link_->MenuDisconnect();
 }
 
 void Station::lampDoubleClick() {
-  if (!viewer()) link_->LampDoubleClick();
+  if (viewer()) return;
+  if (link_->Phase() == LinkPhase::Idle || link_->Phase() == LinkPhase::Retrying) {
+    link_->ConnectAndTest();
+    return;
+  }
+  if (!screen_->log.AskYesNo(state_.LangText(6) + QLatin1Char('?'), state_.LangText(46))) return;
+  if (link_->Phase() == LinkPhase::Idle)  // the link ended while the question was open
+    screen_->log.AddStatusLog(state_.LangText(48), LogColour::Green);
+  else
+    link_->DisConnect();
 }
 void Station::menuConnect() {
   if (!viewer()) link_->MenuConnect();
@@ -90,7 +127,8 @@ void Station::menuDisconnect() {
   link_->MenuDisconnect();
 }
 void Station::patrolButton() {
-  link_->PatrolButton();
+  if (!link_->TogglePatrol())
+    screen_->log.ShowBox(state_.LangText(4), state_.LangText(167), BoxIcon::Warning);
 }
 void Station::requestStatus(const QString& inverterId) {
   link_->Service().RequestStatus(inverterId);

@@ -20,6 +20,8 @@
 #include "storage/HistoryRecorder.h"
 #include "storage/SettingsRecord.h"
 
+#include <QTimer>
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -65,7 +67,7 @@ class Station : public LinkControl,
   // The roles the front ends use (station/StationActions.h).
   bool isConnected() const override;
   // The modem answers: connected, and not lost to silence or a closed connection.
-  bool modemAnswering() const { return isConnected(); }
+  bool modemAnswering() const { return link_ && link_->Connected(); }
   void connectAndTest() override;
   void endStartUp() override;
   void disconnect() override;
@@ -119,6 +121,10 @@ class Station : public LinkControl,
     for (StationEvents* listener : listeners_) (listener->*event)();
   }
   bool viewer() const { return config_.installation.Viewer; }
+  // The day totals restart at midnight, whatever the link does.
+  void checkDate();
+  void phaseChanged(LinkPhase from, LinkPhase to);
+  void connectFailed(ConnectFailure why, const QString& text);
 
   SharedState& state_;
   const StationConfig config_;
@@ -137,6 +143,7 @@ class Station : public LinkControl,
   std::unique_ptr<EnergyListReader> energy_;
   std::unique_ptr<DeviceLink> link_;
   std::vector<StationEvents*> listeners_;
+  std::unique_ptr<QTimer> dayTimer_;
 };
 
 }  // namespace qzm

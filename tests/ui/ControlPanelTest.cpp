@@ -334,7 +334,7 @@ TEST_F(ControlPanelTest, IdWritesSendOnlyWholeHexIds) {
   Calibration calibration;
   NoRecording recording;
   DeviceLink link(state, clock, calibration, ui.Ui(), recording);
-  link.Context().st.connected = true;
+  link.Context().st.phase = LinkPhase::Connected;
   actions.onSetModemId = [&](const QString& f) {
     return link.Service().SetModemId(f) != Maintenance::Outcome::Queued;
   };

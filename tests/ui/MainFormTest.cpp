@@ -394,7 +394,7 @@ TEST_F(MainFormTest, PlantPowerReadsZeroAfterADisconnect) {
   f.FormFirstShow();
 
   // Connected, every inverter giving 2 A at 230 V: 13.8 kW.
-  link.Context().st.connected = true;
+  link.Context().st.phase = LinkPhase::Connected;
   for (int k = 1; k <= 30; ++k) {
     s.slot(k).AcCurrent = 20000;
     s.slot(k).AcVoltage = 2300000;

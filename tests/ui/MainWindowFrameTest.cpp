@@ -235,7 +235,7 @@ TEST_F(MainWindowFrameTest, TaskLabelsFollowTheQueuesAsTheLinkCountsThem) {
   // Not connected, the idle label does not claim the system is working.
   QTest::qWait(2 * ToolBar::kTaskDelayMs);
   EXPECT_EQ(bar->lblCurTask->text(), QString());
-  link.Context().st.connected = true;  // no transport: the frames go nowhere
+  link.Context().st.phase = LinkPhase::Connected;  // no transport: the frames go nowhere
   bar->SetConnected(true);
   // Retrying or reconnecting is not online.
   bar->SetReconnecting(true);

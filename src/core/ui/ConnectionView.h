@@ -18,6 +18,8 @@ class ConnectionView {
   virtual void ShowConnectingPanel(bool show) = 0;
   // The link is being made again (lost, or a connection is retried): not online.
   virtual void SetReconnecting(bool /*on*/) {}
+  // The modem stopped answering at `since` (null: it answers, or there is no link).
+  virtual void SetModemLost(const QDateTime& /*since*/) {}
   // The history is behind the polling by `waiting` cycles, the oldest stamped `oldest`;
   // 0: it keeps up.
   virtual void SetRecordingBehind(int /*waiting*/, const QDateTime& /*oldest*/) {}

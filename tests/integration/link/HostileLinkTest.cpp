@@ -272,8 +272,8 @@ TEST_F(HostileLink, HeadlessTcpClientKeepsTryingAfterItsReconnects) {
   link.Lifecycle().retryIntervalMs = 50;
   const quint16 port = shared.HostPort;
   modem.reset();  // the modem host goes away
-  ASSERT_TRUE(WaitFor([&] { return link.LinkLost(); }, 5000));
-  ASSERT_TRUE(WaitFor([&] { return !link.LinkLost() && !link.Connected(); }, 60000));
+  ASSERT_TRUE(WaitFor([&] { return link.ModemLost(); }, 5000));
+  ASSERT_TRUE(WaitFor([&] { return !link.ModemLost() && !link.Connected(); }, 60000));
   EXPECT_TRUE(link.Lifecycle().RetryPending());
 
   QTcpServer back;

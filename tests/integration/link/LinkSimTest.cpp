@@ -258,12 +258,12 @@ TEST_F(LinkSim, DroppedTcpConnectionReconnectsWithOneRetryLine) {
 
   link.SetPatrol(true);
   sim.reset();  // the modem host goes away
-  ASSERT_TRUE(waitFor([&] { return link.LinkLost(); }, 5000));
+  ASSERT_TRUE(waitFor([&] { return link.ModemLost(); }, 5000));
   // Each attempt connects without blocking and reports when the connect has failed.
   for (int attempt = 1; attempt <= 4; ++attempt) {
     const QString tag = QStringLiteral(" - r%1 - ").arg(attempt);
     ASSERT_TRUE(waitFor([&] { return station.status.back().text.contains(tag); }, 5000)) << attempt;
-    if (attempt < 4) link.Lifecycle().ReconnectStep();
+    if (attempt < 4) link.Lifecycle().RetryNow();
   }
   const auto retries = [&] {
     int n = 0;
@@ -281,8 +281,8 @@ TEST_F(LinkSim, DroppedTcpConnectionReconnectsWithOneRetryLine) {
   link.SetPatrol(false);
   shared.HostPort = port;
   ASSERT_TRUE(startSim(Medium::SimTcpServer));
-  link.Lifecycle().ReconnectStep();
-  ASSERT_TRUE(waitFor([&] { return !link.LinkLost(); }, 5000));
+  link.Lifecycle().RetryNow();
+  ASSERT_TRUE(waitFor([&] { return !link.ModemLost(); }, 5000));
   EXPECT_TRUE(link.Connected());
   EXPECT_EQ(station.status.back().colour, LogColour::Green);
   EXPECT_EQ(retries(), 1);

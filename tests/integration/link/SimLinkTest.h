@@ -52,6 +52,7 @@ class SimLinkTest : public ::testing::Test {
     shared.LastSaveDate = clock.today();
     shared.LastSaveHour = now.hour();
     shared.LastSaveMinute = now.minute() - 1;
+    ListConnectFailures(link, station);
   }
 
   QTemporaryDir home;

@@ -19,7 +19,7 @@ class RecordingCycle : public StorageTest {
     SetUpSmallPlant(state);
     state.iProtocol = ProtoSerial;
     link = std::make_unique<DeviceLink>(state, clock, LinearCalibration(), ui.Ui(), *recorder);
-    link->Context().st.connected = true;  // no transport: the test puts the answers in place
+    link->Context().st.phase = LinkPhase::Connected;  // no transport: the test puts the answers in place
   }
   void TearDown() override {
     link.reset();
@@ -43,6 +43,7 @@ class RecordingCycle : public StorageTest {
     int answered = 0;
     for (int guard = 0; guard < 5000; ++guard) {
       link->ExecutorTick();
+      if (AnswerModemCheck(*link)) continue;
       if (st().inProgress.isEmpty()) return;
       const QString id = st().inProgress.Inverter();
       const bool chart = st().inProgress.Code() == kCodeChartData;
@@ -102,7 +103,7 @@ TEST_F(RecordingCycle, DisconnectAndExitRecordEachIntervalOnce) {
   double live = state.PlantKwhAll;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    st().connected = true;
+    st().phase = LinkPhase::Connected;
     StartCycle(c.hour, 0);
     const double before = state.PlantKwhAll;
     clock.set(QDateTime(QDate(2026, 6, 15), c.cut));
@@ -130,7 +131,7 @@ TEST_F(RecordingCycle, DisconnectAndExitRecordEachIntervalOnce) {
 TEST_F(RecordingCycle, ConnectAndDisconnectBeforeAnyCycleWritesNothing) {
   At(10, 7);
   link->DisConnect();
-  st().connected = true;
+  st().phase = LinkPhase::Connected;
   At(10, 8);
   link->DisConnect();
   EXPECT_EQ(AllRows("TOTALPOWER"), 0);
@@ -200,6 +201,7 @@ TEST_F(RecordingCycle, OverrunningCyclesAtDawnRecordEveryIntervalUnderItsOwnBoun
     clock.set(now);
     if (now.time().msec() == 0) link->FiveMinuteTick();
     link->ExecutorTick();
+    if (AnswerModemCheck(*link)) continue;
     if (st().inProgress.isEmpty() || !flight().state().waiting) continue;
     const QString id = st().inProgress.Inverter();
     if (ended.size() < 2 && FindInverter(state, id) <= kAsleep) continue;

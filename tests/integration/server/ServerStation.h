@@ -131,7 +131,7 @@ class ServerRecording : public ServerStation {
     clock.set(QDateTime(QDate(2026, 6, 15), QTime(hour, minute)));
     station.state.iProtocol = ProtoSerial;  // no transport is opened: the answers are put in place
     DeviceLink link(station.state, clock, LinearCalibration(), station.ui.Ui(), *station.recorder);
-    link.Context().st.connected = true;  // no transport: the test puts the answers in place
+    link.Context().st.phase = LinkPhase::Connected;  // no transport: the test puts the answers in place
     link.FiveMinuteTick();
     LinkState& st = link.Context().st;
     InFlight& flight = link.CommandFlight();

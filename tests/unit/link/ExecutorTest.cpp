@@ -168,7 +168,7 @@ TEST_F(ExecutorTest, ManualCommandGoesBeforeRemainingPolls) {
 
 TEST_F(ExecutorTest, NothingHappensWhileDisconnectedOrWithoutModem) {
   for (bool connected : {false, true}) {
-    st().connected = connected;
+    st().phase = connected ? LinkPhase::Connected : LinkPhase::Idle;
     shared.ModemID = connected ? "" : "12345678";
     link.EnqueueCommand(QueueId::Poll, f2);
     ticks(3);

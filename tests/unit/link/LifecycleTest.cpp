@@ -10,8 +10,12 @@ namespace {
 class Lifecycle : public LinkFixture {
  protected:
   void startTest() {
-    st().testRunning = true;
+    st().phase = LinkPhase::Testing;
     link.TestTick();  // first send
+  }
+  // Ticks the connection test until it is over.
+  void testUntilOver() {
+    for (int i = 0; i < 3 * 301 + 5 && link.Testing(); ++i) link.TestTick();
   }
   // The connection test's request in flight: answers arrive there as they do from the link.
   InFlight& testFlight() { return link.Lifecycle().TestFlight(); }
@@ -19,14 +23,13 @@ class Lifecycle : public LinkFixture {
 
 TEST_F(Lifecycle, ConnectionTestAcceptsBothF8Answers) {
   for (const char* answer : {"F8 12 34 56 78 FF FF 6B", "F8 12 34 56 78 FF 00 6B"}) {
-    st().connected = false;
+    st().phase = LinkPhase::Idle;
     startTest();
     EXPECT_EQ(sent(), "F8 12 34 56 78 FF FF 6B");
     EXPECT_EQ(link.Io().Sent().AnswerLength(), 18);
     testFlight().Receive(InSlot(answer));
     link.TestTick();
-    EXPECT_TRUE(link.Connected()) << answer;
-    EXPECT_FALSE(st().testRunning);
+    EXPECT_EQ(link.Phase(), LinkPhase::Connected) << answer;
     EXPECT_TRUE(ctx().fiveMinuteTimer.isActive());
     EXPECT_EQ(link.PatrolRunning(), shared.bAutoPatrol);
     EXPECT_EQ(station.group.back().text, "Modem:12345678@...Connected!");
@@ -93,7 +96,7 @@ TEST_F(Lifecycle, OpenFailureShowsNoBoxTheFirstTime) {
   EXPECT_TRUE(station.status[1].text.contains("attempt 1 failed")) << station.status[1].text;
   link.ConnectAndTest();
   EXPECT_EQ(station.boxes.size(), 1);
-  EXPECT_FALSE(st().testRunning);
+  EXPECT_EQ(link.Phase(), LinkPhase::Retrying);
   EXPECT_TRUE(link.Lifecycle().RetryPending());
 
   // Disconnect, while not connected, ends the attempts; so does the initialisation.
@@ -173,9 +176,10 @@ TEST_F(Lifecycle, SummaryAfterTheLinkEndsShowsZeroedValues) {
     station.onSummary = [&] {
       seen.push_back(shared.slot(1).AcVoltage + shared.slot(1).AcCurrent);
     };
-    if (failedTest)
-      link.Lifecycle().ConnectAndTestFailed();
-    else
+    if (failedTest) {
+      st().phase = LinkPhase::Testing;
+      testUntilOver();
+    } else
       link.DisConnect();
     station.onSummary = nullptr;
     ASSERT_FALSE(seen.empty()) << failedTest;
@@ -184,19 +188,18 @@ TEST_F(Lifecycle, SummaryAfterTheLinkEndsShowsZeroedValues) {
 }
 
 TEST_F(Lifecycle, OperatorActions) {
-  link.PatrolButton();  // not connected: a warning
-  EXPECT_EQ(station.boxes.size(), 1);
+  EXPECT_FALSE(link.TogglePatrol());  // not connected: nothing changes
+  EXPECT_FALSE(link.PatrolRunning());
   connect();
-  link.PatrolButton();
+  EXPECT_TRUE(link.TogglePatrol());
   EXPECT_TRUE(link.PatrolRunning());
-  station.answerYes = false;
-  link.LampDoubleClick();
-  EXPECT_TRUE(link.Connected());
-  station.answerYes = true;
-  link.LampDoubleClick();
-  EXPECT_FALSE(link.Connected());
+  link.MenuConnect();  // connected: only said
+  EXPECT_EQ(station.status.back().text, shared.LangText(52));
+  link.MenuDisconnect();
+  EXPECT_EQ(link.Phase(), LinkPhase::Idle);
+  const std::size_t lines = station.status.size();
   link.MenuDisconnect();  // nothing when not connected
-  EXPECT_FALSE(link.Connected());
+  EXPECT_EQ(station.status.size(), lines);
 }
 
 }  // namespace

@@ -79,6 +79,7 @@ class LinkFixture : public ::testing::Test {
     shared.LastSaveDate = clock.today();
     shared.LastSaveHour = 12;
     shared.LastSaveMinute = 2;
+    ListConnectFailures(link, station);
   }
 
   LinkContext& ctx() { return link.Context(); }
@@ -88,7 +89,7 @@ class LinkFixture : public ::testing::Test {
   const InFlight::State& fl() { return link.CommandFlight().state(); }
   // The last frame sent, as its hex text.
   QString sent() { return link.Io().Sent().Text(); }
-  void connect() { st().connected = true; }
+  void connect() { st().phase = LinkPhase::Connected; }
   // Runs executor ticks until the link is idle or the limit is reached.
   void ticks(int n) {
     for (int i = 0; i < n; ++i) link.ExecutorTick();

@@ -8,7 +8,10 @@
 #include "core/Recording.h"
 #include "core/SharedState.h"
 #include "core/ui/SilentScreen.h"
+#include "link/Answer.h"
 #include "link/Command.h"
+#include "link/FrameCodec.h"
+#include "link/LinkPhase.h"
 #include "support/QtPrinters.h"
 
 #include <QCoreApplication>
@@ -70,7 +73,7 @@ class RecordingStation : public SilentScreen, public Recording {
   std::vector<Line> group;
   QStringList debug;
   QString controlInfo, controlInverterId, modemIdFields;
-  QStringList boxes;
+  QStringList boxes;  // captions of the boxes shown, and the failed connects the link reported
   bool connected = false;
   bool answerYes = true;
   QString taskRunning, taskWaiting;
@@ -196,6 +199,26 @@ inline QMap<QString, QString> ValuesOf(const QString& line) {
 // A x10000 value as the simulator's lines show it.
 inline QString Shown(Fixed4 v) {
   return QString::number(v / 10000.0, 'f', 4);
+}
+
+// The failed connects a link reports, kept with the boxes as the station would show them.
+template <typename Link>
+void ListConnectFailures(Link& link, RecordingStation& station) {
+  QObject::connect(&link, &Link::connectFailed, &link, [&station](auto, const QString& text) {
+    station.boxes << QStringLiteral("connect failed: ") + text.section(QLatin1Char('\r'), 0, 0);
+  });
+}
+
+// Where a test plays the modem by hand: a command that got nothing back has the link ask the
+// modem itself (F8), and the modem answers. True when it did.
+template <typename Link>
+bool AnswerModemCheck(Link& link) {
+  if (link.Phase() != LinkPhase::Checking) return false;
+  if (!link.Lifecycle().TestFlight().state().waiting) link.ExecutorTick();  // the F8 goes out
+  const QString modem = link.Context().shared.ModemID;
+  link.Lifecycle().TestFlight().Receive(
+      qzm::Answer::Parse(TestRequest(modem).Frame(), false));
+  return true;
 }
 
 }  // namespace qzm::test

@@ -152,7 +152,7 @@ TEST_F(MaintenanceTest, RefusalsComeInTheirOrderAndQueueNothing) {
     link.ClearCommandQueues();
     station.controlInfo.clear();
     station.boxes.clear();
-    st().connected = c.connected;
+    st().phase = c.connected ? LinkPhase::Connected : LinkPhase::Idle;
     // A running poll cycle: a command of the poll queue waits.
     if (c.busy) link.EnqueueCommand(QueueId::Poll, StatusRequest("12345678", "4A07"));
     EXPECT_EQ(c.op(service()), c.expected);
