@@ -203,3 +203,63 @@ TEST_F(Lifecycle, OperatorActions) {
 }
 
 }  // namespace
+
+// A modem that stops answering: the command that got nothing back has the modem asked (F8);
+// unanswered, the modem is lost, the cycle keeps what it read and every reading is gone. The
+// modem is asked again until it answers, and the link goes on from there.
+TEST_F(Lifecycle, SilentModemIsLostAndFoundAgain) {
+  connect();
+  link.Lifecycle().probeIntervalMs = 0;
+  shared.slot(1).heard = Heard::Answering;
+  shared.slot(1).AcVoltage = 2300000;
+  shared.slot(1).PowerFive = 240;
+  std::vector<std::pair<LinkPhase, LinkPhase>> moves;
+  QObject::connect(&link, &DeviceLink::phaseChanged,
+                   [&](LinkPhase from, LinkPhase to) { moves.emplace_back(from, to); });
+  clock.set(QDateTime(QDate(2026, 6, 15), QTime(12, 5, 0)));
+  link.FiveMinuteTick();
+  for (int i = 0; i < 2000 && link.Phase() == LinkPhase::Connected; ++i) link.ExecutorTick();
+  ASSERT_EQ(link.Phase(), LinkPhase::Checking);
+  link.ExecutorTick();
+  EXPECT_EQ(sent(), "F8 12 34 56 78 FF FF 6B");
+  for (int i = 0; i < 1000 && link.Phase() == LinkPhase::Checking; ++i) link.ExecutorTick();
+  ASSERT_EQ(link.Phase(), LinkPhase::Lost);
+  EXPECT_EQ(moves, (std::vector<std::pair<LinkPhase, LinkPhase>>{
+                       {LinkPhase::Connected, LinkPhase::Checking},
+                       {LinkPhase::Checking, LinkPhase::Lost}}));
+  EXPECT_TRUE(link.Queues().AllEmpty());
+  EXPECT_EQ(station.cycleBoundaries,
+            QList<QDateTime>{QDateTime(QDate(2026, 6, 15), QTime(12, 5))});
+  EXPECT_EQ(shared.slot(1).AcVoltage, 0);
+  EXPECT_EQ(shared.slot(1).PowerFive, 0);
+  EXPECT_EQ(shared.slot(1).heard, Heard::Silent);
+  EXPECT_EQ(station.status.back().colour, LogColour::Red);
+  EXPECT_TRUE(station.status.back().text.contains("No answer from ZEL-Modem 12345678"));
+
+  // Nothing is sent but the probe, which the modem answers at last.
+  link.EnqueueCommand(QueueId::Manual, StatusRequest("12345678", "4A07"));
+  link.ExecutorTick();
+  QCoreApplication::processEvents();  // the retry loop's pause ends: the probe goes out
+  link.TestTick();
+  EXPECT_EQ(sent(), "F8 12 34 56 78 FF FF 6B");
+  testFlight().Receive(InSlot("F8 12 34 56 78 FF FF 6B"));
+  link.TestTick();
+  EXPECT_EQ(link.Phase(), LinkPhase::Connected);
+  EXPECT_TRUE(station.status.back().text.startsWith("ZEL-Modem 12345678 answers again"));
+  EXPECT_TRUE(ctx().executorTimer.isActive());
+  EXPECT_TRUE(ctx().fiveMinuteTimer.isActive());
+  link.ExecutorTick();
+  EXPECT_EQ(sent(), "F2 12 34 56 78 4A 07 65");
+}
+
+// A silent inverter leaves the modem answering: the check passes and the cycle goes on.
+TEST_F(Lifecycle, SilentInverterOnlyHasTheModemChecked) {
+  connect();
+  link.EnqueueCommand(QueueId::Manual, StatusRequest("12345678", "2000"));
+  link.EnqueueCommand(QueueId::Manual, StatusRequest("12345678", "D0FF"));
+  for (int i = 0; i < 2000 && link.Phase() == LinkPhase::Connected; ++i) link.ExecutorTick();
+  ASSERT_TRUE(AnswerModemCheck(link));
+  EXPECT_EQ(link.Phase(), LinkPhase::Connected);
+  link.ExecutorTick();
+  EXPECT_EQ(sent(), "F2 12 34 56 78 D0 FF 65");
+}

@@ -218,6 +218,7 @@ bool AnswerModemCheck(Link& link) {
   const QString modem = link.Context().shared.ModemID;
   link.Lifecycle().TestFlight().Receive(
       qzm::Answer::Parse(TestRequest(modem).Frame(), false));
+  link.ExecutorTick();  // judged: the link goes on
   return true;
 }
 
