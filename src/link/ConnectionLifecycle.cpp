@@ -310,6 +310,7 @@ void ConnectionLifecycle::OnSilence() {
   // The executor's ticks ask the modem itself, and send nothing else until it has answered:
   // a silent inverter leaves the modem answering.
   test_ = InFlight({kCheckTries, kCheckTimeoutTicks, 0});
+  ctx_.executorTimer.start();
 }
 
 void ConnectionLifecycle::OnConnectionLost() {

@@ -393,3 +393,32 @@ TEST_F(LinkSim, ConnectionTestFailsAgainstASilentModem) {
 }
 
 }  // namespace
+
+// The modem goes away while the station patrols: within 20 s the link says the modem is
+// lost and no inverter keeps a reading, on every transport the modem can be reached by.
+class ModemLoss : public LinkSim, public ::testing::WithParamInterface<MediumCase> {};
+
+TEST_P(ModemLoss, IsNoticedWithin20Seconds) {
+  const Medium m = GetParam().medium;
+  ASSERT_TRUE(startSim(m));
+  ASSERT_TRUE(connectLink(m));
+  link.SetPatrol(true);
+  ASSERT_TRUE(waitFor([&] { return shared.slot(1).heard == Heard::Answering; }));
+  ASSERT_GT(shared.slot(1).DcVoltage, 0);
+
+  sim.reset();
+  QElapsedTimer since;
+  since.start();
+  ASSERT_TRUE(waitFor([&] { return link.ModemLost(); }, 25000));
+  EXPECT_LT(since.elapsed(), 20000);
+  for (int n = 1; n <= shared.MaxInverterNum; ++n) {
+    EXPECT_NE(shared.slot(n).heard, Heard::Answering) << n;
+    EXPECT_EQ(shared.slot(n).DcVoltage, 0) << n;
+    EXPECT_EQ(shared.slot(n).PowerFive, 0) << n;
+  }
+  EXPECT_FALSE(link.Connected());
+}
+
+INSTANTIATE_TEST_SUITE_P(Transports, ModemLoss,
+                         ::testing::Values(kMedia[0], kMedia[1], kMedia[2]),
+                         [](const auto& info) { return std::string(info.param.name); });

@@ -52,6 +52,10 @@ TEST_F(ExecutorTest, SilentInverterIsResentOnceThenFaulted) {
   EXPECT_EQ(shared.slot(1).InverterStatus, StatusFault);
   EXPECT_EQ(shared.slot(1).DcCurrent, 0);
   EXPECT_TRUE(link.Queues().AllEmpty());
+  // Nothing came back at all: before anything else, the modem itself is asked.
+  EXPECT_EQ(link.Phase(), LinkPhase::Checking);
+  ASSERT_TRUE(AnswerModemCheck(link));
+  link.ExecutorTick();
   EXPECT_FALSE(ctx().executorTimer.isActive());  // nothing left to do
 }
 
