@@ -8,6 +8,7 @@
 #include "core/Clock.h"
 #include "core/SharedState.h"
 #include "link/DeviceLink.h"
+#include "station/PlantModel.h"
 #include "support/SimProcess.h"
 
 #include "BenchClock.h"
@@ -84,7 +85,8 @@ void RunCycle999(benchmark::State& state, Line line) {
   shared.LastSaveHour = 12;
   shared.LastSaveMinute = 4;
   QuietStation station;
-  DeviceLink link(shared, clock, calibration, station.Ui(), station);
+  PlantModel plantModel(shared, clock, station.Ui(), station);
+  DeviceLink link(shared, clock, calibration, station.Ui(), plantModel);
   link.ConnectAndTest();
   if (!RunUntil([&] { return link.Connected(); }, 15000)) {
     state.SkipWithError("the connection test did not pass");

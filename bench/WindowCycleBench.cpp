@@ -9,6 +9,7 @@
 #include "core/Clock.h"
 #include "core/SharedState.h"
 #include "link/DeviceLink.h"
+#include "station/PlantModel.h"
 #include "support/SimProcess.h"
 #include "ui/main/TMainForm.h"
 
@@ -111,7 +112,8 @@ CycleTimes HeadlessCycle(std::string* error) {
     return {};
   }
   HeadlessStation station;
-  DeviceLink link(plant.shared, plant.clock, plant.calibration, station.Ui(), station);
+  PlantModel plantModel(plant.shared, plant.clock, station.Ui(), station);
+  DeviceLink link(plant.shared, plant.clock, plant.calibration, station.Ui(), plantModel);
   link.ConnectAndTest();
   if (!RunUntil([&] { return link.Connected(); }, 15000)) {
     *error = "the headless connection test did not pass";
@@ -139,7 +141,8 @@ CycleTimes WindowCycle(std::string* error) {
   LinkActions actions;
   TMainForm form(plant.shared, {}, actions, plant.clock, CalibratedPower(plant.calibration));
   CycleEndRecording recording;
-  DeviceLink link(plant.shared, plant.clock, plant.calibration, form.Ui(), recording);
+  PlantModel plantModel(plant.shared, plant.clock, form.Ui(), recording);
+  DeviceLink link(plant.shared, plant.clock, plant.calibration, form.Ui(), plantModel);
   actions.link = &link;
   form.resize(1600, 1000);
   form.show();  // the first show lists the 999 tiles and connects

@@ -332,14 +332,14 @@ void ConnectionLifecycle::lose() {
   executor_.ForgetCommandInProgress();
   st.queueInProgress = QueueId::None;
   executor_.ShowTaskStatus();
-  ctx_.recording.SaveCycle(boundary);
+  ctx_.plant.CycleCut(boundary);
   st.runningCycle = st.pendingCycle = QDateTime();
   if (st.hlOn) {
     st.hlOn = false;
     if (st.hlSlot > 0) ctx_.ui.plant.RefreshSingle(st.hlSlot);
   }
 
-  clearReadings(s.MaxInverterNum);
+  ctx_.plant.ReadingsGone(s.MaxInverterNum);
   refreshPlant();
   ctx_.ui.log.ShowGroupConnected(false);
   ctx_.ui.connection.SetModemLost(lostSince_);
@@ -371,8 +371,7 @@ void ConnectionLifecycle::answersAgain() {
   ctx_.ui.connection.SetConnected(true);
   ctx_.ui.log.ShowGroupConnected(true);
   if (KindOf(s.iProtocol) == TransportKind::TcpClient)
-    ctx_.ui.log.AddStatusLog(ctx_.Text(395) + QStringLiteral(" - ") + dateTime(),
-                             LogColour::Green);
+    ctx_.ui.log.AddStatusLog(ctx_.Text(395) + QStringLiteral(" - ") + dateTime(), LogColour::Green);
   else
     ctx_.ui.log.AddStatusLog(TextTable::fill(ctx_.Text(1083), {{QStringLiteral("m%"), s.ModemID},
                                                                {QStringLiteral("t%"), dateTime()}}),
@@ -441,18 +440,6 @@ void ConnectionLifecycle::closeAllTransports() {
     if (t) t->Close();
 }
 
-// The readings of a status answer and the five-minute power go, and an inverter that was
-// answering is not heard any more; status and energies stay.
-void ConnectionLifecycle::clearReadings(int lastSlot) {
-  for (int n = 1; n <= lastSlot; ++n) {
-    InverterSlot& s = ctx_.shared.slot(n);
-    s.ClearLiveValues();
-    s.PowerFiveStr.clear();
-    s.PowerFive = 0;
-    if (s.heard == Heard::Answering) s.heard = Heard::Silent;
-  }
-}
-
 void ConnectionLifecycle::refreshPlant() {
   ctx_.ui.plant.SetList();
   ctx_.ui.plant.ShowPlantSummary();
@@ -469,7 +456,7 @@ void ConnectionLifecycle::connectAndTestFailed() {
   // A retry that failed again finds the screen as the first failure left it.
   if (retrying_) return;
   // Zeroed first, so the tiles and the summary show the values the station now holds.
-  clearReadings(kMaxInverters);
+  ctx_.plant.ReadingsGone(kMaxInverters);
   ctx_.ui.plant.ClearGridSelection();
   refreshPlant();
   ctx_.ui.charts.GetDayChart();
@@ -522,7 +509,7 @@ void ConnectionLifecycle::dropLink() {
   executor_.ShowTaskStatus();
 
   // Only readings no record has taken yet: a cycle that ended has nothing left.
-  ctx_.recording.SaveCycle(boundary);
+  ctx_.plant.CycleCut(boundary);
   st.runningCycle = st.pendingCycle = QDateTime();
 
   ctx_.ui.log.ClearGroupLog();
@@ -530,7 +517,7 @@ void ConnectionLifecycle::dropLink() {
   ctx_.ui.connection.SetConnected(false);
   closeAllTransports();
   // Zeroed first, so the tiles and the summary show the values the station now holds.
-  clearReadings(s.MaxInverterNum);
+  ctx_.plant.ReadingsGone(s.MaxInverterNum);
   ctx_.ui.plant.ClearGridSelection();
   refreshPlant();
   ctx_.ui.log.AddStatusLog(ctx_.Text(166), LogColour::Green);

@@ -121,7 +121,6 @@ class ConnectionLifecycle : public QObject {
   void reconnectFailed();
   void gaveUp();
   void closeAllTransports();
-  void clearReadings(int lastSlot);
   void refreshPlant();
   QString dateTime() const;
   void searchRound();
@@ -140,13 +139,13 @@ class ConnectionLifecycle : public QObject {
   // An open that goes on without blocking (the TCP client's connect), and what it is for.
   enum class Opening { None, Connect, Reconnect };
   Opening opening_ = Opening::None;
-  bool startUp_ = true;        // the start-up connect is under way: its failures are quiet
-  bool startUpOpen_ = false;   // the open under way is the start-up connect's
-  bool wanted_ = false;        // a connection is asked for and not ended by the operator
+  bool startUp_ = true;       // the start-up connect is under way: its failures are quiet
+  bool startUpOpen_ = false;  // the open under way is the start-up connect's
+  bool wanted_ = false;       // a connection is asked for and not ended by the operator
   bool operatorStopped_ = false;
-  bool probing_ = false;       // a lost modem is being asked (its F8 test is in flight)
-  int failedAttempts_ = 0;     // since the operator's last connect
-  bool retrying_ = false;      // the attempt in progress is an automatic retry: quiet
+  bool probing_ = false;    // a lost modem is being asked (its F8 test is in flight)
+  int failedAttempts_ = 0;  // since the operator's last connect
+  bool retrying_ = false;   // the attempt in progress is an automatic retry: quiet
   int reconnects_ = 0;
   QDateTime lostSince_;
   int searchRound_ = 0;

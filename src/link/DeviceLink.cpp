@@ -8,10 +8,10 @@
 namespace qzm {
 
 DeviceLink::DeviceLink(SharedState& shared, Clock& clock, const Calibration& calibration,
-                       const StationUi& ui, Recording& recording, ModuleFinder* finder,
+                       const StationUi& ui, PlantUpdates& plant, ModuleFinder* finder,
                        QObject* parent)
     : QObject(parent),
-      ctx_(shared, clock, calibration, ui, recording),
+      ctx_(shared, clock, calibration, ui, plant),
       serial_(std::make_unique<SerialTransport>()),
       udp_(std::make_unique<UdpTransport>()),
       tcpClient_(std::make_unique<TcpClientTransport>()),
@@ -29,8 +29,7 @@ DeviceLink::DeviceLink(SharedState& shared, Clock& clock, const Calibration& cal
   maintenance_ = std::make_unique<Maintenance>(ctx_, *io_, *executor_);
 
   connect(lifecycle_.get(), &ConnectionLifecycle::phaseChanged, this, &DeviceLink::phaseChanged);
-  connect(lifecycle_.get(), &ConnectionLifecycle::connectFailed, this,
-          &DeviceLink::connectFailed);
+  connect(lifecycle_.get(), &ConnectionLifecycle::connectFailed, this, &DeviceLink::connectFailed);
   ctx_.modemSilent = [this] { lifecycle_->OnSilence(); };
   ctx_.modemCheckTick = [this] { lifecycle_->TestTick(); };
   ctx_.cycleEnded = [this](const QDateTime& boundary, int answered) {

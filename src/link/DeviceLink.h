@@ -31,7 +31,7 @@ class DeviceLink : public QObject {
   Q_OBJECT
  public:
   DeviceLink(SharedState& shared, Clock& clock, const Calibration& calibration, const StationUi& ui,
-             Recording& recording, ModuleFinder* finder = nullptr, QObject* parent = nullptr);
+             PlantUpdates& plant, ModuleFinder* finder = nullptr, QObject* parent = nullptr);
   ~DeviceLink() override;
 
   // Connection.

@@ -3,9 +3,9 @@
 
 #include "CommandQueues.h"
 #include "LinkState.h"
+#include "PlantUpdates.h"
 #include "core/Calibration.h"
 #include "core/Clock.h"
-#include "core/Recording.h"
 #include "core/SharedState.h"
 #include "core/StationUi.h"
 
@@ -18,14 +18,14 @@ namespace qzm {
 class Transport;
 
 struct LinkContext {
-  LinkContext(SharedState& s, Clock& c, const Calibration& cal, const StationUi& u, Recording& r)
-      : shared(s), clock(c), calibration(cal), ui(u), recording(r) {}
+  LinkContext(SharedState& s, Clock& c, const Calibration& cal, const StationUi& u, PlantUpdates& p)
+      : shared(s), clock(c), calibration(cal), ui(u), plant(p) {}
 
   SharedState& shared;
   Clock& clock;
   const Calibration& calibration;
   StationUi ui;
-  Recording& recording;
+  PlantUpdates& plant;  // what the link heard goes here: the station's plant model
 
   LinkState st;
   CommandQueues queues;

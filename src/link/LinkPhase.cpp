@@ -45,15 +45,15 @@ LinkPhase NextPhase(LinkPhase from, LinkEvent event, TransportKind kind, bool ca
 }
 
 QString PhaseName(LinkPhase phase) {
-  static const char* const kNames[] = {"Idle", "Opening", "Testing",  "Connected",
-                                       "Checking", "Lost", "Retrying", "Searching"};
+  static const char* const kNames[] = {"Idle",     "Opening", "Testing",  "Connected",
+                                       "Checking", "Lost",    "Retrying", "Searching"};
   return QString::fromLatin1(kNames[static_cast<int>(phase)]);
 }
 
 QString EventName(LinkEvent event) {
-  static const char* const kNames[] = {"Connect",  "Opened", "OpenFailed", "TestPassed",
-                                       "TestFailed", "Silence", "Closed",  "GaveUp",
-                                       "Found",    "NotFound", "Disconnect"};
+  static const char* const kNames[] = {"Connect",    "Opened",   "OpenFailed", "TestPassed",
+                                       "TestFailed", "Silence",  "Closed",     "GaveUp",
+                                       "Found",      "NotFound", "Disconnect"};
   return QString::fromLatin1(kNames[static_cast<int>(event)]);
 }
 

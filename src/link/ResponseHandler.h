@@ -1,7 +1,8 @@
 #pragma once
-// Judges an answer against the command in progress and applies it to the inverter records:
-// status reads and five-minute chart data decoded through the calibration tables, status
-// changes, energy totals, log lines, and the end-of-cycle recording after the last inverter.
+// Judges an answer against the command in progress: status reads and five-minute data are
+// decoded (link/Decode) and reported to the plant model with the acknowledgements and the
+// failures (link/PlantUpdates), and the last inverter's five-minute outcome ends the cycle.
+// The traffic lines of the group log and the maintenance answers are written here.
 
 #include "Answer.h"
 #include "Command.h"
@@ -25,7 +26,6 @@ class ResponseHandler {
   bool parseStatus(const Command& command, const Answer& answer, int slot);
   bool parseChartData(const Command& command, const Answer& answer, int slot);
   void endOfCycleIfLast(const QString& inverterId);
-  void refreshPanels();
   LinkContext& ctx_;
   Patrol& patrol_;
 };

@@ -1,7 +1,6 @@
 #include "Station.h"
 
 #include "StoredModuleFields.h"
-#include "core/RollOver.h"
 #include "core/TextTable.h"
 #include "storage/InstallationPaths.h"
 
@@ -41,8 +40,8 @@ void Station::Build(const StationUi& ui, ModuleFields* hostFields) {
       if (std::exchange(applyFoundModule_, false)) ownHostFields_->SaveSettings();
     });
   energy_ = std::make_unique<EnergyListReader>(state_, *dm_);
-  link_ =
-      std::make_unique<DeviceLink>(state_, clock_, calibration_, ui, *recorder_, discovery_.get());
+  plant_ = std::make_unique<PlantModel>(state_, clock_, ui, *recorder_);
+  link_ = std::make_unique<DeviceLink>(state_, clock_, calibration_, ui, *plant_, discovery_.get());
   link_->SetUnlockByte(config_.unlockByte);
   QObject::connect(link_.get(), &DeviceLink::cycleEnded, link_.get(),
                    [this] { tell(&StationEvents::CycleRecorded); });
@@ -62,7 +61,7 @@ void Station::Build(const StationUi& ui, ModuleFields* hostFields) {
 }
 
 void Station::checkDate() {
-  const RollOver r = RollOverTotals(state_, clock_.today());
+  const RollOver r = plant_->CheckDate();
   if (r.day) screen_->charts.GetDayChart();
   if (r.month) screen_->charts.GetMonthChart();
   if (r.day) tell(&StationEvents::DayBegan);

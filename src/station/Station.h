@@ -10,6 +10,7 @@
 #include "core/StationUi.h"
 #include "link/DeviceLink.h"
 #include "link/ModuleDiscovery.h"
+#include "station/PlantModel.h"
 #include "station/RecordingWatch.h"
 #include "station/StationActions.h"
 #include "station/StationConfig.h"
@@ -141,6 +142,7 @@ class Station : public LinkControl,
   bool applyFoundModule_ = false;                // a search asked for, without a page
   std::unique_ptr<ModuleDiscovery> discovery_;
   std::unique_ptr<EnergyListReader> energy_;
+  std::unique_ptr<PlantModel> plant_;
   std::unique_ptr<DeviceLink> link_;
   std::vector<StationEvents*> listeners_;
   std::unique_ptr<QTimer> dayTimer_;

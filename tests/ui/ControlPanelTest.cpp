@@ -3,6 +3,7 @@
 #include "UiFakes.h"
 #include "core/Calibration.h"
 #include "link/DeviceLink.h"
+#include "station/PlantModel.h"
 #include "link/FrameCodec.h"
 #include "link/Maintenance.h"
 #include "ui/main/ServicePanels.h"
@@ -333,7 +334,8 @@ TEST_F(ControlPanelTest, ServiceButtonsAndTheFieldsTheLinkWrites) {
 TEST_F(ControlPanelTest, IdWritesSendOnlyWholeHexIds) {
   Calibration calibration;
   NoRecording recording;
-  DeviceLink link(state, clock, calibration, ui.Ui(), recording);
+  PlantModel plant(state, clock, ui.Ui(), recording);
+  DeviceLink link(state, clock, calibration, ui.Ui(), plant);
   link.Context().st.phase = LinkPhase::Connected;
   actions.onSetModemId = [&](const QString& f) {
     return link.Service().SetModemId(f) != Maintenance::Outcome::Queued;

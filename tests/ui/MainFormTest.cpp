@@ -4,6 +4,7 @@
 #include "core/Calibration.h"
 #include "core/Recording.h"
 #include "link/DeviceLink.h"
+#include "station/PlantModel.h"
 #include "ui/charts/MainCharts.h"
 #include "ui/main/FaultList.h"
 #include "ui/main/FirstRunNotice.h"
@@ -388,7 +389,8 @@ TEST_F(MainFormTest, PlantPowerReadsZeroAfterADisconnect) {
   Calibration calibration;
   NoRecording recording;
   TestMainForm f(s, {}, a, linkClock, PlainPower());
-  DeviceLink link(s, linkClock, calibration, f.Ui(), recording);
+  PlantModel plant(s, linkClock, f.Ui(), recording);
+  DeviceLink link(s, linkClock, calibration, f.Ui(), plant);
   a.link = &link;
   f.resize(1200, 780);
   f.FormFirstShow();

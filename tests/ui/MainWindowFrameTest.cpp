@@ -5,6 +5,7 @@
 #include "core/Language.h"
 #include "core/Recording.h"
 #include "link/DeviceLink.h"
+#include "station/PlantModel.h"
 #include "ui/frame/CaptionButton.h"
 #include "ui/main/BusyAnimation.h"
 #include "ui/main/CaptionTable.h"
@@ -229,7 +230,8 @@ TEST_F(MainWindowFrameTest, AViewersHistoryNoticeTakesTheLinkStatesPlaceUntilItG
 TEST_F(MainWindowFrameTest, TaskLabelsFollowTheQueuesAsTheLinkCountsThem) {
   Calibration calibration;
   NoRecording recording;
-  DeviceLink link(state, clock, calibration, form.Ui(), recording);
+  PlantModel plant(state, clock, form.Ui(), recording);
+  DeviceLink link(state, clock, calibration, form.Ui(), plant);
   state.ModemID = QStringLiteral("12345678");
   ToolBar* bar = form.toolBar;
   // Not connected, the idle label does not claim the system is working.

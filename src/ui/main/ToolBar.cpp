@@ -115,14 +115,21 @@ ToolBar::ToolBar(const SharedState& state, ConnectingPanel& connecting, QWidget*
 
 void ToolBar::SetConnected(bool connected) {
   connected_ = connected;
-  iPortStatus->SetConnected(connected && !reconnecting_);
+  iPortStatus->SetConnected(connected && !reconnecting_ && !lostSince_.isValid());
   showTasks();
   ShowLinkState();
 }
 
 void ToolBar::SetReconnecting(bool on) {
   reconnecting_ = on;
-  iPortStatus->SetConnected(connected_ && !reconnecting_);
+  iPortStatus->SetConnected(connected_ && !reconnecting_ && !lostSince_.isValid());
+  ShowLinkState();
+}
+
+void ToolBar::SetModemLost(const QDateTime& since) {
+  lostSince_ = since;
+  iPortStatus->SetConnected(connected_ && !reconnecting_ && !lostSince_.isValid());
+  showTasks();
   ShowLinkState();
 }
 
@@ -157,8 +164,9 @@ void ToolBar::SetTaskStatus(bool busy, const QString& running, const QString& wa
 void ToolBar::showTasks() {
   const bool busy = tasks_.busy;
   lblCurTask->move(busy ? kBusyPlace : kIdlePlace);
-  // "System normal working..." only while there is a link to work on.
-  lblCurTask->setText(busy || connected_ ? tasks_.running : QString());
+  // "System normal working..." only while there is a modem that answers.
+  const bool working = connected_ && !lostSince_.isValid();
+  lblCurTask->setText(busy || working ? tasks_.running : QString());
   lblAllTask->setText(tasks_.waiting);
   imgDoing->setVisible(busy);
   if (busy)
@@ -189,9 +197,14 @@ void ToolBar::ShowLinkState() {
     lblLinkState->setText(historyNotice_);
     return;
   }
-  QString text = reconnecting_ ? state_.LangText(1023)
-                 : connected_  ? state_.LangText(29).trimmed()
-                               : state_.LangText(314);
+  QString text =
+      lostSince_.isValid()
+          ? TextTable::fill(
+                state_.LangText(1081),
+                {{QStringLiteral("t%"), lostSince_.toString(QStringLiteral("hh:mm:ss"))}})
+      : reconnecting_ ? state_.LangText(1023)
+      : connected_    ? state_.LangText(29).trimmed()
+                      : state_.LangText(314);
   if (state_.LastCycleEnd.isValid())
     text += QStringLiteral("    ") + state_.LangText(1005) + QLatin1Char(' ') +
             state_.LastCycleEnd.toString(QStringLiteral("MM-dd hh:mm"));

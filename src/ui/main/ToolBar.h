@@ -32,6 +32,7 @@ class ToolBar : public QWidget, public ConnectionView {
   // ConnectionView.
   void SetConnected(bool connected) override;
   void SetReconnecting(bool on) override;
+  void SetModemLost(const QDateTime& since) override;
   void SetRecordingBehind(int waiting, const QDateTime& oldest) override;
   void SetHistoryNotice(const QString& notice) override;
   // The task labels follow within kTaskDelayMs, once for all the commands in between.
@@ -69,6 +70,7 @@ class ToolBar : public QWidget, public ConnectionView {
   ConnectingPanel& connecting_;
   bool connected_ = false;
   bool reconnecting_ = false;
+  QDateTime lostSince_;  // the modem has not answered since (null: it answers)
   int recordingWaiting_ = 0;
   QDateTime recordingOldest_;
   void showRecording();

@@ -419,6 +419,5 @@ TEST_P(ModemLoss, IsNoticedWithin20Seconds) {
   EXPECT_FALSE(link.Connected());
 }
 
-INSTANTIATE_TEST_SUITE_P(Transports, ModemLoss,
-                         ::testing::Values(kMedia[0], kMedia[1], kMedia[2]),
+INSTANTIATE_TEST_SUITE_P(Transports, ModemLoss, ::testing::Values(kMedia[0], kMedia[1], kMedia[2]),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -8,6 +8,7 @@
 #include "link/DeviceLink.h"
 #include "link/FrameCodec.h"
 #include "link/ModuleDiscovery.h"
+#include "station/PlantModel.h"
 #include "support/SimProcess.h"
 
 #include <QElapsedTimer>
@@ -347,7 +348,8 @@ TEST_F(ServiceSim, ADroppedTcpLinkThatNeverReturnsIsFoundAgainByTheSearch) {
   FakeFields fields{shared};
   const DiscoveryEndpoint endpoint = LoopbackEndpoint();
   ModuleDiscovery discovery{fields, station, clock, shared, endpoint};
-  DeviceLink tcpLink{shared, clock, calibration, station.Ui(), station, &discovery};
+  PlantModel plant{shared, clock, station.Ui(), station};
+  DeviceLink tcpLink{shared, clock, calibration, station.Ui(), plant, &discovery};
   tcpLink.Lifecycle().reconnectIntervalMs = 0;
   tcpLink.Lifecycle().searchStartMs = 0;
   tcpLink.Lifecycle().searchWaitMs = 1000;

@@ -7,6 +7,7 @@
 #include "core/Clock.h"
 #include "core/SharedState.h"
 #include "link/DeviceLink.h"
+#include "station/PlantModel.h"
 #include "support/SimProcess.h"
 
 #include <QCoreApplication>
@@ -60,7 +61,8 @@ class SimLinkTest : public ::testing::Test {
   SharedState shared;
   Clock clock;
   RecordingStation station;
-  DeviceLink link{shared, clock, calibration, station.Ui(), station};
+  PlantModel plant{shared, clock, station.Ui(), station};
+  DeviceLink link{shared, clock, calibration, station.Ui(), plant};
   std::unique_ptr<SimProcess> sim;
 };
 

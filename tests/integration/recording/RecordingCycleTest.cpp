@@ -1,6 +1,7 @@
 // Polling cycles recorded by the real recorder on real year files: every five-minute interval's
 // energy is written exactly once, under its own boundary, whatever cuts a cycle short.
 
+#include "station/PlantModel.h"
 #include "LinkFixture.h"
 #include "StorageFixture.h"
 #include "support/DatabaseProbe.h"
@@ -18,7 +19,8 @@ class RecordingCycle : public StorageTest {
     ASSERT_TRUE(settings->LoadSettings());
     SetUpSmallPlant(state);
     state.iProtocol = ProtoSerial;
-    link = std::make_unique<DeviceLink>(state, clock, LinearCalibration(), ui.Ui(), *recorder);
+    plant = std::make_unique<PlantModel>(state, clock, ui.Ui(), *recorder);
+    link = std::make_unique<DeviceLink>(state, clock, LinearCalibration(), ui.Ui(), *plant);
     link->Context().st.phase = LinkPhase::Connected;  // no transport: the test puts the answers in place
   }
   void TearDown() override {
@@ -83,6 +85,7 @@ class RecordingCycle : public StorageTest {
     return Rows(YearFile(2026), QStringLiteral("SELECT COUNT(*) FROM %1").arg(table))[0][0].toInt();
   }
 
+  std::unique_ptr<PlantModel> plant;
   std::unique_ptr<DeviceLink> link;
 };
 

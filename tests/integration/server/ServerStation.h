@@ -9,6 +9,7 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 
+#include "station/PlantModel.h"
 #include "Installation.h"
 #include "LinkFixture.h"
 #include "ServerFixture.h"
@@ -130,7 +131,8 @@ class ServerRecording : public ServerStation {
   void RecordCycle(Stack& station, int hour, int minute) {
     clock.set(QDateTime(QDate(2026, 6, 15), QTime(hour, minute)));
     station.state.iProtocol = ProtoSerial;  // no transport is opened: the answers are put in place
-    DeviceLink link(station.state, clock, LinearCalibration(), station.ui.Ui(), *station.recorder);
+    PlantModel plant(station.state, clock, station.ui.Ui(), *station.recorder);
+    DeviceLink link(station.state, clock, LinearCalibration(), station.ui.Ui(), plant);
     link.Context().st.phase = LinkPhase::Connected;  // no transport: the test puts the answers in place
     link.FiveMinuteTick();
     LinkState& st = link.Context().st;

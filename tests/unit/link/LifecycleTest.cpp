@@ -228,8 +228,7 @@ TEST_F(Lifecycle, SilentModemIsLostAndFoundAgain) {
                        {LinkPhase::Connected, LinkPhase::Checking},
                        {LinkPhase::Checking, LinkPhase::Lost}}));
   EXPECT_TRUE(link.Queues().AllEmpty());
-  EXPECT_EQ(station.cycleBoundaries,
-            QList<QDateTime>{QDateTime(QDate(2026, 6, 15), QTime(12, 5))});
+  EXPECT_EQ(station.cycleBoundaries, QList<QDateTime>{QDateTime(QDate(2026, 6, 15), QTime(12, 5))});
   EXPECT_EQ(shared.slot(1).AcVoltage, 0);
   EXPECT_EQ(shared.slot(1).PowerFive, 0);
   EXPECT_EQ(shared.slot(1).heard, Heard::Silent);

@@ -8,6 +8,7 @@
 #include "core/SharedState.h"
 #include "link/DeviceLink.h"
 #include "link/FrameCodec.h"
+#include "station/PlantModel.h"
 
 #include <gtest/gtest.h>
 
@@ -98,7 +99,8 @@ class LinkFixture : public ::testing::Test {
   SharedState shared;
   Clock clock;
   RecordingStation station;
-  DeviceLink link{shared, clock, LinearCalibration(), station.Ui(), station};
+  PlantModel plant{shared, clock, station.Ui(), station};
+  DeviceLink link{shared, clock, LinearCalibration(), station.Ui(), plant};
 };
 
 }  // namespace qzm::test

@@ -19,9 +19,9 @@ using K = TransportKind;
 constexpr K kAll[] = {K::Serial, K::Udp, K::TcpClient, K::TcpServer};
 constexpr P kPhases[] = {P::Idle,     P::Opening, P::Testing,  P::Connected,
                          P::Checking, P::Lost,    P::Retrying, P::Searching};
-constexpr E kEvents[] = {E::Connect, E::Opened, E::OpenFailed, E::TestPassed,
-                         E::TestFailed, E::Silence, E::Closed, E::GaveUp,
-                         E::Found,   E::NotFound, E::Disconnect};
+constexpr E kEvents[] = {E::Connect,    E::Opened,   E::OpenFailed, E::TestPassed,
+                         E::TestFailed, E::Silence,  E::Closed,     E::GaveUp,
+                         E::Found,      E::NotFound, E::Disconnect};
 
 struct Row {
   P from;

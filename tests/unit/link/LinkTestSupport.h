@@ -216,8 +216,7 @@ bool AnswerModemCheck(Link& link) {
   if (link.Phase() != LinkPhase::Checking) return false;
   if (!link.Lifecycle().TestFlight().state().waiting) link.ExecutorTick();  // the F8 goes out
   const QString modem = link.Context().shared.ModemID;
-  link.Lifecycle().TestFlight().Receive(
-      qzm::Answer::Parse(TestRequest(modem).Frame(), false));
+  link.Lifecycle().TestFlight().Receive(qzm::Answer::Parse(TestRequest(modem).Frame(), false));
   link.ExecutorTick();  // judged: the link goes on
   return true;
 }

@@ -1,4 +1,5 @@
 #include "LinkFixture.h"
+#include "station/PlantModel.h"
 
 #include <random>
 
@@ -88,7 +89,8 @@ TEST(ResponsesOverflow, HugeCalibrationValuesAreAMisreading) {
   SetUpSmallPlant(shared);
   Clock clock;
   RecordingStation station;
-  DeviceLink link(shared, clock, cal, station.Ui(), station);
+  PlantModel plant(shared, clock, station.Ui(), station);
+  DeviceLink link(shared, clock, cal, station.Ui(), plant);
   link.Context().st.queueInProgress = QueueId::Poll;
   ASSERT_TRUE(
       link.Responses().ParseAnswer(StatusRequest("12345678", "4A07"),

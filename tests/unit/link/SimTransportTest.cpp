@@ -94,8 +94,9 @@ TEST_F(OnDeviceCore, FiveMinuteCycle) {
   const QString wrongF5 = ChartDataRequest("12345678", "D0FF").Text();
   // A command that got nothing back at all has the modem itself asked (F8) before the next.
   const QString check = TestRequest("12345678").Text();
-  EXPECT_EQ(sim->requests, (QStringList{TestRequest("12345678").Text(), f2, f5, silentF2, silentF2, check,
-                                        silentF5, silentF5, check, wrongF2, wrongF2, wrongF5, wrongF5}));
+  EXPECT_EQ(sim->requests,
+            (QStringList{TestRequest("12345678").Text(), f2, f5, silentF2, silentF2, check,
+                         silentF5, silentF5, check, wrongF2, wrongF2, wrongF5, wrongF5}));
 
   const InverterSlot& good = shared.slot(1);
   ASSERT_EQ(sim->values.filter("F2 4A07").size(), 1);
