@@ -4,6 +4,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QHostAddress>
 #include <QHostInfo>
 
@@ -86,6 +87,15 @@ void MqttClient::connectTo(const QString& address) {
                               settings_.password.isEmpty() ? nullptr : password.constData());
   }
   if (settings_.tls) {
+    // The library only says its arguments are invalid when the file is not there.
+    if (!settings_.caFile.isEmpty()) {
+      const QFileInfo ca(settings_.caFile);
+      if (!ca.exists())
+        return fail(QStringLiteral("TLS: the CA file %1 does not exist").arg(settings_.caFile));
+      if (!ca.isFile() || !ca.isReadable())
+        return fail(QStringLiteral("TLS: the CA file %1 cannot be read").arg(settings_.caFile));
+    }
+    mosquitto_log_callback_set(mosq_, &MqttClient::onLog);
     const QByteArray caFile = QFile::encodeName(settings_.caFile);
     const int rc =
         mosquitto_tls_set(mosq_, caFile.isEmpty() ? nullptr : caFile.constData(),
@@ -126,6 +136,7 @@ void MqttClient::watchWrites() {
 }
 
 QString MqttClient::reasonOf(int rc) const {
+  if (!tlsReason_.isEmpty()) return tlsReason_;
   if (!lostReason_.isEmpty()) return lostReason_;
   return rc == MOSQ_ERR_ERRNO ? QString::fromLocal8Bit(strerror(errno)) : ErrorText(rc);
 }
@@ -145,6 +156,8 @@ void MqttClient::drop() {
   lookup_ = -1;
   connected_ = false;
   lostReason_.clear();
+  tlsReason_.clear();
+  hostNameFailed_ = false;
   misc_.stop();
   reader_.reset();
   writer_.reset();
@@ -174,6 +187,31 @@ void MqttClient::onDisconnect(mosquitto*, void* self, int rc) {
   client->connected_ = false;
   if (rc != 0 && client->lostReason_.isEmpty())
     client->lostReason_ = QStringLiteral("connection lost");
+}
+
+// The library tells why a TLS handshake failed only in its log: the certificate check's
+// "certificate verify failed" from OpenSSL, preceded by its own line when it was the name.
+void MqttClient::onLog(mosquitto*, void* self, int level, const char* text) {
+  if (level != MOSQ_LOG_ERR || !text) return;
+  auto* client = static_cast<MqttClient*>(self);
+  const QString line = QString::fromUtf8(text);
+  if (line.contains(QLatin1String("host name verification failed"))) {
+    client->hostNameFailed_ = true;
+    client->tlsReason_ =
+        QStringLiteral("TLS: name mismatch: the broker's certificate is not made out to %1")
+            .arg(client->settings_.host);
+  } else if (line.contains(QLatin1String("certificate verify failed"))) {
+    if (client->hostNameFailed_) return;
+    client->tlsReason_ =
+        QStringLiteral(
+            "TLS: the broker's certificate is not trusted (not signed by %1, or out "
+            "of date)")
+            .arg(client->settings_.caFile.isEmpty() ? QStringLiteral("the system's authorities")
+                                                    : client->settings_.caFile);
+  } else if (line.startsWith(QLatin1String("OpenSSL Error")) && client->tlsReason_.isEmpty()) {
+    // "OpenSSL Error[0]: error:0A00010B:SSL routines::wrong version number"
+    client->tlsReason_ = QStringLiteral("TLS: ") + line.section(QLatin1Char(':'), -1).trimmed();
+  }
 }
 
 void MqttClient::onMessage(mosquitto*, void* self, const mosquitto_message* message) {

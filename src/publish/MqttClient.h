@@ -3,6 +3,8 @@
 // reading and writing, a timer for the library's housekeeping (keep-alive pings, resends), no
 // library thread. Every connection attempt gets a fresh library client; a broker that is away
 // or refuses is tried again after 1, 2, 4 ... 60 s, so the station's polling never waits on it.
+// A TLS failure is named: the CA file missing, the certificate not trusted, its name not the
+// broker's.
 
 #include <QObject>
 #include <QSocketNotifier>
@@ -53,6 +55,7 @@ class MqttClient : public QObject {
   static void onConnect(mosquitto*, void* self, int rc);
   static void onDisconnect(mosquitto*, void* self, int rc);
   static void onMessage(mosquitto*, void* self, const mosquitto_message* message);
+  static void onLog(mosquitto*, void* self, int level, const char* text);
 
   void attempt();
   void connectTo(const QString& address);
@@ -77,6 +80,8 @@ class MqttClient : public QObject {
   bool running_ = false;
   bool connected_ = false;
   QString lostReason_;  // left by a callback: the broker refused or the connection was lost
+  QString tlsReason_;   // why the TLS handshake failed, from the library's log
+  bool hostNameFailed_ = false;
 };
 
 }  // namespace qzm

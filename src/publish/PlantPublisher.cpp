@@ -21,6 +21,15 @@ QString Shown(const QByteArray& payload) {
   return text;
 }
 
+// The slot of a listed inverter, its ID in any case (home automation and people type lower
+// case); 0 when it is not in the list.
+int ListedSlot(const SharedState& state, const QString& id) {
+  if (id.isEmpty()) return 0;
+  for (int n = 1; n <= state.MaxInverterNum; ++n)
+    if (state.slot(n).InverterID.trimmed().compare(id, Qt::CaseInsensitive) == 0) return n;
+  return 0;
+}
+
 }  // namespace
 
 PlantPublisher::PlantPublisher(const MqttSettings& settings, const SharedState& state, Clock& clock,
@@ -33,7 +42,10 @@ PlantPublisher::PlantPublisher(const MqttSettings& settings, const SharedState& 
       plant_(std::move(plant)) {
   pastRetry_.setSingleShot(true);
   pastRetry_.setInterval(1000);
-  connect(&pastRetry_, &QTimer::timeout, this, &PlantPublisher::publishStates);
+  connect(&pastRetry_, &QTimer::timeout, this, &PlantPublisher::publishTotals);
+  floorWait_.setSingleShot(true);
+  floorWait_.setInterval(kFloorWaitMs);
+  connect(&floorWait_, &QTimer::timeout, this, &PlantPublisher::floorsKnown);
 }
 
 PlantPublisher::~PlantPublisher() {
@@ -66,6 +78,7 @@ void PlantPublisher::makeClient() {
   });
   connect(client_.get(), &MqttClient::connectionFailed, this,
           [this, where](const QString& reason, int retryInMs) {
+            floorWait_.stop();
             log_.AddStatusLog(
                 TextTable::fill(state_.LangText(1041),
                                 {{QStringLiteral("h%"), where},
@@ -77,16 +90,28 @@ void PlantPublisher::makeClient() {
   client_->Start();
 }
 
+bool PlantPublisher::connected() const {
+  return client_ && client_->IsConnected() && !modem_.isEmpty();
+}
+
 void PlantPublisher::onConnected() {
+  // The totals the broker holds come back as retained messages before the echo of our own
+  // status (the broker answers in order): until then no total goes out, so none goes below
+  // what home automation already has (a shorter history here, a restored installation).
+  floorsKnown_ = false;
+  client_->Subscribe(topics_->State(QStringLiteral("+"), Field::EnergyTotal));
+  client_->Subscribe(topics_->Status());
   publish(topics_->Status(), kOnline.toUtf8());
+  floorWait_.start();
   if (settings_.discovery) {
     // Our configs left from earlier runs come back as retained messages, and those of inverters
-    // no longer in the list are cleared. They come at once: the subscription ends soon, so our
+    // no longer in the list are cleared. They come at once: the subscriptions end soon, so our
     // own configs and other devices' do not keep coming back to us.
-    const QString configs = settings_.discoveryPrefix + QStringLiteral("/sensor/+/+/config");
-    client_->Subscribe(configs);
-    QTimer::singleShot(kLeftoverSweepMs, client_.get(),
-                       [client = client_.get(), configs] { client->Unsubscribe(configs); });
+    const QStringList configs = topics_->ConfigPatterns();
+    for (const QString& pattern : configs) client_->Subscribe(pattern);
+    QTimer::singleShot(kLeftoverSweepMs, client_.get(), [client = client_.get(), configs] {
+      for (const QString& pattern : configs) client->Unsubscribe(pattern);
+    });
     client_->Subscribe(topics_->DiscoveryStatus());
     publishConfigs();
   }
@@ -95,12 +120,21 @@ void PlantPublisher::onConnected() {
   publishRecording();
 }
 
+void PlantPublisher::floorsKnown() {
+  floorWait_.stop();
+  if (floorsKnown_ || !connected()) return;
+  floorsKnown_ = true;
+  client_->Unsubscribe(topics_->State(QStringLiteral("+"), Field::EnergyTotal));
+  client_->Unsubscribe(topics_->Status());
+  publishTotals();
+}
+
 void PlantPublisher::RecordingChanged() {
   publishRecording();
 }
 
 void PlantPublisher::publishRecording() {
-  if (!client_ || !client_->IsConnected() || modem_.isEmpty() || !plant_.recording) return;
+  if (!connected() || !plant_.recording) return;
   const RecordingFigures figures = plant_.recording();
   const QString topic = topics_->Recording();
   publish(topic, figures.behind ? QByteArrayLiteral("behind") : QByteArrayLiteral("ok"));
@@ -110,6 +144,20 @@ void PlantPublisher::publishRecording() {
 }
 
 void PlantPublisher::CycleRecorded() {
+  dayWithoutCycle_ = false;
+  publishStates();
+}
+
+void PlantPublisher::ModemChanged() {
+  publishStates();
+}
+
+void PlantPublisher::DayBegan() {
+  // Yesterday is among the days before today now: the past energy is read again.
+  pastDay_ = QDate();
+  // No cycle runs at midnight (the operating window starts at 1:00 at the earliest): the power
+  // is 0 until the first one of the day.
+  dayWithoutCycle_ = true;
   publishStates();
 }
 
@@ -117,13 +165,11 @@ void PlantPublisher::InverterListChanged() {
   if (!started_) return;
   if (state_.ModemID.trimmed() != modem_) {
     // Everything lives under the modem ID: the old plant is taken off and a new client made.
-    for (const QString& node : announced_ + QSet<QString>{PlantNode()})
-      for (Field field : InverterFields()) {
-        if (settings_.discovery) publish(topics_->Config(node, field), {});
-        publish(topics_->State(node, field), {});
-      }
+    for (const QString& node : announced_ + QSet<QString>{PlantNode()}) clearNode(node);
     announced_.clear();
-    publishedTotal_.clear();
+    cleared_.clear();
+    totalFloor_.clear();
+    lastCommand_.clear();
     if (client_) client_->Stop(kOffline);
     makeClient();
     return;
@@ -147,31 +193,39 @@ void PlantPublisher::publish(const QString& topic, const QByteArray& payload) {
 }
 
 void PlantPublisher::publishConfigs() {
-  if (!client_ || !client_->IsConnected() || modem_.isEmpty()) return;
+  if (!connected()) return;
   for (Field field : PlantFields())
     publish(topics_->Config(PlantNode(), field), topics_->ConfigPayload(PlantNode(), field, {}));
+  publish(topics_->ModemConfig(), topics_->ModemConfigPayload());
   for (int n = 1; n <= state_.MaxInverterNum; ++n) {
     const InverterSlot& s = state_.slot(n);
     const QString id = s.InverterID.trimmed();
     if (id.isEmpty()) continue;
     announced_.insert(id);
+    cleared_.remove(id);
+    const QString model = ModelName(s.InverterModel);
     for (Field field : InverterFields())
-      publish(topics_->Config(id, field),
-              topics_->ConfigPayload(id, field, ModelName(s.InverterModel)));
+      publish(topics_->Config(id, field), topics_->ConfigPayload(id, field, model));
+    if (settings_.commands) {
+      publish(topics_->LimitConfig(id), topics_->LimitConfigPayload(id, model));
+      publish(topics_->SwitchConfig(id), topics_->SwitchConfigPayload(id, model));
+    }
   }
+}
+
+void PlantPublisher::clearNode(const QString& node) {
+  for (const QString& topic : topics_->StateTopics(node)) publish(topic, {});
+  if (settings_.discovery)
+    for (const QString& topic : topics_->ConfigTopics(node)) publish(topic, {});
+  announced_.remove(node);
+  cleared_.insert(node);
+  totalFloor_.remove(node);
 }
 
 void PlantPublisher::clearRemoved() {
   const QSet<QString> listed = listedInverters();
-  for (const QString& node : QSet<QString>(announced_)) {
-    if (node == PlantNode() || listed.contains(node)) continue;
-    for (Field field : InverterFields()) {
-      if (settings_.discovery) publish(topics_->Config(node, field), {});
-      publish(topics_->State(node, field), {});
-    }
-    announced_.remove(node);
-    publishedTotal_.remove(node);
-  }
+  for (const QString& node : QSet<QString>(announced_))
+    if (node != PlantNode() && !listed.contains(node)) clearNode(node);
 }
 
 bool PlantPublisher::pastEnergyCurrent() {
@@ -186,44 +240,64 @@ bool PlantPublisher::pastEnergyCurrent() {
 }
 
 void PlantPublisher::publishTotal(const QString& node, double kwh) {
-  const auto last = publishedTotal_.constFind(node);
-  if (last != publishedTotal_.constEnd() && Number(kwh).toDouble() < *last) return;
-  publishedTotal_.insert(node, Number(kwh).toDouble());
-  publish(topics_->State(node, Field::EnergyTotal), Number(kwh));
+  double value = Number(kwh).toDouble();
+  const auto floor = totalFloor_.constFind(node);
+  // Published at the floor rather than left out: a broker that lost its retained messages
+  // gets the value back.
+  if (floor != totalFloor_.constEnd() && value < *floor) value = *floor;
+  totalFloor_.insert(node, value);
+  publish(topics_->State(node, Field::EnergyTotal), Number(value));
+}
+
+void PlantPublisher::publishTotals() {
+  if (!connected() || !floorsKnown_) return;
+  if (pastEnergyCurrent()) {
+    for (int n = 1; n <= state_.MaxInverterNum; ++n) {
+      const InverterSlot& s = state_.slot(n);
+      const QString id = s.InverterID.trimmed();
+      if (!id.isEmpty()) publishTotal(id, pastKwh_.value(id) + s.KwhDay);
+    }
+  } else {
+    pastRetry_.start();
+  }
+  publishTotal(PlantNode(), state_.PlantKwhAll);
 }
 
 void PlantPublisher::publishStates() {
-  if (!client_ || !client_->IsConnected() || modem_.isEmpty()) return;
-  const bool totals = pastEnergyCurrent();
-  if (!totals) pastRetry_.start();
+  if (!connected()) return;
+  const bool modem = plant_.modemAnswering && plant_.modemAnswering();
+  publish(topics_->Modem(), modem ? QByteArrayLiteral("connected") : QByteArrayLiteral("lost"));
 
   double plantPower = 0;
-  bool anyAnswered = false;
   for (int n = 1; n <= state_.MaxInverterNum; ++n) {
     const InverterSlot& s = state_.slot(n);
     const QString id = s.InverterID.trimmed();
     if (id.isEmpty()) continue;
     announced_.insert(id);
-    // An inverter that did not answer its chart-data read in the last cycle has nothing new:
-    // its readings stay as last published instead of dropping to zeros.
-    const bool answered = !s.PowerFiveStr.isEmpty() && s.InverterStatus != StatusFault;
-    if (answered) {
-      anyAnswered = true;
+    cleared_.remove(id);
+    // Only an answer is a reading: an inverter that is silent, or not heard yet in this run,
+    // produces nothing now, and its last readings are not repeated as if they were current.
+    const bool answering = s.heard == Heard::Answering;
+    publish(topics_->Available(id), (answering ? kOnline : kOffline).toUtf8());
+    const bool powered = answering && !dayWithoutCycle_;
+    if (powered)
       // Summed as the plant's history row sums them: fixed point, rounded at each step.
       plantPower = static_cast<double>(NearestEven(plantPower + s.PowerFive * 10000.0));
-    }
     for (Field field : InverterFields()) {
-      if (IsLiveReading(field) && !answered) continue;
-      if (field == Field::EnergyTotal) {
-        if (totals) publishTotal(id, pastKwh_.value(id) + s.KwhDay);
+      if (field == Field::EnergyTotal) continue;  // publishTotals
+      if (field == Field::Power) {
+        publish(topics_->State(id, field), powered ? SlotValue(s, field) : Number(0));
         continue;
       }
+      if (IsLiveReading(field) && !answering) continue;
+      // The state after a restart is the stored list's until the inverter is heard.
+      if (field == Field::State && s.heard == Heard::NotYet) continue;
       publish(topics_->State(id, field), SlotValue(s, field));
     }
   }
-  if (anyAnswered) publish(topics_->State(PlantNode(), Field::Power), Number(plantPower / 10000.0));
+  publish(topics_->State(PlantNode(), Field::Power), Number(plantPower / 10000.0));
   publish(topics_->State(PlantNode(), Field::EnergyToday), Number(state_.PlantKwhDay));
-  publishTotal(PlantNode(), state_.PlantKwhAll);
+  publishTotals();
 }
 
 void PlantPublisher::onMessage(const QString& topic, const QByteArray& payload, bool retained) {
@@ -232,19 +306,52 @@ void PlantPublisher::onMessage(const QString& topic, const QByteArray& payload, 
     if (payload == kOnline.toUtf8()) publishConfigs();
     return;
   }
-  const QString configStart =
-      settings_.discoveryPrefix + QStringLiteral("/sensor/qzm_") + modem_ + QLatin1Char('_');
-  if (topic.startsWith(configStart) && topic.endsWith(QStringLiteral("/config"))) {
-    // One of ours, left from an earlier run (or our own echo).
-    const QString node = topic.mid(configStart.size()).section(QLatin1Char('/'), 0, 0);
-    if (payload.isEmpty() || node == PlantNode() || announced_.contains(node)) return;
-    announced_.insert(node);
-    clearRemoved();
+  if (topic == topics_->Status()) {
+    // Our own status, passed on live after every retained total of the subscription.
+    if (!retained && payload == kOnline.toUtf8()) floorsKnown();
     return;
   }
-  if (settings_.commands && topic.startsWith(topics_->Base() + QLatin1Char('/')) &&
-      topic.endsWith(QStringLiteral("/set")))
+  const QString configNode = topics_->ConfigNode(topic);
+  if (!configNode.isEmpty()) {
+    // Only what was on the broker when we subscribed was left by an earlier run; what comes
+    // live is our own echo.
+    if (retained && !payload.isEmpty()) onLeftoverConfig(topic, configNode);
+    return;
+  }
+  const QString base = topics_->Base() + QLatin1Char('/');
+  if (!topic.startsWith(base)) return;
+  const QStringList levels = topic.mid(base.size()).split(QLatin1Char('/'));
+  if (levels.size() == 2 && levels.at(1) == FieldName(Field::EnergyTotal)) {
+    if (retained && !payload.isEmpty()) onRetainedTotal(levels.at(0), payload);
+    return;
+  }
+  if (settings_.commands && topic.endsWith(QStringLiteral("/set")))
     onCommand(topic, payload, retained);
+}
+
+void PlantPublisher::onLeftoverConfig(const QString& topic, const QString& node) {
+  if (node == PlantNode() || listedInverters().contains(node)) {
+    // A node we publish, with an entity it no longer has (the command entities after
+    // Commands=0).
+    if (!topics_->PublishedConfigs(node, settings_.commands).contains(topic)) publish(topic, {});
+    return;
+  }
+  // An inverter taken off the list: all of it goes, once, however many of its configs come.
+  if (!cleared_.contains(node)) clearNode(node);
+}
+
+void PlantPublisher::onRetainedTotal(const QString& node, const QByteArray& payload) {
+  if (floorsKnown_) return;
+  if (node != PlantNode() && !listedInverters().contains(node)) {
+    // Left by an inverter no longer in the list (with discovery off nothing else shows it).
+    if (!cleared_.contains(node)) clearNode(node);
+    return;
+  }
+  bool ok = false;
+  const double kwh = payload.trimmed().toDouble(&ok);
+  if (!ok) return;
+  const auto floor = totalFloor_.constFind(node);
+  if (floor == totalFloor_.constEnd() || kwh > *floor) totalFloor_.insert(node, kwh);
 }
 
 void PlantPublisher::refuse(const QString& topic, const QByteArray& payload,
@@ -253,6 +360,25 @@ void PlantPublisher::refuse(const QString& topic, const QByteArray& payload,
                                                             {QStringLiteral("v%"), Shown(payload)},
                                                             {QStringLiteral("r%"), reason}}),
                     LogColour::Red);
+}
+
+QString PlantPublisher::outcomeReason(CommandOutcome outcome) const {
+  switch (outcome) {
+    case CommandOutcome::NotConnected:
+      return state_.LangText(1047);
+    case CommandOutcome::OutsideHours:
+      return TextTable::fill(state_.LangText(1048),
+                             {{QStringLiteral("f%"), QString::number(state_.DayChartFrom)},
+                              {QStringLiteral("t%"), QString::number(state_.DayChartTo)}});
+    case CommandOutcome::Invalid:
+      return state_.LangText(1038);
+    case CommandOutcome::Busy:
+      return state_.LangText(1039);
+    case CommandOutcome::Refused:
+    case CommandOutcome::Queued:
+      break;
+  }
+  return state_.LangText(1064);
 }
 
 void PlantPublisher::onCommand(const QString& topic, const QByteArray& payload, bool retained) {
@@ -264,9 +390,8 @@ void PlantPublisher::onCommand(const QString& topic, const QByteArray& payload, 
   const QString what = levels.value(levels.size() - 2);
   // A retained command would act again on every connect, long after it was meant.
   if (retained) return refuse(topic, payload, state_.LangText(1043));
-  const int slot = FindInverter(state_, id);
-  if (slot < 1 || slot > state_.MaxInverterNum)
-    return refuse(topic, payload, state_.LangText(1044));
+  const int slot = ListedSlot(state_, id);
+  if (slot < 1) return refuse(topic, payload, state_.LangText(1044));
   const QString text = QString::fromUtf8(payload).trimmed();
   int percent = -1;
   bool on = false;
@@ -281,18 +406,27 @@ void PlantPublisher::onCommand(const QString& topic, const QByteArray& payload, 
     return refuse(topic, payload, state_.LangText(1046));
   }
   if (!ok) return refuse(topic, payload, state_.LangText(1045));
-  if (!plant_.linkConnected || !plant_.linkConnected())
-    return refuse(topic, payload, state_.LangText(1047));
-  const int hour = clock_.now().time().hour();
-  if (!state_.InOperatingHours(hour))
-    return refuse(topic, payload,
-                  TextTable::fill(state_.LangText(1048),
-                                  {{QStringLiteral("f%"), QString::number(state_.DayChartFrom)},
-                                   {QStringLiteral("t%"), QString::number(state_.DayChartTo)}}));
-  if (percent >= 0)
-    plant_.limitPower(state_.slot(slot).InverterID, percent);
-  else
-    plant_.switchInverter(state_.slot(slot).InverterID, on);
+
+  // Anyone who may publish can send a flood; the link's manual queue is the operator's too.
+  const QString listed = state_.slot(slot).InverterID.trimmed();
+  const QDateTime now = clock_.now();
+  const auto last = lastCommand_.constFind(listed);
+  if (last != lastCommand_.constEnd()) {
+    const qint64 since = last->msecsTo(now);
+    if (since >= 0 && since < kCommandSpacingMs)
+      return refuse(
+          topic, payload,
+          TextTable::fill(state_.LangText(1037),
+                          {{QStringLiteral("i%"), listed},
+                           {QStringLiteral("s%"), QString::number(kCommandSpacingMs / 1000)}}));
+  }
+  lastCommand_.insert(listed, now);
+
+  const CommandOutcome outcome =
+      percent >= 0
+          ? (plant_.limitPower ? plant_.limitPower(listed, percent) : CommandOutcome::Refused)
+          : (plant_.switchInverter ? plant_.switchInverter(listed, on) : CommandOutcome::Refused);
+  if (outcome != CommandOutcome::Queued) return refuse(topic, payload, outcomeReason(outcome));
   log_.AddStatusLog(
       TextTable::fill(state_.LangText(1049),
                       {{QStringLiteral("t%"), topic}, {QStringLiteral("v%"), Shown(payload)}}),

@@ -16,11 +16,15 @@ StationPublisher::StationPublisher(Station& station, const MqttSettings& setting
     const RecordingStatus& s = station.recording();
     return PlantPublisher::RecordingFigures{s.behind, s.waiting, s.oldest};
   };
-  plant.linkConnected = [&station] { return station.isConnected(); };
+  plant.modemAnswering = [&station] { return station.modemAnswering(); };
   plant.limitPower = [&station](const QString& id, int percent) {
     station.limitPower(id, percent);
+    return CommandOutcome::Queued;  // the station's outcome once it returns one
   };
-  plant.switchInverter = [&station](const QString& id, bool on) { station.switchInverter(id, on); };
+  plant.switchInverter = [&station](const QString& id, bool on) {
+    station.switchInverter(id, on);
+    return CommandOutcome::Queued;  // the station's outcome once it returns one
+  };
   publisher_ = std::make_unique<PlantPublisher>(settings, state, clock, log, plant);
 }
 
@@ -37,6 +41,12 @@ void StationPublisher::CycleRecorded() {
 }
 void StationPublisher::RecordingChanged() {
   publisher_->RecordingChanged();
+}
+void StationPublisher::ModemChanged() {
+  publisher_->ModemChanged();
+}
+void StationPublisher::DayBegan() {
+  publisher_->DayBegan();
 }
 void StationPublisher::Ending() {
   publisher_->Stop();

@@ -21,6 +21,8 @@ class StationPublisher : public StationEvents {
   void InverterListChanged() override;
   void CycleRecorded() override;
   void RecordingChanged() override;
+  void ModemChanged() override;
+  void DayBegan() override;
   void Ending() override;
 
  private:

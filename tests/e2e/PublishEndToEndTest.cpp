@@ -1,10 +1,12 @@
 // The real station binary publishing to a real broker while it polls the simulator: what the
 // broker holds after a cycle is what the history holds, the will says offline after a kill,
-// the lifetime energy survives a restart at night, and broker commands follow their rules.
+// the lifetime energy survives a restart at night (with no power from an unheard plant), and
+// broker commands follow their rules.
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -162,7 +164,18 @@ TEST_F(PublishEndToEnd, BrokerHoldsTheHistoryAndKeepsTheTotalOverAKillAndANightR
       const QJsonObject c = QJsonDocument::fromJson(held.value(topic)).object();
       EXPECT_EQ(c["unique_id"].toString(), QStringLiteral("qzm_12345678_%1_%2").arg(id, k.field));
       EXPECT_EQ(c["state_topic"].toString(), State(id, k.field));
-      EXPECT_EQ(c["availability_topic"].toString(), kStatus);
+      // A live reading also needs the inverter heard; the energies, limit and state only the
+      // station.
+      const QString field = QString::fromLatin1(k.field);
+      if (QStringList{"energy_today", "energy_total", "limit", "state"}.contains(field)) {
+        EXPECT_EQ(c["availability_topic"].toString(), kStatus);
+      } else {
+        EXPECT_EQ(c["availability_mode"].toString(), "all");
+        const QJsonArray availability = c["availability"].toArray();
+        ASSERT_EQ(availability.size(), 2);
+        EXPECT_EQ(availability[0].toObject()["topic"].toString(), kStatus);
+        EXPECT_EQ(availability[1].toObject()["topic"].toString(), State(id, "available"));
+      }
       EXPECT_EQ(c["device_class"].toString(), QString::fromUtf8(k.deviceClass));
       EXPECT_EQ(c["unit_of_measurement"].toString(), QString::fromUtf8(k.unit));
       EXPECT_EQ(c["state_class"].toString(), QString::fromUtf8(k.stateClass));
@@ -194,10 +207,15 @@ TEST_F(PublishEndToEnd, BrokerHoldsTheHistoryAndKeepsTheTotalOverAKillAndANightR
     EXPECT_EQ(probe.latest.value(topic), held.value(topic));
   }
   for (const QString& id : kInverters) {
-    // A new day: nothing yet today. The last readings stay as they were, not zeros.
+    SCOPED_TRACE(id.toStdString());
+    // A new day: nothing yet today, and nothing heard at night: no power, and the state is
+    // still the one the last answer gave (not the stored list's).
     EXPECT_EQ(probe.latest.value(State(id, "energy_today")), "0");
-    EXPECT_EQ(probe.latest.value(State(id, "power")), held.value(State(id, "power")));
+    EXPECT_EQ(probe.latest.value(State(id, "power")), "0");
+    EXPECT_EQ(probe.latest.value(State(id, "available")), "offline");
+    EXPECT_EQ(probe.latest.value(State(id, "state")), held.value(State(id, "state")));
   }
+  EXPECT_EQ(probe.latest.value(State("plant", "power")), "0");
   // An operator's shutdown says offline itself.
   ASSERT_TRUE(station->Terminate());
   EXPECT_TRUE(probe.WaitFor([&] { return probe.latest.value(kStatus) == "offline"; }));

@@ -1,131 +1,45 @@
 // The publisher against a real mosquitto on loopback: what it puts on the broker for inverters
-// that answered and that did not, energy totals that never go down, discovery configs that
-// follow the list, broker commands under the control panel's rules, and a client that waits
-// for a broker that is away or refuses.
+// the station heard, did not hear, or has not heard yet in this run; a night with the modem
+// dark; midnight; energy totals that never go down, not even below what the broker held
+// before a restart; discovery configs that follow the list; removed inverters cleared once.
 
-#include <gtest/gtest.h>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QTemporaryDir>
-#include <QTimer>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <vector>
-
-#include <memory>
-
-#include "core/Clock.h"
-#include "core/SharedState.h"
-#include "core/ui/SilentScreen.h"
-#include "publish/PlantPublisher.h"
-#include "support/MqttBroker.h"
+#include "PublisherFixture.h"
 
 namespace qzm::test {
 namespace {
 
-void EnsureApp() {
-  if (QCoreApplication::instance()) return;
-  static int argc = 1;
-  static char name[] = "publish-test";
-  static char* argv[] = {name, nullptr};
-  static QCoreApplication app(argc, argv);
+struct Expect {
+  const char* topic;
+  const char* value;  // nullptr: nothing on the broker
+};
+
+void ExpectHeld(const QMap<QString, QByteArray>& held, const std::vector<Expect>& expected) {
+  for (const Expect& e : expected) {
+    SCOPED_TRACE(e.topic);
+    if (e.value)
+      EXPECT_EQ(held.value(kBase + e.topic), QByteArray(e.value));
+    else
+      EXPECT_FALSE(held.contains(kBase + e.topic)) << held.value(kBase + e.topic).toStdString();
+  }
 }
 
-class LogScreen : public SilentScreen {
- public:
-  void AddStatusLog(const QString& line, LogColour) override { lines << line; }
-  QStringList lines;
-};
-
-const QString kBase = QStringLiteral("qzm/12345678/");
-const QString kConfigs = QStringLiteral("homeassistant/sensor/qzm_12345678_");
-
-class Publisher : public ::testing::Test {
- protected:
-  Publisher() {
-    EnsureApp();
-    state.ModemID = "12345678";
-    const char* ids[] = {"4A07", "2000", "D0FF"};
-    for (int n = 1; n <= 3; ++n) {
-      state.slot(n).InverterID = ids[n - 1];
-      state.slot(n).InverterModel = ModelOfID(ids[n - 1]);
-    }
-    state.MaxInverterNum = 3;
-    state.DayChartFrom = 6;
-    state.DayChartTo = 20;
-    At(10, 5);
-    state.LastSaveDate = clock.today();
-    settings.host = "127.0.0.1";
-    settings.port = broker.Port();
-  }
-
-  void At(int h, int m) { clock.set(QDateTime(QDate(2026, 6, 15), QTime(h, m))); }
-
-  // Slot n answered its reads of the cycle.
-  void Answered(int n, double watts, double dcVolts, int temperature) {
-    InverterSlot& s = state.slot(n);
-    s.PowerFiveStr = QString(40, QLatin1Char('1'));
-    s.PowerFive = watts;
-    s.DcVoltage = Fixed4(dcVolts * 10000);
-    s.Temperature = temperature;
-    s.InverterStatus = StatusOn;
-  }
-
-  std::unique_ptr<PlantPublisher> Start() {
-    PlantPublisher::Plant plant;
-    plant.pastEnergy = [this](const QDate& day, QHash<QString, double>* kwh) {
-      if (!historyReadable) return false;
-      pastAskedFor = day;
-      *kwh = past;
-      return true;
-    };
-    plant.linkConnected = [this] { return linkConnected; };
-    plant.limitPower = [this](const QString& id, int percent) {
-      calls << QStringLiteral("limit %1 %2").arg(id).arg(percent);
-    };
-    plant.switchInverter = [this](const QString& id, bool on) {
-      calls << QStringLiteral("switch %1 %2").arg(id, on ? "on" : "off");
-    };
-    plant.recording = [this] { return recording; };
-    auto publisher = std::make_unique<PlantPublisher>(settings, state, clock, screen, plant);
-    publisher->Start();
-    EXPECT_TRUE(probe.WaitFor([&] { return publisher->Client()->IsConnected(); }));
-    // The states of the connect are out once the plant's total is.
-    EXPECT_TRUE(probe.WaitFor([&] { return probe.latest.contains(kBase + "plant/energy_total"); }));
-    return publisher;
-  }
-
-  QMap<QString, QByteArray> Held() { return MqttProbe::Retained(broker.Port()); }
-
-  MqttBroker broker;
-  MqttProbe probe{broker.Port()};
-  SharedState state;
-  Clock clock;
-  LogScreen screen;
-  MqttSettings settings;
-  QHash<QString, double> past;
-  bool historyReadable = true;
-  QDate pastAskedFor;
-  bool linkConnected = true;
-  QStringList calls;
-  PlantPublisher::RecordingFigures recording;
-};
-
-TEST_F(Publisher, SilentInvertersKeepTheirReadingsAndTotalsNeverGoDown) {
+TEST_F(Publisher, OnlyAnswersAreReadingsAndTotalsNeverGoDown) {
   ASSERT_TRUE(broker.IsReady()) << broker.Error().toStdString();
   Answered(1, 250.55, 44.5, 41);
   state.slot(1).KwhDay = 1.25;
   state.slot(1).PowerTrack = 80;
-  // 2000 did not answer: its readings were zeroed and it shows as faulty.
+  // 2000 did not answer: the station marked it silent and faulty, and its last power is
+  // still in the slot (a silent inverter by day).
   state.slot(2).InverterStatus = StatusFault;
-  Answered(3, 100, 40, 39);
+  state.slot(2).heard = Heard::Silent;
+  state.slot(2).PowerFive = 247.9279;
+  // D0FF is not heard yet in this run: its state is the stored list's.
   state.slot(3).InverterStatus = StatusOff;
+  state.slot(3).PowerFive = 120;
   state.PlantKwhDay = 1.25;
   state.PlantKwhAll = 15;
   past = {{"4A07", 10.5}, {"2000", 3.0}};
@@ -134,28 +48,36 @@ TEST_F(Publisher, SilentInvertersKeepTheirReadingsAndTotalsNeverGoDown) {
   QMap<QString, QByteArray> held = Held();
   EXPECT_EQ(held.value(kBase + "status"), "online");
   EXPECT_EQ(pastAskedFor, QDate(2026, 6, 15));
-  const struct Expect {
-    const char* topic;
-    const char* value;  // nullptr: nothing on the broker
-  } expected[] = {
-      {"4A07/power", "250.55"},      {"4A07/dc_voltage", "44.5"},    {"4A07/temperature", "41"},
-      {"4A07/energy_today", "1.25"}, {"4A07/energy_total", "11.75"}, {"4A07/limit", "80"},
-      {"4A07/state", "On"},          {"2000/power", nullptr},        {"2000/dc_voltage", nullptr},
-      {"2000/temperature", nullptr}, {"2000/ac_current", nullptr},   {"2000/state", "Fault"},
-      {"2000/energy_total", "3"},    {"2000/limit", "100"},          {"D0FF/state", "Off"},
-      {"D0FF/energy_total", "0"},    {"plant/power", "350.55"},      {"plant/energy_today", "1.25"},
-      {"plant/energy_total", "15"},
-  };
-  for (const Expect& e : expected) {
-    SCOPED_TRACE(e.topic);
-    if (e.value)
-      EXPECT_EQ(held.value(kBase + e.topic), QByteArray(e.value));
-    else
-      EXPECT_FALSE(held.contains(kBase + e.topic));
-  }
+  ExpectHeld(held, {
+                       {"modem", "connected"},
+                       {"4A07/available", "online"},
+                       {"4A07/power", "250.55"},
+                       {"4A07/dc_voltage", "44.5"},
+                       {"4A07/temperature", "41"},
+                       {"4A07/energy_today", "1.25"},
+                       {"4A07/energy_total", "11.75"},
+                       {"4A07/limit", "80"},
+                       {"4A07/state", "On"},
+                       {"2000/available", "offline"},
+                       {"2000/power", "0"},
+                       {"2000/dc_voltage", nullptr},
+                       {"2000/temperature", nullptr},
+                       {"2000/ac_current", nullptr},
+                       {"2000/state", "Fault"},
+                       {"2000/energy_total", "3"},
+                       {"2000/limit", "100"},
+                       {"D0FF/available", "offline"},
+                       {"D0FF/power", "0"},
+                       {"D0FF/dc_voltage", nullptr},
+                       {"D0FF/state", nullptr},
+                       {"D0FF/energy_total", "0"},
+                       {"plant/power", "250.55"},
+                       {"plant/energy_today", "1.25"},
+                       {"plant/energy_total", "15"},
+                   });
 
-  // Midnight passed: the day's energy restarts, and the history is busy with a save, so the
-  // days before the new one are not known yet. The total stays where it was.
+  // The day's first cycle after midnight, and the history is busy with a save, so the days
+  // before the new one are not known yet. The total stays where it was.
   state.LastSaveDate = QDate(2026, 6, 16);
   state.slot(1).KwhDay = 0;
   historyReadable = false;
@@ -169,6 +91,170 @@ TEST_F(Publisher, SilentInvertersKeepTheirReadingsAndTotalsNeverGoDown) {
   ASSERT_TRUE(probe.WaitFor([&] { return pastAskedFor == QDate(2026, 6, 16); }));
   probe.Pump(200);
   EXPECT_EQ(probe.latest.value(kBase + "4A07/energy_total"), "11.75");
+}
+
+// Restarted at 22:10 with the modem dark, after a day whose last cycle left its figures on the
+// broker: nothing of the day is said again as if it were now.
+TEST_F(Publisher, AtNightWithTheModemDarkNothingOfTheDayIsRepeated) {
+  ASSERT_TRUE(broker.IsReady()) << broker.Error().toStdString();
+  At(19, 55);
+  for (int n = 1; n <= 3; ++n) Answered(n, 247.9279, 41, 30);
+  Start()->Stop();
+  ASSERT_TRUE(probe.WaitFor([&] { return probe.latest.value(kBase + "status") == "offline"; }));
+
+  // The restart: the stored list says On, the slots still hold the readings they were loaded
+  // or left with, nothing is heard, and the modem does not answer.
+  At(22, 10);
+  for (int n = 1; n <= 3; ++n) state.slot(n).heard = Heard::NotYet;
+  modemAnswering = false;
+  const qsizetype restart = probe.messages.size();
+  auto publisher = Start();
+  probe.Pump(300);
+  QMap<QString, QByteArray> held = Held();
+  ExpectHeld(held, {{"status", "online"}, {"modem", "lost"}, {"plant/power", "0"}});
+  for (const char* id : {"4A07", "2000", "D0FF"}) {
+    SCOPED_TRACE(id);
+    EXPECT_EQ(held.value(kBase + id + "/power"), "0");
+    EXPECT_EQ(held.value(kBase + id + "/available"), "offline");
+    // Not from the stored list; the broker keeps what the last answer said.
+    EXPECT_EQ(SentSince(restart, QString::fromLatin1(id) + "/state"), QList<QByteArray>());
+    EXPECT_EQ(SentSince(restart, QString::fromLatin1(id) + "/dc_voltage"), QList<QByteArray>());
+  }
+
+  // The station gives up on the modem: every inverter is silent, and the station's state
+  // for them is Fault.
+  for (int n = 1; n <= 3; ++n) {
+    state.slot(n).heard = Heard::Silent;
+    state.slot(n).InverterStatus = StatusFault;
+  }
+  publisher->ModemChanged();
+  ASSERT_TRUE(probe.WaitFor([&] { return probe.latest.value(kBase + "D0FF/state") == "Fault"; }));
+  probe.Pump(200);
+  held = Held();
+  ExpectHeld(held, {{"modem", "lost"},
+                    {"4A07/state", "Fault"},
+                    {"4A07/power", "0"},
+                    {"4A07/available", "offline"},
+                    {"plant/power", "0"}});
+
+  // It answers again, and the first inverter with it.
+  modemAnswering = true;
+  Answered(1, 3.5, 20, 18);
+  publisher->ModemChanged();
+  ASSERT_TRUE(probe.WaitFor([&] { return probe.latest.value(kBase + "modem") == "connected"; }));
+  probe.Pump(200);
+  ExpectHeld(Held(), {{"4A07/available", "online"},
+                      {"4A07/power", "3.5"},
+                      {"4A07/state", "On"},
+                      {"2000/available", "offline"},
+                      {"plant/power", "3.5"}});
+}
+
+// At local midnight the station restarts the day totals and says so: home automation sees the
+// new day at once, not yesterday's energy until dawn, and no evening power all night.
+TEST_F(Publisher, AtMidnightTheDayStartsAgainForThePlantAndEveryInverter) {
+  ASSERT_TRUE(broker.IsReady()) << broker.Error().toStdString();
+  At(19, 55);
+  const double today[] = {1.25, 2.5, 0.75};
+  for (int n = 1; n <= 3; ++n) {
+    Answered(n, 20 * n, 30, 25);
+    state.slot(n).KwhDay = today[n - 1];
+  }
+  state.PlantKwhDay = 4.5;
+  state.PlantKwhAll = 40.5;
+  past = {{"4A07", 10}, {"2000", 20}, {"D0FF", 6}};
+  auto publisher = Start();
+  probe.Pump(200);
+  const QMap<QString, QByteArray> evening = Held();
+  ExpectHeld(evening, {{"plant/energy_today", "4.5"},
+                       {"2000/energy_today", "2.5"},
+                       {"2000/energy_total", "22.5"},
+                       {"plant/power", "120"}});
+
+  // As the station leaves it at 00:00: the day totals at 0, the save date moved on, and the
+  // history holding yesterday.
+  clock.set(QDateTime(QDate(2026, 6, 16), QTime(0, 0)));
+  state.LastSaveDate = clock.today();
+  for (int n = 1; n <= 3; ++n) state.slot(n).KwhDay = 0;
+  state.PlantKwhDay = 0;
+  past = {{"4A07", 11.25}, {"2000", 22.5}, {"D0FF", 6.75}};
+  publisher->DayBegan();
+  ASSERT_TRUE(
+      probe.WaitFor([&] { return probe.latest.value(kBase + "plant/energy_today") == "0"; }));
+  probe.Pump(200);
+  const QMap<QString, QByteArray> midnight = Held();
+  for (const char* node : {"plant", "4A07", "2000", "D0FF"}) {
+    SCOPED_TRACE(node);
+    const QString topic = kBase + node;
+    EXPECT_EQ(midnight.value(topic + "/energy_today"), "0");
+    EXPECT_EQ(midnight.value(topic + "/power"), "0");
+    EXPECT_EQ(midnight.value(topic + "/energy_total"), evening.value(topic + "/energy_total"));
+  }
+  EXPECT_EQ(pastAskedFor, QDate(2026, 6, 16));
+
+  // The broker restarts at 02:00 (it keeps nothing): the night is what it gets again.
+  clock.set(QDateTime(QDate(2026, 6, 16), QTime(2, 0)));
+  broker.Stop();
+  ASSERT_TRUE(broker.Start());
+  ASSERT_TRUE(probe.WaitFor([&] { return publisher->Client()->IsConnected(); }, 15000));
+  MqttProbe after(broker.Port());
+  ASSERT_TRUE(after.WaitFor([&] { return after.latest.contains(kBase + "plant/energy_total"); }));
+  after.Pump(300);
+  for (const char* node : {"plant", "4A07", "2000", "D0FF"}) {
+    SCOPED_TRACE(node);
+    EXPECT_EQ(after.latest.value(kBase + node + "/power"), "0");
+    EXPECT_EQ(after.latest.value(kBase + node + "/energy_today"), "0");
+  }
+
+  // The first cycle of the day brings the power back.
+  clock.set(QDateTime(QDate(2026, 6, 16), QTime(6, 5)));
+  Answered(2, 12, 30, 20);
+  publisher->CycleRecorded();
+  EXPECT_TRUE(after.WaitFor([&] { return after.latest.value(kBase + "2000/power") == "12"; }));
+}
+
+// The installation's history is shorter than what the broker holds (restored from an older
+// backup, or moved to a new computer): home automation would take a lower energy_total for a
+// meter reset and count the difference again.
+TEST_F(Publisher, ARestartWithAShorterHistoryNeverLowersTheBrokersTotals) {
+  ASSERT_TRUE(broker.IsReady()) << broker.Error().toStdString();
+  const struct Case {
+    const char* node;
+    const char* onBroker;   // retained before the station starts; nullptr: nothing
+    double history;         // what this installation's history makes of it
+    const char* published;  // what the broker holds afterwards
+  } cases[] = {
+      {"plant", "216.05", 104.74, "216.05"},
+      {"4A07", "50.5", 20.25, "50.5"},
+      {"2000", nullptr, 3.5, "3.5"},
+      {"D0FF", "1", 5.5, "5.5"},
+  };
+  for (const Case& c : cases) {
+    if (c.onBroker) probe.Publish(kBase + c.node + "/energy_total", c.onBroker, true);
+    if (QLatin1String(c.node) == QLatin1String("plant"))
+      state.PlantKwhAll = c.history;
+    else
+      past.insert(QString::fromLatin1(c.node), c.history);
+  }
+  const qsizetype start = probe.messages.size();
+  auto publisher = Start();
+  probe.Pump(300);
+  // A cycle later the totals have grown a little, still below the broker's.
+  Answered(1, 100, 40, 30);
+  state.slot(1).KwhDay = 0.25;
+  state.PlantKwhAll += 0.25;
+  publisher->CycleRecorded();
+  probe.Pump(300);
+
+  const QMap<QString, QByteArray> held = Held();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.node);
+    const QString topic = QString::fromLatin1(c.node) + "/energy_total";
+    EXPECT_EQ(held.value(kBase + topic), QByteArray(c.published));
+    const QList<QByteArray> sent = SentSince(start, topic);
+    EXPECT_FALSE(sent.isEmpty());
+    for (const QByteArray& value : sent) EXPECT_EQ(value, QByteArray(c.published));
+  }
 }
 
 // Whether the history keeps up is on the broker, retained: ok on connecting, behind with the
@@ -211,6 +297,32 @@ TEST_F(Publisher, DiscoveryConfigsFollowTheInverterList) {
   EXPECT_EQ(held.keys().filter(kConfigs + "plant/").size(), 3);
   EXPECT_EQ(held.keys().filter("9999"), QStringList());
 
+  // A live reading is available while the station runs and the inverter answers; the
+  // energies and the state only need the station.
+  const auto config = [&](const QString& topic) {
+    return QJsonDocument::fromJson(held.value(topic)).object();
+  };
+  const QJsonObject power = config(kConfigs + "2000/power/config");
+  EXPECT_EQ(power["availability_mode"].toString(), "all");
+  QStringList availability;
+  for (const QJsonValue& a : power["availability"].toArray())
+    availability << a.toObject()["topic"].toString();
+  EXPECT_EQ(availability, (QStringList{kBase + "status", kBase + "2000/available"}));
+  EXPECT_FALSE(power.contains("availability_topic"));
+  for (const char* field : {"energy_today", "energy_total", "state"}) {
+    const QJsonObject c = config(kConfigs + "2000/" + field + "/config");
+    EXPECT_EQ(c["availability_topic"].toString(), kBase + "status") << field;
+    EXPECT_FALSE(c.contains("availability")) << field;
+  }
+  // The modem's connectivity, on the plant's device.
+  const QJsonObject modem = config(kDiscovery + "binary_sensor/qzm_12345678_plant/modem/config");
+  EXPECT_EQ(modem["device_class"].toString(), "connectivity");
+  EXPECT_EQ(modem["state_topic"].toString(), kBase + "modem");
+  EXPECT_EQ(modem["payload_on"].toString(), "connected");
+  EXPECT_EQ(modem["payload_off"].toString(), "lost");
+  EXPECT_EQ(modem["device"].toObject()["identifiers"].toArray().first().toString(),
+            "qzm_12345678_plant");
+
   // D0FF is taken off the list.
   state.slot(3) = InverterSlot();
   state.MaxInverterNum = 2;
@@ -226,174 +338,76 @@ TEST_F(Publisher, DiscoveryConfigsFollowTheInverterList) {
   EXPECT_TRUE(probe.WaitFor([&] { return probe.latest.contains(kConfigs + "4A07/power/config"); }));
 }
 
-TEST_F(Publisher, CommandsFollowTheControlPanelRules) {
+// Every state and config topic of a removed inverter gets one empty retained message: taken
+// off while the station runs, or while it was off (then each of its configs left on the broker
+// comes back at the connect, and each used to clear the whole inverter again).
+TEST_F(Publisher, ARemovedInverterIsClearedOnceTopicByTopic) {
   ASSERT_TRUE(broker.IsReady()) << broker.Error().toStdString();
-  settings.commands = true;
-  probe.Publish(kBase + "4A07/limit/set", "10", true);
+  settings.commands = true;  // the command entities go too
+  for (int n = 1; n <= 3; ++n) Answered(n, 50, 30, 25);
+
+  const auto topicsOf = [](const QString& id) {
+    QStringList topics;
+    for (const char* field :
+         {"power", "energy_today", "energy_total", "dc_voltage", "dc_current", "ac_voltage",
+          "ac_current", "temperature", "limit", "state", "available"})
+      topics << kBase + id + "/" + field;
+    for (const char* field : {"power", "energy_today", "energy_total", "dc_voltage", "dc_current",
+                              "ac_voltage", "ac_current", "temperature", "limit", "state"})
+      topics << kConfigs + id + "/" + field + "/config";
+    topics << kDiscovery + "number/qzm_12345678_" + id + "/limit/config"
+           << kDiscovery + "switch/qzm_12345678_" + id + "/power/config";
+    return topics;
+  };
+  // What came for this inverter after message number `from`: empty payloads by topic, and
+  // whether anything else came.
+  const auto clearedSince = [&](qsizetype from, const QString& id, bool* other) {
+    QMap<QString, int> empties;
+    *other = false;
+    for (qsizetype i = from; i < probe.messages.size(); ++i) {
+      const MqttProbe::Message& m = probe.messages[i];
+      if (!m.topic.contains(QLatin1Char('/') + id) && !m.topic.contains(QLatin1Char('_') + id))
+        continue;
+      if (m.payload.isEmpty())
+        ++empties[m.topic];
+      else
+        *other = true;
+    }
+    return empties;
+  };
+  QMap<QString, int> once;
+
   auto publisher = Start();
-  ASSERT_TRUE(probe.WaitFor([&] { return !screen.lines.filter("refused").isEmpty(); }));
-  EXPECT_TRUE(
-      screen.lines.filter("refused").first().contains("a retained message is not a command"));
-  probe.Publish(kBase + "4A07/limit/set", {}, true);
+  probe.Pump(300);
+  ASSERT_EQ(Held().keys().filter("D0FF").size(), 23);
+  // Taken off while the station runs.
+  const qsizetype live = probe.messages.size();
+  state.slot(3) = InverterSlot();
+  state.MaxInverterNum = 2;
+  publisher->InverterListChanged();
+  probe.Pump(500);
+  for (const QString& topic : topicsOf("D0FF")) once[topic] = 1;
+  bool other = false;
+  EXPECT_EQ(clearedSince(live, "D0FF", &other), once);
+  EXPECT_FALSE(other);
+  publisher->Stop();
+  publisher.reset();
 
-  const struct Case {
-    const char* what;
-    const char* topic;
-    QByteArray payload;
-    int hour;
-    bool connected;
-    const char* call;    // what reaches the link, nullptr: nothing
-    const char* logged;  // in the status line
-  } cases[] = {
-      {"limit", "4A07/limit/set", "40", 10, true, "limit 4A07 40", "queued"},
-      {"limit 0", "2000/limit/set", "0", 6, true, "limit 2000 0", "queued"},
-      {"switch on", "2000/power/set", "ON", 19, true, "switch 2000 on", "queued"},
-      {"switch off", "D0FF/power/set", "off", 12, true, "switch D0FF off", "queued"},
-      {"after hours", "4A07/limit/set", "40", 20, true, nullptr,
-       "outside the operating hours (6:00-20:00)"},
-      {"before hours", "4A07/power/set", "OFF", 5, true, nullptr, "outside the operating hours"},
-      {"not connected", "4A07/limit/set", "40", 10, false, nullptr, "not connected"},
-      {"over 100", "4A07/limit/set", "101", 10, true, nullptr, "0-100"},
-      {"not a number", "4A07/limit/set", "half", 10, true, nullptr, "0-100"},
-      {"not a switch word", "4A07/power/set", "1", 10, true, nullptr, "ON or OFF"},
-      {"not a command", "4A07/state/set", "On", 10, true, nullptr, "only limit/set and power/set"},
-      {"unknown inverter", "ABCD/limit/set", "40", 10, true, nullptr, "no such inverter"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    At(c.hour, 30);
-    linkConnected = c.connected;
-    calls.clear();
-    const qsizetype before = screen.lines.size();
-    probe.Publish(kBase + c.topic, c.payload, false);
-    ASSERT_TRUE(probe.WaitFor([&] { return screen.lines.size() > before; }));
-    EXPECT_TRUE(screen.lines.last().contains(QLatin1String(c.logged)))
-        << screen.lines.last().toStdString();
-    EXPECT_EQ(calls, c.call ? QStringList{QString::fromLatin1(c.call)} : QStringList());
-  }
-}
-
-TEST_F(Publisher, ClientWaitsLongerEachTimeUntilTheBrokerComes) {
-  ASSERT_TRUE(broker.IsReady()) << broker.Error().toStdString();
-  broker.Stop();
-  MqttClient client(settings, "backoff-test", kBase + "status", "offline");
-  QList<int> delays;
-  QObject::connect(&client, &MqttClient::connectionFailed,
-                   [&](const QString&, int retryInMs) { delays << retryInMs; });
-  client.Start();
-  ASSERT_TRUE(probe.WaitFor([&] { return delays.size() >= 2; }, 8000));
-  EXPECT_EQ(delays.mid(0, 2), (QList<int>{1000, 2000}));
-  ASSERT_TRUE(broker.Start());
-  EXPECT_TRUE(probe.WaitFor([&] { return client.IsConnected(); }, 10000));
-  EXPECT_EQ(client.RetryDelayMs(), MqttClient::kFirstRetryMs);
-}
-
-TEST(PublisherLogin, AWrongPasswordIsRefusedAndRetried) {
-  EnsureApp();
-  MqttBroker broker(QStringLiteral("station"), QStringLiteral("right-one"));
-  ASSERT_TRUE(broker.IsReady()) << broker.Error().toStdString();
-  MqttSettings settings;
-  settings.host = "127.0.0.1";
-  settings.port = broker.Port();
-  settings.user = "station";
-  settings.password = "wrong-one";
-  MqttClient client(settings, "login-test", "qzm/login/status", "offline");
-  QStringList reasons;
-  QObject::connect(&client, &MqttClient::connectionFailed,
-                   [&](const QString& reason, int) { reasons << reason; });
-  client.Start();
-  MqttProbe idle(broker.Port(), "station", "right-one");
-  ASSERT_TRUE(idle.WaitFor([&] { return !reasons.isEmpty(); }));
-  EXPECT_TRUE(reasons.first().contains("not authorised", Qt::CaseInsensitive))
-      << reasons.first().toStdString();
-  EXPECT_FALSE(reasons.first().contains("wrong-one"));
-  EXPECT_FALSE(client.IsConnected());
-}
-
-TEST(PublisherTls, TheBrokerIsCheckedAgainstTheGivenAuthority) {
-  EnsureApp();
-  QTemporaryDir certificates, stranger;
-  QString error;
-  ASSERT_TRUE(MakeTestCertificates(certificates.path(), &error)) << error.toStdString();
-  ASSERT_TRUE(MakeTestCertificates(stranger.path(), &error)) << error.toStdString();
-  MqttBroker broker(QStringLiteral("station"), QStringLiteral("tls-pw"), certificates.path());
-  ASSERT_TRUE(broker.IsReady()) << broker.Error().toStdString();
-
-  const struct Case {
-    const char* what;
-    QString caFile;
-    bool tls;
-    bool connects;
-  } cases[] = {
-      {"the authority that signed it", certificates.filePath("ca.crt"), true, true},
-      {"another authority", stranger.filePath("ca.crt"), true, false},
-      {"no TLS at a TLS broker", {}, false, false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    MqttSettings settings;
-    settings.host = "127.0.0.1";
-    settings.port = broker.Port();
-    settings.user = "station";
-    settings.password = "tls-pw";
-    settings.tls = c.tls;
-    settings.caFile = c.caFile;
-    MqttClient client(settings, "tls-test", "qzm/tls/status", "offline");
-    QStringList reasons;
-    QObject::connect(&client, &MqttClient::connectionFailed,
-                     [&](const QString& reason, int) { reasons << reason; });
-    client.Start();
-    EXPECT_TRUE(RunEventsUntil([&] { return client.IsConnected() || !reasons.isEmpty(); }));
-    EXPECT_EQ(client.IsConnected(), c.connects) << reasons.join(' ').toStdString();
-  }
-}
-
-TEST(PublisherConnect, ABrokerThatDoesNotAnswerHoldsNothingUp) {
-  EnsureApp();
-  // A listener that never accepts, its queue full: further connects wait for an answer that
-  // does not come, as with a broker behind a dead route.
-  const int listener = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  ASSERT_EQ(listen(listener, 0), 0);
-  socklen_t length = sizeof address;
-  getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-  std::vector<int> fillers;
-  for (int i = 0; i < 4; ++i) {
-    const int s = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-    ::connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    fillers.push_back(s);
-  }
-
-  MqttSettings settings;
-  settings.host = "localhost";  // looked up by name first
-  settings.port = ntohs(address.sin_port);
-  MqttClient client(settings, "stall-test", "qzm/stall/status", "offline");
-  int failures = 0;
-  QObject::connect(&client, &MqttClient::connectionFailed, [&] { ++failures; });
-  QElapsedTimer clock;
-  clock.start();
-  client.Start();
-  // The event loop keeps its pace: a 20 ms timer ticks on while the connect hangs.
-  int ticks = 0;
-  qint64 longestGap = 0, last = clock.elapsed();
-  QTimer timer;
-  QObject::connect(&timer, &QTimer::timeout, [&] {
-    ++ticks;
-    longestGap = std::max(longestGap, clock.elapsed() - last);
-    last = clock.elapsed();
-  });
-  timer.start(20);
-  RunEvents(1500);
-  EXPECT_LT(clock.elapsed() - 1500, 500) << "Start() held the caller";
-  EXPECT_GT(ticks, 30);
-  EXPECT_LT(longestGap, 500);
-  EXPECT_FALSE(client.IsConnected());
-  EXPECT_EQ(failures, 0) << "the connect did not wait: the test shows nothing";
-  for (int s : fillers) close(s);
-  close(listener);
+  // Taken off while the station was off.
+  state.slot(2) = InverterSlot();
+  state.MaxInverterNum = 1;
+  const qsizetype restart = probe.messages.size();
+  publisher = Start();
+  probe.Pump(1000);
+  once.clear();
+  for (const QString& topic : topicsOf("2000")) once[topic] = 1;
+  EXPECT_EQ(clearedSince(restart, "2000", &other), once);
+  EXPECT_FALSE(other);
+  EXPECT_EQ(clearedSince(restart, "D0FF", &other), (QMap<QString, int>{}));
+  const QMap<QString, QByteArray> held = Held();
+  EXPECT_EQ(held.keys().filter("2000"), QStringList());
+  EXPECT_EQ(held.keys().filter("D0FF"), QStringList());
+  EXPECT_EQ(held.keys().filter("4A07").size(), 23);
 }
 
 }  // namespace
