@@ -68,8 +68,10 @@ void Station::checkDate() {
 }
 
 void Station::phaseChanged(LinkPhase from, LinkPhase to) {
-  const bool answering = IsConnected(to);
-  if (answering != IsConnected(from)) tell(&StationEvents::ModemChanged);
+  // Told once the link's step is over, so that the inverters' readings have followed it.
+  if (IsConnected(to) != IsConnected(from))
+    QMetaObject::invokeMethod(
+        link_.get(), [this] { tell(&StationEvents::ModemChanged); }, Qt::QueuedConnection);
 }
 
 void Station::connectFailed(ConnectFailure why, const QString& text) {
