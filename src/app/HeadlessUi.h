@@ -6,12 +6,13 @@
 #include "core/Clock.h"
 #include "core/SharedState.h"
 #include "core/ui/SilentScreen.h"
+#include "station/Dialogs.h"
 
 #include <QTextStream>
 
 namespace qzm {
 
-class HeadlessUi : public SilentScreen {
+class HeadlessUi : public SilentScreen, public Dialogs {
  public:
   HeadlessUi(const Clock& clock, QTextStream& out) : clock_(clock), out_(out) {}
 

@@ -78,7 +78,7 @@ struct Headless {
   explicit Headless(const QString& home) : config(ReadStationConfig(home)) {
     clock.set(kNoon);
     EXPECT_TRUE(calibration.LoadCalibration(config.installation.HomeDir));
-    station.Build(ui.Ui(headless));
+    station.Build(ui.Ui(headless), ui);
   }
   ~Headless() { station.exitSaves(); }
   QStringList Lines() const {
@@ -106,7 +106,7 @@ struct Window {
     EXPECT_TRUE(calibration.LoadCalibration(config.installation.HomeDir));
     window =
         std::make_unique<TMainForm>(state, config, station, clock, CalibratedPower(calibration));
-    station.Build(window->Ui(), &window->HostFields());
+    station.Build(window->Ui(), *window, &window->HostFields());
   }
   ~Window() { station.exitSaves(); }
   QStringList Lines() const {
@@ -278,7 +278,7 @@ TEST_F(StationTest, HeadlessModuleSearchStoresTheModulesSetting) {
   Station station(state, config, clock, calibration);
   station.UseDiscoveryPorts(SimProcess::FreeUdpPort(), modulePort);
   HeadlessStation headless(state, station, ui);
-  station.Build(ui.Ui(headless));
+  station.Build(ui.Ui(headless), ui);
   ASSERT_TRUE(headless.Start());
 
   station.searchModule();
