@@ -28,7 +28,8 @@ class MessageUi {
   virtual void ShowGroupConnected(bool connected) = 0;
 
   // Left for the connection's lifecycle (link/ConnectionLifecycle) until it reports its
-  // failures and its question to the station; nothing else below the station calls them.
+  // failures and its question to the station, and for the window's widgets, whose boxes the
+  // window shows; nothing else below the station calls them.
   virtual void ShowBox(const QString& caption, const QString& text, BoxIcon icon) = 0;
   virtual bool AskYesNo(const QString& caption, const QString& text, bool defaultYes = false) = 0;
 
