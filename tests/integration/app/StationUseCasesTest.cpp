@@ -7,6 +7,7 @@
 #include "app/HeadlessStation.h"
 #include "app/HeadlessUi.h"
 #include "core/Calibration.h"
+#include "link/FrameCodec.h"
 #include "station/Station.h"
 #include "storage/EmbeddedEngine.h"
 #include "storage/InstallationPaths.h"
@@ -101,7 +102,12 @@ struct Headless {
   QString printed, problems;
   QTextStream out{&printed};
   QTextStream err{&problems};
-  HeadlessUi ui{clock, out, err};
+  // The headless output, and the control panel's info line a window would show.
+  struct InfoUi : HeadlessUi {
+    using HeadlessUi::HeadlessUi;
+    void SetControlInfo(const QString& text) override { info << text; }
+    QStringList info;
+  } ui{clock, out, err};
   Station station{state, config, clock, calibration};
   HeadlessStation headless{state, station, ui};
 };
@@ -301,9 +307,9 @@ TEST_F(StationTest, HeadlessModuleSearchStoresTheModulesSetting) {
   station.exitSaves();
 }
 
-// The link refuses an identity or service operation; the station says why, once, in a box
-// where a field must be put right or the link is missing, and the headless station logs the
-// box as a warning.
+// The link refuses an identity or service operation; the station says why, once: in a box
+// where a field must be put right or the link is missing (the headless station logs it as a
+// warning), else on the control panel's info line.
 TEST_F(StationTest, TheStationSaysWhyAServiceOperationIsRefused) {
   Configure();
   const auto sim = StartSim();
@@ -316,24 +322,49 @@ TEST_F(StationTest, TheStationSaysWhyAServiceOperationIsRefused) {
     const char* name;
     std::function<void(Station&)> op;
     bool connected;
-    QString box;  // empty: none (the control panel's info line)
+    QString box;   // empty: none
+    QString info;  // the info line; empty: none
   };
   const Case cases[] = {
-      {"chart data offline", [](Station& s) { s.getChartData(QStringLiteral("2001")); }, false,
-       box(R::kWarning, R::kNotConnected)},
-      {"raw send offline", [](Station& s) { s.sendRaw(QStringLiteral("FE 12 34 56 78 20 01 00")); },
-       false, box(h.state.LangText(4), h.state.LangText(167))},
-      {"modem-ID search offline", [](Station& s) { s.searchModemId(); }, false,
-       box(h.state.LangText(4), h.state.LangText(167))},
-      {"modem ID read offline", [](Station& s) { s.getModemId(); }, false, {}},
-      {"modem ID of 7 digits", [](Station& s) { s.setModemId(QStringLiteral("1234567")); }, true,
-       box(R::kWarning, R::kBadModemId)},
-      {"empty inverter ID", [](Station& s) { s.setInverterId(QStringLiteral(" ")); }, true,
-       box(R::kWarning, R::kNoInverterId)},
+      {"chart data offline",
+       [](Station& s) { s.getChartData(QStringLiteral("2001")); },
+       false,
+       box(R::kWarning, R::kNotConnected),
+       {}},
+      {"raw send offline",
+       [](Station& s) { s.sendRaw(QStringLiteral("FE 12 34 56 78 20 01 00")); },
+       false,
+       box(h.state.LangText(4), h.state.LangText(167)),
+       {}},
+      {"modem-ID search offline",
+       [](Station& s) { s.searchModemId(); },
+       false,
+       box(h.state.LangText(4), h.state.LangText(167)),
+       {}},
+      {"modem ID read offline", [](Station& s) { s.getModemId(); }, false, {}, R::kNotConnected},
+      {"modem ID of 7 digits",
+       [](Station& s) { s.setModemId(QStringLiteral("1234567")); },
+       true,
+       box(R::kWarning, R::kBadModemId),
+       {}},
+      {"empty inverter ID",
+       [](Station& s) { s.setInverterId(QStringLiteral(" ")); },
+       true,
+       box(R::kWarning, R::kNoInverterId),
+       {}},
       {"raw text without a hex digit",
        [](Station& s) { s.sendRaw(QStringLiteral("zz")); },
        true,
-       {}},
+       {},
+       R::kNoHexDigit},
+      {"inverter ID read during a poll",
+       [](Station& s) {
+         s.link().EnqueueCommand(QueueId::Poll, StatusRequest("12345678", "2001"));
+         s.getInverterId();
+       },
+       true,
+       {},
+       R::kBusy},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -342,8 +373,10 @@ TEST_F(StationTest, TheStationSaysWhyAServiceOperationIsRefused) {
       ASSERT_TRUE(QTest::qWaitFor([&] { return h.station.isConnected(); }, 5000));
     }
     h.problems.clear();
+    h.ui.info.clear();
     c.op(h.station);
     EXPECT_EQ(h.Boxes(), c.box.isEmpty() ? QStringList{} : QStringList{c.box});
+    EXPECT_EQ(h.ui.info, c.info.isEmpty() ? QStringList{} : QStringList{c.info});
     EXPECT_EQ(h.problems.count(QStringLiteral(" WARN  [")), c.box.isEmpty() ? 0 : 1);
   }
 }
