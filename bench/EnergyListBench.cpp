@@ -43,13 +43,6 @@ namespace {
 
 using namespace qzm;
 
-class QuietUi : public SilentScreen {
- public:
-  void ShowBox(const QString&, const QString& text, BoxIcon) override {
-    std::fprintf(stderr, "box: %s\n", qPrintable(text));
-  }
-};
-
 constexpr int kInverters = 999;
 constexpr int kRecordingsPerDay = 170;
 constexpr int kDays = 60;
@@ -66,7 +59,7 @@ struct Station {
     reader = std::make_unique<EnergyListReader>(state, *dm);
   }
   SharedState state;
-  QuietUi ui;
+  SilentScreen ui;
   std::unique_ptr<TDM> dm;
   std::unique_ptr<EnergyListReader> reader;
 };

@@ -176,7 +176,7 @@ bool Measure(const QString& home, Figures* figures, std::string* error) {
   state.bFirstRun = false;
   auto window =
       std::make_unique<TMainForm>(state, config, *station, clock, CalibratedPower(calibration));
-  station->Build(window->Ui(), &window->HostFields());
+  station->Build(window->Ui(), *window, &window->HostFields());
   station->StartDatabaseEngine();
   window->setGeometry(0, 0, 1600, 1000);
   window->show();  // loads the settings and the charts, then connects

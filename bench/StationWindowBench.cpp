@@ -115,7 +115,7 @@ int main(int argc, char** argv) {
   state.bFirstRun = false;
   auto window =
       std::make_unique<TMainForm>(state, config, *services, clock, CalibratedPower(calibration));
-  services->Build(window->Ui(), &window->HostFields());
+  services->Build(window->Ui(), *window, &window->HostFields());
   services->StartDatabaseEngine();
   window->setGeometry(0, 0, 1600, 1000);
   window->show();  // the first show loads the settings and the charts

@@ -55,10 +55,6 @@ class QuietUi : public SilentScreen {
   void AddStatusLog(const QString& line, LogColour colour) override {
     if (colour == LogColour::Red) std::fprintf(stderr, "%s\n", qPrintable(line));
   }
-  void ShowBox(const QString&, const QString& text, BoxIcon) override {
-    std::fprintf(stderr, "box: %s\n", qPrintable(text));
-  }
-  bool AskYesNo(const QString&, const QString&, bool) override { return false; }
 };
 
 const QDateTime kNow(QDate(2026, 6, 15), QTime(12, 0));
@@ -347,24 +343,14 @@ QString PlainHome() {
                           FillPlainYear);
 }
 
-// Notes the longest time between two calls that let the window's events through.
-class EventGapUi : public QuietUi {
+// Keeps the status-log lines.
+class LinesUi : public QuietUi {
  public:
-  void ProcessEvents() override {
-    if (timer_.isValid())
-      maxGapMs = std::max(maxGapMs, timer_.restart());
-    else
-      timer_.start();
-  }
   void AddStatusLog(const QString& line, LogColour colour) override {
     QuietUi::AddStatusLog(line, colour);
     lines << line;
   }
-  qint64 maxGapMs = 0;
   QStringList lines;
-
- private:
-  QElapsedTimer timer_;
 };
 
 void PlainIndexBuild(benchmark::State& bm) {
@@ -373,7 +359,6 @@ void PlainIndexBuild(benchmark::State& bm) {
     bm.SkipWithError("no filled installation");
     return;
   }
-  qint64 maxGap = 0;
   for (auto _ : bm) {
     bm.PauseTiming();
     {
@@ -391,7 +376,7 @@ void PlainIndexBuild(benchmark::State& bm) {
       QSqlDatabase::removeDatabase(QStringLiteral("drop"));
     }
     SharedState state;
-    EventGapUi ui;
+    LinesUi ui;
     TDM dm(state, ReadInstallation(home), ui);
     dm.SetupDetailCon(dm.YearFilePath(2026));
     bm.ResumeTiming();
@@ -399,12 +384,10 @@ void PlainIndexBuild(benchmark::State& bm) {
     bm.PauseTiming();
     if (ui.lines.filter(QStringLiteral("were built")).isEmpty())
       bm.SkipWithError("the indexes were not built");
-    maxGap = std::max(maxGap, ui.maxGapMs);
     dm.CloseDatabases();
     bm.ResumeTiming();
   }
   bm.counters["rows"] = 999.0 * kRecordingsPerDay * 59;
-  bm.counters["max_event_gap_ms"] = static_cast<double>(maxGap);
 }
 BENCHMARK(PlainIndexBuild)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 

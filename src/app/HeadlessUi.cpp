@@ -67,8 +67,7 @@ void HeadlessUi::ShowBox(const QString& caption, const QString& text, BoxIcon ic
                                                  : "INFO ";
   // A problem shown in a box goes where a service manager and a terminal both show problems.
   if (icon == BoxIcon::Error || icon == BoxIcon::Warning) {
-    QTextStream err(stderr);
-    print(err, level, QStringLiteral("[%1] %2").arg(caption, text));
+    print(err_, level, QStringLiteral("[%1] %2").arg(caption, text));
     return;
   }
   print(level, QStringLiteral("[%1] %2").arg(caption, text));

@@ -6,14 +6,18 @@
 #include "core/Clock.h"
 #include "core/SharedState.h"
 #include "core/ui/SilentScreen.h"
+#include "station/Dialogs.h"
 
 #include <QTextStream>
 
 namespace qzm {
 
-class HeadlessUi : public SilentScreen {
+class HeadlessUi : public SilentScreen, public Dialogs {
  public:
-  HeadlessUi(const Clock& clock, QTextStream& out) : clock_(clock), out_(out) {}
+  HeadlessUi(const Clock& clock, QTextStream& out) : clock_(clock), out_(out), err_(stderr_) {}
+  // Warning and error boxes to `err` instead of standard error.
+  HeadlessUi(const Clock& clock, QTextStream& out, QTextStream& err)
+      : clock_(clock), out_(out), err_(err) {}
 
   // The headless screen for every role but the session, which the station itself plays.
   StationUi Ui(SessionControl& session) { return {*this, *this, *this, *this, *this, session}; }
@@ -36,6 +40,8 @@ class HeadlessUi : public SilentScreen {
   const Clock& clock_;
   QDateTime lastReplacement_;  // when a replacing line was last printed
   QTextStream& out_;
+  QTextStream stderr_{stderr};
+  QTextStream& err_;
 };
 
 }  // namespace qzm

@@ -224,7 +224,7 @@ int main(int argc, char** argv) {
 
   if (headless) {
     HeadlessStation station(state, services, headlessUi);
-    services.Build(headlessUi.Ui(station));
+    services.Build(headlessUi.Ui(station), headlessUi);
     publisher = publisherOf(services, config.mqtt, state, clock, headlessUi);
     // The database engine installs its own signal handlers on its first use, which would cut
     // the connections before the exit saves: ours go in after that and before the start-up.
@@ -246,7 +246,7 @@ int main(int argc, char** argv) {
   splash->repaint();
   state.bFirstRun = false;
   TMainForm window(state, config, services, clock, CalibratedPower(calibration));
-  services.Build(window.Ui(), &window.HostFields());
+  services.Build(window.Ui(), window, &window.HostFields());
   publisher = publisherOf(services, config.mqtt, state, clock, window);
   services.StartDatabaseEngine();  // see the headless start above
   OnExitSignal([&] {

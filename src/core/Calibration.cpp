@@ -3,7 +3,6 @@
 #include "CalibrationFile.h"
 #include "Conversions.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -26,11 +25,6 @@ enum Quantity { QAdc, QVdc, QAaca, QAacb, QVac, QPrta, QPrtb, kQuantities };
 
 const char* const kFileNames[kModels] = {"MI295.cfg", "MI300.cfg", "MI350.cfg",
                                          "MI600.cfg", "MI800.cfg", "MI1200.cfg"};
-
-void letEventsThrough() {
-  // Keeps the splash painting while the files load; nothing to do without an application.
-  if (QCoreApplication::instance()) QCoreApplication::processEvents();
-}
 
 // Whole number or 0, as temperatures are read.
 std::int32_t integerOrZero(std::string_view text) {
@@ -87,7 +81,6 @@ bool Calibration::LoadCalibration(const QString& homeDir, QString* error) {
   // Clear everything, so a reload never keeps values of files that are gone.
   std::fill(t_->values.begin(), t_->values.end(), 0);
   std::fill(t_->tmp.begin(), t_->tmp.end(), 0);
-  letEventsThrough();
 
   static constexpr struct {
     CalibrationFile::Key key;
@@ -105,7 +98,6 @@ bool Calibration::LoadCalibration(const QString& homeDir, QString* error) {
       const QString name = CalibrationFileName(model, row);
       const QString path = home.filePath(name);
       if (!QFileInfo::exists(path) || !file.read(path)) continue;
-      letEventsThrough();
       for (int code = 0; code < kCalibrationCodes; ++code) {
         for (const auto& item : kOrder) {
           const auto text = file.value(item.key, code);
@@ -133,7 +125,6 @@ bool Calibration::LoadCalibration(const QString& homeDir, QString* error) {
       }
     }
   }
-  letEventsThrough();
   if (error) error->clear();
   return true;
 }

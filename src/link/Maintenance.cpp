@@ -8,16 +8,6 @@
 
 namespace qzm {
 
-const QString Maintenance::kNotConnected = QStringLiteral("系统还未联机，请联机后再执行本操作!");
-const QString Maintenance::kBusy =
-    QStringLiteral("上次的操作还没完成，请稍等几秒钟后在执行本操作！");
-const QString Maintenance::kNoModemId = QStringLiteral("未输入Modem编码!");
-const QString Maintenance::kNoInverterId = QStringLiteral("未输入逆变器编码!");
-const QString Maintenance::kWarning = QStringLiteral("警告");
-const QString Maintenance::kNoHexDigit = QStringLiteral("未发送: 指令中没有十六进制数字!");
-const QString Maintenance::kBadModemId = QStringLiteral("Modem编码无效, 须为8位十六进制数字!");
-const QString Maintenance::kBadInverterId = QStringLiteral("逆变器编码无效, 须为4位十六进制数字!");
-
 namespace {
 
 bool IsHexDigits(const QString& text, int count) {
@@ -42,29 +32,12 @@ Maintenance::Maintenance(LinkContext& ctx, LinkIo& io, Executor& executor)
   connect(&permissionTimer_, &QTimer::timeout, this, &Maintenance::PermissionLook);
 }
 
-Maintenance::Outcome Maintenance::refuse(bool needsField, const QString& field,
-                                         const QString& emptyText, bool boxWhenNotConnected,
-                                         int digits, const QString& badText) {
-  if (!ctx_.st.connected()) {
-    if (boxWhenNotConnected)
-      ctx_.ui.log.ShowBox(kWarning, kNotConnected, BoxIcon::Warning);
-    else
-      ctx_.ui.control.SetControlInfo(kNotConnected);
-    return Outcome::NotConnected;
-  }
-  if (needsField && field.trimmed().isEmpty()) {
-    ctx_.ui.log.ShowBox(kWarning, emptyText, BoxIcon::Warning);
-    return Outcome::EmptyField;
-  }
+Maintenance::Outcome Maintenance::check(const QString& field, int digits) const {
+  if (!ctx_.st.connected()) return Outcome::NotConnected;
+  if (digits > 0 && field.trimmed().isEmpty()) return Outcome::EmptyField;
   // A frame carries exactly that many digits: anything else would write another ID.
-  if (digits > 0 && !IsHexDigits(field.trimmed(), digits)) {
-    ctx_.ui.log.ShowBox(kWarning, badText, BoxIcon::Warning);
-    return Outcome::BadField;
-  }
-  if (executor_.OperatorBusy()) {
-    ctx_.ui.control.SetControlInfo(kBusy);
-    return Outcome::Busy;
-  }
+  if (digits > 0 && !IsHexDigits(field.trimmed(), digits)) return Outcome::BadField;
+  if (executor_.OperatorBusy()) return Outcome::Busy;
   return Outcome::Queued;
 }
 
@@ -73,7 +46,7 @@ void Maintenance::enqueue(const Command& command) {
 }
 
 Maintenance::Outcome Maintenance::SetModemId(const QString& field) {
-  const Outcome o = refuse(true, field, kNoModemId, false, 8, kBadModemId);
+  const Outcome o = check(field, 8);
   if (o == Outcome::Queued)
     enqueue(
         BuildRequest(kCodeSetModemId, field.trimmed(), kAnyInverter, TrailerOf(kCodeSetModemId)));
@@ -81,20 +54,20 @@ Maintenance::Outcome Maintenance::SetModemId(const QString& field) {
 }
 
 Maintenance::Outcome Maintenance::GetModemId() {
-  const Outcome o = refuse(false, {}, {});
+  const Outcome o = check();
   if (o == Outcome::Queued) enqueue(GetModemIdRequest());
   return o;
 }
 
 Maintenance::Outcome Maintenance::GetInverterId() {
-  const Outcome o = refuse(false, {}, {});
+  const Outcome o = check();
   if (o == Outcome::Queued)
     enqueue(BuildRequest(kCodeGetInverterId, modem(), kAnyInverter, TrailerOf(kCodeGetInverterId)));
   return o;
 }
 
 Maintenance::Outcome Maintenance::SetInverterId(const QString& field) {
-  const Outcome o = refuse(true, field, kNoInverterId, false, 4, kBadInverterId);
+  const Outcome o = check(field, 4);
   if (o != Outcome::Queued) return o;
   ctx_.st.passWriteID = false;
   enqueue(UnlockRequest(modem(), ctx_.unlockByte));
@@ -127,7 +100,7 @@ void Maintenance::PermissionLook() {
 }
 
 Maintenance::Outcome Maintenance::InitializeInverter(const QString& field) {
-  const Outcome o = refuse(true, field, kNoInverterId, false, 4, kBadInverterId);
+  const Outcome o = check(field, 4);
   if (o != Outcome::Queued) return o;
   const QString id = field.trimmed();
   enqueue(BuildRequest(kCodeOn, modem(), id, TrailerOf(kCodeOn)));
@@ -136,31 +109,23 @@ Maintenance::Outcome Maintenance::InitializeInverter(const QString& field) {
 }
 
 Maintenance::Outcome Maintenance::GetChartData(const QString& field) {
-  const Outcome o = refuse(true, field, kNoInverterId, true, 4, kBadInverterId);
+  const Outcome o = check(field, 4);
   if (o == Outcome::Queued) enqueue(ChartDataRequest(modem(), field.trimmed()));
   return o;
 }
 
-void Maintenance::SearchModemId() {
-  if (!ctx_.st.connected()) {
-    ctx_.ui.log.ShowBox(ctx_.Text(4), ctx_.Text(167), BoxIcon::Warning);
-    return;
-  }
+Maintenance::Outcome Maintenance::SearchModemId() {
+  if (!ctx_.st.connected()) return Outcome::NotConnected;
   enqueue(GetModemIdRequest());
+  return Outcome::Queued;
 }
 
-bool Maintenance::SendRaw(const QString& text) {
-  if (!ctx_.st.connected()) {
-    ctx_.ui.log.ShowBox(ctx_.Text(4), ctx_.Text(167), BoxIcon::Warning);
-    return false;
-  }
+Maintenance::Outcome Maintenance::SendRaw(const QString& text) {
+  if (!ctx_.st.connected()) return Outcome::NotConnected;
   const QByteArray bytes = HexTextToBytes(text);
-  if (bytes.isEmpty()) {
-    ctx_.ui.control.SetControlInfo(kNoHexDigit);
-    return false;
-  }
+  if (bytes.isEmpty()) return Outcome::BadField;
   io_.SendRaw(Command(bytes));
-  return true;
+  return Outcome::Queued;
 }
 
 void Maintenance::RequestStatus(const QString& inverterId) {

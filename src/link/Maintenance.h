@@ -3,7 +3,9 @@
 // the modem and inverter IDs, initialising an inverter, fetching its chart data, the raw send,
 // the operator commands of the grid and the control panel, and the debug-log tools. Every
 // queued identity or service operation first tests, in this order: connected, a non-empty
-// field where it needs one, and the busy rule; a refusal is said on the info line or in a box.
+// field where it needs one, a field of the hex digits its frame carries, and the busy rule.
+// A refusal is returned, with nothing queued; the station tells the operator
+// (station/ServiceRefusals).
 
 #include "Command.h"
 #include "LinkContext.h"
@@ -23,16 +25,8 @@ class Maintenance : public QObject {
   static constexpr int kPermissionLooks = 4;
   static constexpr int kPermissionLookMs = 300;
 
-  static const QString kNotConnected;
-  static const QString kBusy;
-  static const QString kNoModemId;
-  static const QString kNoInverterId;
-  static const QString kWarning;
-  static const QString kNoHexDigit;
-  static const QString kBadModemId;
-  static const QString kBadInverterId;
-
-  // EmptyField and BadField: the field was refused with a box (and wants the focus).
+  // Queued: handed to the link (a raw frame: sent). EmptyField: the field is empty;
+  // BadField: it is not the hex digits the frame carries (a raw text: it holds none).
   enum class Outcome { Queued, NotConnected, EmptyField, BadField, Busy };
 
   Maintenance(LinkContext& ctx, LinkIo& io, Executor& executor);
@@ -45,10 +39,10 @@ class Maintenance : public QObject {
   Outcome SetInverterId(const QString& field);
   Outcome InitializeInverter(const QString& field);
   Outcome GetChartData(const QString& field);
-  // The settings page's modem-ID search: FA without the busy test.
-  void SearchModemId();
-  // Sends the operator's hex text at once, bypassing the queues; false when nothing was sent.
-  bool SendRaw(const QString& text);
+  // The settings page's modem-ID search: FA without the busy test (Queued or NotConnected).
+  Outcome SearchModemId();
+  // Sends the operator's hex text at once, bypassing the queues and the busy test.
+  Outcome SendRaw(const QString& text);
 
   // Operator commands of the grid and the control panel, each followed by a status read
   // where the inverter's state changes.
@@ -65,9 +59,8 @@ class Maintenance : public QObject {
   bool WaitingForPermission() const { return looksLeft_ > 0; }
 
  private:
-  // digits: how many hex digits the field must hold (0: any text), badText: the box otherwise.
-  Outcome refuse(bool needsField, const QString& field, const QString& emptyText,
-                 bool boxWhenNotConnected = false, int digits = 0, const QString& badText = {});
+  // digits: how many hex digits the field must hold (0: the operation takes no field).
+  Outcome check(const QString& field = {}, int digits = 0) const;
   void enqueue(const Command& command);
   QString modem() const { return ctx_.shared.ModemID; }
 

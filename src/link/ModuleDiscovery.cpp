@@ -46,7 +46,7 @@ void ModuleDiscovery::Search() {
   }
   if (!ok) {
     searchStart_ = QDateTime();
-    log_.ShowBox(shared_.LangText(415), shared_.LangText(432), BoxIcon::Warning);
+    emit searchFailed();
   }
 }
 

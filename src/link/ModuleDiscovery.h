@@ -37,7 +37,8 @@ class ModuleDiscovery : public QObject, public ModuleFinder {
   ModuleDiscovery(ModuleFields& fields, MessageUi& log, const Clock& clock,
                   const SharedState& shared, DiscoveryEndpoint endpoint = {});
 
-  // The search button: opens the socket when needed and broadcasts the discovery request.
+  // The search button: opens the socket when needed and broadcasts the discovery request
+  // (searchFailed when it cannot).
   void Search();
   // The rules for one received datagram from `sender` (the socket calls it while a search
   // runs).
@@ -57,6 +58,8 @@ class ModuleDiscovery : public QObject, public ModuleFinder {
   void received(const QByteArray& datagram, bool handled);
   // The module's network setting has been read into the host fields.
   void settingRead();
+  // A search could not begin: the socket could not be opened or the request not broadcast.
+  void searchFailed();
 
  private:
   bool broadcast(const QByteArray& text);

@@ -15,8 +15,8 @@ class SessionActions {
   virtual bool loadSettings() = 0;
   virtual QString loadError() const = 0;
   virtual bool saveMStatus() = 0;
-  // A recording save is running and letting events through: closing the databases under it
-  // would lose its rows.
+  // A save is running on the window's thread (a year file's indexes being built): closing the
+  // databases under it would break it.
   virtual bool saveRunning() const = 0;
   // The confirmed exit: status list, databases, link. False, with nothing closed after the
   // status list, when the databases could not be closed.

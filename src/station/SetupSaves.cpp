@@ -59,8 +59,8 @@ ListSaveResult Station::saveInverterListAndConnect(const QString& modemId,
 void Station::initializeSystem() {
   if (viewer()) return;
   const StationUi& screen = *screen_;
-  if (!screen.log.AskYesNo(state_.LangText(6), state_.LangText(238), false)) return;
-  // The history must not be emptied under a save that is letting events through.
+  if (!dialogs_->AskYesNo(state_.LangText(6), state_.LangText(238), false)) return;
+  // The history must not be emptied under a running save.
   WhenNoSaveRuns([this, &screen] {
     screen.log.SetBusyCursor(true);
     disconnect();  // also ends the attempts to connect

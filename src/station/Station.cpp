@@ -16,8 +16,10 @@ Station::Station(SharedState& state, const StationConfig& config, Clock& clock,
 
 Station::~Station() = default;
 
-void Station::Build(const StationUi& ui, ModuleFields* hostFields) {
+void Station::Build(const StationUi& ui, Dialogs& dialogs, ModuleFields* hostFields) {
   screen_.emplace(ui);
+  dialogs_ = &dialogs;
+  refusals_.emplace(state_, ui.control, dialogs);
   dm_ = std::make_unique<TDM>(state_, config_.installation, ui.log);
   recorder_ = std::make_unique<HistoryRecorder>(state_, clock_, ui.log, *dm_);
   watch_ = std::make_unique<RecordingWatch>(*recorder_, state_, ui.log, ui.connection);
@@ -33,6 +35,10 @@ void Station::Build(const StationUi& ui, ModuleFields* hostFields) {
   DiscoveryEndpoint endpoint = discoveryEndpoint_;
   endpoint.broadcast = config_.discoveryAddress;
   discovery_ = std::make_unique<ModuleDiscovery>(*hostFields, ui.log, clock_, state_, endpoint);
+  // Also the search of a reconnect that looks for the module again.
+  QObject::connect(discovery_.get(), &ModuleDiscovery::searchFailed, discovery_.get(), [this] {
+    dialogs_->ShowBox(state_.LangText(415), state_.LangText(432), BoxIcon::Warning);
+  });
   // Without a page there is no operator to check the fields and save: a search asked for
   // applies what the module said at once.
   if (ownHostFields_)
@@ -76,9 +82,9 @@ void Station::phaseChanged(LinkPhase from, LinkPhase to) {
 
 void Station::connectFailed(ConnectFailure why, const QString& text) {
   if (why == ConnectFailure::TestFailed)
-    screen_->log.ShowBox(state_.LangText(5), text, BoxIcon::Error);
+    dialogs_->ShowBox(state_.LangText(5), text, BoxIcon::Error);
   else
-    screen_->log.ShowBox(state_.LangText(415), text, BoxIcon::Warning);
+    dialogs_->ShowBox(state_.LangText(415), text, BoxIcon::Warning);
 }
 
 void Station::UseDiscoveryPorts(quint16 localPort, quint16 modulePort) {
@@ -115,7 +121,7 @@ void Station::lampDoubleClick() {
     link_->ConnectAndTest();
     return;
   }
-  if (!screen_->log.AskYesNo(state_.LangText(6) + QLatin1Char('?'), state_.LangText(46))) return;
+  if (!dialogs_->AskYesNo(state_.LangText(6) + QLatin1Char('?'), state_.LangText(46))) return;
   if (link_->Phase() == LinkPhase::Idle)  // the link ended while the question was open
     screen_->log.AddStatusLog(state_.LangText(48), LogColour::Green);
   else
@@ -129,7 +135,7 @@ void Station::menuDisconnect() {
 }
 void Station::patrolButton() {
   if (!link_->TogglePatrol())
-    screen_->log.ShowBox(state_.LangText(4), state_.LangText(167), BoxIcon::Warning);
+    dialogs_->ShowBox(state_.LangText(4), state_.LangText(167), BoxIcon::Warning);
 }
 void Station::requestStatus(const QString& inverterId) {
   link_->Service().RequestStatus(inverterId);
@@ -142,35 +148,39 @@ void Station::limitPower(const QString& inverterId, int percent) {
 }
 
 namespace {
-bool refused(Maintenance::Outcome o) {
-  return o == Maintenance::Outcome::EmptyField || o == Maintenance::Outcome::BadField;
+using Outcome = Maintenance::Outcome;
+using Field = ServiceRefusals::Field;
+bool refused(Outcome o) {
+  return o == Outcome::EmptyField || o == Outcome::BadField;
 }
-bool FocusField(Maintenance::Outcome o) {
-  return o == Maintenance::Outcome::EmptyField || o == Maintenance::Outcome::BadField ||
-         o == Maintenance::Outcome::Queued;
+bool FocusField(Outcome o) {
+  return o == Outcome::EmptyField || o == Outcome::BadField || o == Outcome::Queued;
 }
 }  // namespace
 
+// The link decides whether an operation goes out; the station tells the operator why not.
 bool Station::setModemId(const QString& field) {
-  return FocusField(link_->Service().SetModemId(field));
+  return FocusField(refusals_->Operation(link_->Service().SetModemId(field), Field::ModemId));
 }
 void Station::getModemId() {
-  link_->Service().GetModemId();
+  refusals_->Operation(link_->Service().GetModemId(), Field::None);
 }
 void Station::getInverterId() {
-  link_->Service().GetInverterId();
+  refusals_->Operation(link_->Service().GetInverterId(), Field::None);
 }
 bool Station::setInverterId(const QString& field) {
-  return FocusField(link_->Service().SetInverterId(field));
+  return FocusField(refusals_->Operation(link_->Service().SetInverterId(field), Field::InverterId));
 }
 bool Station::initializeInverter(const QString& field) {
-  return refused(link_->Service().InitializeInverter(field));
+  return refused(
+      refusals_->Operation(link_->Service().InitializeInverter(field), Field::InverterId));
 }
 bool Station::getChartData(const QString& field) {
-  return refused(link_->Service().GetChartData(field));
+  return refused(
+      refusals_->Operation(link_->Service().GetChartData(field), Field::InverterId, true));
 }
 void Station::sendRaw(const QString& text) {
-  link_->Service().SendRaw(text);
+  refusals_->Direct(link_->Service().SendRaw(text));
 }
 void Station::setShowCom(bool on) {
   link_->SetShowCom(on);
@@ -192,7 +202,7 @@ void Station::searchModule() {
   discovery_->Search();
 }
 void Station::searchModemId() {
-  link_->Service().SearchModemId();
+  refusals_->Direct(link_->Service().SearchModemId());
 }
 
 bool Station::patrolHighlight(int* slot) const {
@@ -207,6 +217,9 @@ bool Station::saveMStatus() {
 }
 bool Station::loadSettings() {
   const bool ok = settings_->LoadSettings();
+  // What the load could not make or read is named once more in a box, as the load ends.
+  for (const QString& warning : settings_->LoadWarnings)
+    dialogs_->ShowBox(state_.LangText(4), warning, BoxIcon::Warning);
   if (ok) tell(&StationEvents::PlantLoaded);
   return ok;
 }

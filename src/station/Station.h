@@ -11,7 +11,9 @@
 #include "link/DeviceLink.h"
 #include "link/ModuleDiscovery.h"
 #include "station/PlantModel.h"
+#include "station/Dialogs.h"
 #include "station/RecordingWatch.h"
+#include "station/ServiceRefusals.h"
 #include "station/StationActions.h"
 #include "station/StationConfig.h"
 #include "station/StationEvents.h"
@@ -42,11 +44,12 @@ class Station : public LinkControl,
   ~Station() override;
 
   // Creates the data module, the recording, the settings record and the link, all talking
-  // to this screen. Called once, after the screen exists and before anything runs; the
-  // window takes these services as its actions before it is shown.
+  // to this screen, and the station's boxes and questions go to `dialogs`. Called once, after
+  // the screen exists and before anything runs; the window takes these services as its
+  // actions before it is shown.
   // The Wi-Fi module search fills the settings page's host fields where there is a page, else
   // the stored settings directly.
-  void Build(const StationUi& ui, ModuleFields* hostFields = nullptr);
+  void Build(const StationUi& ui, Dialogs& dialogs, ModuleFields* hostFields = nullptr);
   // The module search's ports (before Build; tests use free loopback ports).
   void UseDiscoveryPorts(quint16 localPort, quint16 modulePort);
 
@@ -111,8 +114,8 @@ class Station : public LinkControl,
   EnergySource* energySource() override { return energy_.get(); }
   HistorySource* history() override { return reads_.get(); }
 
-  // Runs `then` once no save is running. An exit request can arrive while a save lets events
-  // through; closing the databases under it would lose its rows.
+  // Runs `then` once no save is running (saveRunning): closing the databases under it would
+  // break it.
   void WhenNoSaveRuns(const std::function<void()>& then);
 
  private:
@@ -132,6 +135,8 @@ class Station : public LinkControl,
   Clock& clock_;
   const Calibration& calibration_;
   std::optional<StationUi> screen_;  // the screen given to Build
+  Dialogs* dialogs_ = nullptr;       // and its boxes
+  std::optional<ServiceRefusals> refusals_;
   std::unique_ptr<TDM> dm_;
   std::unique_ptr<HistoryRecorder> recorder_;
   std::unique_ptr<RecordingWatch> watch_;

@@ -204,11 +204,9 @@ void TDM::PrepareYearFile(QSqlDatabase& con) {
   if (ok) {
     ++preparing_;
     ui_.AddStatusLog(TextTable::fill(state_.LangText(1007), {{QStringLiteral("f%"), shown}}));
-    ui_.ProcessEvents();
     QElapsedTimer timer;
     timer.start();
-    ok = BuildIndexes(
-        con, missing, [this] { ui_.ProcessEvents(); }, &error);
+    ok = BuildIndexes(con, missing, &error);
     --preparing_;
     if (ok) {
       const QString seconds =

@@ -50,7 +50,7 @@ class TDM {
   // open: connect (or reconnect when already connected and reconnect is set);
   // !open: disconnect. False when the database layer reported an error (see LastError).
   // The first connection to a year file in a run makes the indexes its reads rely on where
-  // they are missing (said in the status log; events go on meanwhile, see Preparing).
+  // they are missing (said in the status log); it returns when they are built.
   bool ConnectSys(bool open, bool reconnect = false);
   bool ConnectDetail(bool open, bool reconnect = false);
   bool Connect(QSqlDatabase& con, bool open, bool reconnect = false);
@@ -109,7 +109,7 @@ class TDM {
   mutable QSet<QString> serverFiles_;   // year files found on the server in this run
   QSet<QString> wholeFiles_;            // year files OpenYearFile found whole in this run
   QSet<QString> preparedFiles_;         // year files looked at in this run, built or not
-  int preparing_ = 0;  // builds under way (another may start while one lets events through)
+  int preparing_ = 0;                   // builds under way
   SharedState& state_;
   const Installation install_;
   MessageUi& ui_;

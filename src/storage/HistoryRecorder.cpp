@@ -306,8 +306,9 @@ bool HistoryRecorder::LoadEnergyTotals() {
   state_.PlantKwhDay = state_.PlantKwhMonth = state_.PlantKwhYear = state_.PlantKwhAll = 0;
   const QDate today = clock_.today();
   bool ok = true;
-  QString firstFailure;
-  // A file that cannot be read is named with the engine's reason, in the log and once in a box.
+  TotalsFailure.clear();
+  // A file that cannot be read is named with the engine's reason in the log; the first one is
+  // kept for the operator to be told once more.
   const auto failed = [&](const QSqlDatabase& con, const QString& error) {
     ok = false;
     LastError = error;
@@ -316,13 +317,12 @@ bool HistoryRecorder::LoadEnergyTotals() {
                         {{QStringLiteral("f%"), QDir::toNativeSeparators(con.databaseName())},
                          {QStringLiteral("e%"), error.simplified()}});
     ui_.AddStatusLog(text, LogColour::Red);
-    if (firstFailure.isEmpty()) firstFailure = text;
+    if (TotalsFailure.isEmpty()) TotalsFailure = text;
   };
   // The journal's records are written first, whatever the totals came to.
   const auto finish = [&] {
     AddJournaledEnergy(today);
     EnsureStarted();
-    if (!firstFailure.isEmpty()) ui_.ShowBox(state_.LangText(4), firstFailure, BoxIcon::Warning);
     TotalsLoaded = ok;
     return ok;
   };

@@ -38,8 +38,10 @@ class HistoryRecorder : public QObject, public Recording {
   // inverters' day energies add up to the plant's whatever save a killed run did last).
   // The journal's records that are not in the history yet count too: they will be, and they
   // are written first. False when a year file was missing or could not be read (named in
-  // the status log and a box); the totals found so far stay, and TotalsLoaded stays false.
+  // the status log, the first of them in TotalsFailure); the totals found so far stay, and
+  // TotalsLoaded stays false.
   bool LoadEnergyTotals();
+  QString TotalsFailure;
   // The totals stand for the stored history. Until they do, the status list keeps the stored
   // totals instead of writing these over them.
   bool TotalsLoaded = false;

@@ -104,13 +104,12 @@ bool SettingsRecord::LoadSettings() {
 
   dm_.SetupSysCon();
   const QString yearFile = dm_.OpenYearFile(state_.CurDataYear);
-  // A viewer's year without a file is a year the station has not recorded yet. The box names
-  // the file and the real cause of a failed making (no space, no permission, the server's error).
-  if (yearFile.isEmpty() && !dm_.installation().Viewer) {
-    ui_.ShowBox(state_.LangText(4), state_.LangText(131) + QLatin1Char(' ') + dm_.LastError,
-                BoxIcon::Warning);
-    ui_.ProcessEvents();
-  }
+  // A viewer's year without a file is a year the station has not recorded yet. The warning
+  // names the file and the real cause of a failed making (no space, no permission, the
+  // server's error).
+  LoadWarnings.clear();
+  if (yearFile.isEmpty() && !dm_.installation().Viewer)
+    LoadWarnings << state_.LangText(131) + QLatin1Char(' ') + dm_.LastError;
   dm_.SetupDetailCon(yearFile);
 
   if (!dm_.ConnectSys(true, true)) {
@@ -133,6 +132,7 @@ bool SettingsRecord::LoadSettings() {
   if (state_.iLanguage == 0) state_.iLanguage = ResolveLanguage(UserLanguageID());
 
   recorder_.LoadEnergyTotals();
+  if (!recorder_.TotalsFailure.isEmpty()) LoadWarnings << recorder_.TotalsFailure;
   return true;
 }
 

@@ -28,6 +28,10 @@ class SettingsRecord {
   // Start-up: settings row, stored inverter list, recording clock, language, energy totals.
   // False when the system database could not be read.
   bool LoadSettings();
+  // What the last load found that the operator must be shown, each in a box, in this order:
+  // the current year file that could not be made, the first history file that could not be
+  // read (also named in the status log).
+  QStringList LoadWarnings;
   // The settings page's save; clears bFirstRun on success. The texts are stored trimmed.
   bool SaveSettings(const SettingsForm& form);
   // Modem ID, number of inverters, the saved list and the status list (DETAILLIST), in one

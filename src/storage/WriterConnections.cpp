@@ -52,8 +52,7 @@ QSqlDatabase* WriterConnections::YearFile(int year, bool make, QString* error, Q
     std::vector<IndexDefinition> missing;
     QString failure;
     if (MissingIndexes(year_, &missing, &failure) && !missing.empty() &&
-        !BuildIndexes(
-            year_, missing, [] {}, &failure))
+        !BuildIndexes(year_, missing, &failure))
       notes->append(failure);
   }
   return &year_;

@@ -5,8 +5,6 @@
 #include <QSqlQuery>
 
 #include <atomic>
-#include <chrono>
-#include <thread>
 
 #include "DataModule.h"
 
@@ -91,33 +89,18 @@ bool MissingIndexes(QSqlDatabase& con, std::vector<IndexDefinition>* missing, QS
 }
 
 bool BuildIndexes(const QSqlDatabase& like, const std::vector<IndexDefinition>& missing,
-                  const std::function<void()>& waiting, QString* error) {
+                  QString* error) {
   static std::atomic<int> builds{0};
   const QString name = QStringLiteral("IndexBuild%1").arg(builds++);
-  // The settings are taken here: `like` may be pointed elsewhere while the build runs.
-  const ConnectionSettings settings = ConnectionSettings::Of(like);
-  std::atomic<bool> done{false};
-  bool ok = true;
-  QString failure;
-  std::thread worker([&] {
-    // Each statement commits by itself: an index that was built stays built.
-    ok = OnOwnConnection(
-        settings, name,
-        [&](QSqlDatabase& con, QString* e) {
-          for (const IndexDefinition& index : missing)
-            if (!ExecBound(con, BuildStatement(con, index), {}, e)) return false;
-          return true;
-        },
-        &failure);
-    done = true;
-  });
-  while (!done) {
-    waiting();
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  worker.join();
-  if (!ok && error) *error = failure;
-  return ok;
+  // Each statement commits by itself: an index that was built stays built.
+  return OnOwnConnection(
+      ConnectionSettings::Of(like), name,
+      [&](QSqlDatabase& con, QString* e) {
+        for (const IndexDefinition& index : missing)
+          if (!ExecBound(con, BuildStatement(con, index), {}, e)) return false;
+        return true;
+      },
+      error);
 }
 
 }  // namespace qzm

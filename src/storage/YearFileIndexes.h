@@ -2,14 +2,13 @@
 // The indexes the reads of a year file rely on. The station needs no keys or indexes to be
 // correct, so year files from an earlier installation or a restored backup may have none;
 // without them every read of a day walks the whole year. They are made where missing, on a
-// connection of their own in a worker thread (a year of history takes minutes), and the
-// reads only ever name an index the file's own catalogue holds.
+// connection of their own (a year of history takes minutes), and the reads only ever name an
+// index the file's own catalogue holds.
 
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 #include <vector>
 
 namespace qzm {
@@ -31,9 +30,9 @@ QString IndexOn(QSqlDatabase& con, const QString& table, const QStringList& colu
 bool MissingIndexes(QSqlDatabase& con, std::vector<IndexDefinition>* missing, QString* error);
 
 // Makes `missing` in the file of `like` (same file, user and options) through a connection of
-// its own in a worker thread; `waiting` runs every few milliseconds until it is done.
+// its own, and returns when they are built.
 bool BuildIndexes(const QSqlDatabase& like, const std::vector<IndexDefinition>& missing,
-                  const std::function<void()>& waiting, QString* error);
+                  QString* error);
 
 // An identifier from our own lists or a file's catalogue, quoted for splicing into SQL.
 QString QuotedName(const QString& name);

@@ -6,6 +6,7 @@
 #include "station/PlantModel.h"
 #include "link/FrameCodec.h"
 #include "link/Maintenance.h"
+#include "station/ServiceRefusals.h"
 #include "ui/main/ServicePanels.h"
 #include "ui/main/StatusPanels.h"
 
@@ -328,20 +329,24 @@ TEST_F(ControlPanelTest, ServiceButtonsAndTheFieldsTheLinkWrites) {
   EXPECT_EQ(cp->lblControlInfo->text(), "info");
 }
 
-// The identity writes typed into the control panel, through the real link: only whole hex IDs,
-// 4 digits for an inverter and 8 for the modem, are queued; anything else is refused with the
-// link's message before a byte goes out.
+// The identity writes typed into the control panel, through the real link and the station's
+// refusals: only whole hex IDs, 4 digits for an inverter and 8 for the modem, are queued;
+// anything else is refused with its message before a byte goes out.
 TEST_F(ControlPanelTest, IdWritesSendOnlyWholeHexIds) {
   Calibration calibration;
   NoRecording recording;
   PlantModel plant(state, clock, ui.Ui(), recording);
   DeviceLink link(state, clock, calibration, ui.Ui(), plant);
   link.Context().st.phase = LinkPhase::Connected;
+  const ServiceRefusals refusals(state, ui, ui);
+  using Field = ServiceRefusals::Field;
   actions.onSetModemId = [&](const QString& f) {
-    return link.Service().SetModemId(f) != Maintenance::Outcome::Queued;
+    return refusals.Operation(link.Service().SetModemId(f), Field::ModemId) !=
+           Maintenance::Outcome::Queued;
   };
   actions.onSetInverterId = [&](const QString& f) {
-    return link.Service().SetInverterId(f) != Maintenance::Outcome::Queued;
+    return refusals.Operation(link.Service().SetInverterId(f), Field::InverterId) !=
+           Maintenance::Outcome::Queued;
   };
   struct Case {
     bool modem;
@@ -369,7 +374,8 @@ TEST_F(ControlPanelTest, IdWritesSendOnlyWholeHexIds) {
       }
     } else {
       ASSERT_EQ(ui.boxes.size(), 1u);
-      EXPECT_EQ(ui.boxes[0].text, c.modem ? Maintenance::kBadModemId : Maintenance::kBadInverterId);
+      EXPECT_EQ(ui.boxes[0].text,
+                c.modem ? ServiceRefusals::kBadModemId : ServiceRefusals::kBadInverterId);
     }
   }
 }

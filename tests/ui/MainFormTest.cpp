@@ -176,8 +176,8 @@ TEST_F(MainFormTest, ExitAsksAndClosesOnlyWhenTheDatabasesClose) {
   EXPECT_TRUE(actions.calls.contains("disconnect"));
 }
 
-// Yes answered while a recording save lets events through: the exit saves wait for it, and
-// the exit then goes on without asking again.
+// Yes answered while a save runs: the exit saves wait for it, and the exit then goes on
+// without asking again.
 TEST_F(MainFormTest, ExitWaitsForARunningSave) {
   form.FormFirstShow();
   form.show();

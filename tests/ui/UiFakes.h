@@ -5,6 +5,7 @@
 #include "core/CalibratedPower.h"
 #include "core/Recording.h"
 #include "core/ui/SilentScreen.h"
+#include "station/Dialogs.h"
 #include "station/StationActions.h"
 #include "support/QtPrinters.h"
 
@@ -188,7 +189,7 @@ struct Box {
   QString text;
 };
 
-struct RecordingUi : SilentScreen {
+struct RecordingUi : SilentScreen, Dialogs {
   std::vector<Box> boxes;
   QStringList statusLog;
   void AddStatusLog(const QString& line, LogColour) override { statusLog << line; }

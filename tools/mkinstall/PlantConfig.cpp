@@ -17,13 +17,10 @@ namespace qzm {
 
 namespace {
 
-// Log lines of the saves go to standard error; there is nobody to answer questions.
+// Log lines of the saves go to standard error.
 class ToolUi : public SilentScreen {
  public:
   void AddStatusLog(const QString& line, LogColour) override { err_ << line << Qt::endl; }
-  void ShowBox(const QString& caption, const QString& text, BoxIcon) override {
-    err_ << caption << ": " << text << Qt::endl;
-  }
 
  private:
   QTextStream err_{stderr};

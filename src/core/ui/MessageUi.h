@@ -1,12 +1,14 @@
 #pragma once
-// Logs, message boxes and questions: what every layer may say to the operator.
+// The logs: what every layer may say to the operator. Boxes and questions are the station's
+// (station/Dialogs).
+
+#include "core/ui/BoxIcon.h"
 
 #include <QString>
 
 namespace qzm {
 
 enum class LogColour { Normal, Green, Red, Gray };
-enum class BoxIcon { Information, Warning, Error, Question };
 
 class MessageUi {
  public:
@@ -25,14 +27,12 @@ class MessageUi {
   virtual void ClearGroupLog() = 0;
   virtual void ShowGroupConnected(bool connected) = 0;
 
-  // A message box; returns when the operator has closed it.
+  // Left for the connection's lifecycle (link/ConnectionLifecycle) until it reports its
+  // failures and its question to the station, and for the window's widgets, whose boxes the
+  // window shows; nothing else below the station calls them.
   virtual void ShowBox(const QString& caption, const QString& text, BoxIcon icon) = 0;
-  // A Yes/No question; true on "Yes". defaultYes tells which button is the default (and
-  // which answer a station without an operator takes).
   virtual bool AskYesNo(const QString& caption, const QString& text, bool defaultYes = false) = 0;
 
-  // "Let pending messages through": keeps the window responsive inside long loops.
-  virtual void ProcessEvents() = 0;
   virtual void SetBusyCursor(bool busy) = 0;
 };
 

@@ -25,7 +25,6 @@ class SilentScreen : public MessageUi,
   void ShowGroupConnected(bool) override {}
   void ShowBox(const QString&, const QString&, BoxIcon) override {}
   bool AskYesNo(const QString&, const QString&, bool defaultYes) override { return defaultYes; }
-  void ProcessEvents() override {}
   void SetBusyCursor(bool) override {}
 
   void RefreshSingle(int) override {}

@@ -14,7 +14,7 @@ class ExitSequence {
 
   enum class Step {
     Stay,          // answered No, or the databases could not be closed
-    AfterTheSave,  // answered Yes while a save lets events through: close again a moment later
+    AfterTheSave,  // answered Yes while a save runs: close again a moment later
     Close,         // the exit saves ran
   };
   // A close of the window that is not into the tray. `ask` puts the exit question; it is not

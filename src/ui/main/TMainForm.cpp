@@ -380,10 +380,6 @@ bool TMainForm::AskYesNo(const QString& caption, const QString& text, bool defau
   return box.exec() == QMessageBox::Yes;
 }
 
-void TMainForm::ProcessEvents() {
-  QApplication::processEvents();
-}
-
 void TMainForm::SetBusyCursor(bool busy) {
   if (busy)
     QApplication::setOverrideCursor(Qt::WaitCursor);

@@ -3,8 +3,8 @@
 // (inverter grid, status panels, fault list, status log) and the setup page (settings,
 // inverter list, group log). It composes the sub-widgets, handing each the station's roles
 // it uses, runs the first show and the tray, and is the screen the link and the storage talk
-// to. When the panels follow the answers is PanelRefresh's, the report windows are
-// ReportWindows', the exit's steps ExitSequence's.
+// to and the station's boxes and questions. When the panels follow the answers is
+// PanelRefresh's, the report windows are ReportWindows', the exit's steps ExitSequence's.
 
 #include "CaptionTable.h"
 #include "ExitSequence.h"
@@ -15,6 +15,7 @@
 #include "core/Clock.h"
 #include "core/StationUi.h"
 #include "core/ui/ModuleFields.h"
+#include "station/Dialogs.h"
 #include "station/Startup.h"
 #include "station/StationActions.h"
 #include "station/StationConfig.h"
@@ -47,6 +48,7 @@ class TrayIcon;
 
 class TMainForm : public BorderlessWindow,
                   public MessageUi,
+                  public Dialogs,
                   public PlantView,
                   public SessionControl,
                   private StartupView {
@@ -66,7 +68,7 @@ class TMainForm : public BorderlessWindow,
   // MainPageFrame's page with the settings and the inverter list (the home page is 0).
   static constexpr int kSetupPage = 1;
 
-  // Messages.
+  // Messages, boxes and questions.
   void AddStatusLog(const QString& line, LogColour colour = LogColour::Normal) override;
   void ReplaceLastStatusLog(const QString& line, LogColour colour) override;
   void AddGroupLog(const QString& line, LogColour colour = LogColour::Normal,
@@ -75,7 +77,6 @@ class TMainForm : public BorderlessWindow,
   void ShowGroupConnected(bool connected) override;
   void ShowBox(const QString& caption, const QString& text, BoxIcon icon) override;
   bool AskYesNo(const QString& caption, const QString& text, bool defaultYes = false) override;
-  void ProcessEvents() override;
   void SetBusyCursor(bool busy) override;
   // Grid and panels. An answer's tile is repainted at once; the panels, the chart badge and
   // the fault list follow within kPanelDelayMs, once for all the answers in between.

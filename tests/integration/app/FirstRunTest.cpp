@@ -67,7 +67,7 @@ struct WindowStation {
     services = std::make_unique<qzm::Station>(state, config, clock, calibration);
     window =
         std::make_unique<TMainForm>(state, config, *services, clock, CalibratedPower(calibration));
-    services->Build(window->Ui());
+    services->Build(window->Ui(), *window);
     window->show();  // the first show loads the settings
   }
   ~WindowStation() {

@@ -7,6 +7,7 @@
 #include "app/HeadlessStation.h"
 #include "app/HeadlessUi.h"
 #include "core/Calibration.h"
+#include "link/FrameCodec.h"
 #include "station/Station.h"
 #include "storage/EmbeddedEngine.h"
 #include "storage/InstallationPaths.h"
@@ -22,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QUdpSocket>
 
 #include <gtest/gtest.h>
 
@@ -75,26 +77,37 @@ class StationTest : public ::testing::Test {
 
 // The headless station on the installation: its printed lines without time and level.
 struct Headless {
-  explicit Headless(const QString& home) : config(ReadStationConfig(home)) {
+  explicit Headless(const QString& home, const std::function<void(Station&)>& beforeBuild = {})
+      : config(ReadStationConfig(home)) {
     clock.set(kNoon);
     EXPECT_TRUE(calibration.LoadCalibration(config.installation.HomeDir));
-    station.Build(ui.Ui(headless));
+    if (beforeBuild) beforeBuild(station);
+    station.Build(ui.Ui(headless), ui);
   }
   ~Headless() { station.exitSaves(); }
-  QStringList Lines() const {
+  static QStringList LinesOf(const QString& text) {
     QStringList lines;
-    for (const QString& line : printed.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+    for (const QString& line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
       lines << line.mid(26);  // "yyyy-MM-dd hh:mm:ss LEVEL "
     return lines;
   }
+  QStringList Lines() const { return LinesOf(printed); }
+  // The warning and error boxes, as "[caption] text".
+  QStringList Boxes() const { return LinesOf(problems); }
 
   SharedState state;
   StationConfig config;
   Clock clock;
   Calibration calibration;
-  QString printed;
+  QString printed, problems;
   QTextStream out{&printed};
-  HeadlessUi ui{clock, out};
+  QTextStream err{&problems};
+  // The headless output, and the control panel's info line a window would show.
+  struct InfoUi : HeadlessUi {
+    using HeadlessUi::HeadlessUi;
+    void SetControlInfo(const QString& text) override { info << text; }
+    QStringList info;
+  } ui{clock, out, err};
   Station station{state, config, clock, calibration};
   HeadlessStation headless{state, station, ui};
 };
@@ -106,7 +119,7 @@ struct Window {
     EXPECT_TRUE(calibration.LoadCalibration(config.installation.HomeDir));
     window =
         std::make_unique<TMainForm>(state, config, station, clock, CalibratedPower(calibration));
-    station.Build(window->Ui(), &window->HostFields());
+    station.Build(window->Ui(), *window, &window->HostFields());
   }
   ~Window() { station.exitSaves(); }
   QStringList Lines() const {
@@ -278,7 +291,7 @@ TEST_F(StationTest, HeadlessModuleSearchStoresTheModulesSetting) {
   Station station(state, config, clock, calibration);
   station.UseDiscoveryPorts(SimProcess::FreeUdpPort(), modulePort);
   HeadlessStation headless(state, station, ui);
-  station.Build(ui.Ui(headless));
+  station.Build(ui.Ui(headless), ui);
   ASSERT_TRUE(headless.Start());
 
   station.searchModule();
@@ -292,6 +305,137 @@ TEST_F(StationTest, HeadlessModuleSearchStoresTheModulesSetting) {
       QStringLiteral("127.0.0.1"));
   EXPECT_TRUE(printed.contains(state.LangText(338)));
   station.exitSaves();
+}
+
+// The link refuses an identity or service operation; the station says why, once: in a box
+// where a field must be put right or the link is missing (the headless station logs it as a
+// warning), else on the control panel's info line.
+TEST_F(StationTest, TheStationSaysWhyAServiceOperationIsRefused) {
+  Configure();
+  const auto sim = StartSim();
+  Headless h(home);
+  const auto box = [](const QString& caption, const QString& text) {
+    return QStringLiteral("[%1] %2").arg(caption, text);
+  };
+  using R = ServiceRefusals;
+  struct Case {
+    const char* name;
+    std::function<void(Station&)> op;
+    bool connected;
+    QString box;   // empty: none
+    QString info;  // the info line; empty: none
+  };
+  const Case cases[] = {
+      {"chart data offline",
+       [](Station& s) { s.getChartData(QStringLiteral("2001")); },
+       false,
+       box(R::kWarning, R::kNotConnected),
+       {}},
+      {"raw send offline",
+       [](Station& s) { s.sendRaw(QStringLiteral("FE 12 34 56 78 20 01 00")); },
+       false,
+       box(h.state.LangText(4), h.state.LangText(167)),
+       {}},
+      {"modem-ID search offline",
+       [](Station& s) { s.searchModemId(); },
+       false,
+       box(h.state.LangText(4), h.state.LangText(167)),
+       {}},
+      {"modem ID read offline", [](Station& s) { s.getModemId(); }, false, {}, R::kNotConnected},
+      {"modem ID of 7 digits",
+       [](Station& s) { s.setModemId(QStringLiteral("1234567")); },
+       true,
+       box(R::kWarning, R::kBadModemId),
+       {}},
+      {"empty inverter ID",
+       [](Station& s) { s.setInverterId(QStringLiteral(" ")); },
+       true,
+       box(R::kWarning, R::kNoInverterId),
+       {}},
+      {"raw text without a hex digit",
+       [](Station& s) { s.sendRaw(QStringLiteral("zz")); },
+       true,
+       {},
+       R::kNoHexDigit},
+      {"inverter ID read during a poll",
+       [](Station& s) {
+         s.link().EnqueueCommand(QueueId::Poll, StatusRequest("12345678", "2001"));
+         s.getInverterId();
+       },
+       true,
+       {},
+       R::kBusy},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.connected && !h.station.isConnected()) {
+      ASSERT_TRUE(h.headless.Start());
+      ASSERT_TRUE(QTest::qWaitFor([&] { return h.station.isConnected(); }, 5000));
+    }
+    h.problems.clear();
+    h.ui.info.clear();
+    c.op(h.station);
+    EXPECT_EQ(h.Boxes(), c.box.isEmpty() ? QStringList{} : QStringList{c.box});
+    EXPECT_EQ(h.ui.info, c.info.isEmpty() ? QStringList{} : QStringList{c.info});
+    EXPECT_EQ(h.problems.count(QStringLiteral(" WARN  [")), c.box.isEmpty() ? 0 : 1);
+  }
+}
+
+// What the start-up's load could not make or read is logged as it happens and shown once
+// more in a box by the station as the load ends; the station starts all the same.
+TEST_F(StationTest, TheLoadsWarningsAreShownOnceAndTheStartGoesOn) {
+  Configure();
+  const QString data = home + QStringLiteral("/Data");
+  const QString yearFile = data + QStringLiteral("/2026.fdb");
+  struct Case {
+    const char* name;
+    std::function<void()> damage;
+    QString boxStart;  // after "[caption] "
+  } cases[] = {
+      {"the year file cannot be made",
+       [&] {
+         ASSERT_TRUE(QDir(data).removeRecursively());
+         QFile blocker(data);
+         ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+       },
+       {}},
+      {"the year file cannot be read",
+       [&] {
+         ASSERT_TRUE(QFile::remove(data));
+         {
+           Headless before(home);
+           ASSERT_TRUE(before.station.loadSettings());  // makes this year's file again
+         }
+         QFile year(yearFile);
+         ASSERT_TRUE(year.resize(year.size() / 3));
+       },
+       QStringLiteral("Cannot read the history file ") + QDir::toNativeSeparators(yearFile)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.damage();
+    Headless h(home);
+    ASSERT_TRUE(h.headless.Start());
+    const QString caption = QStringLiteral("[") + h.state.LangText(4) + QStringLiteral("] ");
+    const QString start = c.boxStart.isEmpty() ? h.state.LangText(131) : c.boxStart;
+    const QStringList boxes = h.Boxes();
+    ASSERT_EQ(boxes.size(), 1) << h.problems.toStdString();
+    EXPECT_TRUE(boxes[0].startsWith(caption + start)) << boxes[0].toStdString();
+    EXPECT_EQ(h.problems.count(QStringLiteral(" WARN  [")), 1);
+  }
+}
+
+// A module search that cannot begin (its port is taken) is said in a box by the station.
+TEST_F(StationTest, AModuleSearchThatCannotBeginIsSaidInABox) {
+  QUdpSocket holder;
+  ASSERT_TRUE(holder.bind(QHostAddress::AnyIPv4, 0));
+  Headless h(home,
+             [&](Station& s) { s.UseDiscoveryPorts(holder.localPort(), holder.localPort()); });
+  ASSERT_TRUE(h.headless.Start());
+  h.problems.clear();
+  h.station.searchModule();
+  EXPECT_EQ(h.Boxes(), QStringList{QStringLiteral("[%1] %2").arg(h.state.LangText(415),
+                                                                 h.state.LangText(432))});
 }
 
 // A cycle the database cannot take waits; the station says once that the history is behind

@@ -250,8 +250,11 @@ TEST_F(DiscoverySim, OnlyAnAddressStartsTheExchangeAndOnlyItsModuleTakesPart) {
 TEST_F(DiscoverySim, ATakenPortIsReported) {
   QUdpSocket holder;
   ASSERT_TRUE(holder.bind(QHostAddress::AnyIPv4, endpoint.localPort));
+  int failures = 0;
+  QObject::connect(&discovery, &ModuleDiscovery::searchFailed, [&] { ++failures; });
   discovery.Search();
-  EXPECT_EQ(station.boxes, QStringList{shared.LangText(415)});
+  EXPECT_EQ(failures, 1);
+  EXPECT_TRUE(station.boxes.isEmpty());  // the station says it
   EXPECT_FALSE(discovery.Searching());
   EXPECT_EQ(fields.ip, "10.0.0.9");
 }
@@ -333,7 +336,7 @@ TEST_F(ServiceSim, RawSendGoesOutWhileCommandsWait) {
   link.EnqueueCommand(QueueId::Manual, StatusRequest("12345678", "4A07"));
   link.EnqueueCommand(QueueId::Manual, StatusRequest("12345678", "2000"));
   ASSERT_TRUE(sim->WaitForFrames(2));
-  EXPECT_TRUE(link.Service().SendRaw("fe 12 34 56 78 4a 07 00"));
+  EXPECT_EQ(link.Service().SendRaw("fe 12 34 56 78 4a 07 00"), Maintenance::Outcome::Queued);
   ASSERT_TRUE(sim->WaitForFrames(3));
   EXPECT_EQ(frames(), (QStringList{"F2 12 34 56 78 4A 07 65", "FE 12 34 56 78 4A 07 00"}));
   // The queues are as they were: the read in flight and the one waiting its turn.

@@ -21,7 +21,7 @@ struct ViewerWindow {
     services = std::make_unique<Station>(state, config, clock, calibration);
     window =
         std::make_unique<TMainForm>(state, config, *services, clock, CalibratedPower(calibration));
-    services->Build(window->Ui());
+    services->Build(window->Ui(), *window);
     window->show();
   }
 

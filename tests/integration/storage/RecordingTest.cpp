@@ -304,12 +304,13 @@ TEST_F(RecordingTest, StatusListKeepsTheStoredTotalsWhenTheyWereNotLoaded) {
   }
   ASSERT_TRUE(settings->LoadSettings());
   EXPECT_FALSE(recorder->TotalsLoaded);
-  ASSERT_EQ(ui.boxes.size(), 1);
-  EXPECT_TRUE(ui.boxes[0].startsWith("Cannot read the history file " +
+  const QStringList& warnings = settings->LoadWarnings;
+  ASSERT_EQ(warnings.size(), 1);
+  EXPECT_TRUE(warnings[0].startsWith("Cannot read the history file " +
                                      QDir::toNativeSeparators(YearFile(2026)) + " ("))
-      << ui.boxes[0].toStdString();
-  EXPECT_TRUE(ui.boxes[0].contains("File size is less than expected")) << ui.boxes[0].toStdString();
-  EXPECT_FALSE(ui.boxes[0].contains(install.DBPassword));
+      << warnings[0].toStdString();
+  EXPECT_TRUE(warnings[0].contains("File size is less than expected")) << warnings[0].toStdString();
+  EXPECT_FALSE(warnings[0].contains(install.DBPassword));
 
   // The run counts from 0 and a new inverter joins; the stored figures stay.
   state.PlantKwhAll = state.PlantKwhMonth = state.PlantKwhYear = 0.01;

@@ -24,7 +24,7 @@
 
 namespace qzm::test {
 
-// Records what the storage shows and answers questions as told.
+// Records what the storage says (it shows no boxes and asks nothing: the station does).
 class RecordingUi : public SilentScreen {
  public:
   struct Line {
@@ -34,24 +34,12 @@ class RecordingUi : public SilentScreen {
   void AddStatusLog(const QString& line, LogColour colour) override {
     log.push_back({line, colour});
   }
-  void ShowBox(const QString&, const QString& text, BoxIcon) override { boxes << text; }
-  bool AskYesNo(const QString&, const QString&, bool) override {
-    ++questions;
-    return answer;
-  }
   void DisconnectModem() override { ++disconnects; }
-  void ProcessEvents() override {
-    if (onProcessEvents) onProcessEvents();
-  }
   void RequestClose() override { ++closeRequests; }
   void SetHistoryNotice(const QString& notice) override { notices << notice; }
 
   std::vector<Line> log;
   QStringList notices;  // the viewer's history notices, in order ("" when it went)
-  QStringList boxes;
-  std::function<void()> onProcessEvents;  // what arrives while a save lets events through
-  bool answer = true;
-  int questions = 0;
   int disconnects = 0;
   int closeRequests = 0;
 };

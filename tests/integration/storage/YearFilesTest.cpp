@@ -73,7 +73,7 @@ TEST_F(YearFilesTest, MissingDataFolderIsCreatedWithThisYearsFile) {
   SetNow(2026, 3, 1, 8, 0);
   ASSERT_TRUE(settings->LoadSettings());
   EXPECT_TRUE(QFile::exists(YearFile(2026)));
-  EXPECT_TRUE(ui.boxes.isEmpty());
+  EXPECT_TRUE(settings->LoadWarnings.isEmpty());
   // A usable copy of the template: both tables are there and empty.
   EXPECT_EQ(Rows(YearFile(2026), "SELECT COUNT(*) FROM DETAILHISTORY")[0][0].toInt(), 0);
   EXPECT_EQ(Rows(YearFile(2026), "SELECT COUNT(*) FROM TOTALPOWER")[0][0].toInt(), 0);
@@ -104,7 +104,9 @@ TEST_F(YearFilesTest, YearFileCannotBeMadeWhenDataIsNotAFolder) {
   EXPECT_TRUE(dm->OpenYearFile(2026).isEmpty());
   // The start-up warns and goes on.
   EXPECT_TRUE(settings->LoadSettings());
-  EXPECT_FALSE(ui.boxes.isEmpty());
+  ASSERT_EQ(settings->LoadWarnings.size(), 1);
+  EXPECT_TRUE(settings->LoadWarnings[0].startsWith(state.LangText(131)))
+      << settings->LoadWarnings[0].toStdString();
 }
 
 // The making of a year file cut off, refused or out of room, with the file the station's
@@ -396,11 +398,12 @@ TEST_F(YearFileMaking, ADamagedFileThatMayHoldHistoryIsLeftAloneAndNamed) {
   SetNow(kYear, 1, 1, 0, 5);
   ASSERT_TRUE(settings->LoadSettings());
   EXPECT_FALSE(recorder->TotalsLoaded);
-  ASSERT_EQ(ui.boxes.size(), 1);
+  const QStringList& warnings = settings->LoadWarnings;
+  ASSERT_EQ(warnings.size(), 1);
   EXPECT_TRUE(
-      ui.boxes[0].startsWith("Cannot read the history file " + QDir::toNativeSeparators(Path())))
-      << ui.boxes[0].toStdString();
-  EXPECT_TRUE(ui.boxes[0].contains("is not a valid database")) << ui.boxes[0].toStdString();
+      warnings[0].startsWith("Cannot read the history file " + QDir::toNativeSeparators(Path())))
+      << warnings[0].toStdString();
+  EXPECT_TRUE(warnings[0].contains("is not a valid database")) << warnings[0].toStdString();
   dm.reset();
   EXPECT_EQ(Hash(Path()), damaged);
 }
@@ -422,11 +425,12 @@ TEST_F(YearFileMaking, AFullDiskNamesNoSpaceAndLeavesNothing) {
   EXPECT_FALSE(dm->LastError.contains(install.DBPassword));
   EXPECT_EQ(DataFiles(), QStringList{});
 
-  // The recording's start-up names the cause in its box.
+  // The recording's start-up names the cause in its warning.
   SetNow(kYear, 1, 1, 0, 5);
   ASSERT_TRUE(settings->LoadSettings());
-  ASSERT_EQ(ui.boxes.size(), 1);
-  EXPECT_TRUE(ui.boxes[0].contains("No space left on device")) << ui.boxes[0].toStdString();
+  ASSERT_EQ(settings->LoadWarnings.size(), 1);
+  EXPECT_TRUE(settings->LoadWarnings[0].contains("No space left on device"))
+      << settings->LoadWarnings[0].toStdString();
 
   ASSERT_TRUE(disk.Resize(8 << 20, &error)) << error.toStdString();
   ASSERT_TRUE(Ensure(&error, &note)) << error.toStdString();

@@ -49,7 +49,7 @@ TEST_F(Lifecycle, AnswersGoToTheRequestSentLast) {
 
   link.ExecutorTick();
   EXPECT_EQ(sent(), "F2 12 34 56 78 4A 07 65");
-  ASSERT_TRUE(link.Service().SendRaw("fe 12 34 56 78 4a 07 00"));
+  ASSERT_EQ(link.Service().SendRaw("fe 12 34 56 78 4a 07 00"), Maintenance::Outcome::Queued);
   EXPECT_EQ(sent(), "FE 12 34 56 78 4A 07 00");
   link.Io().OnReceived(HexTextToBytes(StatusAnswer("4A07", 0, {100, 300, 100, 920, 60})));
   EXPECT_FALSE(testFlight().HasAnswer());

@@ -28,8 +28,6 @@ TEST_F(MaintenanceTest, RefusalsComeInTheirOrderAndQueueNothing) {
     const char* field;  // the operation's field; nullptr: it takes none
     bool busy;
     Outcome expected;
-    QString info;  // info line; empty: a box
-    QString box;
   };
   const auto setModem = [](const char* f) {
     return [f](Maintenance& m) { return m.SetModemId(f); };
@@ -41,111 +39,24 @@ TEST_F(MaintenanceTest, RefusalsComeInTheirOrderAndQueueNothing) {
     return [f](Maintenance& m) { return m.GetChartData(f); };
   };
   const Case cases[] = {
-      {"not connected before empty",
-       setModem(""),
-       false,
-       "",
-       false,
-       Outcome::NotConnected,
-       Maintenance::kNotConnected,
-       {}},
-      {"empty modem ID",
-       setModem("  "),
-       true,
-       "",
-       true,
-       Outcome::EmptyField,
-       {},
-       Maintenance::kNoModemId},
-      {"busy modem write",
-       setModem("1A2B3C4D"),
-       true,
-       "x",
-       true,
-       Outcome::Busy,
-       Maintenance::kBusy,
-       {}},
-      {"get modem ID busy",
-       [](Maintenance& m) { return m.GetModemId(); },
-       true,
-       nullptr,
-       true,
-       Outcome::Busy,
-       Maintenance::kBusy,
-       {}},
-      {"get inverter ID offline",
-       [](Maintenance& m) { return m.GetInverterId(); },
-       false,
-       nullptr,
-       false,
-       Outcome::NotConnected,
-       Maintenance::kNotConnected,
-       {}},
-      {"set inverter ID empty",
-       [](Maintenance& m) { return m.SetInverterId(""); },
-       true,
-       "",
-       false,
-       Outcome::EmptyField,
-       {},
-       Maintenance::kNoInverterId},
-      {"initialize during a poll cycle",
-       init("2000"),
-       true,
-       "x",
-       true,
-       Outcome::Busy,
-       Maintenance::kBusy,
-       {}},
-      {"chart data offline is a box",
-       chart("2000"),
-       false,
-       "x",
-       false,
-       Outcome::NotConnected,
-       {},
-       Maintenance::kNotConnected},
-      {"chart data empty",
-       chart(""),
-       true,
-       "",
-       false,
-       Outcome::EmptyField,
-       {},
-       Maintenance::kNoInverterId},
+      {"not connected before empty", setModem(""), false, "", false, Outcome::NotConnected},
+      {"empty modem ID", setModem("  "), true, "", true, Outcome::EmptyField},
+      {"busy modem write", setModem("1A2B3C4D"), true, "x", true, Outcome::Busy},
+      {"get modem ID busy", [](Maintenance& m) { return m.GetModemId(); }, true, nullptr, true,
+       Outcome::Busy},
+      {"get inverter ID offline", [](Maintenance& m) { return m.GetInverterId(); }, false, nullptr,
+       false, Outcome::NotConnected},
+      {"set inverter ID empty", [](Maintenance& m) { return m.SetInverterId(""); }, true, "", false,
+       Outcome::EmptyField},
+      {"initialize during a poll cycle", init("2000"), true, "x", true, Outcome::Busy},
+      {"chart data offline", chart("2000"), false, "x", false, Outcome::NotConnected},
+      {"chart data empty", chart(""), true, "", false, Outcome::EmptyField},
       // Only whole IDs are written: a frame of other digits would write another ID.
-      {"modem ID of 7 digits",
-       setModem("1234567"),
-       true,
-       "x",
-       false,
-       Outcome::BadField,
-       {},
-       Maintenance::kBadModemId},
-      {"inverter ID with a G",
-       [](Maintenance& m) { return m.SetInverterId("12G4"); },
-       true,
-       "x",
-       false,
-       Outcome::BadField,
-       {},
-       Maintenance::kBadInverterId},
-      {"initialize 3 digits",
-       init("123"),
-       true,
-       "x",
-       false,
-       Outcome::BadField,
-       {},
-       Maintenance::kBadInverterId},
-      {"chart data zz",
-       chart("zz"),
-       true,
-       "x",
-       false,
-       Outcome::BadField,
-       {},
-       Maintenance::kBadInverterId},
+      {"modem ID of 7 digits", setModem("1234567"), true, "x", false, Outcome::BadField},
+      {"inverter ID with a G", [](Maintenance& m) { return m.SetInverterId("12G4"); }, true, "x",
+       false, Outcome::BadField},
+      {"initialize 3 digits", init("123"), true, "x", false, Outcome::BadField},
+      {"chart data zz", chart("zz"), true, "x", false, Outcome::BadField},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -157,8 +68,9 @@ TEST_F(MaintenanceTest, RefusalsComeInTheirOrderAndQueueNothing) {
     if (c.busy) link.EnqueueCommand(QueueId::Poll, StatusRequest("12345678", "4A07"));
     EXPECT_EQ(c.op(service()), c.expected);
     EXPECT_TRUE(manual().isEmpty());
-    EXPECT_EQ(station.controlInfo, c.info);
-    EXPECT_EQ(station.boxes, c.box.isEmpty() ? QStringList{} : QStringList{Maintenance::kWarning});
+    // The station tells the operator (station/ServiceRefusals); the link says nothing.
+    EXPECT_EQ(station.controlInfo, "");
+    EXPECT_TRUE(station.boxes.isEmpty());
   }
 }
 
@@ -202,11 +114,10 @@ TEST_F(MaintenanceTest, OperationsQueueTheirCommandTexts) {
 
 TEST_F(MaintenanceTest, ModemIdSearchSkipsTheBusyTest) {
   link.EnqueueCommand(QueueId::Poll, StatusRequest("12345678", "4A07"));
-  service().SearchModemId();
+  EXPECT_EQ(service().SearchModemId(), Outcome::NotConnected);
   EXPECT_TRUE(manual().isEmpty());
-  EXPECT_EQ(station.boxes, QStringList{shared.LangText(4)});
   connect();
-  service().SearchModemId();
+  EXPECT_EQ(service().SearchModemId(), Outcome::Queued);
   EXPECT_EQ(manual(), QStringList{"FA FF FF FF FF FF FF 6D"});
 }
 
@@ -239,14 +150,12 @@ TEST_F(MaintenanceTest, InverterIdIsWrittenOnlyWhenThePermissionComesWithinFourL
 }
 
 TEST_F(MaintenanceTest, RawSendNeedsTheLinkAndAHexDigit) {
-  service().SendRaw("FE 12 34 56 78 4A 07 00");
-  EXPECT_EQ(station.boxes, QStringList{shared.LangText(4)});
+  EXPECT_EQ(service().SendRaw("FE 12 34 56 78 4A 07 00"), Outcome::NotConnected);
   connect();
-  EXPECT_FALSE(service().SendRaw(" zz -- "));
-  EXPECT_EQ(station.controlInfo, Maintenance::kNoHexDigit);
+  EXPECT_EQ(service().SendRaw(" zz -- "), Outcome::BadField);
   // Not subject to the busy rule, and it does not touch the queues.
   link.EnqueueCommand(QueueId::Manual, StatusRequest("12345678", "4A07"));
-  EXPECT_TRUE(service().SendRaw("fa ff ff ff ff ff ff 6d"));
+  EXPECT_EQ(service().SendRaw("fa ff ff ff ff ff ff 6d"), Outcome::Queued);
   EXPECT_EQ(manual().size(), 1);
   EXPECT_EQ(sent(), "FA FF FF FF FF FF FF 6D");  // the text read as bytes
   EXPECT_EQ(link.Io().Sent().AnswerLength(), 18);

@@ -1,0 +1,55 @@
+#include "ServiceRefusals.h"
+
+#include "Dialogs.h"
+#include "core/SharedState.h"
+#include "core/ui/ControlView.h"
+
+namespace qzm {
+
+const QString ServiceRefusals::kWarning = QStringLiteral("警告");
+const QString ServiceRefusals::kNotConnected =
+    QStringLiteral("系统还未联机，请联机后再执行本操作!");
+const QString ServiceRefusals::kBusy =
+    QStringLiteral("上次的操作还没完成，请稍等几秒钟后在执行本操作！");
+const QString ServiceRefusals::kNoModemId = QStringLiteral("未输入Modem编码!");
+const QString ServiceRefusals::kNoInverterId = QStringLiteral("未输入逆变器编码!");
+const QString ServiceRefusals::kBadModemId = QStringLiteral("Modem编码无效, 须为8位十六进制数字!");
+const QString ServiceRefusals::kBadInverterId =
+    QStringLiteral("逆变器编码无效, 须为4位十六进制数字!");
+const QString ServiceRefusals::kNoHexDigit = QStringLiteral("未发送: 指令中没有十六进制数字!");
+
+using Outcome = Maintenance::Outcome;
+
+Outcome ServiceRefusals::Operation(Outcome outcome, Field field, bool boxWhenNotConnected) const {
+  const bool modem = field == Field::ModemId;
+  switch (outcome) {
+    case Outcome::Queued:
+      break;
+    case Outcome::NotConnected:
+      if (boxWhenNotConnected)
+        dialogs_.ShowBox(kWarning, kNotConnected, BoxIcon::Warning);
+      else
+        info_.SetControlInfo(kNotConnected);
+      break;
+    case Outcome::EmptyField:
+      dialogs_.ShowBox(kWarning, modem ? kNoModemId : kNoInverterId, BoxIcon::Warning);
+      break;
+    case Outcome::BadField:
+      dialogs_.ShowBox(kWarning, modem ? kBadModemId : kBadInverterId, BoxIcon::Warning);
+      break;
+    case Outcome::Busy:
+      info_.SetControlInfo(kBusy);
+      break;
+  }
+  return outcome;
+}
+
+Outcome ServiceRefusals::Direct(Outcome outcome) const {
+  if (outcome == Outcome::NotConnected)
+    dialogs_.ShowBox(state_.LangText(4), state_.LangText(167), BoxIcon::Warning);
+  else if (outcome == Outcome::BadField)
+    info_.SetControlInfo(kNoHexDigit);
+  return outcome;
+}
+
+}  // namespace qzm
