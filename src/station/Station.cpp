@@ -130,43 +130,61 @@ void Station::patrolButton() {
   if (!link_->TogglePatrol())
     screen_->log.ShowBox(state_.LangText(4), state_.LangText(167), BoxIcon::Warning);
 }
-void Station::requestStatus(const QString& inverterId) {
-  link_->Service().RequestStatus(inverterId);
+CommandOutcome Station::check(const CommandRequest& request) const {
+  return CheckCommand(request, {viewer(), isConnected(), clock_.now().time().hour()}, state_);
 }
-void Station::switchInverter(const QString& inverterId, bool on) {
-  link_->Service().SwitchInverter(inverterId, on);
+
+CommandOutcome Station::requestStatus(const QString& inverterId) {
+  const CommandOutcome outcome = check({CommandKind::Status, inverterId});
+  if (outcome == CommandOutcome::Queued) link_->Service().RequestStatus(inverterId);
+  return outcome;
 }
-void Station::limitPower(const QString& inverterId, int percent) {
-  link_->Service().LimitPower(inverterId, percent);
+CommandOutcome Station::switchInverter(const QString& inverterId, bool on) {
+  const CommandOutcome outcome = check({CommandKind::Switch, inverterId});
+  if (outcome == CommandOutcome::Queued) link_->Service().SwitchInverter(inverterId, on);
+  return outcome;
+}
+CommandOutcome Station::limitPower(const QString& inverterId, int percent) {
+  const CommandOutcome outcome = check({CommandKind::Limit, inverterId, percent});
+  if (outcome == CommandOutcome::Queued) link_->Service().LimitPower(inverterId, percent);
+  return outcome;
 }
 
 namespace {
-bool refused(Maintenance::Outcome o) {
-  return o == Maintenance::Outcome::EmptyField || o == Maintenance::Outcome::BadField;
-}
-bool FocusField(Maintenance::Outcome o) {
-  return o == Maintenance::Outcome::EmptyField || o == Maintenance::Outcome::BadField ||
-         o == Maintenance::Outcome::Queued;
+// The link has said why itself; a field it refused is an invalid value.
+CommandOutcome OutcomeOf(Maintenance::Outcome o) {
+  switch (o) {
+    case Maintenance::Outcome::Queued:
+      return CommandOutcome::Queued;
+    case Maintenance::Outcome::NotConnected:
+      return CommandOutcome::NotConnected;
+    case Maintenance::Outcome::EmptyField:
+    case Maintenance::Outcome::BadField:
+      return CommandOutcome::Invalid;
+    case Maintenance::Outcome::Busy:
+      return CommandOutcome::Busy;
+  }
+  return CommandOutcome::Refused;
 }
 }  // namespace
 
-bool Station::setModemId(const QString& field) {
-  return FocusField(link_->Service().SetModemId(field));
+CommandOutcome Station::setModemId(const QString& field) {
+  return OutcomeOf(link_->Service().SetModemId(field));
 }
-void Station::getModemId() {
-  link_->Service().GetModemId();
+CommandOutcome Station::getModemId() {
+  return OutcomeOf(link_->Service().GetModemId());
 }
-void Station::getInverterId() {
-  link_->Service().GetInverterId();
+CommandOutcome Station::getInverterId() {
+  return OutcomeOf(link_->Service().GetInverterId());
 }
-bool Station::setInverterId(const QString& field) {
-  return FocusField(link_->Service().SetInverterId(field));
+CommandOutcome Station::setInverterId(const QString& field) {
+  return OutcomeOf(link_->Service().SetInverterId(field));
 }
-bool Station::initializeInverter(const QString& field) {
-  return refused(link_->Service().InitializeInverter(field));
+CommandOutcome Station::initializeInverter(const QString& field) {
+  return OutcomeOf(link_->Service().InitializeInverter(field));
 }
-bool Station::getChartData(const QString& field) {
-  return refused(link_->Service().GetChartData(field));
+CommandOutcome Station::getChartData(const QString& field) {
+  return OutcomeOf(link_->Service().GetChartData(field));
 }
 void Station::sendRaw(const QString& text) {
   link_->Service().SendRaw(text);

@@ -165,7 +165,7 @@ TEST_F(SettingsTest, SerialSaveTakesOverTheFieldsAndIgnoresTheHiddenPorts) {
 }
 
 TEST_F(SettingsTest, FailedWriteIsReported) {
-  actions.settingsResult = {false, QStringLiteral("the write was rolled back"), false, false};
+  actions.settingsResult = {false, QStringLiteral("the write was rolled back"), false, false, {}};
   page.btnSaveTitleClick();
   EXPECT_EQ(ui.statusLog, QStringList{QStringLiteral("the write was rolled back")});
   ASSERT_EQ(ui.boxes.size(), 1u);
@@ -201,7 +201,7 @@ TEST_F(SettingsTest, ReconnectAfterTheSaveTakesTheListAndShowsNoBox) {
   EXPECT_EQ(ui.boxes.size(), 1u);
 
   ui.boxes.clear();
-  actions.settingsResult = {true, {}, true, false};
+  actions.settingsResult = {true, {}, true, false, {}};
   page.btnSaveTitleClick();
   EXPECT_EQ(reconnects, 1);
   EXPECT_TRUE(ui.boxes.empty());
