@@ -14,9 +14,9 @@ namespace qzm {
 
 struct SettingsSaveResult {
   bool saved = false;
-  QString error;           // why not
-  bool reconnect = false;  // the link was dropped: connect again with the new settings
-  bool confirm = false;    // tell the operator the settings are saved (not while reconnecting)
+  QString error;            // why not
+  bool reconnect = false;   // the link was dropped: connect again with the new settings
+  bool confirm = false;     // tell the operator the settings are saved (not while reconnecting)
   SettingsProblem problem;  // a form the settings check refused (error holds its message)
 };
 

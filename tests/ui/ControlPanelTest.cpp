@@ -145,8 +145,8 @@ TEST_F(ControlPanelTest, OnAndOffShowWhatTheStationAnswers) {
     QPushButton* ControlPanel::*button;
     O outcome;
     const char* asked;
-    int box;     // text of the box, 0: none
-    int info;    // the info line's sentence, 0: left as it was
+    int box;   // text of the box, 0: none
+    int info;  // the info line's sentence, 0: left as it was
   } cases[] = {
       {"on", 3, &ControlPanel::btnInverterOn, O::Queued, "on 2003", 0, 0},
       {"off", 12, &ControlPanel::btnInverterOff, O::Queued, "off 200C", 0, 0},
@@ -364,6 +364,39 @@ TEST_F(ControlPanelTest, ServiceButtonsAndTheFieldsTheLinkWrites) {
   EXPECT_EQ(listField.text(), "87654321");
   EXPECT_EQ(cp->edtInverterID->text(), "ABCD");
   EXPECT_EQ(cp->lblControlInfo->text(), "info");
+}
+
+// The link names a refused ID itself; the panel puts the focus on the field to correct, and
+// on a written ID's field for the next one.
+TEST_F(ControlPanelTest, TheFieldOfARefusedOrWrittenIdGetsTheFocus) {
+  using O = CommandOutcome;
+  cp->show();
+  cp->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(cp));
+  struct Case {
+    QPushButton* ControlPanel::*button;
+    QLineEdit* ControlPanel::*field;
+    O outcome;
+    bool focus;
+  } cases[] = {
+      {&ControlPanel::btnSetModemID, &ControlPanel::edtModemID1, O::Invalid, true},
+      {&ControlPanel::btnSetModemID, &ControlPanel::edtModemID1, O::Queued, true},
+      {&ControlPanel::btnSetModemID, &ControlPanel::edtModemID1, O::Busy, false},
+      {&ControlPanel::btnSetInverterID, &ControlPanel::edtInverterID, O::Queued, true},
+      {&ControlPanel::btnSetInverterID, &ControlPanel::edtInverterID, O::NotConnected, false},
+      {&ControlPanel::btnInitialize, &ControlPanel::edtInverterID, O::Invalid, true},
+      {&ControlPanel::btnInitialize, &ControlPanel::edtInverterID, O::Queued, false},
+      {&ControlPanel::btnGetChartData, &ControlPanel::edtInverterID, O::Invalid, true},
+      {&ControlPanel::btnGetChartData, &ControlPanel::edtInverterID, O::Queued, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE((cp->*c.button)->objectName().toStdString() + " " +
+                 std::to_string(static_cast<int>(c.outcome)));
+    actions.serviceOutcome = c.outcome;
+    cp->Edit1->setFocus();
+    (cp->*c.button)->click();
+    EXPECT_EQ((cp->*c.field)->hasFocus(), c.focus);
+  }
 }
 
 // The identity writes typed into the control panel, through the real link: only whole hex IDs,

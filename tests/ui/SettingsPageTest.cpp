@@ -172,6 +172,19 @@ TEST_F(SettingsTest, FailedWriteIsReported) {
   EXPECT_EQ(ui.boxes[0].text, QStringLiteral("the write was rolled back"));
 }
 
+// A form the station's settings check refuses is named as the page names its own problems.
+TEST_F(SettingsTest, AFormTheStationRefusesIsShownAsThePagesOwn) {
+  actions.settingsResult = {false, T(422), false, false, {SettingsField::HostPort, 5, 422}};
+  page.btnSaveTitleClick();
+  ASSERT_EQ(actions.savedSettings.size(), 1u);
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_EQ(ui.boxes[0].caption, T(5));
+  EXPECT_EQ(ui.boxes[0].text, T(422));
+  ASSERT_NE(QApplication::focusWidget(), nullptr);
+  EXPECT_EQ(QApplication::focusWidget()->objectName(), "edtHostPort");
+  EXPECT_TRUE(ui.statusLog.isEmpty());
+}
+
 // The first save after start on a UDP plant: the port list holds serial ports, the page was
 // filled from memory, so the form it saves leaves the link as it is and names no serial port.
 TEST_F(SettingsTest, UnchangedUdpSaveKeepsTheLinkAndStoresNoSerialPort) {

@@ -79,7 +79,7 @@ class ControlPanel : public QWidget {
  private:
   void step(int delta);
   void showNumber();
-  int selectedSlot() const;  // 0 unless CurSelNum names a slot 1..MaxInverterNum
+  int selectedSlot() const;    // 0 unless CurSelNum names a slot 1..MaxInverterNum
   QString selectedId() const;  // its inverter, empty for none
   // The info line's sentence (a text with r%) for a command the station did not queue.
   QString notSent(int sentence, CommandOutcome outcome) const;

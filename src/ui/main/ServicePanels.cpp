@@ -24,8 +24,8 @@ ServicePanels::ServicePanels(SharedState& state, SelectionState& selection,
       debug_(debugTools),
       main_(mainWindow),
       hooks_(std::move(hooks)) {
-  control = new ControlPanel(state, selection, commands, log, hooks_.selectSlot,
-                             hooks_.refreshTile, mainWindow);
+  control = new ControlPanel(state, selection, commands, log, hooks_.selectSlot, hooks_.refreshTile,
+                             mainWindow);
   debug = new DebugPanel(
       debug_, commands, [this] { return control->Edit1->text(); }, mainWindow);
   control->hide();

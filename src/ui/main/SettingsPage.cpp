@@ -342,7 +342,8 @@ void SettingsPage::btnSaveTitleClick() {
   f.DayChartTo = cmbPM->currentIndex() + 1;
   f.Protocol = cmbProtocol->currentIndex();
   if (f.Protocol == ProtoSerial)
-    f.ModemPort = cmbPortList->currentIndex() < 0 ? QString() : cmbPortList->currentText().trimmed();
+    f.ModemPort =
+        cmbPortList->currentIndex() < 0 ? QString() : cmbPortList->currentText().trimmed();
   if (f.Protocol != ProtoSerial) f.HostIP = edtHostIP->text().trimmed();
   if (f.Protocol == ProtoUdp || f.Protocol == ProtoTcpClient) {
     gaps.hostPort = edtHostPort->text().trimmed().isEmpty();

@@ -86,8 +86,7 @@ TMainForm::TMainForm(SharedState& state, const StationConfig& config, StationAct
   // Home page: tiles on the left, panels, faults and the status log on the right.
   auto* home = new QWidget;
   home->setStyleSheet(DarkPanelSheet(QStringLiteral("* { background: rgb(128,128,128); }")));
-  DetailList =
-      new InverterGrid(state_, selection_, actions_.link, actions_.commands, power, home);
+  DetailList = new InverterGrid(state_, selection_, actions_.link, actions_.commands, power, home);
   lblFirstRun = new FirstRunNotice(state_, home);
   panels = new StatusPanels(state_, selection_, power, home);
   panels->CurrencySymbol = QLocale::system().currencySymbol();
@@ -202,8 +201,8 @@ TMainForm::TMainForm(SharedState& state, const StationConfig& config, StationAct
   };
   hooks.refreshTile = [this](int slot) { DetailList->RefreshSingle(slot); };
   hooks.settingsPageActive = [this] { return MainPageFrame->currentIndex() == kSetupPage; };
-  servicePanels = new ServicePanels(state_, selection_, actions_.commands, actions_.debug, *this,
-                                    this, hooks);
+  servicePanels =
+      new ServicePanels(state_, selection_, actions_.commands, actions_.debug, *this, this, hooks);
   servicePanels->SetModemIdField(inverterList->edtModemID);
   connect(panels, &StatusPanels::powerBarsMoved, servicePanels->control, &ControlPanel::MoveBars);
   connect(panels, &StatusPanels::selectionCaption, servicePanels->control,
