@@ -335,7 +335,7 @@ void SettingsPage::btnSaveTitleClick() {
   f.SysTitle = edtSystemTitle->text().trimmed();
   const QString price = edtSellPrice->text().trimmed();
   gaps.sellPrice = price.isEmpty();
-  bool priceOk = IsNumber(2, price);
+  bool priceOk = false;
   f.SellPowerPrice = DecTextToFixed4(price, &priceOk);
   if (!priceOk || !IsNumber(2, price)) f.SellPowerPrice = kNoNumber;
   f.DayChartFrom = cmbAM->currentIndex() + 1;
