@@ -31,15 +31,16 @@ struct Link : LinkControl {
 };
 
 struct Commands : InverterCommands {
-  void requestStatus(const QString&) override {}
-  void switchInverter(const QString&, bool) override {}
-  void limitPower(const QString&, int) override {}
-  bool setModemId(const QString&) override { return false; }
-  void getModemId() override {}
-  void getInverterId() override {}
-  bool setInverterId(const QString&) override { return false; }
-  bool initializeInverter(const QString&) override { return false; }
-  bool getChartData(const QString&) override { return false; }
+  static constexpr CommandOutcome kNone = CommandOutcome::Refused;
+  CommandOutcome requestStatus(const QString&) override { return kNone; }
+  CommandOutcome switchInverter(const QString&, bool) override { return kNone; }
+  CommandOutcome limitPower(const QString&, int) override { return kNone; }
+  CommandOutcome setModemId(const QString&) override { return kNone; }
+  CommandOutcome getModemId() override { return kNone; }
+  CommandOutcome getInverterId() override { return kNone; }
+  CommandOutcome setInverterId(const QString&) override { return kNone; }
+  CommandOutcome initializeInverter(const QString&) override { return kNone; }
+  CommandOutcome getChartData(const QString&) override { return kNone; }
   void sendRaw(const QString&) override {}
 };
 
@@ -48,9 +49,8 @@ struct Plant {
   SelectionState selection;
   Link link;
   Commands commands;
-  Clock clock;
-  InverterGrid grid{state,    selection, link,
-                    commands, clock,     [](const InverterSlot& s) { return RawPower(s); }};
+  InverterGrid grid{state, selection, link, commands,
+                    [](const InverterSlot& s) { return RawPower(s); }};
   Plant() {
     for (int k = 1; k <= kMaxInverters; ++k) {
       InverterSlot& s = state.slot(k);

@@ -2,7 +2,11 @@
 // What became of a command an operator (or a front end on the operator's behalf) asked for.
 // The station decides it once; front ends show it and decide nothing themselves.
 
+#include <QString>
+
 namespace qzm {
+
+class SharedState;
 
 enum class CommandOutcome {
   Queued,        // handed to the link: its answer follows in the log
@@ -12,5 +16,10 @@ enum class CommandOutcome {
   Busy,          // the link is busy with the operator's earlier commands
   Refused,       // refused for another reason, named in the log (a viewer, a command flood)
 };
+
+// Why a command was not queued, in the current language, as a short phrase ("the station is
+// not connected") that each front end puts into its own sentence, so all of them give the
+// same reason in the same words. Empty for Queued.
+QString CommandOutcomeText(CommandOutcome outcome, const SharedState& state);
 
 }  // namespace qzm

@@ -4,6 +4,7 @@
 
 #include "core/InverterList.h"
 #include "core/SettingsForm.h"
+#include "station/SettingsCheck.h"
 
 #include <QString>
 
@@ -13,9 +14,10 @@ namespace qzm {
 
 struct SettingsSaveResult {
   bool saved = false;
-  QString error;           // why not
-  bool reconnect = false;  // the link was dropped: connect again with the new settings
-  bool confirm = false;    // tell the operator the settings are saved (not while reconnecting)
+  QString error;            // why not
+  bool reconnect = false;   // the link was dropped: connect again with the new settings
+  bool confirm = false;     // tell the operator the settings are saved (not while reconnecting)
+  SettingsProblem problem;  // a form the settings check refused (error holds its message)
 };
 
 struct ListSaveResult {
@@ -28,9 +30,10 @@ class SetupActions {
  public:
   virtual ~SetupActions() = default;
 
-  // Each write is one transaction, nothing is taken over after a rollback. The settings are
-  // stored and applied; when the link's settings changed while connected, the link is dropped
-  // for the caller to connect again with them.
+  // Each write is one transaction, nothing is taken over after a rollback. A form the settings
+  // check (station/SettingsCheck.h) refuses is not written. The settings are stored and
+  // applied; when the link's settings changed while connected, the link is dropped for the
+  // caller to connect again with them.
   virtual SettingsSaveResult saveSettings(const SettingsForm& form) = 0;
   // The inverter list replaces the stored one (a connected link is dropped first); inverters
   // kept keep their status, limit and energy of today. Then the station connects, unless the

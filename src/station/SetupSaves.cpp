@@ -10,6 +10,11 @@ namespace qzm {
 SettingsSaveResult Station::saveSettings(const SettingsForm& form) {
   SettingsSaveResult result;
   if (viewer()) return result;
+  result.problem = CheckSettings(form);
+  if (!result.problem.valid()) {
+    result.error = state_.LangText(result.problem.text);
+    return result;
+  }
   // A failed write has been rolled back: memory keeps the settings as they were.
   if (!settings_->SaveSettings(form)) {
     result.error = settings_->LastError;

@@ -137,46 +137,65 @@ void Station::patrolButton() {
   if (!link_->TogglePatrol())
     dialogs_->ShowBox(state_.LangText(4), state_.LangText(167), BoxIcon::Warning);
 }
-void Station::requestStatus(const QString& inverterId) {
-  link_->Service().RequestStatus(inverterId);
+CommandOutcome Station::check(const CommandRequest& request) const {
+  return CheckCommand(request, {viewer(), isConnected(), clock_.now().time().hour()}, state_);
 }
-void Station::switchInverter(const QString& inverterId, bool on) {
-  link_->Service().SwitchInverter(inverterId, on);
+
+CommandOutcome Station::requestStatus(const QString& inverterId) {
+  const CommandOutcome outcome = check({CommandKind::Status, inverterId});
+  if (outcome == CommandOutcome::Queued) link_->Service().RequestStatus(inverterId);
+  return outcome;
 }
-void Station::limitPower(const QString& inverterId, int percent) {
-  link_->Service().LimitPower(inverterId, percent);
+CommandOutcome Station::switchInverter(const QString& inverterId, bool on) {
+  const CommandOutcome outcome = check({CommandKind::Switch, inverterId});
+  if (outcome == CommandOutcome::Queued) link_->Service().SwitchInverter(inverterId, on);
+  return outcome;
+}
+CommandOutcome Station::limitPower(const QString& inverterId, int percent) {
+  const CommandOutcome outcome = check({CommandKind::Limit, inverterId, percent});
+  if (outcome == CommandOutcome::Queued) link_->Service().LimitPower(inverterId, percent);
+  return outcome;
 }
 
 namespace {
-using Outcome = Maintenance::Outcome;
+// The link has checked; the station tells the operator why not (once) and gives the outcome,
+// a field the link refused being an invalid value.
+CommandOutcome OutcomeOf(Maintenance::Outcome o) {
+  switch (o) {
+    case Maintenance::Outcome::Queued:
+      return CommandOutcome::Queued;
+    case Maintenance::Outcome::NotConnected:
+      return CommandOutcome::NotConnected;
+    case Maintenance::Outcome::EmptyField:
+    case Maintenance::Outcome::BadField:
+      return CommandOutcome::Invalid;
+    case Maintenance::Outcome::Busy:
+      return CommandOutcome::Busy;
+  }
+  return CommandOutcome::Refused;
+}
 using Field = ServiceRefusals::Field;
-bool refused(Outcome o) {
-  return o == Outcome::EmptyField || o == Outcome::BadField;
-}
-bool FocusField(Outcome o) {
-  return o == Outcome::EmptyField || o == Outcome::BadField || o == Outcome::Queued;
-}
 }  // namespace
 
-// The link decides whether an operation goes out; the station tells the operator why not.
-bool Station::setModemId(const QString& field) {
-  return FocusField(refusals_->Operation(link_->Service().SetModemId(field), Field::ModemId));
+CommandOutcome Station::setModemId(const QString& field) {
+  return OutcomeOf(refusals_->Operation(link_->Service().SetModemId(field), Field::ModemId));
 }
-void Station::getModemId() {
-  refusals_->Operation(link_->Service().GetModemId(), Field::None);
+CommandOutcome Station::getModemId() {
+  return OutcomeOf(refusals_->Operation(link_->Service().GetModemId(), Field::None));
 }
-void Station::getInverterId() {
-  refusals_->Operation(link_->Service().GetInverterId(), Field::None);
+CommandOutcome Station::getInverterId() {
+  return OutcomeOf(refusals_->Operation(link_->Service().GetInverterId(), Field::None));
 }
-bool Station::setInverterId(const QString& field) {
-  return FocusField(refusals_->Operation(link_->Service().SetInverterId(field), Field::InverterId));
+CommandOutcome Station::setInverterId(const QString& field) {
+  return OutcomeOf(
+      refusals_->Operation(link_->Service().SetInverterId(field), Field::InverterId));
 }
-bool Station::initializeInverter(const QString& field) {
-  return refused(
+CommandOutcome Station::initializeInverter(const QString& field) {
+  return OutcomeOf(
       refusals_->Operation(link_->Service().InitializeInverter(field), Field::InverterId));
 }
-bool Station::getChartData(const QString& field) {
-  return refused(
+CommandOutcome Station::getChartData(const QString& field) {
+  return OutcomeOf(
       refusals_->Operation(link_->Service().GetChartData(field), Field::InverterId, true));
 }
 void Station::sendRaw(const QString& text) {

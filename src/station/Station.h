@@ -10,6 +10,7 @@
 #include "core/StationUi.h"
 #include "link/DeviceLink.h"
 #include "link/ModuleDiscovery.h"
+#include "station/CommandRules.h"
 #include "station/PlantModel.h"
 #include "station/Dialogs.h"
 #include "station/RecordingWatch.h"
@@ -79,15 +80,15 @@ class Station : public LinkControl,
   void menuConnect() override;
   void menuDisconnect() override;
   void patrolButton() override;
-  void requestStatus(const QString& inverterId) override;
-  void switchInverter(const QString& inverterId, bool on) override;
-  void limitPower(const QString& inverterId, int percent) override;
-  bool setModemId(const QString& field) override;
-  void getModemId() override;
-  void getInverterId() override;
-  bool setInverterId(const QString& field) override;
-  bool initializeInverter(const QString& field) override;
-  bool getChartData(const QString& field) override;
+  CommandOutcome requestStatus(const QString& inverterId) override;
+  CommandOutcome switchInverter(const QString& inverterId, bool on) override;
+  CommandOutcome limitPower(const QString& inverterId, int percent) override;
+  CommandOutcome setModemId(const QString& field) override;
+  CommandOutcome getModemId() override;
+  CommandOutcome getInverterId() override;
+  CommandOutcome setInverterId(const QString& field) override;
+  CommandOutcome initializeInverter(const QString& field) override;
+  CommandOutcome getChartData(const QString& field) override;
   void sendRaw(const QString& text) override;
   void setShowCom(bool on) override;
   bool showCom() const override;
@@ -129,6 +130,8 @@ class Station : public LinkControl,
   void checkDate();
   void phaseChanged(LinkPhase from, LinkPhase to);
   void connectFailed(ConnectFailure why, const QString& text);
+  // The command rule, here and now.
+  CommandOutcome check(const CommandRequest& request) const;
 
   SharedState& state_;
   const StationConfig config_;

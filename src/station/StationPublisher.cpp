@@ -18,12 +18,10 @@ StationPublisher::StationPublisher(Station& station, const MqttSettings& setting
   };
   plant.modemAnswering = [&station] { return station.modemAnswering(); };
   plant.limitPower = [&station](const QString& id, int percent) {
-    station.limitPower(id, percent);
-    return CommandOutcome::Queued;  // the station's outcome once it returns one
+    return station.limitPower(id, percent);
   };
   plant.switchInverter = [&station](const QString& id, bool on) {
-    station.switchInverter(id, on);
-    return CommandOutcome::Queued;  // the station's outcome once it returns one
+    return station.switchInverter(id, on);
   };
   publisher_ = std::make_unique<PlantPublisher>(settings, state, clock, log, plant);
 }

@@ -1,10 +1,12 @@
 // The charts on real year files and real widgets: the main day and month charts in both
 // modes, their live updates and menus, the chart window and a measurement window, and the
-// main window's wiring (tile click, cleared selection, double-clicks).
+// main window's wiring (tile click, number pad, cleared selection, double-clicks) with the
+// badge that names what the charts show.
 #include "UiFakes.h"
 #include "ui/charts/ChartViews.h"
 #include "ui/charts/MainCharts.h"
 #include "ui/main/InverterGrid.h"
+#include "ui/main/ServicePanels.h"
 #include "ui/main/TMainForm.h"
 
 #include "Installation.h"
@@ -384,6 +386,52 @@ TEST_F(ChartsTest, MainWindowFollowsTheSelection) {
   EXPECT_EQ(form.selection().CurSelMIID, "2B00");
   EXPECT_TRUE(window->AdvSmoothPanel1->isVisible());
   window->close();
+}
+
+// The badge names what the charts show. A slot chosen on the control panel's number pad is a
+// selection like a tile click's: the charts follow it. A selection the charts do not follow
+// (a rebuilt grid selects its first tile) leaves the badge, and the live values, on what the
+// charts show.
+TEST_F(ChartsTest, TheBadgeNamesWhatTheChartsShow) {
+  History(At(10, 0), "4A00", 123, 0.5);
+  Total(At(10, 0), 400, 1.0);
+  actions.onLoad = [this] {
+    state.iLanguage = 1;
+    state.bFirstRun = false;
+    state.ModemID = "12345678";
+  };
+  TMainForm form(state, {}, actions, clock, PlainPower());
+  form.resize(1400, 900);
+  form.FormFirstShow();
+  MainCharts* c = form.charts;
+  ControlPanel* cp = form.servicePanels->control;
+
+  QTest::mouseClick(cp->btnNum[2], Qt::LeftButton);
+  EXPECT_EQ(form.selection().CurSelMIID, "4A00");
+  EXPECT_EQ(c->lblChartType->text(), "ID:4A00");
+  ASSERT_EQ(c->ChartDay->Points().size(), 170);  // the inverter's five-minute curve
+  EXPECT_DOUBLE_EQ(c->ChartDay->Points()[49].y(), 123);
+  EXPECT_DOUBLE_EQ(c->ChartMonth->Bars()[15], 0.5);
+  QTest::mouseClick(cp->btnClearNum, Qt::LeftButton);
+  EXPECT_EQ(c->lblChartType->text(), "Total");
+  EXPECT_EQ(c->ChartDay->Points().size(), 30);
+  EXPECT_DOUBLE_EQ(c->ChartMonth->Bars()[15], 1.0);
+
+  // Rebuilt, as after an inverter-list save: slot 1 is selected, the charts stay on the plant.
+  static_cast<PlantView&>(form).SetList();
+  EXPECT_EQ(form.selection().CurSelMIID, "2B00");
+  EXPECT_EQ(c->ChartDay->Points().size(), 30);
+  EXPECT_EQ(c->lblChartType->text(), "Total");
+  clock.set(At(10, 12));
+  state.slot(1).PowerFive = 500;
+  state.slot(2).PowerFive = 450;
+  state.slot(1).KwhDay = 2;
+  state.slot(2).KwhDay = 3;
+  state.PlantKwhDay = 5;
+  c->AddDayChartNode();
+  c->UpdateMonthChart();
+  EXPECT_DOUBLE_EQ(c->ChartDay->Points()[10].y(), 950);  // the plant's, not 2B00's 500
+  EXPECT_DOUBLE_EQ(c->ChartMonth->Bars()[15], 5);
 }
 
 // However the operator narrowed the chart window's day charts (buttons, scrolling, dragging

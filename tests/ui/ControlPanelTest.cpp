@@ -1,7 +1,9 @@
 // The control and debug panels: choosing an inverter by number, On and Off, the power bars
 // with the mouse and with Ctrl + arrows, the gestures that open the panels, and the debug log.
+// The station answers each command with a chosen outcome: the panels show it, deciding nothing.
 #include "UiFakes.h"
 #include "core/Calibration.h"
+#include "core/TextTable.h"
 #include "link/DeviceLink.h"
 #include "station/PlantModel.h"
 #include "link/FrameCodec.h"
@@ -34,7 +36,6 @@ class ControlPanelTest : public ::testing::Test {
       SetInverter(state, k, QString::number(0x2000 + k, 16).toUpper(), StatusOn);
     for (int k = 1; k <= 12; ++k) state.slot(k).PowerTrack = 50 + k;
     clock.set(QDateTime(QDate(2026, 6, 1), QTime(10, 0)));
-    actions.connected = true;
 
     auto* layout = new QVBoxLayout(&main);
     panels = new StatusPanels(state, selection, PlainPower(), &main);
@@ -50,8 +51,7 @@ class ControlPanelTest : public ::testing::Test {
     };
     hooks.refreshTile = [this](int v) { repainted << v; };
     hooks.settingsPageActive = [this] { return settingsActive; };
-    service =
-        new ServicePanels(state, selection, actions, actions, actions, clock, ui, &main, hooks);
+    service = new ServicePanels(state, selection, actions, actions, ui, &main, hooks);
     cp = service->control;
     QObject::connect(panels, &StatusPanels::powerBarsMoved, cp, &ControlPanel::MoveBars);
     QObject::connect(panels, &StatusPanels::selectionCaption, cp,
@@ -87,8 +87,13 @@ class ControlPanelTest : public ::testing::Test {
   void ReleaseCtrl() { QTest::keyRelease(edit, Qt::Key_Control); }
 
   SharedState state;
-  // The panels' roles: the link's state, the inverter commands and the debug tools.
-  struct PanelActions : FakeLinkControl, FakeInverterCommands, FakeDebugTools {};
+  // The panels' roles: the inverter commands and the debug tools.
+  struct PanelActions : FakeInverterCommands, FakeDebugTools {};
+  // The info line's sentence for a command the station did not queue.
+  QString NotSent(int sentence, CommandOutcome outcome) const {
+    return TextTable::fill(state.LangText(sentence),
+                           {{QStringLiteral("r%"), CommandOutcomeText(outcome, state)}});
+  }
 
   SelectionState selection;
   PanelActions actions;
@@ -134,34 +139,40 @@ TEST_F(ControlPanelTest, NoInvertersNoNumber) {
   EXPECT_EQ(cp->pnlSelectNum->text(), state.LangText(333));
 }
 
-TEST_F(ControlPanelTest, OnAndOff) {
+TEST_F(ControlPanelTest, OnAndOffShowWhatTheStationAnswers) {
+  using O = CommandOutcome;
   struct Case {
     const char* name;
-    bool connected;
     int slot;  // 0: no number
     QPushButton* ControlPanel::*button;
-    QStringList sent;
-    int boxes;
+    O outcome;
+    const char* asked;
+    int box;   // text of the box, 0: none
+    int info;  // the info line's sentence, 0: left as it was
   } cases[] = {
-      {"on", true, 3, &ControlPanel::btnInverterOn, {"on 2003"}, 0},
-      {"off", true, 12, &ControlPanel::btnInverterOff, {"off 200C"}, 0},
-      {"no number", true, 0, &ControlPanel::btnInverterOn, {}, 0},
-      {"not connected", false, 3, &ControlPanel::btnInverterOff, {}, 1},
+      {"on", 3, &ControlPanel::btnInverterOn, O::Queued, "on 2003", 0, 0},
+      {"off", 12, &ControlPanel::btnInverterOff, O::Queued, "off 200C", 0, 0},
+      // Nothing chosen: nothing to switch, nothing said.
+      {"no number", 0, &ControlPanel::btnInverterOn, O::Invalid, "on ", 0, 0},
+      {"not connected", 3, &ControlPanel::btnInverterOff, O::NotConnected, "off 2003", 167, 0},
+      {"a viewer", 3, &ControlPanel::btnInverterOn, O::Refused, "on 2003", 0, 1088},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    actions.manual.clear();
+    actions.asked.clear();
+    actions.outcome = c.outcome;
     ui.boxes.clear();
-    actions.connected = c.connected;
+    cp->lblControlInfo->setText(QStringLiteral("before"));
     Press("c");
     if (c.slot) Select(c.slot);
     QTest::mouseClick(cp->*c.button, Qt::LeftButton);
-    EXPECT_EQ(actions.manual, c.sent);
-    ASSERT_EQ(ui.boxes.size(), size_t(c.boxes));
-    if (c.boxes) {
-      EXPECT_EQ(ui.boxes[0].text, state.LangText(167));
+    EXPECT_EQ(actions.asked, QStringList{c.asked});
+    ASSERT_EQ(ui.boxes.size(), size_t(c.box ? 1 : 0));
+    if (c.box) {
+      EXPECT_EQ(ui.boxes[0].text, state.LangText(c.box));
       EXPECT_EQ(ui.boxes[0].caption, state.LangText(4));
     }
+    EXPECT_EQ(cp->lblControlInfo->text(), c.info ? NotSent(c.info, c.outcome) : "before");
   }
 }
 
@@ -184,47 +195,58 @@ TEST_F(ControlPanelTest, BarsMirrorAndTheTileFollows) {
   EXPECT_TRUE(repainted.isEmpty());
 }
 
-TEST_F(ControlPanelTest, ReleasingABarSendsTheLimitOnlyWhenItMay) {
+TEST_F(ControlPanelTest, ReleasingABarAsksForTheLimitAndSaysWhyNot) {
+  using O = CommandOutcome;
   struct Case {
     const char* name;
-    int hour;
-    bool connected;
     int slot;
-    QStringList sent;
+    O outcome;
+    const char* asked;
   } cases[] = {
-      {"in hours", 10, true, 3, {"power 2003 37"}},
-      {"end hour is outside", 20, true, 3, {}},
-      {"not connected", 10, false, 3, {}},
-      {"no number", 10, true, 0, {}},
+      {"queued", 3, O::Queued, "power 2003 37"},
+      {"outside the hours", 3, O::OutsideHours, "power 2003 37"},
+      {"not connected", 3, O::NotConnected, "power 2003 37"},
+      {"no number", 0, O::Invalid, "power  37"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    actions.manual.clear();
+    actions.asked.clear();
+    actions.outcome = c.outcome;
     selection = SelectionState();
     Press("c");
     if (c.slot) Select(c.slot);
-    clock.set(QDateTime(QDate(2026, 6, 1), QTime(c.hour, 0)));
-    actions.connected = c.connected;
     const int had = c.slot ? state.slot(c.slot).PowerTrack : 0;
     cp->lblControlInfo->clear();
     Drag(37);
-    EXPECT_EQ(actions.manual, c.sent);
-    EXPECT_EQ(selection.bPowerBarHeld, c.sent.isEmpty());
-    // Nothing sent: the tile shows the limit the inverter still has, and the panel says why.
-    if (c.slot && c.sent.isEmpty()) {
+    EXPECT_EQ(actions.asked, QStringList{c.asked});
+    EXPECT_EQ(selection.bPowerBarHeld, c.outcome != O::Queued);
+    if (c.outcome == O::Queued) {
+      EXPECT_EQ(state.slot(c.slot).PowerTrack, 37);  // the gauge went ahead of the answer
+    } else if (c.slot) {
+      // Nothing sent: the tile shows the limit the inverter still has, and the panel says why.
       EXPECT_EQ(state.slot(c.slot).PowerTrack, had);
-      EXPECT_TRUE(cp->lblControlInfo->text().startsWith(QStringLiteral("功率限制未发送")))
-          << cp->lblControlInfo->text().toStdString();
+      EXPECT_EQ(cp->lblControlInfo->text(), NotSent(1087, c.outcome));
+    } else {
+      EXPECT_TRUE(cp->lblControlInfo->text().isEmpty());
     }
   }
   // Held bars stay where the operator put them when another tile is selected.
   Select(5);
   EXPECT_EQ(cp->PowerTrackL->value(), 37);
   EXPECT_EQ(state.slot(5).PowerTrack, 55);
-  // A language switch rewrites the limit's caption at once.
+  // A language switch rewrites the limit's caption at once; the reasons are in the language
+  // too, in the panel's words of old.
   state.iLanguage = 2;
   cp->IniUILanguage();
   EXPECT_EQ(cp->pnlPowerAdjCaption->text(), state.LangText(343) + "37%");
+  actions.outcome = O::OutsideHours;
+  Select(3);
+  Drag(40);
+  EXPECT_EQ(cp->lblControlInfo->text(),
+            QStringLiteral("功率限制未发送：不在运行时段内 (6:00-20:00)。"));
+  actions.outcome = O::NotConnected;
+  Drag(41);
+  EXPECT_EQ(cp->lblControlInfo->text(), QStringLiteral("功率限制未发送：系统未联机。"));
   state.iLanguage = 1;
 }
 
@@ -248,9 +270,9 @@ TEST_F(ControlPanelTest, CtrlArrowsAdjustAndCtrlReleaseSends) {
     EXPECT_EQ(selection.bPowerKeyAdjust, c.adjusted) << c.from << " " << c.key;
     EXPECT_EQ(edit->cursorPosition(), 7);  // consumed: the focused field never saw it
   }
-  actions.manual.clear();
+  actions.asked.clear();
   ReleaseCtrl();
-  EXPECT_EQ(actions.manual, QStringList{"power 2002 51"});
+  EXPECT_EQ(actions.asked, QStringList{"power 2002 51"});
   EXPECT_FALSE(selection.bPowerKeyAdjust);
 
   // On the settings page the keys are the fields' own.
@@ -260,16 +282,33 @@ TEST_F(ControlPanelTest, CtrlArrowsAdjustAndCtrlReleaseSends) {
   EXPECT_EQ(cp->PowerTrackR->value(), 51);
 }
 
-TEST_F(ControlPanelTest, KeyAdjustmentSurvivesAClearedSelection) {
+// A keyed limit the station refuses for the hours (or the link) stays pending: the bars stay
+// where the keys put them; one it queued, or one without an inverter, is over.
+TEST_F(ControlPanelTest, RefusedKeyAdjustmentSurvivesAClearedSelection) {
   main.show();
   service->Gesture(QStringLiteral("Label24"));
-  Select(4);
-  clock.set(QDateTime(QDate(2026, 6, 1), QTime(22, 0)));  // outside: nothing sent on release
-  CtrlKey(Qt::Key_Down);
-  ReleaseCtrl();
-  EXPECT_TRUE(actions.manual.isEmpty());
-  Press("c");
-  EXPECT_EQ(cp->PowerTrackR->value(), 53);
+  struct Case {
+    CommandOutcome outcome;
+    bool pending;
+  } cases[] = {{CommandOutcome::OutsideHours, true},
+               {CommandOutcome::NotConnected, true},
+               {CommandOutcome::Queued, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.outcome));
+    selection = SelectionState();
+    state.slot(4).PowerTrack = 54;
+    Select(4);
+    ASSERT_EQ(cp->PowerTrackR->value(), 54);
+    actions.outcome = c.outcome;
+    actions.asked.clear();
+    CtrlKey(Qt::Key_Down);
+    ReleaseCtrl();
+    const int keyed = 53;
+    EXPECT_EQ(actions.asked, QStringList{QStringLiteral("power 2004 %1").arg(keyed)});
+    EXPECT_EQ(selection.bPowerKeyAdjust, c.pending);
+    Press("c");
+    EXPECT_EQ(cp->PowerTrackR->value(), c.pending ? keyed : 100);
+  }
 }
 
 TEST_F(ControlPanelTest, GesturesOpenThePanels) {
@@ -329,6 +368,39 @@ TEST_F(ControlPanelTest, ServiceButtonsAndTheFieldsTheLinkWrites) {
   EXPECT_EQ(cp->lblControlInfo->text(), "info");
 }
 
+// The link names a refused ID itself; the panel puts the focus on the field to correct, and
+// on a written ID's field for the next one.
+TEST_F(ControlPanelTest, TheFieldOfARefusedOrWrittenIdGetsTheFocus) {
+  using O = CommandOutcome;
+  cp->show();
+  cp->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(cp));
+  struct Case {
+    QPushButton* ControlPanel::*button;
+    QLineEdit* ControlPanel::*field;
+    O outcome;
+    bool focus;
+  } cases[] = {
+      {&ControlPanel::btnSetModemID, &ControlPanel::edtModemID1, O::Invalid, true},
+      {&ControlPanel::btnSetModemID, &ControlPanel::edtModemID1, O::Queued, true},
+      {&ControlPanel::btnSetModemID, &ControlPanel::edtModemID1, O::Busy, false},
+      {&ControlPanel::btnSetInverterID, &ControlPanel::edtInverterID, O::Queued, true},
+      {&ControlPanel::btnSetInverterID, &ControlPanel::edtInverterID, O::NotConnected, false},
+      {&ControlPanel::btnInitialize, &ControlPanel::edtInverterID, O::Invalid, true},
+      {&ControlPanel::btnInitialize, &ControlPanel::edtInverterID, O::Queued, false},
+      {&ControlPanel::btnGetChartData, &ControlPanel::edtInverterID, O::Invalid, true},
+      {&ControlPanel::btnGetChartData, &ControlPanel::edtInverterID, O::Queued, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE((cp->*c.button)->objectName().toStdString() + " " +
+                 std::to_string(static_cast<int>(c.outcome)));
+    actions.serviceOutcome = c.outcome;
+    cp->Edit1->setFocus();
+    (cp->*c.button)->click();
+    EXPECT_EQ((cp->*c.field)->hasFocus(), c.focus);
+  }
+}
+
 // The identity writes typed into the control panel, through the real link and the station's
 // refusals: only whole hex IDs, 4 digits for an inverter and 8 for the modem, are queued;
 // anything else is refused with its message before a byte goes out.
@@ -340,13 +412,14 @@ TEST_F(ControlPanelTest, IdWritesSendOnlyWholeHexIds) {
   link.Context().st.phase = LinkPhase::Connected;
   const ServiceRefusals refusals(state, ui, ui);
   using Field = ServiceRefusals::Field;
+  const auto outcome = [](Maintenance::Outcome o) {
+    return o == Maintenance::Outcome::Queued ? CommandOutcome::Queued : CommandOutcome::Invalid;
+  };
   actions.onSetModemId = [&](const QString& f) {
-    return refusals.Operation(link.Service().SetModemId(f), Field::ModemId) !=
-           Maintenance::Outcome::Queued;
+    return outcome(refusals.Operation(link.Service().SetModemId(f), Field::ModemId));
   };
   actions.onSetInverterId = [&](const QString& f) {
-    return refusals.Operation(link.Service().SetInverterId(f), Field::InverterId) !=
-           Maintenance::Outcome::Queued;
+    return outcome(refusals.Operation(link.Service().SetInverterId(f), Field::InverterId));
   };
   struct Case {
     bool modem;

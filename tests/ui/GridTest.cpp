@@ -1,5 +1,5 @@
-// The tile grid: layout arithmetic, selection by clicks, the status request a click sends,
-// and single-cell repaints.
+// The tile grid: layout arithmetic, selection by clicks, the status request a click asks the
+// station for, and single-cell repaints.
 #include "UiFakes.h"
 #include "ui/main/InverterGrid.h"
 #include "ui/main/TSimpleGraphicCell.h"
@@ -33,9 +33,6 @@ class GridTest : public ::testing::Test {
  protected:
   void SetUp() override {
     state.ModemID = QStringLiteral("12345678");
-    state.DayChartFrom = 6;
-    state.DayChartTo = 20;
-    clock.set(QDateTime(QDate(2026, 6, 1), QTime(10, 0)));
     actions.connected = true;
   }
   // Width 790 gives (790-20) div 75 = 10 columns and a margin column of 10.
@@ -57,8 +54,7 @@ class GridTest : public ::testing::Test {
   SharedState state;
   SelectionState selection;
   GridActions actions;
-  Clock clock;
-  InverterGrid grid{state, selection, actions, actions, clock, PlainPower()};
+  InverterGrid grid{state, selection, actions, actions, PlainPower()};
 };
 
 TEST_F(GridTest, LayoutCentresColumnsAndSelectsSlotOne) {
@@ -103,27 +99,20 @@ TEST_F(GridTest, SelectScrollsTheTileRowToTheTop) {
   EXPECT_EQ(grid.selectedCol(), 0);
 }
 
-TEST_F(GridTest, ClickSelectsAndAsksForStatusWithinHoursWhileConnected) {
-  struct Case {
-    const char* name;
-    int hour;
-    bool connected;
-    bool sends;
-  } cases[] = {{"within hours", 10, true, true},
-               {"end hour is outside", 20, true, false},
-               {"before start", 5, true, false},
-               {"disconnected", 10, false, false}};
+// The station decides whether the status read may go (its own tests check when): the grid
+// asks for every clicked tile, and a refused read has still selected it.
+TEST_F(GridTest, ClickSelectsAndAsksTheStationForTheStatus) {
   Build(12);
-  for (const Case& c : cases) {
-    actions.manual.clear();
-    clock.set(QDateTime(QDate(2026, 6, 1), QTime(c.hour, 30)));
-    actions.connected = c.connected;
+  for (CommandOutcome outcome :
+       {CommandOutcome::Queued, CommandOutcome::NotConnected, CommandOutcome::OutsideHours}) {
+    SCOPED_TRACE(static_cast<int>(outcome));
+    actions.outcome = outcome;
+    actions.asked.clear();
     Click(12);
-    EXPECT_EQ(selection.CurSelMIID, QStringLiteral("200C")) << c.name;
-    EXPECT_EQ(grid.selectedCol(), 2) << c.name;
-    EXPECT_EQ(grid.selectedRow(), 2) << c.name;
-    EXPECT_EQ(actions.manual, c.sends ? QStringList{QStringLiteral("status 200C")} : QStringList{})
-        << c.name;
+    EXPECT_EQ(selection.CurSelMIID, QStringLiteral("200C"));
+    EXPECT_EQ(grid.selectedCol(), 2);
+    EXPECT_EQ(grid.selectedRow(), 2);
+    EXPECT_EQ(actions.asked, QStringList{QStringLiteral("status 200C")});
     Click(1);
   }
 }
@@ -136,7 +125,7 @@ TEST_F(GridTest, ClickOnNullTileOrPastTheListClearsSelection) {
   Click(5);
   EXPECT_TRUE(selection.CurSelMIID.isEmpty());
   EXPECT_EQ(grid.selectedCol(), 0);
-  EXPECT_TRUE(actions.manual.size() == 1);  // only the click on slot 3 asked
+  EXPECT_TRUE(actions.asked.size() == 1);  // only the click on slot 3 asked
 
   Click(3);
   // Slot 15 would be row 2, column 5: no inverter there.
@@ -156,7 +145,7 @@ TEST_F(GridTest, PressOnOneTileAndReleaseOnAnotherSelectsThePressedOne) {
   EXPECT_EQ(selection.CurSelMIID, QStringLiteral("2003"));
   EXPECT_EQ(grid.selectedCol(), col3);
   EXPECT_EQ(grid.selectedRow(), row3);
-  EXPECT_EQ(actions.manual, QStringList{QStringLiteral("status 2003")});
+  EXPECT_EQ(actions.asked, QStringList{QStringLiteral("status 2003")});
 }
 
 TEST_F(GridTest, ArrowKeysSelectOnlyTilesThatShowAnInverter) {
@@ -172,7 +161,7 @@ TEST_F(GridTest, ArrowKeysSelectOnlyTilesThatShowAnInverter) {
   EXPECT_EQ(selection.CurSelMIID, QStringLiteral("200C"));
   QTest::keyClick(&grid, Qt::Key_Down);  // past the last row: nothing
   EXPECT_EQ(selection.CurSelMIID, QStringLiteral("200C"));
-  EXPECT_TRUE(actions.manual.isEmpty());  // keys never ask the inverters
+  EXPECT_TRUE(actions.asked.isEmpty());  // keys never ask the inverters
 }
 
 TEST_F(GridTest, DoubleClickRequestsTheChartWindow) {

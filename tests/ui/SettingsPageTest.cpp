@@ -165,11 +165,24 @@ TEST_F(SettingsTest, SerialSaveTakesOverTheFieldsAndIgnoresTheHiddenPorts) {
 }
 
 TEST_F(SettingsTest, FailedWriteIsReported) {
-  actions.settingsResult = {false, QStringLiteral("the write was rolled back"), false, false};
+  actions.settingsResult = {false, QStringLiteral("the write was rolled back"), false, false, {}};
   page.btnSaveTitleClick();
   EXPECT_EQ(ui.statusLog, QStringList{QStringLiteral("the write was rolled back")});
   ASSERT_EQ(ui.boxes.size(), 1u);
   EXPECT_EQ(ui.boxes[0].text, QStringLiteral("the write was rolled back"));
+}
+
+// A form the station's settings check refuses is named as the page names its own problems.
+TEST_F(SettingsTest, AFormTheStationRefusesIsShownAsThePagesOwn) {
+  actions.settingsResult = {false, T(422), false, false, {SettingsField::HostPort, 5, 422}};
+  page.btnSaveTitleClick();
+  ASSERT_EQ(actions.savedSettings.size(), 1u);
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_EQ(ui.boxes[0].caption, T(5));
+  EXPECT_EQ(ui.boxes[0].text, T(422));
+  ASSERT_NE(QApplication::focusWidget(), nullptr);
+  EXPECT_EQ(QApplication::focusWidget()->objectName(), "edtHostPort");
+  EXPECT_TRUE(ui.statusLog.isEmpty());
 }
 
 // The first save after start on a UDP plant: the port list holds serial ports, the page was
@@ -201,7 +214,7 @@ TEST_F(SettingsTest, ReconnectAfterTheSaveTakesTheListAndShowsNoBox) {
   EXPECT_EQ(ui.boxes.size(), 1u);
 
   ui.boxes.clear();
-  actions.settingsResult = {true, {}, true, false};
+  actions.settingsResult = {true, {}, true, false, {}};
   page.btnSaveTitleClick();
   EXPECT_EQ(reconnects, 1);
   EXPECT_TRUE(ui.boxes.empty());

@@ -56,34 +56,43 @@ struct FakeLinkControl : LinkControl, virtual FakeLog {
 };
 
 struct FakeInverterCommands : InverterCommands, virtual FakeLog {
-  // Operator commands as "status|on|off|power <ID> [percent]"; the link's own tests check
-  // the command texts.
-  QStringList manual;
-  void requestStatus(const QString& id) override { manual << "status " + id; }
-  void switchInverter(const QString& id, bool on) override { manual << (on ? "on " : "off ") + id; }
-  void limitPower(const QString& id, int percent) override {
-    manual << QStringLiteral("power %1 %2").arg(id).arg(percent);
+  // Operator commands as "status|on|off|power <ID> [percent]", every one asked for, answered
+  // with `outcome`; the station's tests check which it queues, the link's the command texts.
+  QStringList asked;
+  CommandOutcome outcome = CommandOutcome::Queued;
+  CommandOutcome requestStatus(const QString& id) override { return ask("status " + id); }
+  CommandOutcome switchInverter(const QString& id, bool on) override {
+    return ask((on ? "on " : "off ") + id);
   }
-  // Identity and service operations: the call and its field; focusField is the answer.
-  bool focusField = false;
-  // The identity writes go to a real link where a test gives one; the answer is the focus.
-  std::function<bool(const QString&)> onSetModemId, onSetInverterId;
-  bool setModemId(const QString& f) override {
-    const bool focus = service("setModemId " + f);
-    return onSetModemId ? onSetModemId(f) : focus;
+  CommandOutcome limitPower(const QString& id, int percent) override {
+    return ask(QStringLiteral("power %1 %2").arg(id).arg(percent));
   }
-  void getModemId() override { service("getModemId"); }
-  void getInverterId() override { service("getInverterId"); }
-  bool setInverterId(const QString& f) override {
-    const bool focus = service("setInverterId " + f);
-    return onSetInverterId ? onSetInverterId(f) : focus;
+  CommandOutcome ask(const QString& call) {
+    asked << call;
+    return outcome;
   }
-  bool initializeInverter(const QString& f) override { return service("initializeInverter " + f); }
-  bool getChartData(const QString& f) override { return service("getChartData " + f); }
+  // Identity and service operations: the call and its field, answered with serviceOutcome.
+  CommandOutcome serviceOutcome = CommandOutcome::Queued;
+  // The identity writes go to a real link where a test gives one.
+  std::function<CommandOutcome(const QString&)> onSetModemId, onSetInverterId;
+  CommandOutcome setModemId(const QString& f) override {
+    const CommandOutcome o = service("setModemId " + f);
+    return onSetModemId ? onSetModemId(f) : o;
+  }
+  CommandOutcome getModemId() override { return service("getModemId"); }
+  CommandOutcome getInverterId() override { return service("getInverterId"); }
+  CommandOutcome setInverterId(const QString& f) override {
+    const CommandOutcome o = service("setInverterId " + f);
+    return onSetInverterId ? onSetInverterId(f) : o;
+  }
+  CommandOutcome initializeInverter(const QString& f) override {
+    return service("initializeInverter " + f);
+  }
+  CommandOutcome getChartData(const QString& f) override { return service("getChartData " + f); }
   void sendRaw(const QString& text) override { service("sendRaw " + text); }
-  bool service(const QString& call) {
+  CommandOutcome service(const QString& call) {
     services << call;
-    return focusField;
+    return serviceOutcome;
   }
 };
 
@@ -97,9 +106,9 @@ struct FakeDebugTools : DebugTools, virtual FakeLog {
   void calibrationDump() override { services << "calibrationDump"; }
 };
 
-// Saves answer with `settingsResult` / `listResult`.
+// Saves answer with `settingsResult` / `listResult` (a page checks its form before it saves).
 struct FakeSetupActions : SetupActions, virtual FakeLog {
-  SettingsSaveResult settingsResult{true, {}, false, true};
+  SettingsSaveResult settingsResult{true, {}, false, true, {}};
   std::vector<SettingsForm> savedSettings;
   std::function<void(const SettingsForm&)> onSaveSettings;
   SettingsSaveResult saveSettings(const SettingsForm& f) override {

@@ -166,7 +166,9 @@ void MainCharts::IniUILanguage() {
 }
 
 void MainCharts::ShowChartType() {
-  const QString& id = selected_;
+  // What the day chart shows, which the selection need not be: a selection made without a
+  // reload (a rebuilt grid selects its first tile) leaves the charts where they are.
+  const QString& id = daySubject_;
   lblChartType->setText(id.isEmpty() ? loads_.state().LangText(23) : QStringLiteral("ID:") + id);
   lblChartType->setStyleSheet(id.isEmpty() ? kTotalBadge : kSingleBadge);
   lblChartType->adjustSize();
@@ -176,8 +178,8 @@ void MainCharts::ShowChartType() {
 // --- loads ---
 
 void MainCharts::GetDayChart(const QDate& md) {
-  ShowChartType();
   daySubject_ = selected_;
+  ShowChartType();
   if (selected_.isEmpty())
     GetDayChart1(md);
   else
@@ -241,8 +243,8 @@ void MainCharts::AddDayChartNode1() {
   if (now.date() != CurDayChartDate) return;
   const SharedState& s = loads_.state();
   double value = 0;
-  if (!selected_.isEmpty()) {
-    const int slot = FindInverter(s, selected_);
+  if (!daySubject_.isEmpty()) {
+    const int slot = FindInverter(s, daySubject_);
     if (slot > 0) value = s.slot(slot).PowerFive;
   } else {
     for (int i = 1; i <= s.MaxInverterNum; ++i) value += s.slot(i).PowerFive;
@@ -258,8 +260,8 @@ void MainCharts::AddDayChartNode1() {
 void MainCharts::UpdateMonthChart1() {
   const SharedState& s = loads_.state();
   double value = s.PlantKwhDay;
-  if (!selected_.isEmpty()) {
-    const int slot = FindInverter(s, selected_);
+  if (!monthSubject_.isEmpty()) {
+    const int slot = FindInverter(s, monthSubject_);
     value = slot > 0 ? s.slot(slot).KwhDay : 0;
   }
   month.LiveUpdate(clock_.today().day(), value);

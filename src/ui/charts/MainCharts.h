@@ -70,7 +70,7 @@ class MainCharts : public QWidget, public ChartView {
   void OpenMeasurement(Measurement kind);
   // The grid's context menu of a tile with the five measurement entries.
   void ShowDetailMenu(const QPoint& globalPos);
-  // The mode badge: "Total" or "ID:" and the selected inverter.
+  // The mode badge: "Total" or "ID:" and the inverter the day chart shows.
   void ShowChartType();
   void IniUILanguage();
 
@@ -110,7 +110,8 @@ class MainCharts : public QWidget, public ChartView {
   QPointer<TMainChartForm> chartWindow_;
   std::array<QPointer<TMeasurementChartForm>, 5> measurements_;
   bool tabSignals_ = true;
-  // The inverter (empty: the plant) whose rows the day and the month chart show.
+  // The inverter (empty: the plant) whose rows the day and the month chart show; the live
+  // updates advance these, the badge names the day's.
   QString daySubject_;
   QString monthSubject_;
   QPoint dragFrom_;

@@ -1,5 +1,7 @@
 #include "ControlPanel.h"
 
+#include "core/TextTable.h"
+
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -41,16 +43,14 @@ QSlider* Bar(QWidget* parent, const char* name) {
 
 }  // namespace
 
-ControlPanel::ControlPanel(SharedState& state, SelectionState& selection, LinkControl& link,
-                           InverterCommands& commands, const Clock& clock, MessageUi& log,
+ControlPanel::ControlPanel(SharedState& state, SelectionState& selection,
+                           InverterCommands& commands, MessageUi& log,
                            std::function<void(int)> selectSlot,
                            std::function<void(int)> refreshTile, QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       state_(state),
       sel_(selection),
-      link_(link),
       commands_(commands),
-      clock_(clock),
       log_(log),
       selectSlot_(std::move(selectSlot)),
       refreshTile_(std::move(refreshTile)) {
@@ -166,14 +166,15 @@ void ControlPanel::IniUILanguage() {
   if (PowerTrackL) powerCaption(PowerTrackL->value());  // "Power Adj.:" in the new language
 }
 
-bool ControlPanel::InOperatingHours() const {
-  return state_.InOperatingHours(clock_.now().time().hour());
-}
-
 int ControlPanel::selectedSlot() const {
   bool ok = false;
   const int v = sel_.CurSelNum.toInt(&ok);
   return ok && v >= 1 && v <= state_.MaxInverterNum ? v : 0;
+}
+
+QString ControlPanel::selectedId() const {
+  const int v = selectedSlot();
+  return v ? state_.slot(v).InverterID : QString();
 }
 
 void ControlPanel::showNumber() {
@@ -227,11 +228,18 @@ void ControlPanel::btnClearNumClick() {
 }
 
 void ControlPanel::InverterSwitch(bool on) {
-  if (!link_.isConnected()) {
+  const CommandOutcome outcome = commands_.switchInverter(selectedId(), on);
+  // No number entered: nothing to switch, and nothing to say.
+  if (outcome == CommandOutcome::Queued || outcome == CommandOutcome::Invalid) return;
+  if (outcome == CommandOutcome::NotConnected)
     log_.ShowBox(state_.LangText(4), state_.LangText(167), BoxIcon::Warning);
-    return;
-  }
-  if (const int v = selectedSlot()) commands_.switchInverter(state_.slot(v).InverterID, on);
+  else
+    lblControlInfo->setText(notSent(1088, outcome));
+}
+
+QString ControlPanel::notSent(int sentence, CommandOutcome outcome) const {
+  return TextTable::fill(state_.LangText(sentence),
+                         {{QStringLiteral("r%"), CommandOutcomeText(outcome, state_)}});
 }
 
 void ControlPanel::powerCaption(int position) {
@@ -273,28 +281,23 @@ void ControlPanel::rememberLimit() {
   }
 }
 
-void ControlPanel::PowerBarReleased() {
+CommandOutcome ControlPanel::PowerBarReleased() {
   sel_.bPowerBarHeld = true;
   const int v = selectedSlot();
-  if (v == 0) return;
-  if (!link_.isConnected() || !InOperatingHours()) {
+  const CommandOutcome outcome = commands_.limitPower(selectedId(), PowerTrackL->value());
+  if (outcome == CommandOutcome::Queued) {
+    sel_.bPowerBarHeld = false;
+  } else if (v) {
     // Nothing goes out: the tile and the panel show the limit the inverter still has, and the
     // info line says why.
     if (limitSlot_ == v) {
       state_.slot(v).PowerTrack = limitHeld_;
       refreshTile_(v);
     }
-    lblControlInfo->setText(!link_.isConnected()
-                                ? QStringLiteral("功率限制未发送：系统未联机。")
-                                : QStringLiteral("功率限制未发送：不在运行时段内 (%1:00-%2:00)。")
-                                      .arg(state_.DayChartFrom)
-                                      .arg(state_.DayChartTo));
-    limitSlot_ = 0;
-    return;
+    lblControlInfo->setText(notSent(1087, outcome));
   }
-  commands_.limitPower(state_.slot(v).InverterID, PowerTrackL->value());
-  sel_.bPowerBarHeld = false;
   limitSlot_ = 0;
+  return outcome;
 }
 
 bool ControlPanel::KeyAdjust(int key) {
@@ -319,8 +322,11 @@ bool ControlPanel::KeyAdjust(int key) {
 
 void ControlPanel::KeyAdjustDone() {
   if (!sel_.bPowerKeyAdjust) return;
-  PowerBarReleased();
-  if (link_.isConnected() && InOperatingHours()) sel_.bPowerKeyAdjust = false;
+  // Refused for the link, the hours or the station, the adjustment stays pending: the bars stay
+  // where the keys put them until a limit goes out.
+  const CommandOutcome outcome = PowerBarReleased();
+  if (outcome == CommandOutcome::Queued || outcome == CommandOutcome::Invalid)
+    sel_.bPowerKeyAdjust = false;
 }
 
 bool ControlPanel::eventFilter(QObject* watched, QEvent* event) {
@@ -340,20 +346,28 @@ void ControlPanel::btnSendClick() {
   commands_.sendRaw(Edit1->text());
 }
 
+// The link has said why an ID was refused; its field gets the focus for a correction, and a
+// written ID's field for the next one.
 void ControlPanel::btnSetModemIDClick() {
-  if (commands_.setModemId(edtModemID1->text())) edtModemID1->setFocus();
+  const CommandOutcome outcome = commands_.setModemId(edtModemID1->text());
+  if (outcome == CommandOutcome::Invalid || outcome == CommandOutcome::Queued)
+    edtModemID1->setFocus();
 }
 
 void ControlPanel::btnSetInverterIDClick() {
-  if (commands_.setInverterId(edtInverterID->text())) edtInverterID->setFocus();
+  const CommandOutcome outcome = commands_.setInverterId(edtInverterID->text());
+  if (outcome == CommandOutcome::Invalid || outcome == CommandOutcome::Queued)
+    edtInverterID->setFocus();
 }
 
 void ControlPanel::btnInitializeClick() {
-  if (commands_.initializeInverter(edtInverterID->text())) edtInverterID->setFocus();
+  if (commands_.initializeInverter(edtInverterID->text()) == CommandOutcome::Invalid)
+    edtInverterID->setFocus();
 }
 
 void ControlPanel::btnGetChartDataClick() {
-  if (commands_.getChartData(edtInverterID->text())) edtInverterID->setFocus();
+  if (commands_.getChartData(edtInverterID->text()) == CommandOutcome::Invalid)
+    edtInverterID->setFocus();
 }
 
 }  // namespace qzm

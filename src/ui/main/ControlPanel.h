@@ -6,11 +6,9 @@
 
 #include "CaptionTable.h"
 #include "SelectionState.h"
-#include "core/Clock.h"
 #include "core/SharedState.h"
 #include "core/ui/MessageUi.h"
 #include "station/InverterCommands.h"
-#include "station/LinkControl.h"
 
 #include <QWidget>
 
@@ -29,23 +27,24 @@ class ControlPanel : public QWidget {
 
  public:
   // selectSlot selects a slot in the grid (0 clears the selection); refreshTile repaints one.
-  ControlPanel(SharedState& state, SelectionState& selection, LinkControl& link,
-               InverterCommands& commands, const Clock& clock, MessageUi& log,
-               std::function<void(int)> selectSlot, std::function<void(int)> refreshTile,
-               QWidget* parent = nullptr);
+  ControlPanel(SharedState& state, SelectionState& selection, InverterCommands& commands,
+               MessageUi& log, std::function<void(int)> selectSlot,
+               std::function<void(int)> refreshTile, QWidget* parent = nullptr);
 
   // Number pad, stepping and clearing.
   void NumClick(int digit);
   void btnNumPreViousClick() { step(-1); }
   void btnNumNextClick() { step(+1); }
   void btnClearNumClick();
-  // On and Off.
+  // On and Off. The station decides; the panel shows a refusal: not connected in the box the
+  // operator knows, any other reason on the info line.
   void InverterSwitch(bool on);
   // Power bars: positions, mouse down and up (the adjustment).
   void PowerTrackLChange(int position);
   void PowerTrackRChange(int position);
   void PowerBarPressed();
-  void PowerBarReleased();
+  // Asks the station for the limit the bars show; a refusal is said on the info line.
+  CommandOutcome PowerBarReleased();
   // Keyboard adjustment with Ctrl held: true for Right/Up/Left/Down handled.
   bool KeyAdjust(int key);
   // Ctrl released after a keyboard adjustment.
@@ -63,7 +62,6 @@ class ControlPanel : public QWidget {
   void btnSendClick();
 
   void IniUILanguage();
-  bool InOperatingHours() const;
 
   QLabel* pnlSelectNum = nullptr;
   std::array<QPushButton*, 10> btnNum{};
@@ -81,16 +79,17 @@ class ControlPanel : public QWidget {
  private:
   void step(int delta);
   void showNumber();
-  int selectedSlot() const;  // 0 unless CurSelNum names a slot 1..MaxInverterNum
+  int selectedSlot() const;    // 0 unless CurSelNum names a slot 1..MaxInverterNum
+  QString selectedId() const;  // its inverter, empty for none
+  // The info line's sentence (a text with r%) for a command the station did not queue.
+  QString notSent(int sentence, CommandOutcome outcome) const;
   void powerCaption(int position);
 
   void rememberLimit();
 
   SharedState& state_;
   SelectionState& sel_;
-  LinkControl& link_;
   InverterCommands& commands_;
-  const Clock& clock_;
   MessageUi& log_;
   std::function<void(int)> selectSlot_;
   std::function<void(int)> refreshTile_;

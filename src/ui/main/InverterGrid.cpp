@@ -12,14 +12,12 @@
 namespace qzm {
 
 InverterGrid::InverterGrid(SharedState& state, SelectionState& selection, LinkControl& link,
-                           InverterCommands& commands, const Clock& clock, PowerOf power,
-                           QWidget* parent)
+                           InverterCommands& commands, PowerOf power, QWidget* parent)
     : QAbstractScrollArea(parent),
       state_(state),
       sel_(selection),
       link_(link),
       commands_(commands),
-      clock_(clock),
       power_(std::move(power)) {
   setObjectName(QStringLiteral("DetailList"));
   setFrameShape(QFrame::NoFrame);
@@ -247,10 +245,6 @@ void InverterGrid::mousePressEvent(QMouseEvent* event) {
   selectCell(curMouseCol, curMouseRow);
 }
 
-bool InverterGrid::inOperatingHours() const {
-  return state_.InOperatingHours(clock_.now().time().hour());
-}
-
 void InverterGrid::mouseReleaseEvent(QMouseEvent* event) {
   if (!pressed_ || event->button() != Qt::LeftButton) return;
   pressed_ = false;
@@ -265,8 +259,9 @@ void InverterGrid::mouseReleaseEvent(QMouseEvent* event) {
   sel_.CurSelMIID = id;
   emit selectionInfoNeeded();
   emit chartSubjectChanged();
-  // Ask the clicked inverter for its status at once.
-  if (inOperatingHours() && link_.isConnected()) commands_.requestStatus(id);
+  // Ask the clicked inverter for its status at once; the station knows when it may, and a
+  // click it refuses has still selected the tile.
+  commands_.requestStatus(id);
 }
 
 void InverterGrid::mouseDoubleClickEvent(QMouseEvent* event) {

@@ -5,7 +5,6 @@
 
 #include "SelectionState.h"
 #include "core/CalibratedPower.h"
-#include "core/Clock.h"
 #include "core/SharedState.h"
 #include "station/InverterCommands.h"
 #include "station/LinkControl.h"
@@ -19,8 +18,7 @@ class InverterGrid : public QAbstractScrollArea {
 
  public:
   InverterGrid(SharedState& state, SelectionState& selection, LinkControl& link,
-               InverterCommands& commands, const Clock& clock, PowerOf power,
-               QWidget* parent = nullptr);
+               InverterCommands& commands, PowerOf power, QWidget* parent = nullptr);
 
   int GridCellWidth = 75;
   int GridCellHeight = 125;
@@ -87,13 +85,11 @@ class InverterGrid : public QAbstractScrollArea {
  private:
   void updateScrollRange();
   void selectCell(int col, int row);
-  bool inOperatingHours() const;
 
   SharedState& state_;
   SelectionState& sel_;
   LinkControl& link_;
   InverterCommands& commands_;
-  const Clock& clock_;
   PowerOf power_;
   int colCount_ = 0;  // C; 0 while the grid is empty
   int rowCount_ = 0;  // R

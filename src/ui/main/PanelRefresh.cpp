@@ -3,13 +3,11 @@
 #include "CoalescedRefresh.h"
 #include "FaultList.h"
 #include "StatusPanels.h"
-#include "ui/charts/MainCharts.h"
 
 namespace qzm {
 
-PanelRefresh::PanelRefresh(StatusPanels& panels, MainCharts& charts, FaultListPanel& faults,
-                           QObject* parent)
-    : QObject(parent), panels_(panels), charts_(charts), faults_(faults) {
+PanelRefresh::PanelRefresh(StatusPanels& panels, FaultListPanel& faults, QObject* parent)
+    : QObject(parent), panels_(panels), faults_(faults) {
   due_ = new CoalescedRefresh([this](int parts) { runDue(parts); }, kDelayMs, this);
 }
 
@@ -32,7 +30,6 @@ void PanelRefresh::ShowSummary() {
 
 void PanelRefresh::ShowSelection() {
   panels_.GetDetailListSelectionInfo();
-  charts_.ShowChartType();
   due_->Done(kSelection | kSummary);
 }
 

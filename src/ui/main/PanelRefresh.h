@@ -1,7 +1,8 @@
 #pragma once
 // When the panels around the grid are refreshed: a click or the first show refreshes them at
-// once; the link's stream of answers only asks, and the status panels, the chart badge and
-// the fault list follow within kDelayMs, once for all the answers in between.
+// once; the link's stream of answers only asks, and the status panels and the fault list
+// follow within kDelayMs, once for all the answers in between. (The chart badge is the
+// charts': it names what they show, not the selection.)
 
 #include <QObject>
 
@@ -9,7 +10,6 @@ namespace qzm {
 
 class CoalescedRefresh;
 class FaultListPanel;
-class MainCharts;
 class StatusPanels;
 
 class PanelRefresh : public QObject {
@@ -18,8 +18,7 @@ class PanelRefresh : public QObject {
  public:
   static constexpr int kDelayMs = 200;
 
-  PanelRefresh(StatusPanels& panels, MainCharts& charts, FaultListPanel& faults,
-               QObject* parent = nullptr);
+  PanelRefresh(StatusPanels& panels, FaultListPanel& faults, QObject* parent = nullptr);
 
   // Asked for by the link: done within kDelayMs.
   void RequestSummary();
@@ -27,7 +26,7 @@ class PanelRefresh : public QObject {
   void RequestFaults();
   // Done now; a refresh asked for before is no longer due.
   void ShowSummary();
-  // The selected inverter's block (and the chart badge) ends with the plant summary.
+  // The selected inverter's block ends with the plant summary.
   void ShowSelection();
   void ShowFaults();
 
@@ -36,7 +35,6 @@ class PanelRefresh : public QObject {
   void runDue(int parts);
 
   StatusPanels& panels_;
-  MainCharts& charts_;
   FaultListPanel& faults_;
   CoalescedRefresh* due_ = nullptr;
 };

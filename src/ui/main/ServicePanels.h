@@ -27,9 +27,8 @@ class ServicePanels : public QObject, public ControlView {
   };
 
   // mainWindow owns the panels and the captions the gestures watch.
-  ServicePanels(SharedState& state, SelectionState& selection, LinkControl& link,
-                InverterCommands& commands, DebugTools& debugTools, const Clock& clock,
-                MessageUi& log, QWidget* mainWindow, Hooks hooks);
+  ServicePanels(SharedState& state, SelectionState& selection, InverterCommands& commands,
+                DebugTools& debugTools, MessageUi& log, QWidget* mainWindow, Hooks hooks);
 
   // The effect of a Ctrl + right-button click on the named caption; false for other names.
   bool Gesture(const QString& captionName);

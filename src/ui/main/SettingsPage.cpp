@@ -287,66 +287,81 @@ bool SettingsPage::warn(int captionText, int text, QWidget* focus) {
   return false;
 }
 
-static bool validPort(const QString& text) {
-  if (!IsNumber(1, text)) return false;
-  const int port = text.toInt();
-  return port >= 1025 && port <= 65535;
+QWidget* SettingsPage::fieldOf(SettingsField field) const {
+  switch (field) {
+    case SettingsField::CompanyName:
+      return edtCompanyName;
+    case SettingsField::SysTitle:
+      return edtSystemTitle;
+    case SettingsField::SellPowerPrice:
+      return edtSellPrice;
+    case SettingsField::DayChartFrom:
+      return cmbAM;
+    case SettingsField::DayChartTo:
+      return cmbPM;
+    case SettingsField::Protocol:
+      return cmbProtocol;
+    case SettingsField::ModemPort:
+      return cmbPortList;
+    case SettingsField::HostIP:
+      return edtHostIP;
+    case SettingsField::HostPort:
+      return edtHostPort;
+    case SettingsField::LocalHostPort:
+      return edtLocalHostPort;
+    case SettingsField::None:
+      break;
+  }
+  return nullptr;
 }
+
+namespace {
+
+// A number field that holds no number is read as -1, which the settings check refuses.
+constexpr int kNoNumber = -1;
+
+int PortIn(const QString& text) {
+  return IsNumber(1, text) ? text.toInt() : kNoNumber;
+}
+
+}  // namespace
 
 void SettingsPage::btnSaveTitleClick() {
   const int kWarning = 5, kError = 415;
+  // Only the fields of the chosen protocol are read; the hidden ones keep what is stored.
   SettingsForm f = StoredSettings(state_);
+  SettingsGaps gaps;
   f.CompanyName = edtCompanyName->text().trimmed();
   f.SysTitle = edtSystemTitle->text().trimmed();
   const QString price = edtSellPrice->text().trimmed();
-  if (f.CompanyName.isEmpty()) return void(warn(kWarning, 240, edtCompanyName));
-  if (f.SysTitle.isEmpty()) return void(warn(kWarning, 248, edtSystemTitle));
-  if (price.isEmpty()) return void(warn(kWarning, 335, edtSellPrice));
-  bool priceOk = IsNumber(2, price);
+  gaps.sellPrice = price.isEmpty();
+  bool priceOk = false;
   f.SellPowerPrice = DecTextToFixed4(price, &priceOk);
-  // A price the settings row cannot hold would be stored as something else.
-  // A selling price is never below nothing: a negative one would show income as a loss.
-  if (!priceOk || !IsNumber(2, price) || f.SellPowerPrice < 0 || f.SellPowerPrice > kMaxSellPrice)
-    return void(warn(kWarning, 337, edtSellPrice));
-  if (cmbAM->currentText().trimmed().isEmpty()) return void(warn(kWarning, 372, cmbAM));
-  if (cmbPM->currentText().trimmed().isEmpty()) return void(warn(kWarning, 373, cmbPM));
-  if (cmbAM->currentText().toInt() >= cmbPM->currentText().toInt())
-    return void(warn(kWarning, 374, cmbAM));
-  f.Protocol = cmbProtocol->currentIndex();
-  if (cmbProtocol->currentText().trimmed().isEmpty()) return void(warn(kError, 424, cmbProtocol));
-
-  // Only the fields of the chosen protocol are read; the hidden ones keep what is stored.
-  const auto missing = [&](QLineEdit* e, int text) {
-    if (!e->text().trimmed().isEmpty()) return false;
-    e->setText(QStringLiteral("9982"));
-    warn(kError, text, e);
-    return true;
-  };
-  const auto port = [&](QLineEdit* e, int text, int* value) {
-    if (!validPort(e->text().trimmed())) return warn(kWarning, text, e);
-    *value = e->text().trimmed().toInt();
-    return true;
-  };
-  const bool usesHost = f.Protocol != ProtoSerial;
-  const bool usesHostPort = f.Protocol == ProtoUdp || f.Protocol == ProtoTcpClient;
-  const bool usesLocal = f.Protocol == ProtoUdp || f.Protocol == ProtoTcpServer;
-  if (f.Protocol == ProtoSerial) {
-    if (cmbPortList->currentIndex() < 0 || cmbPortList->currentText().trimmed().isEmpty())
-      return void(warn(kError, 425, cmbPortList));
-    f.ModemPort = cmbPortList->currentText().trimmed();
-  }
-  if (usesHost) {
-    if (edtHostIP->text().trimmed().isEmpty()) return void(warn(kError, 426, edtHostIP));
-    if (!IsValidHost(edtHostIP->text().trimmed())) return void(warn(kError, 416, edtHostIP));
-    if (usesHostPort && missing(edtHostPort, 427)) return;
-  }
-  if (usesLocal && missing(edtLocalHostPort, f.Protocol == ProtoUdp ? 428 : 421)) return;
-  if (usesHost) f.HostIP = edtHostIP->text().trimmed();
-  if (usesHostPort && !port(edtHostPort, 422, &f.HostPort)) return;
-  if (usesLocal && !port(edtLocalHostPort, 423, &f.LocalHostPort)) return;
-
+  if (!priceOk || !IsNumber(2, price)) f.SellPowerPrice = kNoNumber;
   f.DayChartFrom = cmbAM->currentIndex() + 1;
   f.DayChartTo = cmbPM->currentIndex() + 1;
+  f.Protocol = cmbProtocol->currentIndex();
+  if (f.Protocol == ProtoSerial)
+    f.ModemPort =
+        cmbPortList->currentIndex() < 0 ? QString() : cmbPortList->currentText().trimmed();
+  if (f.Protocol != ProtoSerial) f.HostIP = edtHostIP->text().trimmed();
+  if (f.Protocol == ProtoUdp || f.Protocol == ProtoTcpClient) {
+    gaps.hostPort = edtHostPort->text().trimmed().isEmpty();
+    f.HostPort = PortIn(edtHostPort->text().trimmed());
+  }
+  if (f.Protocol == ProtoUdp || f.Protocol == ProtoTcpServer) {
+    gaps.localHostPort = edtLocalHostPort->text().trimmed().isEmpty();
+    f.LocalHostPort = PortIn(edtLocalHostPort->text().trimmed());
+  }
+  const SettingsProblem problem = CheckSettings(f, gaps);
+  if (!problem.valid()) {
+    // A port left empty gets the usual one, for the operator to keep or change.
+    if ((problem.field == SettingsField::HostPort && gaps.hostPort) ||
+        (problem.field == SettingsField::LocalHostPort && gaps.localHostPort))
+      static_cast<QLineEdit*>(fieldOf(problem.field))->setText(QStringLiteral("9982"));
+    return void(warn(problem.caption, problem.text, fieldOf(problem.field)));
+  }
+
   // "System" is resolved now, so the captions change at once and the row stores the language.
   if (cmbLanguage->currentIndex() == 0)
     cmbLanguage->setCurrentIndex(ResolveLanguage(UserLanguageID()));
@@ -356,6 +371,8 @@ void SettingsPage::btnSaveTitleClick() {
   f.CloseToTray = CheckBox2->isChecked();
 
   const SettingsSaveResult saved = setup_.saveSettings(f);
+  if (!saved.problem.valid())
+    return void(warn(saved.problem.caption, saved.problem.text, fieldOf(saved.problem.field)));
   if (!saved.saved) {
     ui_.AddStatusLog(saved.error, LogColour::Red);
     ui_.ShowBox(state_.LangText(kError), saved.error, BoxIcon::Error);

@@ -1,12 +1,13 @@
 #pragma once
 // The settings fields of the setup page: company and title, selling price, operating
 // window, language, tray options, patrol after connecting, and the transport with its port
-// or addresses. SetMainForm shows the settings; btnSaveTitleClick validates, stores and
-// applies them.
+// or addresses. SetMainForm shows the settings; btnSaveTitleClick reads them into a form,
+// names what the station's settings check refuses, and has the station store and apply it.
 
 #include "CaptionTable.h"
 #include "core/SharedState.h"
 #include "core/ui/MessageUi.h"
+#include "station/SettingsCheck.h"
 #include "station/SetupActions.h"
 
 #include <QWidget>
@@ -60,6 +61,8 @@ class SettingsPage : public QWidget {
 
  private:
   bool warn(int captionText, int text, QWidget* focus);
+  // The field that shows a setting, for the focus after a refusal.
+  QWidget* fieldOf(SettingsField field) const;
   bool mirrored() const;
   QLabel* caption(const char* name, QWidget* buddy = nullptr);
   // The fields of every group start at one x, whatever the captions' lengths in the language.

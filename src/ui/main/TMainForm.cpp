@@ -86,8 +86,7 @@ TMainForm::TMainForm(SharedState& state, const StationConfig& config, StationAct
   // Home page: tiles on the left, panels, faults and the status log on the right.
   auto* home = new QWidget;
   home->setStyleSheet(DarkPanelSheet(QStringLiteral("* { background: rgb(128,128,128); }")));
-  DetailList =
-      new InverterGrid(state_, selection_, actions_.link, actions_.commands, clock_, power, home);
+  DetailList = new InverterGrid(state_, selection_, actions_.link, actions_.commands, power, home);
   lblFirstRun = new FirstRunNotice(state_, home);
   panels = new StatusPanels(state_, selection_, power, home);
   panels->CurrencySymbol = QLocale::system().currencySymbol();
@@ -174,7 +173,7 @@ TMainForm::TMainForm(SharedState& state, const StationConfig& config, StationAct
   for (QTabWidget* pages : findChildren<QTabWidget*>())
     connect(pages, &QTabWidget::tabBarClicked, this, &TMainForm::tabStripClicked);
 
-  panelRefresh_ = new PanelRefresh(*panels, *charts, *faults, this);
+  panelRefresh_ = new PanelRefresh(*panels, *faults, this);
   // A click is answered at once; only the link's stream of answers is coalesced.
   connect(DetailList, &InverterGrid::selectionInfoNeeded, panelRefresh_,
           &PanelRefresh::ShowSelection);
@@ -195,11 +194,15 @@ TMainForm::TMainForm(SharedState& state, const StationConfig& config, StationAct
 
   // The control and debug panels: floating, hidden until a gesture opens them.
   ServicePanels::Hooks hooks;
-  hooks.selectSlot = [this](int slot) { DetailList->SetListSelect(slot); };
+  // A slot chosen on the control panel is a selection like a tile click's: the charts follow.
+  hooks.selectSlot = [this](int slot) {
+    DetailList->SetListSelect(slot);
+    charts->FollowSelection();
+  };
   hooks.refreshTile = [this](int slot) { DetailList->RefreshSingle(slot); };
   hooks.settingsPageActive = [this] { return MainPageFrame->currentIndex() == kSetupPage; };
-  servicePanels = new ServicePanels(state_, selection_, actions_.link, actions_.commands,
-                                    actions_.debug, clock_, *this, this, hooks);
+  servicePanels =
+      new ServicePanels(state_, selection_, actions_.commands, actions_.debug, *this, this, hooks);
   servicePanels->SetModemIdField(inverterList->edtModemID);
   connect(panels, &StatusPanels::powerBarsMoved, servicePanels->control, &ControlPanel::MoveBars);
   connect(panels, &StatusPanels::selectionCaption, servicePanels->control,

@@ -1,6 +1,7 @@
 // What the station does, on a real installation against the simulator: the one start-up that
 // the window and the headless station share, the settings and inverter-list saves with their
-// reconnect decisions, and the Wi-Fi module search of a station without a settings page.
+// reconnect decisions and the settings check, what an operator's command needs before it is
+// queued, and the Wi-Fi module search of a station without a settings page.
 
 #include "Installation.h"
 #include "PlantConfig.h"
@@ -8,6 +9,7 @@
 #include "app/HeadlessUi.h"
 #include "core/Calibration.h"
 #include "link/FrameCodec.h"
+#include "link/CommandQueues.h"
 #include "station/Station.h"
 #include "storage/EmbeddedEngine.h"
 #include "storage/InstallationPaths.h"
@@ -75,10 +77,17 @@ class StationTest : public ::testing::Test {
   quint16 localPort = 0;
 };
 
+StationConfig ConfigOf(const QString& home, bool viewer) {
+  StationConfig config = ReadStationConfig(home);
+  config.installation.Viewer = viewer;
+  return config;
+}
+
 // The headless station on the installation: its printed lines without time and level.
 struct Headless {
-  explicit Headless(const QString& home, const std::function<void(Station&)>& beforeBuild = {})
-      : config(ReadStationConfig(home)) {
+  explicit Headless(const QString& home, bool viewer = false,
+                    const std::function<void(Station&)>& beforeBuild = {})
+      : config(ConfigOf(home, viewer)) {
     clock.set(kNoon);
     EXPECT_TRUE(calibration.LoadCalibration(config.installation.HomeDir));
     if (beforeBuild) beforeBuild(station);
@@ -210,6 +219,120 @@ TEST_F(StationTest, SettingsSaveDecidesTheReconnect) {
   EXPECT_FALSE(saved.confirm);
   EXPECT_FALSE(h.station.isConnected());
   EXPECT_EQ(h.state.HostPort, form.HostPort);
+}
+
+// A form the settings check refuses is not written, whoever hands it in: the result names the
+// problem as the settings page would, memory and the settings row keep what they had.
+TEST_F(StationTest, SettingsSaveRefusesAFormTheCheckRefuses) {
+  Configure();
+  Headless h(home);
+  ASSERT_TRUE(h.headless.Start());
+  const auto storedPort = [&] {
+    return QueryRows(h.config.installation.SysDBFileName,
+                     QStringLiteral("SELECT HOSTPORT FROM SYSTEMINFO"))
+        .at(0)
+        .at(0)
+        .toInt();
+  };
+  const int before = h.state.HostPort;
+  SettingsForm form = StoredSettings(h.state);
+  form.HostPort = 80;
+  const SettingsSaveResult saved = h.station.saveSettings(form);
+  EXPECT_FALSE(saved.saved);
+  EXPECT_EQ(saved.problem.field, SettingsField::HostPort);
+  EXPECT_EQ(saved.problem.text, 422);
+  EXPECT_EQ(saved.error, h.state.LangText(422));
+  EXPECT_EQ(h.state.HostPort, before);
+  EXPECT_EQ(storedPort(), before);
+}
+
+// What a command needs, decided by the station for every front end: the table runs the
+// operator's three commands through a connected station at different hours, then through the
+// same station disconnected, and through a viewer of the installation. Only a command that
+// may go reaches the link's manual queue (a switch and a limit with their status read).
+TEST_F(StationTest, CommandsGoOnlyWhenTheStationMaySendThem) {
+  Configure([](PlantConfig& p) {
+    p.DayChartFrom = 6;
+    p.DayChartTo = 20;
+  });
+  const auto sim = StartSim();
+  using K = CommandKind;
+  using O = CommandOutcome;
+  struct Case {
+    const char* name;
+    int hour;
+    K kind;
+    const char* id;
+    int percent;
+    O outcome;
+  };
+  const auto ask = [](Station& station, const Case& c) {
+    switch (c.kind) {
+      case K::Status:
+        return station.requestStatus(QString::fromLatin1(c.id));
+      case K::Switch:
+        return station.switchInverter(QString::fromLatin1(c.id), true);
+      case K::Limit:
+        return station.limitPower(QString::fromLatin1(c.id), c.percent);
+    }
+    return O::Refused;
+  };
+  const auto run = [&](Headless& h, const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      h.clock.set(QDateTime(kNoon.date(), QTime(c.hour, 0)));
+      h.station.link().Context().queues.Clear();
+      EXPECT_EQ(ask(h.station, c), c.outcome);
+      const int queued = c.outcome != O::Queued ? 0 : c.kind == K::Status ? 1 : 2;
+      EXPECT_EQ(h.station.link().Queues().Count(QueueId::Manual), queued);
+    }
+    h.clock.set(kNoon);
+  };
+
+  {
+    Headless h(home);
+    ASSERT_TRUE(h.headless.Start());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return h.station.isConnected(); }, 5000));
+    run(h, {
+               {"status in the hours", 12, K::Status, "2001", 0, O::Queued},
+               {"status in the first hour", 6, K::Status, "4A02", 0, O::Queued},
+               {"status at the end hour", 20, K::Status, "2001", 0, O::OutsideHours},
+               {"status before the start", 5, K::Status, "2001", 0, O::OutsideHours},
+               {"status of an inverter not listed", 12, K::Status, "BEEF", 0, O::Invalid},
+               {"status of no inverter", 12, K::Status, "", 0, O::Invalid},
+               {"switch in the hours", 12, K::Switch, "4A02", 0, O::Queued},
+               {"switch at night", 23, K::Switch, "4A02", 0, O::Queued},
+               {"switch of an inverter not listed", 23, K::Switch, "BEEF", 0, O::Invalid},
+               {"limit 50 %", 12, K::Limit, "2001", 50, O::Queued},
+               {"limit 0 %", 12, K::Limit, "2001", 0, O::Queued},
+               {"limit 100 %", 12, K::Limit, "2001", 100, O::Queued},
+               {"limit 101 %", 12, K::Limit, "2001", 101, O::Invalid},
+               {"limit -1 %", 12, K::Limit, "2001", -1, O::Invalid},
+               {"limit at the end hour", 20, K::Limit, "2001", 50, O::OutsideHours},
+               {"limit of an inverter not listed", 12, K::Limit, "BEEF", 50, O::Invalid},
+           });
+    // The identity operations are refused by the link, which says why itself.
+    EXPECT_EQ(h.station.setInverterId(QStringLiteral("12G4")), O::Invalid);
+    EXPECT_EQ(h.station.getChartData(QString()), O::Invalid);
+    h.station.link().Context().queues.Clear();
+    EXPECT_EQ(h.station.getInverterId(), O::Queued);
+    h.station.disconnect();
+    ASSERT_FALSE(h.station.isConnected());
+    EXPECT_EQ(h.station.getModemId(), O::NotConnected);
+    run(h, {
+               {"status disconnected", 12, K::Status, "2001", 0, O::NotConnected},
+               {"switch disconnected", 12, K::Switch, "2001", 0, O::NotConnected},
+               {"limit disconnected", 12, K::Limit, "2001", 50, O::NotConnected},
+               {"disconnected comes first", 23, K::Limit, "BEEF", 500, O::NotConnected},
+           });
+  }
+  Headless viewer(home, true);
+  ASSERT_TRUE(viewer.headless.Start());
+  run(viewer, {
+                  {"a viewer reads no status", 12, K::Status, "2001", 0, O::Refused},
+                  {"a viewer switches nothing", 12, K::Switch, "2001", 0, O::Refused},
+                  {"a viewer limits nothing", 12, K::Limit, "2001", 50, O::Refused},
+              });
 }
 
 // A new list drops the link, is stored and connects again; a list the database refuses leaves
@@ -429,8 +552,7 @@ TEST_F(StationTest, TheLoadsWarningsAreShownOnceAndTheStartGoesOn) {
 TEST_F(StationTest, AModuleSearchThatCannotBeginIsSaidInABox) {
   QUdpSocket holder;
   ASSERT_TRUE(holder.bind(QHostAddress::AnyIPv4, 0));
-  Headless h(home,
-             [&](Station& s) { s.UseDiscoveryPorts(holder.localPort(), holder.localPort()); });
+  Headless h(home, false, [&](Station& s) { s.UseDiscoveryPorts(holder.localPort(), holder.localPort()); });
   ASSERT_TRUE(h.headless.Start());
   h.problems.clear();
   h.station.searchModule();
