@@ -35,6 +35,7 @@ constexpr int kRecordingsPerDay = 170;
 bool FillDays(const QString& home, int days) {
   SharedState state;
   SilentScreen ui;
+  QuietDialogs dialogs;
   TDM dm(state, ReadInstallation(home), ui);
   dm.SetupDetailCon(dm.OpenYearFile(2026));
   if (!dm.ConnectDetail(true)) return false;
@@ -86,13 +87,14 @@ struct Charts {
     dm->SetupDetailCon(dm->OpenYearFile(2026));
     reads = std::make_unique<HistoryReads>(state, *dm);
     charts = std::make_unique<MainCharts>(
-        state, clock, ui, [this] { return reads.get(); }, selected);
+        state, clock, ui, dialogs, [this] { return reads.get(); }, selected);
     charts->resize(900, 300);
   }
   Clock clock;
   SharedState state;
   QString selected;  // the charts' subject: empty for the plant
   SilentScreen ui;
+  QuietDialogs dialogs;
   std::unique_ptr<TDM> dm;
   std::unique_ptr<HistoryReads> reads;
   std::unique_ptr<MainCharts> charts;
@@ -111,6 +113,7 @@ void ChartLoad(benchmark::State& bm) {
   const auto load = static_cast<Load>(bm.range(0));
   c.selected = load == DayTotal || load == MonthTotal ? QString() : QStringLiteral("2500");
   TMeasurementChartForm window(FamilyOf(qzm::Measurement::DcVoltage), c.state, c.clock, c.ui,
+                               c.dialogs,
                                [&c] { return c.reads.get(); });
   // Measured warm, as on a running station: one untimed load first.
   c.charts->GetDayChart2(kDay.addDays(-1));

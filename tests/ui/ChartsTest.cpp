@@ -75,7 +75,7 @@ class ChartsTest : public ::testing::Test {
     reads = std::make_unique<HistoryReads>(state, *dm);
     actions.source = reads.get();
     charts = std::make_unique<MainCharts>(
-        state, clock, ui, [this] { return actions.history(); }, selected);
+        state, clock, ui, ui, [this] { return actions.history(); }, selected);
     charts->resize(900, 300);
   }
   void TearDown() override {

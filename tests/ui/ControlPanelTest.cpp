@@ -51,7 +51,7 @@ class ControlPanelTest : public ::testing::Test {
     };
     hooks.refreshTile = [this](int v) { repainted << v; };
     hooks.settingsPageActive = [this] { return settingsActive; };
-    service = new ServicePanels(state, selection, actions, actions, ui, &main, hooks);
+    service = new ServicePanels(state, selection, actions, actions, ui, ui, &main, hooks);
     cp = service->control;
     QObject::connect(panels, &StatusPanels::powerBarsMoved, cp, &ControlPanel::MoveBars);
     QObject::connect(panels, &StatusPanels::selectionCaption, cp,

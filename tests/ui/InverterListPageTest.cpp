@@ -34,7 +34,7 @@ class InverterListTest : public ::testing::Test {
 
   ListActions actions;
   RecordingUi ui;
-  InverterListPage page{state, actions, actions, ui};
+  InverterListPage page{state, actions, actions, ui, ui};
 };
 
 TEST_F(InverterListTest, ValidIdIsUpperCasedWithModelAndPatrol) {

@@ -52,7 +52,7 @@ class SettingsTest : public ::testing::Test {
   SharedState state;
   FakeSetupActions actions;
   RecordingUi ui;
-  SettingsPage page{state, actions, ui};
+  SettingsPage page{state, actions, ui, ui};
 };
 
 TEST_F(SettingsTest, InvalidFieldsAreRefusedWithTheirMessage) {

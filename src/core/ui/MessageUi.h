@@ -2,8 +2,6 @@
 // The logs: what every layer may say to the operator. Boxes and questions are the station's
 // (station/Dialogs).
 
-#include "core/ui/BoxIcon.h"
-
 #include <QString>
 
 namespace qzm {
@@ -26,12 +24,6 @@ class MessageUi {
                            bool replaceLast = false) = 0;
   virtual void ClearGroupLog() = 0;
   virtual void ShowGroupConnected(bool connected) = 0;
-
-  // Left for the connection's lifecycle (link/ConnectionLifecycle) until it reports its
-  // failures and its question to the station, and for the window's widgets, whose boxes the
-  // window shows; nothing else below the station calls them.
-  virtual void ShowBox(const QString& caption, const QString& text, BoxIcon icon) = 0;
-  virtual bool AskYesNo(const QString& caption, const QString& text, bool defaultYes = false) = 0;
 
   virtual void SetBusyCursor(bool busy) = 0;
 };

@@ -23,8 +23,6 @@ class SilentScreen : public MessageUi,
   void AddGroupLog(const QString&, LogColour, bool) override {}
   void ClearGroupLog() override {}
   void ShowGroupConnected(bool) override {}
-  void ShowBox(const QString&, const QString&, BoxIcon) override {}
-  bool AskYesNo(const QString&, const QString&, bool defaultYes) override { return defaultYes; }
   void SetBusyCursor(bool) override {}
 
   void RefreshSingle(int) override {}

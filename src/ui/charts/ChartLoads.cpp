@@ -12,7 +12,7 @@ double RatedPowerOf(const QString& id) {
 bool ChartLoads::Outcome(ReadOutcome outcome, const HistorySource& source) {
   // A chart that could not be read is never left silently empty.
   if (outcome == ReadOutcome::Failed)
-    ui_.ShowBox(
+    dialogs_.ShowBox(
         state_.LangText(4),
         TextTable::fill(state_.LangText(1010), {{QStringLiteral("e%"), source.ReadError()}}),
         BoxIcon::Error);

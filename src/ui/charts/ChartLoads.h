@@ -6,6 +6,7 @@
 #include "core/SharedState.h"
 #include "core/charts/HistorySource.h"
 #include "core/ui/MessageUi.h"
+#include "station/Dialogs.h"
 
 #include <functional>
 
@@ -18,8 +19,8 @@ double RatedPowerOf(const QString& id);
 
 class ChartLoads {
  public:
-  ChartLoads(SharedState& state, MessageUi& ui, HistoryAccess history)
-      : state_(state), ui_(ui), history_(std::move(history)) {}
+  ChartLoads(SharedState& state, MessageUi& ui, Dialogs& dialogs, HistoryAccess history)
+      : state_(state), ui_(ui), dialogs_(dialogs), history_(std::move(history)) {}
 
   // False when nothing could be read (a missing year file or a failed read has been shown).
   bool Day(const QDate& day, const QString& id, Measurement column, std::vector<TimedValue>* rows);
@@ -27,12 +28,14 @@ class ChartLoads {
 
   SharedState& state() { return state_; }
   MessageUi& ui() { return ui_; }
+  Dialogs& dialogs() { return dialogs_; }
 
  private:
   bool Outcome(ReadOutcome outcome, const HistorySource& source);
 
   SharedState& state_;
   MessageUi& ui_;
+  Dialogs& dialogs_;
   HistoryAccess history_;
 };
 

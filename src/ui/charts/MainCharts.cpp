@@ -29,13 +29,14 @@ const QString kSingleBadge = QStringLiteral(
 
 }  // namespace
 
-MainCharts::MainCharts(SharedState& state, const Clock& clock, MessageUi& ui, HistoryAccess history,
+MainCharts::MainCharts(SharedState& state, const Clock& clock, MessageUi& ui, Dialogs& dialogs,
+             HistoryAccess history,
                        const QString& selectedId, QWidget* parent)
     : QWidget(parent),
       clock_(clock),
       history_(std::move(history)),
       selected_(selectedId),
-      loads_(state, ui, history_) {
+      loads_(state, ui, dialogs, history_) {
   setObjectName(QStringLiteral("MainCharts"));
   setStyleSheet(QStringLiteral("background: rgb(42,42,42); color: rgb(220,220,220);"));
   ChartDay = new DayChartView(this);
@@ -329,7 +330,8 @@ void MainCharts::SettingsSaved() {
 
 void MainCharts::OpenChartWindow() {
   if (!chartWindow_) {
-    chartWindow_ = new TMainChartForm(loads_.state(), clock_, loads_.ui(), history_, selected_);
+    chartWindow_ = new TMainChartForm(loads_.state(), clock_, loads_.ui(), loads_.dialogs(), history_,
+                                      selected_);
   }
   bringWindowUpToDate();
 }
@@ -356,7 +358,8 @@ void MainCharts::OpenMeasurement(Measurement kind) {
   auto& window = measurements_[static_cast<std::size_t>(kind)];
   if (!window) {
     window =
-        new TMeasurementChartForm(FamilyOf(kind), loads_.state(), clock_, loads_.ui(), history_);
+        new TMeasurementChartForm(FamilyOf(kind), loads_.state(), clock_, loads_.ui(),
+                                  loads_.dialogs(), history_);
     window->rMID = id;
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
       const QRect work = screen->availableGeometry();

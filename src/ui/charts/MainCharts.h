@@ -34,7 +34,8 @@ class MainCharts : public QWidget, public ChartView {
 
  public:
   // selectedId is the window's selected inverter (empty: the plant), the charts' subject.
-  MainCharts(SharedState& state, const Clock& clock, MessageUi& ui, HistoryAccess history,
+  MainCharts(SharedState& state, const Clock& clock, MessageUi& ui, Dialogs& dialogs,
+             HistoryAccess history,
              const QString& selectedId, QWidget* parent = nullptr);
   ~MainCharts() override;
 

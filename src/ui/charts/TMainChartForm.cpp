@@ -36,13 +36,13 @@ QMenu* YearMenu(QWidget* parent, const std::function<void(int)>& chosen) {
   return menu;
 }
 
-TMainChartForm::TMainChartForm(SharedState& state, const Clock& clock, MessageUi& ui,
+TMainChartForm::TMainChartForm(SharedState& state, const Clock& clock, MessageUi& ui, Dialogs& dialogs,
                                HistoryAccess history, const QString& selectedId, QWidget* parent)
     : BorderlessWindow(FrameLook{}, parent),
       state_(state),
       clock_(clock),
       selected_(selectedId),
-      loads_(state, ui, std::move(history)) {
+      loads_(state, ui, dialogs, std::move(history)) {
   setObjectName(QStringLiteral("MainChartForm"));
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowFlag(Qt::WindowStaysOnTopHint);

@@ -28,7 +28,7 @@ class TMainChartForm : public BorderlessWindow, public ChartWindowTools {
 
  public:
   // selectedId is the main window's selected inverter (empty: the plant).
-  TMainChartForm(SharedState& state, const Clock& clock, MessageUi& ui, HistoryAccess history,
+  TMainChartForm(SharedState& state, const Clock& clock, MessageUi& ui, Dialogs& dialogs, HistoryAccess history,
                  const QString& selectedId, QWidget* parent = nullptr);
 
   // The main window's ways of bringing this window up to date.

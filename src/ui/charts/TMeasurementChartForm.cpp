@@ -30,13 +30,13 @@ QTableWidgetItem* Cell(const QString& text, Qt::Alignment align) {
 }  // namespace
 
 TMeasurementChartForm::TMeasurementChartForm(const MeasurementFamily& family, SharedState& state,
-                                             const Clock& clock, MessageUi& ui,
+                                             const Clock& clock, MessageUi& ui, Dialogs& dialogs,
                                              HistoryAccess history, QWidget* parent)
     : BorderlessWindow(FrameLook{}, parent),
       family_(family),
       state_(state),
       clock_(clock),
-      loads_(state, ui, std::move(history)) {
+      loads_(state, ui, dialogs, std::move(history)) {
   setObjectName(QString::fromLatin1(family.instanceName));
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowFlag(Qt::WindowStaysOnTopHint, family.stayOnTop);

@@ -44,7 +44,7 @@ QSlider* Bar(QWidget* parent, const char* name) {
 }  // namespace
 
 ControlPanel::ControlPanel(SharedState& state, SelectionState& selection,
-                           InverterCommands& commands, MessageUi& log,
+                           InverterCommands& commands, MessageUi& log, Dialogs& dialogs,
                            std::function<void(int)> selectSlot,
                            std::function<void(int)> refreshTile, QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
@@ -52,6 +52,7 @@ ControlPanel::ControlPanel(SharedState& state, SelectionState& selection,
       sel_(selection),
       commands_(commands),
       log_(log),
+      dialogs_(dialogs),
       selectSlot_(std::move(selectSlot)),
       refreshTile_(std::move(refreshTile)) {
   setObjectName(QStringLiteral("ControlPanel"));
@@ -232,7 +233,7 @@ void ControlPanel::InverterSwitch(bool on) {
   // No number entered: nothing to switch, and nothing to say.
   if (outcome == CommandOutcome::Queued || outcome == CommandOutcome::Invalid) return;
   if (outcome == CommandOutcome::NotConnected)
-    log_.ShowBox(state_.LangText(4), state_.LangText(167), BoxIcon::Warning);
+    dialogs_.ShowBox(state_.LangText(4), state_.LangText(167), BoxIcon::Warning);
   else
     lblControlInfo->setText(notSent(1088, outcome));
 }

@@ -8,6 +8,7 @@
 #include "SelectionState.h"
 #include "core/SharedState.h"
 #include "core/ui/MessageUi.h"
+#include "station/Dialogs.h"
 #include "station/InverterCommands.h"
 
 #include <QWidget>
@@ -28,7 +29,7 @@ class ControlPanel : public QWidget {
  public:
   // selectSlot selects a slot in the grid (0 clears the selection); refreshTile repaints one.
   ControlPanel(SharedState& state, SelectionState& selection, InverterCommands& commands,
-               MessageUi& log, std::function<void(int)> selectSlot,
+               MessageUi& log, Dialogs& dialogs, std::function<void(int)> selectSlot,
                std::function<void(int)> refreshTile, QWidget* parent = nullptr);
 
   // Number pad, stepping and clearing.
@@ -91,6 +92,7 @@ class ControlPanel : public QWidget {
   SelectionState& sel_;
   InverterCommands& commands_;
   MessageUi& log_;
+  Dialogs& dialogs_;
   std::function<void(int)> selectSlot_;
   std::function<void(int)> refreshTile_;
   int limitSlot_ = 0;    // the inverter whose limit the bars are moving, 0: none

@@ -122,8 +122,8 @@ QPushButton* button(QWidget* parent, const char* name) {
 }  // namespace
 
 InverterListPage::InverterListPage(SharedState& state, LinkControl& link, SetupActions& setup,
-                                   MessageUi& ui, QWidget* parent)
-    : QWidget(parent), state_(state), link_(link), setup_(setup), ui_(ui) {
+                                   MessageUi& ui, Dialogs& dialogs, QWidget* parent)
+    : QWidget(parent), state_(state), link_(link), setup_(setup), ui_(ui), dialogs_(dialogs) {
   RzPageControl6 = new QTabWidget(this);
   RzPageControl6->setObjectName(QStringLiteral("RzPageControl6"));
   auto* page = new QWidget;
@@ -308,7 +308,7 @@ void InverterListPage::PasteIDs(const QString& text) {
                                                    {QStringLiteral("m%"), QString::number(kRows)}});
   showNote(bad);
   if (!bad.isEmpty())
-    ui_.ShowBox(state_.LangText(5), bad.join(QLatin1Char('\n')), BoxIcon::Warning);
+    dialogs_.ShowBox(state_.LangText(5), bad.join(QLatin1Char('\n')), BoxIcon::Warning);
 }
 
 void InverterListPage::showNote(const QStringList& lines) {
@@ -376,7 +376,7 @@ void InverterListPage::btnDisconnectClick() {
 }
 
 bool InverterListPage::fail(int captionText, const QString& text, QWidget* focus) {
-  ui_.ShowBox(state_.LangText(captionText), text, BoxIcon::Warning);
+  dialogs_.ShowBox(state_.LangText(captionText), text, BoxIcon::Warning);
   if (focus) focus->setFocus();
   return false;
 }
@@ -408,12 +408,12 @@ void InverterListPage::btnSaveConnectClick() {
   const ListSaveResult saved = setup_.saveInverterListAndConnect(modemID.toUpper(), entries);
   if (!saved.saved) {
     ui_.AddStatusLog(state_.LangText(405), LogColour::Red);
-    ui_.ShowBox(state_.LangText(415), state_.LangText(405) + QLatin1Char('\n') + saved.error,
+    dialogs_.ShowBox(state_.LangText(415), state_.LangText(405) + QLatin1Char('\n') + saved.error,
                 BoxIcon::Error);
     return;
   }
   if (saved.settingsMissing) {
-    ui_.ShowBox(state_.LangText(5), state_.LangText(153), BoxIcon::Warning);
+    dialogs_.ShowBox(state_.LangText(5), state_.LangText(153), BoxIcon::Warning);
   }
 }
 

@@ -6,6 +6,7 @@
 #include "CaptionTable.h"
 #include "core/SharedState.h"
 #include "core/ui/MessageUi.h"
+#include "station/Dialogs.h"
 #include "station/LinkControl.h"
 #include "station/SetupActions.h"
 
@@ -48,6 +49,7 @@ class InverterListPage : public QWidget {
   static constexpr int kColNo = 0, kColModel = 1, kColPatrol = 2, kColID = 3;
 
   InverterListPage(SharedState& state, LinkControl& link, SetupActions& setup, MessageUi& ui,
+                   Dialogs& dialogs,
                    QWidget* parent = nullptr);
 
   // The serial port list of the settings page, which the cancel puts back.
@@ -97,6 +99,7 @@ class InverterListPage : public QWidget {
   LinkControl& link_;
   SetupActions& setup_;
   MessageUi& ui_;
+  Dialogs& dialogs_;
   QComboBox* portList_ = nullptr;
   bool filling_ = false;
 };

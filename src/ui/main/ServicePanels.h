@@ -28,7 +28,8 @@ class ServicePanels : public QObject, public ControlView {
 
   // mainWindow owns the panels and the captions the gestures watch.
   ServicePanels(SharedState& state, SelectionState& selection, InverterCommands& commands,
-                DebugTools& debugTools, MessageUi& log, QWidget* mainWindow, Hooks hooks);
+                DebugTools& debugTools, MessageUi& log, Dialogs& dialogs, QWidget* mainWindow,
+                Hooks hooks);
 
   // The effect of a Ctrl + right-button click on the named caption; false for other names.
   bool Gesture(const QString& captionName);

@@ -60,8 +60,9 @@ QLabel* SettingsPage::caption(const char* name, QWidget* buddy) {
   return l;
 }
 
-SettingsPage::SettingsPage(SharedState& state, SetupActions& setup, MessageUi& ui, QWidget* parent)
-    : QWidget(parent), state_(state), setup_(setup), ui_(ui) {
+SettingsPage::SettingsPage(SharedState& state, SetupActions& setup, MessageUi& ui,
+                           Dialogs& dialogs, QWidget* parent)
+    : QWidget(parent), state_(state), setup_(setup), ui_(ui), dialogs_(dialogs) {
   RzPageControl5 = new QTabWidget(this);
   RzPageControl5->setObjectName(QStringLiteral("RzPageControl5"));
   auto* page = new QWidget;
@@ -282,7 +283,7 @@ void SettingsPage::btnCancelClick() {
 }
 
 bool SettingsPage::warn(int captionText, int text, QWidget* focus) {
-  ui_.ShowBox(state_.LangText(captionText), state_.LangText(text), BoxIcon::Warning);
+  dialogs_.ShowBox(state_.LangText(captionText), state_.LangText(text), BoxIcon::Warning);
   if (focus) focus->setFocus();
   return false;
 }
@@ -375,13 +376,13 @@ void SettingsPage::btnSaveTitleClick() {
     return void(warn(saved.problem.caption, saved.problem.text, fieldOf(saved.problem.field)));
   if (!saved.saved) {
     ui_.AddStatusLog(saved.error, LogColour::Red);
-    ui_.ShowBox(state_.LangText(kError), saved.error, BoxIcon::Error);
+    dialogs_.ShowBox(state_.LangText(kError), saved.error, BoxIcon::Error);
     return;
   }
   emit settingsApplied();
   if (saved.reconnect) emit saveAndConnectRequested();
   ui_.AddStatusLog(state_.LangText(338));
-  if (saved.confirm) ui_.ShowBox(state_.LangText(kWarning), state_.LangText(338), BoxIcon::Warning);
+  if (saved.confirm) dialogs_.ShowBox(state_.LangText(kWarning), state_.LangText(338), BoxIcon::Warning);
 }
 
 }  // namespace qzm

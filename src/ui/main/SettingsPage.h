@@ -7,6 +7,7 @@
 #include "CaptionTable.h"
 #include "core/SharedState.h"
 #include "core/ui/MessageUi.h"
+#include "station/Dialogs.h"
 #include "station/SettingsCheck.h"
 #include "station/SetupActions.h"
 
@@ -26,7 +27,8 @@ class SettingsPage : public QWidget {
   Q_OBJECT
 
  public:
-  SettingsPage(SharedState& state, SetupActions& setup, MessageUi& ui, QWidget* parent = nullptr);
+  SettingsPage(SharedState& state, SetupActions& setup, MessageUi& ui, Dialogs& dialogs,
+               QWidget* parent = nullptr);
 
   // Shows the settings variables in the fields (step 1's panel refresh is the window's).
   void SetMainForm();
@@ -71,6 +73,7 @@ class SettingsPage : public QWidget {
   SharedState& state_;
   SetupActions& setup_;
   MessageUi& ui_;
+  Dialogs& dialogs_;
   QList<QFormLayout*> forms_;  // the page's own and the three groups'
 };
 

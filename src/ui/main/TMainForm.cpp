@@ -94,7 +94,7 @@ TMainForm::TMainForm(SharedState& state, const StationConfig& config, StationAct
   if (panels->CurrencySymbol.trimmed().isEmpty()) panels->CurrencySymbol = QStringLiteral("$");
   faults = new FaultListPanel(state_, home);
   charts = new MainCharts(
-      state_, clock_, *this, [this] { return actions_.reads.history(); }, selection_.CurSelMIID,
+      state_, clock_, *this, *this, [this] { return actions_.reads.history(); }, selection_.CurSelMIID,
       home);
   RzPageControl4 = new QTabWidget(home);
   RzPageControl4->setObjectName(QStringLiteral("RzPageControl4"));
@@ -129,8 +129,8 @@ TMainForm::TMainForm(SharedState& state, const StationConfig& config, StationAct
 
   // Setup page: settings and inverter list side by side, the group log below.
   auto* setup = new QWidget;
-  settings = new SettingsPage(state_, actions_.setup, *this, setup);
-  inverterList = new InverterListPage(state_, actions_.link, actions_.setup, *this, setup);
+  settings = new SettingsPage(state_, actions_.setup, *this, *this, setup);
+  inverterList = new InverterListPage(state_, actions_.link, actions_.setup, *this, *this, setup);
   inverterList->setPortList(settings->cmbPortList);
   RzPageControl7 = new QTabWidget(setup);
   RzPageControl7->setObjectName(QStringLiteral("RzPageControl7"));
@@ -202,7 +202,8 @@ TMainForm::TMainForm(SharedState& state, const StationConfig& config, StationAct
   hooks.refreshTile = [this](int slot) { DetailList->RefreshSingle(slot); };
   hooks.settingsPageActive = [this] { return MainPageFrame->currentIndex() == kSetupPage; };
   servicePanels =
-      new ServicePanels(state_, selection_, actions_.commands, actions_.debug, *this, this, hooks);
+      new ServicePanels(state_, selection_, actions_.commands, actions_.debug, *this, *this, this,
+                       hooks);
   servicePanels->SetModemIdField(inverterList->edtModemID);
   connect(panels, &StatusPanels::powerBarsMoved, servicePanels->control, &ControlPanel::MoveBars);
   connect(panels, &StatusPanels::selectionCaption, servicePanels->control,

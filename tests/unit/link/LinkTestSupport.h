@@ -73,9 +73,8 @@ class RecordingStation : public SilentScreen, public Recording {
   std::vector<Line> group;
   QStringList debug;
   QString controlInfo, controlInverterId, modemIdFields;
-  QStringList boxes;  // captions of the boxes shown, and the failed connects the link reported
+  QStringList boxes;  // the failed connects the link reported, as the station shows them
   bool connected = false;
-  bool answerYes = true;
   QString taskRunning, taskWaiting;
   bool taskBusy = false;
 
@@ -86,8 +85,6 @@ class RecordingStation : public SilentScreen, public Recording {
     if (!status.empty()) status.pop_back();
     status.push_back({line, colour});
   }
-  void ShowBox(const QString& caption, const QString&, BoxIcon) override { boxes << caption; }
-  bool AskYesNo(const QString&, const QString&, bool) override { return answerYes; }
   void RefreshSingle(int slot) override { calls << QStringLiteral("RefreshSingle %1").arg(slot); }
   std::function<void()> onSummary;  // sees the records as the summary reads them
   void ShowPlantSummary() override {
