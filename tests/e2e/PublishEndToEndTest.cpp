@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -54,10 +56,12 @@ class PublishEndToEnd : public ::testing::Test {
                     "--sun-time", "12:00", "--transport", "udp", "--listen-port",
                     QString::number(simPort), "--reply-port", QString::number(stationPort)});
     ASSERT_TRUE(sim_->IsReady()) << sim_->Error().toStdString();
-    MakeInstallation({"--modem-id", kModem, "--hours", "1-24", "--inverters",
-                      kInverters.join(QLatin1Char(',')), "--no-patrol", "--protocol", "udp",
-                      "--host-ip", "127.0.0.1", "--host-port", QString::number(simPort),
-                      "--local-port", QString::number(stationPort)});
+    QStringList plant = {"--modem-id", kModem, "--hours", "1-24", "--inverters",
+                         kInverters.join(QLatin1Char(',')), "--protocol", "udp",
+                         "--host-ip", "127.0.0.1", "--host-port", QString::number(simPort),
+                         "--local-port", QString::number(stationPort)};
+    if (!patrol_) plant << QStringLiteral("--no-patrol");
+    MakeInstallation(plant);
   }
 
   void MakeInstallation(const QStringList& plant = {}) {
@@ -84,6 +88,7 @@ class PublishEndToEnd : public ::testing::Test {
     return QueryRows(QDir(home_).absoluteFilePath(QStringLiteral("Data/2026.fdb")), sql);
   }
 
+  bool patrol_ = false;  // the station patrols once connected
   QTemporaryDir dir_;
   QString home_;
   QString tmp_;
@@ -266,6 +271,41 @@ TEST_F(PublishEndToEnd, CommandsWithALoginReachTheSimulatorUnlessRefused) {
   ASSERT_TRUE(station->Terminate());
   EXPECT_FALSE(station->Lines().join('\n').contains(password));
   EXPECT_FALSE(station->Errors().contains(password));
+}
+
+// The modem goes dark while the service patrols: within 20 s the broker says so, every
+// inverter is offline with power 0, and the service's log names the loss.
+class PatrollingStation : public PublishEndToEnd {
+ protected:
+  PatrollingStation() { patrol_ = true; }
+};
+
+TEST_F(PatrollingStation, TheModemsLossIsOnTheBrokerWithin20Seconds) {
+  MqttBroker broker;
+  ASSERT_TRUE(broker.IsReady()) << broker.Error().toStdString();
+  SetMqtt({{"Host", "127.0.0.1"}, {"Port", QString::number(broker.Port())}});
+  MqttProbe probe(broker.Port());
+  ASSERT_TRUE(probe.IsConnected());
+  auto station = StartStation(kFakeStart);
+  ASSERT_TRUE(station->WaitForLine(kCycleDone, 60000)) << station->Lines().join('\n').toStdString();
+  const QString modem = QStringLiteral("qzm/") + kModem + QStringLiteral("/modem");
+  ASSERT_TRUE(probe.WaitFor([&] { return probe.latest.value(modem) == "connected"; }));
+  ASSERT_TRUE(probe.WaitFor([&] { return probe.latest.value(State("2001", "available")) == "online"; }));
+
+  sim_.reset();
+  QElapsedTimer since;
+  since.start();
+  ASSERT_TRUE(probe.WaitFor([&] { return probe.latest.value(modem) == "lost"; }, 25000));
+  EXPECT_LT(since.elapsed(), 20000);
+  probe.Pump(500);
+  for (const QString& id : kInverters) {
+    SCOPED_TRACE(id.toStdString());
+    EXPECT_EQ(probe.latest.value(State(id, "available")), "offline");
+    EXPECT_EQ(probe.latest.value(State(id, "power")), "0");
+  }
+  EXPECT_EQ(probe.latest.value(State("plant", "power")), "0");
+  EXPECT_TRUE(station->WaitForLine(QStringLiteral("No answer from ZEL-Modem"), 1000))
+      << station->Lines().join('\n').toStdString();
 }
 
 }  // namespace
