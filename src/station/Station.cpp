@@ -187,8 +187,7 @@ CommandOutcome Station::getInverterId() {
   return OutcomeOf(refusals_->Operation(link_->Service().GetInverterId(), Field::None));
 }
 CommandOutcome Station::setInverterId(const QString& field) {
-  return OutcomeOf(
-      refusals_->Operation(link_->Service().SetInverterId(field), Field::InverterId));
+  return OutcomeOf(refusals_->Operation(link_->Service().SetInverterId(field), Field::InverterId));
 }
 CommandOutcome Station::initializeInverter(const QString& field) {
   return OutcomeOf(

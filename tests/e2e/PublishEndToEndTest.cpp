@@ -56,9 +56,12 @@ class PublishEndToEnd : public ::testing::Test {
                     "--sun-time", "12:00", "--transport", "udp", "--listen-port",
                     QString::number(simPort), "--reply-port", QString::number(stationPort)});
     ASSERT_TRUE(sim_->IsReady()) << sim_->Error().toStdString();
-    QStringList plant = {"--modem-id", kModem, "--hours", "1-24", "--inverters",
-                         kInverters.join(QLatin1Char(',')), "--protocol", "udp",
-                         "--host-ip", "127.0.0.1", "--host-port", QString::number(simPort),
+    QStringList plant = {"--modem-id",   kModem,
+                         "--hours",      "1-24",
+                         "--inverters",  kInverters.join(QLatin1Char(',')),
+                         "--protocol",   "udp",
+                         "--host-ip",    "127.0.0.1",
+                         "--host-port",  QString::number(simPort),
                          "--local-port", QString::number(stationPort)};
     if (!patrol_) plant << QStringLiteral("--no-patrol");
     MakeInstallation(plant);
@@ -290,7 +293,8 @@ TEST_F(PatrollingStation, TheModemsLossIsOnTheBrokerWithin20Seconds) {
   ASSERT_TRUE(station->WaitForLine(kCycleDone, 60000)) << station->Lines().join('\n').toStdString();
   const QString modem = QStringLiteral("qzm/") + kModem + QStringLiteral("/modem");
   ASSERT_TRUE(probe.WaitFor([&] { return probe.latest.value(modem) == "connected"; }));
-  ASSERT_TRUE(probe.WaitFor([&] { return probe.latest.value(State("2001", "available")) == "online"; }));
+  ASSERT_TRUE(
+      probe.WaitFor([&] { return probe.latest.value(State("2001", "available")) == "online"; }));
 
   sim_.reset();
   QElapsedTimer since;

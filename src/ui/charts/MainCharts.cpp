@@ -30,8 +30,7 @@ const QString kSingleBadge = QStringLiteral(
 }  // namespace
 
 MainCharts::MainCharts(SharedState& state, const Clock& clock, MessageUi& ui, Dialogs& dialogs,
-             HistoryAccess history,
-                       const QString& selectedId, QWidget* parent)
+                       HistoryAccess history, const QString& selectedId, QWidget* parent)
     : QWidget(parent),
       clock_(clock),
       history_(std::move(history)),
@@ -330,8 +329,8 @@ void MainCharts::SettingsSaved() {
 
 void MainCharts::OpenChartWindow() {
   if (!chartWindow_) {
-    chartWindow_ = new TMainChartForm(loads_.state(), clock_, loads_.ui(), loads_.dialogs(), history_,
-                                      selected_);
+    chartWindow_ = new TMainChartForm(loads_.state(), clock_, loads_.ui(), loads_.dialogs(),
+                                      history_, selected_);
   }
   bringWindowUpToDate();
 }
@@ -357,9 +356,8 @@ void MainCharts::OpenMeasurement(Measurement kind) {
   if (id.isEmpty()) return;
   auto& window = measurements_[static_cast<std::size_t>(kind)];
   if (!window) {
-    window =
-        new TMeasurementChartForm(FamilyOf(kind), loads_.state(), clock_, loads_.ui(),
-                                  loads_.dialogs(), history_);
+    window = new TMeasurementChartForm(FamilyOf(kind), loads_.state(), clock_, loads_.ui(),
+                                       loads_.dialogs(), history_);
     window->rMID = id;
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
       const QRect work = screen->availableGeometry();

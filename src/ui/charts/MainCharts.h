@@ -35,8 +35,7 @@ class MainCharts : public QWidget, public ChartView {
  public:
   // selectedId is the window's selected inverter (empty: the plant), the charts' subject.
   MainCharts(SharedState& state, const Clock& clock, MessageUi& ui, Dialogs& dialogs,
-             HistoryAccess history,
-             const QString& selectedId, QWidget* parent = nullptr);
+             HistoryAccess history, const QString& selectedId, QWidget* parent = nullptr);
   ~MainCharts() override;
 
   // ChartView: live updates after a poll cycle, and the reloads for today / this month

@@ -36,8 +36,9 @@ QMenu* YearMenu(QWidget* parent, const std::function<void(int)>& chosen) {
   return menu;
 }
 
-TMainChartForm::TMainChartForm(SharedState& state, const Clock& clock, MessageUi& ui, Dialogs& dialogs,
-                               HistoryAccess history, const QString& selectedId, QWidget* parent)
+TMainChartForm::TMainChartForm(SharedState& state, const Clock& clock, MessageUi& ui,
+                               Dialogs& dialogs, HistoryAccess history, const QString& selectedId,
+                               QWidget* parent)
     : BorderlessWindow(FrameLook{}, parent),
       state_(state),
       clock_(clock),

@@ -28,8 +28,8 @@ class TMainChartForm : public BorderlessWindow, public ChartWindowTools {
 
  public:
   // selectedId is the main window's selected inverter (empty: the plant).
-  TMainChartForm(SharedState& state, const Clock& clock, MessageUi& ui, Dialogs& dialogs, HistoryAccess history,
-                 const QString& selectedId, QWidget* parent = nullptr);
+  TMainChartForm(SharedState& state, const Clock& clock, MessageUi& ui, Dialogs& dialogs,
+                 HistoryAccess history, const QString& selectedId, QWidget* parent = nullptr);
 
   // The main window's ways of bringing this window up to date.
   void BringUpToDate(const QDate& date, int monthTab, int year);  // steps after creation

@@ -26,7 +26,8 @@ class TMeasurementChartForm : public BorderlessWindow, public ChartWindowTools {
 
  public:
   TMeasurementChartForm(const MeasurementFamily& family, SharedState& state, const Clock& clock,
-                        MessageUi& ui, Dialogs& dialogs, HistoryAccess history, QWidget* parent = nullptr);
+                        MessageUi& ui, Dialogs& dialogs, HistoryAccess history,
+                        QWidget* parent = nullptr);
 
   // Re-points the window at an inverter and a day and loads it.
   void PointAt(const QString& id, const QDate& day);

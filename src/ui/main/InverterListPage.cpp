@@ -409,7 +409,7 @@ void InverterListPage::btnSaveConnectClick() {
   if (!saved.saved) {
     ui_.AddStatusLog(state_.LangText(405), LogColour::Red);
     dialogs_.ShowBox(state_.LangText(415), state_.LangText(405) + QLatin1Char('\n') + saved.error,
-                BoxIcon::Error);
+                     BoxIcon::Error);
     return;
   }
   if (saved.settingsMissing) {

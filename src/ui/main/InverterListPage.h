@@ -49,8 +49,7 @@ class InverterListPage : public QWidget {
   static constexpr int kColNo = 0, kColModel = 1, kColPatrol = 2, kColID = 3;
 
   InverterListPage(SharedState& state, LinkControl& link, SetupActions& setup, MessageUi& ui,
-                   Dialogs& dialogs,
-                   QWidget* parent = nullptr);
+                   Dialogs& dialogs, QWidget* parent = nullptr);
 
   // The serial port list of the settings page, which the cancel puts back.
   void setPortList(QComboBox* portList) { portList_ = portList; }

@@ -17,15 +17,15 @@ const char* const kGestureCaptions[] = {"Label13",    "Label26", "lblSaveSO2", "
 }  // namespace
 
 ServicePanels::ServicePanels(SharedState& state, SelectionState& selection,
-                             InverterCommands& commands, DebugTools& debugTools, MessageUi& log, Dialogs& dialogs,
-                             QWidget* mainWindow, Hooks hooks)
+                             InverterCommands& commands, DebugTools& debugTools, MessageUi& log,
+                             Dialogs& dialogs, QWidget* mainWindow, Hooks hooks)
     : QObject(mainWindow),
       state_(state),
       debug_(debugTools),
       main_(mainWindow),
       hooks_(std::move(hooks)) {
-  control = new ControlPanel(state, selection, commands, log, dialogs, hooks_.selectSlot, hooks_.refreshTile,
-                             mainWindow);
+  control = new ControlPanel(state, selection, commands, log, dialogs, hooks_.selectSlot,
+                             hooks_.refreshTile, mainWindow);
   debug = new DebugPanel(
       debug_, commands, [this] { return control->Edit1->text(); }, mainWindow);
   control->hide();

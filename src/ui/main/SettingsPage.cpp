@@ -60,8 +60,8 @@ QLabel* SettingsPage::caption(const char* name, QWidget* buddy) {
   return l;
 }
 
-SettingsPage::SettingsPage(SharedState& state, SetupActions& setup, MessageUi& ui,
-                           Dialogs& dialogs, QWidget* parent)
+SettingsPage::SettingsPage(SharedState& state, SetupActions& setup, MessageUi& ui, Dialogs& dialogs,
+                           QWidget* parent)
     : QWidget(parent), state_(state), setup_(setup), ui_(ui), dialogs_(dialogs) {
   RzPageControl5 = new QTabWidget(this);
   RzPageControl5->setObjectName(QStringLiteral("RzPageControl5"));
@@ -382,7 +382,8 @@ void SettingsPage::btnSaveTitleClick() {
   emit settingsApplied();
   if (saved.reconnect) emit saveAndConnectRequested();
   ui_.AddStatusLog(state_.LangText(338));
-  if (saved.confirm) dialogs_.ShowBox(state_.LangText(kWarning), state_.LangText(338), BoxIcon::Warning);
+  if (saved.confirm)
+    dialogs_.ShowBox(state_.LangText(kWarning), state_.LangText(338), BoxIcon::Warning);
 }
 
 }  // namespace qzm

@@ -94,8 +94,8 @@ TMainForm::TMainForm(SharedState& state, const StationConfig& config, StationAct
   if (panels->CurrencySymbol.trimmed().isEmpty()) panels->CurrencySymbol = QStringLiteral("$");
   faults = new FaultListPanel(state_, home);
   charts = new MainCharts(
-      state_, clock_, *this, *this, [this] { return actions_.reads.history(); }, selection_.CurSelMIID,
-      home);
+      state_, clock_, *this, *this, [this] { return actions_.reads.history(); },
+      selection_.CurSelMIID, home);
   RzPageControl4 = new QTabWidget(home);
   RzPageControl4->setObjectName(QStringLiteral("RzPageControl4"));
   MemoStatus = new LogPane(state_, LogPane::kStatusLog);
@@ -201,9 +201,8 @@ TMainForm::TMainForm(SharedState& state, const StationConfig& config, StationAct
   };
   hooks.refreshTile = [this](int slot) { DetailList->RefreshSingle(slot); };
   hooks.settingsPageActive = [this] { return MainPageFrame->currentIndex() == kSetupPage; };
-  servicePanels =
-      new ServicePanels(state_, selection_, actions_.commands, actions_.debug, *this, *this, this,
-                       hooks);
+  servicePanels = new ServicePanels(state_, selection_, actions_.commands, actions_.debug, *this,
+                                    *this, this, hooks);
   servicePanels->SetModemIdField(inverterList->edtModemID);
   connect(panels, &StatusPanels::powerBarsMoved, servicePanels->control, &ControlPanel::MoveBars);
   connect(panels, &StatusPanels::selectionCaption, servicePanels->control,

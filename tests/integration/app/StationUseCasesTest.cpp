@@ -8,8 +8,8 @@
 #include "app/HeadlessStation.h"
 #include "app/HeadlessUi.h"
 #include "core/Calibration.h"
-#include "link/FrameCodec.h"
 #include "link/CommandQueues.h"
+#include "link/FrameCodec.h"
 #include "station/Station.h"
 #include "storage/EmbeddedEngine.h"
 #include "storage/InstallationPaths.h"
@@ -552,7 +552,8 @@ TEST_F(StationTest, TheLoadsWarningsAreShownOnceAndTheStartGoesOn) {
 TEST_F(StationTest, AModuleSearchThatCannotBeginIsSaidInABox) {
   QUdpSocket holder;
   ASSERT_TRUE(holder.bind(QHostAddress::AnyIPv4, 0));
-  Headless h(home, false, [&](Station& s) { s.UseDiscoveryPorts(holder.localPort(), holder.localPort()); });
+  Headless h(home, false,
+             [&](Station& s) { s.UseDiscoveryPorts(holder.localPort(), holder.localPort()); });
   ASSERT_TRUE(h.headless.Start());
   h.problems.clear();
   h.station.searchModule();
@@ -601,6 +602,48 @@ TEST_F(StationTest, TheStationSaysWhenTheHistoryFallsBehindAndCatchesUp) {
                 .front()
                 .toInt(),
             1);
+}
+
+// The front ends that follow the station hear the modem go and come back, once each, after
+// the inverters' readings have followed it, and hear midnight, after the day totals restart.
+TEST_F(StationTest, FollowersHearTheModemAndTheDayChange) {
+  Configure();
+  auto sim = StartSim();
+  Headless h(home);
+  struct Listener : StationEvents {
+    explicit Listener(Station& s, SharedState& st) : station(s), state(st) {}
+    void ModemChanged() override {
+      answering << station.modemAnswering();
+      heard << (state.slot(1).heard == Heard::Answering);
+    }
+    void DayBegan() override { dayKwh << state.PlantKwhDay; }
+    Station& station;
+    SharedState& state;
+    QList<bool> answering, heard;
+    QList<double> dayKwh;
+  } listener(h.station, h.state);
+  h.station.Listen(listener);
+  ASSERT_TRUE(h.headless.Start());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return h.station.isConnected(); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !listener.answering.isEmpty(); }, 1000));
+  EXPECT_EQ(listener.answering, QList<bool>{true});
+
+  h.station.link().Lifecycle().probeIntervalMs = 200;
+  h.station.requestStatus(QStringLiteral("2001"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return h.state.slot(1).heard == Heard::Answering; }, 5000));
+  sim.reset();
+  h.station.requestStatus(QStringLiteral("2001"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return listener.answering.size() == 2; }, 20000));
+  EXPECT_EQ(listener.answering.last(), false);
+  EXPECT_EQ(listener.heard.last(), false);  // the readings went before the front ends heard
+  sim = StartSim();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return listener.answering.size() == 3; }, 10000));
+  EXPECT_EQ(listener.answering.last(), true);
+
+  h.state.PlantKwhDay = 3;
+  h.clock.set(kNoon.addDays(1).addSecs(-12 * 3600 + 1));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !listener.dayKwh.isEmpty(); }, 3000));
+  EXPECT_EQ(listener.dayKwh, QList<double>{0});
 }
 
 }  // namespace
