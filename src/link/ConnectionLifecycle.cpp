@@ -42,6 +42,8 @@ LinkPhase ConnectionLifecycle::go(LinkEvent event) {
   const LinkPhase to = NextPhase(from, event, KindOf(ctx_.shared.iProtocol), finder_ != nullptr);
   if (to != from) {
     ctx_.st.phase = to;
+    if (to == LinkPhase::Lost) lostSince_ = ctx_.clock.now();
+    if (from == LinkPhase::Lost) lostSince_ = QDateTime();
     emit phaseChanged(from, to);
   }
   return to;
@@ -87,7 +89,6 @@ void ConnectionLifecycle::scheduleRetry() {
     return;
   }
   retryTimer_.start(retryIntervalMs);
-  ctx_.ui.connection.SetReconnecting(true);
   // One line tells of the attempts, rewritten by each: the log does not fill up with them.
   ++failedAttempts_;
   const QString line = ctx_.Text(1015)
@@ -106,7 +107,6 @@ void ConnectionLifecycle::StopRetrying() {
   retryTimer_.stop();
   failedAttempts_ = 0;
   go(LinkEvent::Disconnect);
-  ctx_.ui.connection.SetReconnecting(false);
   ctx_.ui.log.AddStatusLog(ctx_.Text(1016), LogColour::Normal);
 }
 
@@ -138,7 +138,6 @@ void ConnectionLifecycle::ConnectAndTest() {
     retrying_ = false;
     wanted_ = false;  // trying again cannot help until the settings are saved
     go(LinkEvent::Disconnect);
-    ctx_.ui.connection.SetReconnecting(false);
     return;
   }
 
@@ -284,8 +283,6 @@ void ConnectionLifecycle::firstConnected() {
                         : udp  ? QStringLiteral("@UDP ")
                                : QStringLiteral("@TCP ");
   ctx_.ui.log.AddStatusLog(ctx_.Text(100) + s.ModemID + where + ctx_.Text(227), LogColour::Green);
-  ctx_.ui.connection.SetReconnecting(false);
-  ctx_.ui.connection.SetConnected(true);
   ctx_.ui.plant.SetList();
   executor_.ShowTaskStatus();
   ctx_.ui.plant.ClearGridSelection();
@@ -324,7 +321,6 @@ void ConnectionLifecycle::lose() {
   LinkState& st = ctx_.st;
   const SharedState& s = ctx_.shared;
   const QDateTime boundary = ctx_.CycleBoundary();
-  lostSince_ = ctx_.clock.now();
   reconnects_ = 0;
   ctx_.executorTimer.stop();
   ctx_.patrolTimer.stop();
@@ -342,10 +338,8 @@ void ConnectionLifecycle::lose() {
   ctx_.plant.ReadingsGone(s.MaxInverterNum);
   refreshPlant();
   ctx_.ui.log.ShowGroupConnected(false);
-  ctx_.ui.connection.SetModemLost(lostSince_);
   if (KindOf(s.iProtocol) == TransportKind::TcpClient) {
     if (Transport* tcp = transports_[ProtoTcpClient]) tcp->Close();
-    ctx_.ui.connection.SetReconnecting(true);
     ctx_.ui.log.AddStatusLog(ctx_.Text(394) + QStringLiteral(" - ") + dateTime());
     reconnectStep();
     return;
@@ -364,11 +358,7 @@ void ConnectionLifecycle::answersAgain() {
   const SharedState& s = ctx_.shared;
   if (ctx_.st.phase == LinkPhase::Lost) go(LinkEvent::Opened);  // the TCP client reconnected
   retryTimer_.stop();
-  lostSince_ = QDateTime();
   st.busy = false;
-  ctx_.ui.connection.SetModemLost(QDateTime());
-  ctx_.ui.connection.SetReconnecting(false);
-  ctx_.ui.connection.SetConnected(true);
   ctx_.ui.log.ShowGroupConnected(true);
   if (KindOf(s.iProtocol) == TransportKind::TcpClient)
     ctx_.ui.log.AddStatusLog(ctx_.Text(395) + QStringLiteral(" - ") + dateTime(), LogColour::Green);
@@ -421,8 +411,6 @@ void ConnectionLifecycle::reconnectFailed() {
 void ConnectionLifecycle::gaveUp() {
   const LinkPhase to = go(LinkEvent::GaveUp);
   dropLink();
-  lostSince_ = QDateTime();
-  ctx_.ui.connection.SetModemLost(QDateTime());
   if (to == LinkPhase::Searching) {
     previousHostIp_ = ctx_.shared.HostIP;
     previousHostPort_ = ctx_.shared.HostPort;
@@ -450,7 +438,6 @@ void ConnectionLifecycle::connectAndTestFailed() {
   ctx_.testTimer.stop();
   ctx_.fiveMinuteTimer.stop();
   executor_.ClearCommandQueues();
-  ctx_.ui.connection.SetConnected(false);
   closeAllTransports();
   ctx_.ui.connection.ShowConnectingPanel(false);
   // A retry that failed again finds the screen as the first failure left it.
@@ -470,10 +457,7 @@ void ConnectionLifecycle::DisConnect() {
   retryTimer_.stop();
   searchTimer_.stop();
   failedAttempts_ = 0;
-  lostSince_ = QDateTime();
   go(LinkEvent::Disconnect);
-  ctx_.ui.connection.SetReconnecting(false);
-  ctx_.ui.connection.SetModemLost(QDateTime());
   dropLink();
 }
 
@@ -514,7 +498,6 @@ void ConnectionLifecycle::dropLink() {
 
   ctx_.ui.log.ClearGroupLog();
   ctx_.ui.log.ShowGroupConnected(false);
-  ctx_.ui.connection.SetConnected(false);
   closeAllTransports();
   // Zeroed first, so the tiles and the summary show the values the station now holds.
   ctx_.plant.ReadingsGone(s.MaxInverterNum);

@@ -74,6 +74,15 @@ void Station::checkDate() {
 }
 
 void Station::phaseChanged(LinkPhase from, LinkPhase to) {
+  // The lamp and the tool bar's words follow the phase: online while the modem answers, lost
+  // while it is asked again, retrying from a failed connect until it is made or given up.
+  if (to == LinkPhase::Retrying || to == LinkPhase::Searching) retryShown_ = true;
+  if (to == LinkPhase::Connected || to == LinkPhase::Idle) retryShown_ = false;
+  ConnectionView& view = screen_->connection;
+  view.SetModemLost(to == LinkPhase::Lost ? link_->Lifecycle().LostSince() : QDateTime());
+  view.SetReconnecting(retryShown_);
+  view.SetConnected(IsConnected(to));
+
   // Told once the link's step is over, so that the inverters' readings have followed it.
   if (IsConnected(to) != IsConnected(from))
     QMetaObject::invokeMethod(

@@ -154,6 +154,7 @@ class Station : public LinkControl,
   std::unique_ptr<DeviceLink> link_;
   std::vector<StationEvents*> listeners_;
   std::unique_ptr<QTimer> dayTimer_;
+  bool retryShown_ = false;  // the tool bar says the connect is being tried again
 };
 
 }  // namespace qzm
