@@ -244,6 +244,13 @@ TEST_F(MainWindowFrameTest, TaskLabelsFollowTheQueuesAsTheLinkCountsThem) {
   EXPECT_EQ(bar->lblLinkState->text(), state.LangText(1023));
   bar->SetReconnecting(false);
   EXPECT_EQ(bar->lblLinkState->text(), state.LangText(29).trimmed());
+  // A modem that stopped answering is not online either, and nothing is said to be working.
+  bar->SetModemLost(QDateTime(QDate(2026, 6, 15), QTime(12, 3, 4)));
+  EXPECT_EQ(bar->lblLinkState->text(), "Status: modem not answering since 12:03:04");
+  QTest::qWait(2 * ToolBar::kTaskDelayMs);
+  EXPECT_EQ(bar->lblCurTask->text(), QString());
+  bar->SetModemLost(QDateTime());
+  EXPECT_EQ(bar->lblLinkState->text(), state.LangText(29).trimmed());
   const Command f2(QByteArray::fromHex("F212345678200100"));
   const struct {
     int queued;
