@@ -218,11 +218,14 @@ TEST_F(Lifecycle, SilentModemIsLostAndFoundAgain) {
                    [&](LinkPhase from, LinkPhase to) { moves.emplace_back(from, to); });
   clock.set(QDateTime(QDate(2026, 6, 15), QTime(12, 5, 0)));
   link.FiveMinuteTick();
-  for (int i = 0; i < 2000 && link.Phase() == LinkPhase::Connected; ++i) link.ExecutorTick();
+  // The executor ticks every 10 ms: the modem is lost within 2000 ticks (20 s) of the first
+  // request it left unanswered.
+  int ticks = 0;
+  for (; ticks < 2000 && link.Phase() == LinkPhase::Connected; ++ticks) link.ExecutorTick();
   ASSERT_EQ(link.Phase(), LinkPhase::Checking);
   link.ExecutorTick();
   EXPECT_EQ(sent(), "F8 12 34 56 78 FF FF 6B");
-  for (int i = 0; i < 1000 && link.Phase() == LinkPhase::Checking; ++i) link.ExecutorTick();
+  for (; ticks < 2000 && link.Phase() == LinkPhase::Checking; ++ticks) link.ExecutorTick();
   ASSERT_EQ(link.Phase(), LinkPhase::Lost);
   EXPECT_EQ(moves, (std::vector<std::pair<LinkPhase, LinkPhase>>{
                        {LinkPhase::Connected, LinkPhase::Checking},
