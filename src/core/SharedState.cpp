@@ -1,11 +1,11 @@
 #include "SharedState.h"
 
-#include "TextTable.h"
+#include "Texts.h"
 
 namespace qzm {
 
 QString SharedState::LangText(int n) const {
-  return TextTable::text(n, iLanguage);
+  return qzm::LangText(*this, n);
 }
 
 }  // namespace qzm

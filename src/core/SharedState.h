@@ -18,7 +18,8 @@ class SharedState : public PlantState, public SystemSettings, public RecordingCl
  public:
   bool bClosing = false;  // the operator confirmed the exit: long loads stop when they see it
 
-  // Interface text n in the current language.
+  // Interface text n in the current language; the free LangText(settings, n) of core/Texts.h
+  // replaces it.
   QString LangText(int n) const;
 };
 
