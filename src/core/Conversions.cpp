@@ -7,6 +7,8 @@
 #include <limits>
 #include <string>
 
+#include "core/Texts.h"
+
 namespace qzm {
 
 namespace {
@@ -302,7 +304,7 @@ QString Slot30ToTime(int slot, const QString& unchanged) {
 
 QString StatusText(const SharedState& state, int status, const QString& unchanged) {
   if (status < StatusOn || status > StatusNull) return unchanged;
-  return state.LangText(228 + status);
+  return LangText(state, Txt::StatusOn + status);
 }
 
 }  // namespace qzm

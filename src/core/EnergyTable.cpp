@@ -9,6 +9,7 @@
 #include "Conversions.h"
 #include "NumberText.h"
 #include "SharedState.h"
+#include "core/Texts.h"
 
 namespace qzm {
 
@@ -36,7 +37,8 @@ EnergyLayout LayoutOf(int year, int month) {
 }
 
 EnergyTexts EnergyTextsOf(const SharedState& state) {
-  return {state.LangText(380), state.LangText(23), state.LangText(391)};
+  return {LangText(state, Txt::RowNumber), LangText(state, Txt::Total),
+          LangText(state, Txt::Subtotal)};
 }
 
 Sheet EnergySheet(int year, int month, int lastYear, const EnergySums& sums,

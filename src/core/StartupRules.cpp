@@ -1,5 +1,7 @@
 #include "StartupRules.h"
 
+#include "core/Texts.h"
+
 namespace qzm {
 
 void RepairOperatingWindow(SharedState& state) {
@@ -17,30 +19,30 @@ void RepairOperatingWindow(SharedState& state) {
 
 int MissingConnectionSettings(const SharedState& state) {
   if (state.iProtocol == ProtoSerial)
-    return !state.ModemID.isEmpty() && !state.ModemPort.isEmpty() ? 0 : 419;
+    return !state.ModemID.isEmpty() && !state.ModemPort.isEmpty() ? 0 : Txt::NoModemOrPort;
   return !state.ModemID.isEmpty() && !state.HostIP.isEmpty() && state.HostPort != 0 &&
                  state.LocalHostPort != 0
              ? 0
-             : 420;
+             : Txt::NoModemOrHost;
 }
 
 QStringList MissingSettingNames(const SharedState& state) {
   QStringList missing;
   const auto need = [&](bool present, int text) {
-    if (!present) missing << state.LangText(text);
+    if (!present) missing << LangText(state, text);
   };
-  need(!state.ModemID.isEmpty(), 1025);
+  need(!state.ModemID.isEmpty(), Txt::SettingModemId);
   if (state.iProtocol == ProtoSerial) {
-    need(!state.ModemPort.isEmpty(), 1026);
+    need(!state.ModemPort.isEmpty(), Txt::SettingSerialPort);
     return missing;
   }
   if (state.iProtocol != ProtoTcpServer) {
-    need(!state.HostIP.isEmpty(), 1027);
-    need(state.HostPort != 0, 1028);
+    need(!state.HostIP.isEmpty(), Txt::SettingModemIp);
+    need(state.HostPort != 0, Txt::SettingModemPort);
   } else {
-    need(!state.HostIP.isEmpty(), 1027);
+    need(!state.HostIP.isEmpty(), Txt::SettingModemIp);
   }
-  if (state.iProtocol != ProtoTcpClient) need(state.LocalHostPort != 0, 1029);
+  if (state.iProtocol != ProtoTcpClient) need(state.LocalHostPort != 0, Txt::SettingLocalPort);
   return missing;
 }
 

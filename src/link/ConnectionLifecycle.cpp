@@ -9,6 +9,7 @@
 #include "ModuleFinder.h"
 #include "Patrol.h"
 #include "Transport.h"
+#include "core/Texts.h"
 
 namespace qzm {
 
@@ -63,7 +64,7 @@ void ConnectionLifecycle::scheduleRetry() {
   ctx_.ui.connection.SetReconnecting(true);
   // One line tells of the attempts, rewritten by each: the log does not fill up with them.
   ++failedAttempts_;
-  const QString line = ctx_.Text(1015)
+  const QString line = ctx_.Text(Txt::ConnectRetrying)
                            .replace(QStringLiteral("n%"), QString::number(failedAttempts_))
                            .replace(QStringLiteral("t%"), dateTime())
                            .replace(QStringLiteral("s%"), QString::number(retryIntervalMs / 1000));
@@ -79,7 +80,7 @@ void ConnectionLifecycle::StopRetrying() {
   retryTimer_.stop();
   failedAttempts_ = 0;
   ctx_.ui.connection.SetReconnecting(false);
-  ctx_.ui.log.AddStatusLog(ctx_.Text(1016), LogColour::Normal);
+  ctx_.ui.log.AddStatusLog(ctx_.Text(Txt::ConnectRetriesStopped), LogColour::Normal);
 }
 
 void ConnectionLifecycle::ConnectAndTest() {
@@ -102,10 +103,10 @@ void ConnectionLifecycle::ConnectAndTest() {
   if (const QStringList missing = MissingSettingNames(s); !missing.isEmpty()) {
     ctx_.ui.connection.ShowConnectingPanel(false);
     const QString text = TextTable::fill(
-        ctx_.Text(1024), {{QStringLiteral("f%"), missing.join(QStringLiteral(", "))}});
+        ctx_.Text(Txt::NotSetUp), {{QStringLiteral("f%"), missing.join(QStringLiteral(", "))}});
     ctx_.ui.log.AddStatusLog(text, LogColour::Red);
     if (!st.firstOpenFailure && !retrying_)
-      ctx_.ui.log.ShowBox(ctx_.Text(415), text, BoxIcon::Warning);
+      ctx_.ui.log.ShowBox(ctx_.Text(Txt::Error), text, BoxIcon::Warning);
     st.firstOpenFailure = false;
     retrying_ = false;
     wanted_ = false;  // trying again cannot help until the settings are saved
@@ -139,7 +140,8 @@ void ConnectionLifecycle::transportOpen() {
 
 void ConnectionLifecycle::openFailed() {
   LinkState& st = ctx_.st;
-  static constexpr int kOpenFailureText[4] = {418, 417, 416, 414};
+  static constexpr int kOpenFailureText[4] = {Txt::BadPort, Txt::BadUdpPort, Txt::BadHost,
+                                              Txt::BadTcpPort};
   const int protocol = std::clamp(ctx_.shared.iProtocol, 0, 3);
   ctx_.ui.connection.ShowConnectingPanel(false);
   if (ctx_.transport) ctx_.transport->Close();
@@ -147,7 +149,8 @@ void ConnectionLifecycle::openFailed() {
   if (!retrying_) ctx_.ui.log.AddStatusLog(text, LogColour::Red);
   // The automatic connect at start-up and the retries fail quietly; the operator sees
   // the failures of what he asked for.
-  if (!startUpOpen_ && !retrying_) ctx_.ui.log.ShowBox(ctx_.Text(415), text, BoxIcon::Warning);
+  if (!startUpOpen_ && !retrying_)
+    ctx_.ui.log.ShowBox(ctx_.Text(Txt::Error), text, BoxIcon::Warning);
   st.firstOpenFailure = false;
   retrying_ = false;
   scheduleRetry();
@@ -164,7 +167,7 @@ void ConnectionLifecycle::onOpenEnded(Transport* t, bool open) {
 }
 
 void ConnectionLifecycle::beginTest() {
-  if (!retrying_) ctx_.ui.log.AddStatusLog(ctx_.Text(159));
+  if (!retrying_) ctx_.ui.log.AddStatusLog(ctx_.Text(Txt::TestRunning));
   test_.Reset();
   ctx_.st.testBusy = false;
   ctx_.st.testRunning = true;
@@ -206,14 +209,16 @@ void ConnectionLifecycle::testFailed() {
                             ? QStringLiteral("@UDP(") + s.HostIP + QStringLiteral(") ")
                             : QStringLiteral("@TCP(") + s.HostIP + QStringLiteral(") ");
   if (!retrying_)
-    ctx_.ui.log.AddStatusLog(ctx_.Text(79) + s.ModemID + where + ctx_.Text(210), LogColour::Red);
+    ctx_.ui.log.AddStatusLog(
+        ctx_.Text(Txt::TestFailedModem) + s.ModemID + where + ctx_.Text(Txt::TestFailedEnd),
+        LogColour::Red);
   ctx_.testTimer.stop();
   st.testRunning = false;
   ConnectAndTestFailed();
   if (!retrying_) {
     QStringList lines;
-    for (int n = 80; n <= 85; ++n) lines << ctx_.Text(n);
-    ctx_.ui.log.ShowBox(ctx_.Text(5), lines.join(QLatin1Char('\r')), BoxIcon::Error);
+    for (int n = Txt::AllModemsSilent; n <= Txt::FixRestart; ++n) lines << ctx_.Text(n);
+    ctx_.ui.log.ShowBox(ctx_.Text(Txt::Warning), lines.join(QLatin1Char('\r')), BoxIcon::Error);
   }
   retrying_ = false;
   scheduleRetry();
@@ -228,7 +233,9 @@ void ConnectionLifecycle::testPassed() {
   const QString where = serial ? QLatin1Char('@') + s.ModemPort
                         : udp  ? QStringLiteral("@UDP ")
                                : QStringLiteral("@TCP ");
-  ctx_.ui.log.AddStatusLog(ctx_.Text(100) + s.ModemID + where + ctx_.Text(227), LogColour::Green);
+  ctx_.ui.log.AddStatusLog(
+      ctx_.Text(Txt::TestPassedModem) + s.ModemID + where + ctx_.Text(Txt::TestPassedEnd),
+      LogColour::Green);
   ctx_.testTimer.stop();
   st.testRunning = false;
   st.connected = true;
@@ -287,7 +294,7 @@ void ConnectionLifecycle::ConnectAndTestFailed() {
   ctx_.ui.plant.GetDetailListSelectionInfo();
   ctx_.ui.charts.GetDayChart();
   ctx_.ui.charts.GetMonthChart();
-  ctx_.ui.log.AddStatusLog(ctx_.Text(160), LogColour::Green);
+  ctx_.ui.log.AddStatusLog(ctx_.Text(Txt::TestFailed), LogColour::Green);
 }
 
 void ConnectionLifecycle::DisConnect() {
@@ -346,7 +353,7 @@ void ConnectionLifecycle::disconnectLink() {
   ctx_.ui.plant.ShowPlantSummary();
   ctx_.ui.plant.GetDetailListSelectionInfo();
   st.linkLost = false;
-  ctx_.ui.log.AddStatusLog(ctx_.Text(166), LogColour::Green);
+  ctx_.ui.log.AddStatusLog(ctx_.Text(Txt::DisconnectDone), LogColour::Green);
 }
 
 void ConnectionLifecycle::OnConnectionLost() {
@@ -355,7 +362,7 @@ void ConnectionLifecycle::OnConnectionLost() {
   st.linkLost = true;
   ctx_.ui.connection.SetReconnecting(true);
   if (Transport* tcp = transports_[ProtoTcpClient]) tcp->Close();
-  ctx_.ui.log.AddStatusLog(ctx_.Text(394) + QStringLiteral(" - ") + dateTime());
+  ctx_.ui.log.AddStatusLog(ctx_.Text(Txt::ModemLost) + QStringLiteral(" - ") + dateTime());
   st.stopRequested = false;
   reconnects_ = 0;
   exhausted_ = false;
@@ -398,15 +405,16 @@ void ConnectionLifecycle::reconnected() {
   ctx_.fiveMinuteTimer.start();
   if (st.patrolRunning) ctx_.patrolTimer.start();
   ctx_.ui.connection.SetReconnecting(false);
-  ctx_.ui.log.AddStatusLog(ctx_.Text(395) + QStringLiteral(" - ") + dateTime(), LogColour::Green);
+  ctx_.ui.log.AddStatusLog(ctx_.Text(Txt::ModemBack) + QStringLiteral(" - ") + dateTime(),
+                           LogColour::Green);
   finishReconnect();
 }
 
 void ConnectionLifecycle::reconnectFailed() {
   LinkState& st = ctx_.st;
   ++reconnects_;
-  const QString line = ctx_.Text(396) + QStringLiteral(" - r") + QString::number(reconnects_) +
-                       QStringLiteral(" - ") +
+  const QString line = ctx_.Text(Txt::ModemRetry) + QStringLiteral(" - r") +
+                       QString::number(reconnects_) + QStringLiteral(" - ") +
                        ctx_.clock.now().toString(QStringLiteral("hh:mm:ss"));
   if (reconnects_ == 1)
     ctx_.ui.log.AddStatusLog(line, LogColour::Red);
@@ -414,7 +422,8 @@ void ConnectionLifecycle::reconnectFailed() {
     ctx_.ui.log.ReplaceLastStatusLog(line, LogColour::Red);
   if (reconnects_ >= kMaxReconnects) {
     st.stopRequested = true;
-    ctx_.ui.log.AddStatusLog(ctx_.Text(398) + QStringLiteral(" - ") + dateTime(), LogColour::Red);
+    ctx_.ui.log.AddStatusLog(ctx_.Text(Txt::RetryAbandoned) + QStringLiteral(" - ") + dateTime(),
+                             LogColour::Red);
     exhausted_ = true;
     finishReconnect();
     return;
@@ -457,27 +466,28 @@ void ConnectionLifecycle::searchResult() {
   searchStarted_ = false;
   QString ip;
   if (finder_->FoundModule(&ip)) {
-    ctx_.ui.log.AddStatusLog(
-        ctx_.Text(400) + QLatin1Char('(') + ip + QStringLiteral(") - ") + dateTime(),
-        LogColour::Green);
+    ctx_.ui.log.AddStatusLog(ctx_.Text(Txt::ModemSearchDone) + QLatin1Char('(') + ip +
+                                 QStringLiteral(") - ") + dateTime(),
+                             LogColour::Green);
     finder_->SaveSettings();
-    ctx_.ui.log.AddStatusLog(ctx_.Text(401) + QLatin1Char('(') + ip + QStringLiteral(") - ") +
-                             dateTime());
+    ctx_.ui.log.AddStatusLog(ctx_.Text(Txt::ModemAutoConnect) + QLatin1Char('(') + ip +
+                             QStringLiteral(") - ") + dateTime());
     ctx_.st.stopRequested = false;
     ConnectAndTest();
     return;
   }
   const QString tag = QStringLiteral(" r") + QString::number(searchRound_);
   if (searchRound_ < 3) {
-    ctx_.ui.log.AddStatusLog(ctx_.Text(399) + tag + QStringLiteral(" - ") + dateTime(),
+    ctx_.ui.log.AddStatusLog(ctx_.Text(Txt::ModemSearch) + tag + QStringLiteral(" - ") + dateTime(),
                              LogColour::Red);
     searchTimer_.start(searchStartMs);
     return;
   }
   finder_->RestoreHostFields(previousHostIp_, previousHostPort_);
-  ctx_.ui.log.AddStatusLog(ctx_.Text(399) + tag + QStringLiteral(" - ") + dateTime(),
+  ctx_.ui.log.AddStatusLog(ctx_.Text(Txt::ModemSearch) + tag + QStringLiteral(" - ") + dateTime(),
                            LogColour::Red);
-  ctx_.ui.log.AddStatusLog(ctx_.Text(402) + QStringLiteral(" - ") + dateTime(), LogColour::Red);
+  ctx_.ui.log.AddStatusLog(ctx_.Text(Txt::ModemSearchFailed) + QStringLiteral(" - ") + dateTime(),
+                           LogColour::Red);
   ctx_.st.stopRequested = false;
   scheduleRetry();
 }
@@ -487,17 +497,19 @@ void ConnectionLifecycle::LampDoubleClick() {
     ConnectAndTest();
     return;
   }
-  if (!ctx_.ui.log.AskYesNo(ctx_.Text(6) + QLatin1Char('?'), ctx_.Text(46))) return;
+  if (!ctx_.ui.log.AskYesNo(ctx_.Text(Txt::Confirm) + QLatin1Char('?'),
+                            ctx_.Text(Txt::AskDisconnect)))
+    return;
   ctx_.st.stopRequested = true;
   if (ctx_.st.connected)
     DisConnect();
   else
-    ctx_.ui.log.AddStatusLog(ctx_.Text(48), LogColour::Green);
+    ctx_.ui.log.AddStatusLog(ctx_.Text(Txt::Disconnected), LogColour::Green);
 }
 
 void ConnectionLifecycle::MenuConnect() {
   if (ctx_.st.connected)
-    ctx_.ui.log.AddStatusLog(ctx_.Text(52), LogColour::Green);
+    ctx_.ui.log.AddStatusLog(ctx_.Text(Txt::Connected), LogColour::Green);
   else
     ConnectAndTest();
 }
@@ -513,7 +525,7 @@ void ConnectionLifecycle::PatrolButton() {
   if (ctx_.st.connected)
     patrol_.SetPatrol(!ctx_.st.patrolRunning);
   else
-    ctx_.ui.log.ShowBox(ctx_.Text(4), ctx_.Text(167), BoxIcon::Warning);
+    ctx_.ui.log.ShowBox(ctx_.Text(Txt::SystemMessage), ctx_.Text(Txt::NotOnline), BoxIcon::Warning);
 }
 
 }  // namespace qzm

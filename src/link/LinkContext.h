@@ -8,6 +8,7 @@
 #include "core/Recording.h"
 #include "core/SharedState.h"
 #include "core/StationUi.h"
+#include "core/Texts.h"
 
 #include <QTimer>
 
@@ -41,7 +42,7 @@ struct LinkContext {
   // number of inverters that answered its chart-data read.
   std::function<void(const QDateTime&, int)> cycleEnded;
 
-  QString Text(int n) const { return shared.LangText(n); }
+  QString Text(int n) const { return LangText(shared, n); }
   bool Networked() const { return shared.iProtocol != ProtoSerial; }
 
   // Boundary of the cycle whose readings are being taken: the running cycle, or the

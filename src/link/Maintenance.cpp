@@ -3,6 +3,7 @@
 #include "Executor.h"
 #include "FrameCodec.h"
 #include "LinkIo.h"
+#include "core/Texts.h"
 
 #include <QSet>
 
@@ -143,7 +144,7 @@ Maintenance::Outcome Maintenance::GetChartData(const QString& field) {
 
 void Maintenance::SearchModemId() {
   if (!ctx_.st.connected) {
-    ctx_.ui.log.ShowBox(ctx_.Text(4), ctx_.Text(167), BoxIcon::Warning);
+    ctx_.ui.log.ShowBox(ctx_.Text(Txt::SystemMessage), ctx_.Text(Txt::NotOnline), BoxIcon::Warning);
     return;
   }
   enqueue(GetModemIdRequest());
@@ -151,7 +152,7 @@ void Maintenance::SearchModemId() {
 
 bool Maintenance::SendRaw(const QString& text) {
   if (!ctx_.st.connected) {
-    ctx_.ui.log.ShowBox(ctx_.Text(4), ctx_.Text(167), BoxIcon::Warning);
+    ctx_.ui.log.ShowBox(ctx_.Text(Txt::SystemMessage), ctx_.Text(Txt::NotOnline), BoxIcon::Warning);
     return false;
   }
   const QByteArray bytes = HexTextToBytes(text);

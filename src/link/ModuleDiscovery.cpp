@@ -3,6 +3,7 @@
 #include "HostAddress.h"
 #include "core/SharedState.h"
 #include "core/TextTable.h"
+#include "core/Texts.h"
 
 #include <QNetworkDatagram>
 #include <QRegularExpression>
@@ -46,7 +47,8 @@ void ModuleDiscovery::Search() {
   }
   if (!ok) {
     searchStart_ = QDateTime();
-    log_.ShowBox(shared_.LangText(415), shared_.LangText(432), BoxIcon::Warning);
+    log_.ShowBox(LangText(shared_, Txt::Error), LangText(shared_, Txt::DiscoveryPortBusy),
+                 BoxIcon::Warning);
   }
 }
 
@@ -113,7 +115,7 @@ void ModuleDiscovery::discoveryAnswer(const QString& answer) {
   if (text == moduleAddress_ || othersFound_.contains(text)) return;
   othersFound_ << text;
   log_.AddStatusLog(
-      TextTable::fill(shared_.LangText(1018),
+      TextTable::fill(LangText(shared_, Txt::SeveralModules),
                       {{QStringLiteral("a%"), moduleAddress_},
                        {QStringLiteral("o%"), othersFound_.join(QStringLiteral(", "))}}),
       LogColour::Normal);

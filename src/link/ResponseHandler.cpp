@@ -2,6 +2,7 @@
 
 #include "FrameCodec.h"
 #include "Patrol.h"
+#include "core/Texts.h"
 
 namespace qzm {
 
@@ -85,15 +86,15 @@ bool ResponseHandler::parseShort(int code, const Command& command, const Answer&
     case kCodeSetPower:
       if (!echo) return false;
       if (slot > 0) ctx_.shared.slot(slot).PowerTrack = command.Byte(7);
-      switched(StatusOn, 75, 209);
+      switched(StatusOn, Txt::PowerSet, Txt::PowerSetEnd);
       return true;
     case kCodeOn:
       if (!echo) return false;
-      switched(StatusOn, 71, 207);
+      switched(StatusOn, Txt::SwitchedOn, Txt::SwitchedEnd);
       return true;
     case kCodeOff:
       if (!echo) return false;
-      switched(StatusOff, 73, 207);
+      switched(StatusOff, Txt::SwitchedOff, Txt::SwitchedEnd);
       return true;
     case kCodeUnlock:
       if (!echo) return false;
@@ -296,7 +297,7 @@ void ResponseHandler::ApplyCommandFailure(const Command& command) {
 
   switch (code) {
     case kCodeSetPower:
-      red(65, 205);
+      red(Txt::PowerFailed, Txt::PowerFailedEnd);
       break;
     case kCodeStatus:
       ctx_.ui.log.AddGroupLog(GroupLogLine(command, QStringLiteral("...Failed!")), LogColour::Red,
@@ -305,10 +306,10 @@ void ResponseHandler::ApplyCommandFailure(const Command& command) {
       if (!inverter.isEmpty()) ctx_.ui.charts.InverterAnswered(inverter);
       break;
     case kCodeOn:
-      red(61, 202);
+      red(Txt::SwitchOnFailed, Txt::SwitchFailedEnd);
       break;
     case kCodeOff:
-      red(63, 202);
+      red(Txt::SwitchOffFailed, Txt::SwitchFailedEnd);
       break;
     case kCodeChartData:
       if (slot > 0 && polled) {
@@ -318,7 +319,8 @@ void ResponseHandler::ApplyCommandFailure(const Command& command) {
         s.KwhFive = 0;
         s.RecordDue = true;  // the interval is recorded, as silent
       }
-      ctx_.ui.log.AddGroupLog(ctx_.Text(366) + who + ctx_.Text(205), LogColour::Red);
+      ctx_.ui.log.AddGroupLog(
+          ctx_.Text(Txt::ChartDataFailed) + who + ctx_.Text(Txt::PowerFailedEnd), LogColour::Red);
       break;
     case kCodeSetInverterId:
       ctx_.ui.control.SetControlInfo(

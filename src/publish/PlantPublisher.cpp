@@ -5,6 +5,7 @@
 #include "core/Conversions.h"
 #include "core/SharedState.h"
 #include "core/TextTable.h"
+#include "core/Texts.h"
 #include "core/ui/MessageUi.h"
 
 namespace qzm {
@@ -60,14 +61,15 @@ void PlantPublisher::makeClient() {
                                          topics_->Status(), kOffline);
   const QString where = QStringLiteral("%1:%2").arg(settings_.host).arg(settings_.port);
   connect(client_.get(), &MqttClient::connected, this, [this, where] {
-    log_.AddStatusLog(TextTable::fill(state_.LangText(1040), {{QStringLiteral("h%"), where}}),
-                      LogColour::Green);
+    log_.AddStatusLog(
+        TextTable::fill(LangText(state_, Txt::BrokerConnected), {{QStringLiteral("h%"), where}}),
+        LogColour::Green);
     onConnected();
   });
   connect(client_.get(), &MqttClient::connectionFailed, this,
           [this, where](const QString& reason, int retryInMs) {
             log_.AddStatusLog(
-                TextTable::fill(state_.LangText(1041),
+                TextTable::fill(LangText(state_, Txt::BrokerFailed),
                                 {{QStringLiteral("h%"), where},
                                  {QStringLiteral("e%"), reason},
                                  {QStringLiteral("s%"), QString::number(retryInMs / 1000)}}),
@@ -249,9 +251,10 @@ void PlantPublisher::onMessage(const QString& topic, const QByteArray& payload, 
 
 void PlantPublisher::refuse(const QString& topic, const QByteArray& payload,
                             const QString& reason) {
-  log_.AddStatusLog(TextTable::fill(state_.LangText(1042), {{QStringLiteral("t%"), topic},
-                                                            {QStringLiteral("v%"), Shown(payload)},
-                                                            {QStringLiteral("r%"), reason}}),
+  log_.AddStatusLog(TextTable::fill(LangText(state_, Txt::CommandRefused),
+                                    {{QStringLiteral("t%"), topic},
+                                     {QStringLiteral("v%"), Shown(payload)},
+                                     {QStringLiteral("r%"), reason}}),
                     LogColour::Red);
 }
 
@@ -259,14 +262,14 @@ void PlantPublisher::onCommand(const QString& topic, const QByteArray& payload, 
   // <prefix>/<modem>/<inverter>/<limit|power>/set
   const QStringList levels = topic.split(QLatin1Char('/'));
   if (levels.size() != topics_->Base().count(QLatin1Char('/')) + 4)
-    return refuse(topic, payload, state_.LangText(1046));
+    return refuse(topic, payload, LangText(state_, Txt::RefuseNotCommand));
   const QString id = levels.value(levels.size() - 3);
   const QString what = levels.value(levels.size() - 2);
   // A retained command would act again on every connect, long after it was meant.
-  if (retained) return refuse(topic, payload, state_.LangText(1043));
+  if (retained) return refuse(topic, payload, LangText(state_, Txt::RefuseRetained));
   const int slot = FindInverter(state_, id);
   if (slot < 1 || slot > state_.MaxInverterNum)
-    return refuse(topic, payload, state_.LangText(1044));
+    return refuse(topic, payload, LangText(state_, Txt::RefuseUnknownInverter));
   const QString text = QString::fromUtf8(payload).trimmed();
   int percent = -1;
   bool on = false;
@@ -278,15 +281,15 @@ void PlantPublisher::onCommand(const QString& topic, const QByteArray& payload, 
     on = text.compare(QLatin1String("ON"), Qt::CaseInsensitive) == 0;
     ok = on || text.compare(QLatin1String("OFF"), Qt::CaseInsensitive) == 0;
   } else {
-    return refuse(topic, payload, state_.LangText(1046));
+    return refuse(topic, payload, LangText(state_, Txt::RefuseNotCommand));
   }
-  if (!ok) return refuse(topic, payload, state_.LangText(1045));
+  if (!ok) return refuse(topic, payload, LangText(state_, Txt::RefuseBadValue));
   if (!plant_.linkConnected || !plant_.linkConnected())
-    return refuse(topic, payload, state_.LangText(1047));
+    return refuse(topic, payload, LangText(state_, Txt::RefuseNotConnected));
   const int hour = clock_.now().time().hour();
   if (!state_.InOperatingHours(hour))
     return refuse(topic, payload,
-                  TextTable::fill(state_.LangText(1048),
+                  TextTable::fill(LangText(state_, Txt::RefuseOutsideHours),
                                   {{QStringLiteral("f%"), QString::number(state_.DayChartFrom)},
                                    {QStringLiteral("t%"), QString::number(state_.DayChartTo)}}));
   if (percent >= 0)
@@ -294,7 +297,7 @@ void PlantPublisher::onCommand(const QString& topic, const QByteArray& payload, 
   else
     plant_.switchInverter(state_.slot(slot).InverterID, on);
   log_.AddStatusLog(
-      TextTable::fill(state_.LangText(1049),
+      TextTable::fill(LangText(state_, Txt::CommandQueued),
                       {{QStringLiteral("t%"), topic}, {QStringLiteral("v%"), Shown(payload)}}),
       LogColour::Green);
 }

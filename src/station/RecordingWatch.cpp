@@ -3,6 +3,7 @@
 #include "core/SharedState.h"
 #include "core/StationUi.h"
 #include "core/TextTable.h"
+#include "core/Texts.h"
 #include "storage/HistoryRecorder.h"
 
 namespace qzm {
@@ -30,14 +31,14 @@ void RecordingWatch::Check() {
     if (now.behind)
       log_.AddStatusLog(
           TextTable::fill(
-              state_.LangText(1073),
+              LangText(state_, Txt::RecordingBehind),
               {{QStringLiteral("c%"), QString::number(now.waiting)},
                {QStringLiteral("d%"), now.oldest.toString(QStringLiteral("yyyy-MM-dd hh:mm"))},
                {QStringLiteral("e%"),
-                s.error.isEmpty() ? state_.LangText(1075) : s.error.simplified()}}),
+                s.error.isEmpty() ? LangText(state_, Txt::DbNoAnswer) : s.error.simplified()}}),
           LogColour::Red);
     else
-      log_.AddStatusLog(state_.LangText(1074), LogColour::Green);
+      log_.AddStatusLog(LangText(state_, Txt::RecordingCaughtUp), LogColour::Green);
   }
   status_ = now;
   view_.SetRecordingBehind(now.waiting, now.oldest);

@@ -4,6 +4,7 @@
 #include "Station.h"
 
 #include "core/StartupRules.h"
+#include "core/Texts.h"
 
 namespace qzm {
 
@@ -59,7 +60,9 @@ ListSaveResult Station::saveInverterListAndConnect(const QString& modemId,
 void Station::initializeSystem() {
   if (viewer()) return;
   const StationUi& screen = *screen_;
-  if (!screen.log.AskYesNo(state_.LangText(6), state_.LangText(238), false)) return;
+  if (!screen.log.AskYesNo(LangText(state_, Txt::Confirm), LangText(state_, Txt::AskReinitialise),
+                           false))
+    return;
   // The history must not be emptied under a save that is letting events through.
   WhenNoSaveRuns([this, &screen] {
     screen.log.SetBusyCursor(true);
@@ -73,9 +76,9 @@ void Station::initializeSystem() {
       screen.plant.ShowOptionBoxes();
       screen.charts.GetDayChart();
       screen.charts.GetMonthChart();
-      screen.log.AddStatusLog(state_.LangText(341), LogColour::Green);
+      screen.log.AddStatusLog(LangText(state_, Txt::InitialiseDone), LogColour::Green);
     } else {
-      screen.log.AddStatusLog(state_.LangText(342), LogColour::Red);
+      screen.log.AddStatusLog(LangText(state_, Txt::InitialiseFailed), LogColour::Red);
     }
     screen.log.SetBusyCursor(false);
     // The station starts again as a first run.

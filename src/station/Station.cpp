@@ -2,6 +2,7 @@
 
 #include "StoredModuleFields.h"
 #include "core/TextTable.h"
+#include "core/Texts.h"
 #include "storage/InstallationPaths.h"
 
 #include <QTimer>
@@ -63,8 +64,9 @@ bool Station::isConnected() const {
 }
 void Station::connectAndTest() {
   if (viewer()) {
-    screen_->log.AddStatusLog(TextTable::fill(
-        state_.LangText(1058), {{QStringLiteral("s%"), config_.installation.DBServer}}));
+    screen_->log.AddStatusLog(
+        TextTable::fill(LangText(state_, Txt::ViewerReading),
+                        {{QStringLiteral("s%"), config_.installation.DBServer}}));
     return;
   }
   link_->ConnectAndTest();
@@ -192,9 +194,9 @@ bool Station::exitSaves() {
   if (isConnected()) disconnect();
   // What the database cannot take in time waits in the journal for the next start.
   if (const int left = recorder_->Finish(kExitWriteMs); left > 0)
-    screen_->log.AddStatusLog(
-        TextTable::fill(state_.LangText(1078), {{QStringLiteral("c%"), QString::number(left)}}),
-        LogColour::Red);
+    screen_->log.AddStatusLog(TextTable::fill(LangText(state_, Txt::JournalLeft),
+                                              {{QStringLiteral("c%"), QString::number(left)}}),
+                              LogColour::Red);
   if (recorder_->DatabaseStuck()) return true;  // the journal keeps what matters
   // The embedded engine can spin for ever in the process's last detach of a year file when
   // nothing else was attached since the start (seen with a stop soon after the start): the

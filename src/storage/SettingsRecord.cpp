@@ -21,6 +21,7 @@
 #include "core/SharedState.h"
 #include "core/StationUi.h"
 #include "core/TextTable.h"
+#include "core/Texts.h"
 
 namespace qzm {
 
@@ -107,7 +108,8 @@ bool SettingsRecord::LoadSettings() {
   // A viewer's year without a file is a year the station has not recorded yet. The box names
   // the file and the real cause of a failed making (no space, no permission, the server's error).
   if (yearFile.isEmpty() && !dm_.installation().Viewer) {
-    ui_.ShowBox(state_.LangText(4), state_.LangText(131) + QLatin1Char(' ') + dm_.LastError,
+    ui_.ShowBox(LangText(state_, Txt::SystemMessage),
+                LangText(state_, Txt::NoHistoryDatabase) + QLatin1Char(' ') + dm_.LastError,
                 BoxIcon::Warning);
     ui_.ProcessEvents();
   }
@@ -122,8 +124,9 @@ bool SettingsRecord::LoadSettings() {
   if (!ok) return false;
   ReportListMismatch();
   for (const QString& setting : invalidSettings_)
-    ui_.AddStatusLog(TextTable::fill(state_.LangText(1017), {{QStringLiteral("f%"), setting}}),
-                     LogColour::Red);
+    ui_.AddStatusLog(
+        TextTable::fill(LangText(state_, Txt::BadStoredSetting), {{QStringLiteral("f%"), setting}}),
+        LogColour::Red);
 
   const QDateTime now = clock_.now();
   state_.LastSaveDate = now.date();
@@ -243,14 +246,15 @@ void SettingsRecord::ReportListMismatch() {
   const QString count = QString::number(state_.MaxInverterNum);
   if (!settingsRowFound_) {
     if (state_.MaxInverterNum > 0)
-      ui_.AddStatusLog(TextTable::fill(state_.LangText(1012), {{QStringLiteral("m%"), count}}),
+      ui_.AddStatusLog(TextTable::fill(LangText(state_, Txt::SettingsRowMissing),
+                                       {{QStringLiteral("m%"), count}}),
                        LogColour::Red);
     return;
   }
   if (storedInverterNum_.toInt() == state_.MaxInverterNum) return;
   const QString stored =
       storedInverterNum_.isNull() ? QStringLiteral("NULL") : storedInverterNum_.toString();
-  ui_.AddStatusLog(TextTable::fill(state_.LangText(1011),
+  ui_.AddStatusLog(TextTable::fill(LangText(state_, Txt::ListCountDiffers),
                                    {{QStringLiteral("n%"), stored}, {QStringLiteral("m%"), count}}),
                    LogColour::Red);
 }

@@ -8,6 +8,7 @@
 #include "ui/main/TMainForm.h"
 
 #include "Installation.h"
+#include "core/Texts.h"
 #include "storage/DataModule.h"
 #include "storage/HistoryReads.h"
 #include "storage/InstallationPaths.h"
@@ -231,7 +232,7 @@ TEST_F(ChartsTest, UnreadableYearFileSaysWhyInsteadOfAnEmptyChart) {
   charts->GetMonthChart(2021, 5);
   ASSERT_EQ(ui.boxes.size(), 2u);
   for (const auto& box : ui.boxes) {
-    EXPECT_EQ(box.caption, state.LangText(4));
+    EXPECT_EQ(box.caption, LangText(state, Txt::SystemMessage));
     EXPECT_TRUE(box.text.startsWith("Cannot read the history: ")) << box.text.toStdString();
     EXPECT_TRUE(box.text.contains(file)) << box.text.toStdString();
     EXPECT_TRUE(box.text.contains("File size is less than expected")) << box.text.toStdString();

@@ -2,6 +2,7 @@
 // with the mouse and with Ctrl + arrows, the gestures that open the panels, and the debug log.
 #include "UiFakes.h"
 #include "core/Calibration.h"
+#include "core/Texts.h"
 #include "link/DeviceLink.h"
 #include "link/FrameCodec.h"
 #include "link/Maintenance.h"
@@ -117,8 +118,8 @@ TEST_F(ControlPanelTest, NumberPadPreviousNextAndClear) {
     ui.statusLog.clear();
     Press(c.keys);
     EXPECT_EQ(selection.CurSelNum, QString(c.number));
-    EXPECT_EQ(ui.statusLog.count(state.LangText(339)), c.refusals);
-    EXPECT_EQ(cp->pnlSelectNum->text(), state.LangText(333) + c.number);
+    EXPECT_EQ(ui.statusLog.count(LangText(state, Txt::NumberTooLarge)), c.refusals);
+    EXPECT_EQ(cp->pnlSelectNum->text(), LangText(state, Txt::SelectedNumber) + c.number);
     // The grid selection follows the number.
     const int n = QString(c.number).toInt();
     EXPECT_EQ(selection.CurSelMIID, n ? state.slot(n).InverterID : QString());
@@ -129,7 +130,7 @@ TEST_F(ControlPanelTest, NoInvertersNoNumber) {
   state.MaxInverterNum = 0;
   Press("1n");
   EXPECT_TRUE(selection.CurSelNum.isEmpty());
-  EXPECT_EQ(cp->pnlSelectNum->text(), state.LangText(333));
+  EXPECT_EQ(cp->pnlSelectNum->text(), LangText(state, Txt::SelectedNumber));
 }
 
 TEST_F(ControlPanelTest, OnAndOff) {
@@ -157,8 +158,8 @@ TEST_F(ControlPanelTest, OnAndOff) {
     EXPECT_EQ(actions.manual, c.sent);
     ASSERT_EQ(ui.boxes.size(), size_t(c.boxes));
     if (c.boxes) {
-      EXPECT_EQ(ui.boxes[0].text, state.LangText(167));
-      EXPECT_EQ(ui.boxes[0].caption, state.LangText(4));
+      EXPECT_EQ(ui.boxes[0].text, LangText(state, Txt::NotOnline));
+      EXPECT_EQ(ui.boxes[0].caption, LangText(state, Txt::SystemMessage));
     }
   }
 }
@@ -170,7 +171,7 @@ TEST_F(ControlPanelTest, BarsMirrorAndTheTileFollows) {
   cp->PowerBarPressed();
   cp->PowerTrackL->setValue(40);
   EXPECT_EQ(cp->PowerTrackR->value(), 40);
-  EXPECT_EQ(cp->pnlPowerAdjCaption->text(), state.LangText(343) + "40%");
+  EXPECT_EQ(cp->pnlPowerAdjCaption->text(), LangText(state, Txt::PowerAdjust) + "40%");
   EXPECT_EQ(state.slot(3).PowerTrack, 40);
   EXPECT_TRUE(repainted.contains(3));
   // After the selection is cleared the bars are preset: moving them touches no tile.
@@ -222,7 +223,7 @@ TEST_F(ControlPanelTest, ReleasingABarSendsTheLimitOnlyWhenItMay) {
   // A language switch rewrites the limit's caption at once.
   state.iLanguage = 2;
   cp->IniUILanguage();
-  EXPECT_EQ(cp->pnlPowerAdjCaption->text(), state.LangText(343) + "37%");
+  EXPECT_EQ(cp->pnlPowerAdjCaption->text(), LangText(state, Txt::PowerAdjust) + "37%");
   state.iLanguage = 1;
 }
 

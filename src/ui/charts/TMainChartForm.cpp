@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "ChartWindowTools.h"
+#include "core/Texts.h"
 
 namespace qzm {
 
@@ -121,8 +122,8 @@ void TMainChartForm::showEvent(QShowEvent* event) {
   BorderlessWindow::showEvent(event);
   if (!bFirstShow) return;
   bFirstShow = false;
-  btnkWhList->setText(state_.LangText(441));
-  Label14->setText(state_.LangText(274));
+  btnkWhList->setText(LangText(state_, Txt::Refresh));
+  Label14->setText(LangText(state_, Txt::SelectDate));
   dtpChartDate->setDate(clock_.today());
   SetMainChartForm();
 }

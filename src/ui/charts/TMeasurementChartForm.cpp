@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "ChartWindowTools.h"
+#include "core/Texts.h"
 
 namespace qzm {
 
@@ -91,9 +92,9 @@ void TMeasurementChartForm::showEvent(QShowEvent* event) {
   BorderlessWindow::showEvent(event);
   if (!bFirstShow) return;
   bFirstShow = false;
-  setWindowTitle(state_.LangText(family_.titleText));
-  btnkWhList->setText(state_.LangText(441));
-  Label14->setText(state_.LangText(274));
+  setWindowTitle(LangText(state_, family_.titleText));
+  btnkWhList->setText(LangText(state_, Txt::Refresh));
+  Label14->setText(LangText(state_, Txt::SelectDate));
   lblMID->setText(QStringLiteral("ID: ") + rMID);
   dtpChartDate->setDate(clock_.today());
 }
@@ -109,8 +110,9 @@ void TMeasurementChartForm::clearTable() {
   DataList->clear();
   DataList->setRowCount(1);
   DataList->setColumnCount(3);
-  DataList->setHorizontalHeaderLabels(
-      {state_.LangText(380), state_.LangText(367), state_.LangText(family_.headerText)});
+  DataList->setHorizontalHeaderLabels({LangText(state_, Txt::RowNumber),
+                                       LangText(state_, Txt::Time),
+                                       LangText(state_, family_.headerText)});
   DataList->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
 }
 

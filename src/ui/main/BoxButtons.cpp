@@ -1,6 +1,7 @@
 #include "BoxButtons.h"
 
 #include "core/SharedState.h"
+#include "core/Texts.h"
 
 #include <QAbstractButton>
 #include <QMessageBox>
@@ -11,12 +12,12 @@ void TranslateBoxButtons(QMessageBox& box, const SharedState& state) {
   const struct {
     QMessageBox::StandardButton button;
     int text;
-  } words[] = {{QMessageBox::Ok, 437},
-               {QMessageBox::Yes, 389},
-               {QMessageBox::No, 390},
-               {QMessageBox::Cancel, 277}};
+  } words[] = {{QMessageBox::Ok, Txt::Ok},
+               {QMessageBox::Yes, Txt::Yes},
+               {QMessageBox::No, Txt::No},
+               {QMessageBox::Cancel, Txt::Cancel}};
   for (const auto& w : words)
-    if (QAbstractButton* b = box.button(w.button)) b->setText(state.LangText(w.text));
+    if (QAbstractButton* b = box.button(w.button)) b->setText(LangText(state, w.text));
 }
 
 }  // namespace qzm

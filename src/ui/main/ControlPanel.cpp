@@ -11,6 +11,8 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
+#include "core/Texts.h"
+
 namespace qzm {
 
 namespace {
@@ -177,7 +179,7 @@ int ControlPanel::selectedSlot() const {
 }
 
 void ControlPanel::showNumber() {
-  pnlSelectNum->setText(state_.LangText(333) + sel_.CurSelNum);
+  pnlSelectNum->setText(LangText(state_, Txt::SelectedNumber) + sel_.CurSelNum);
 }
 
 void ControlPanel::SetSelectionCaption(const QString& text) {
@@ -194,7 +196,7 @@ void ControlPanel::NumClick(int digit) {
   if (!sel_.CurSelNum.isEmpty()) {
     const QString candidate = sel_.CurSelNum + d;
     if (candidate.toInt() > state_.MaxInverterNum) {
-      log_.AddStatusLog(state_.LangText(339));
+      log_.AddStatusLog(LangText(state_, Txt::NumberTooLarge));
       return;
     }
     sel_.CurSelNum = candidate;
@@ -228,14 +230,16 @@ void ControlPanel::btnClearNumClick() {
 
 void ControlPanel::InverterSwitch(bool on) {
   if (!link_.isConnected()) {
-    log_.ShowBox(state_.LangText(4), state_.LangText(167), BoxIcon::Warning);
+    log_.ShowBox(LangText(state_, Txt::SystemMessage), LangText(state_, Txt::NotOnline),
+                 BoxIcon::Warning);
     return;
   }
   if (const int v = selectedSlot()) commands_.switchInverter(state_.slot(v).InverterID, on);
 }
 
 void ControlPanel::powerCaption(int position) {
-  pnlPowerAdjCaption->setText(state_.LangText(343) + QString::number(position) + QLatin1Char('%'));
+  pnlPowerAdjCaption->setText(LangText(state_, Txt::PowerAdjust) + QString::number(position) +
+                              QLatin1Char('%'));
 }
 
 void ControlPanel::PowerTrackLChange(int position) {

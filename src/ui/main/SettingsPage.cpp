@@ -4,6 +4,7 @@
 #include "core/Language.h"
 #include "core/NumberText.h"
 #include "core/SettingsForm.h"
+#include "core/Texts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -282,7 +283,7 @@ void SettingsPage::btnCancelClick() {
 }
 
 bool SettingsPage::warn(int captionText, int text, QWidget* focus) {
-  ui_.ShowBox(state_.LangText(captionText), state_.LangText(text), BoxIcon::Warning);
+  ui_.ShowBox(LangText(state_, captionText), LangText(state_, text), BoxIcon::Warning);
   if (focus) focus->setFocus();
   return false;
 }
@@ -294,26 +295,29 @@ static bool validPort(const QString& text) {
 }
 
 void SettingsPage::btnSaveTitleClick() {
-  const int kWarning = 5, kError = 415;
+  const int kWarning = Txt::Warning, kError = Txt::Error;
   SettingsForm f = StoredSettings(state_);
   f.CompanyName = edtCompanyName->text().trimmed();
   f.SysTitle = edtSystemTitle->text().trimmed();
   const QString price = edtSellPrice->text().trimmed();
-  if (f.CompanyName.isEmpty()) return void(warn(kWarning, 240, edtCompanyName));
-  if (f.SysTitle.isEmpty()) return void(warn(kWarning, 248, edtSystemTitle));
-  if (price.isEmpty()) return void(warn(kWarning, 335, edtSellPrice));
+  if (f.CompanyName.isEmpty()) return void(warn(kWarning, Txt::EnterCompany, edtCompanyName));
+  if (f.SysTitle.isEmpty()) return void(warn(kWarning, Txt::EnterTitle, edtSystemTitle));
+  if (price.isEmpty()) return void(warn(kWarning, Txt::EnterSellPrice, edtSellPrice));
   bool priceOk = IsNumber(2, price);
   f.SellPowerPrice = DecTextToFixed4(price, &priceOk);
   // A price the settings row cannot hold would be stored as something else.
   // A selling price is never below nothing: a negative one would show income as a loss.
   if (!priceOk || !IsNumber(2, price) || f.SellPowerPrice < 0 || f.SellPowerPrice > kMaxSellPrice)
-    return void(warn(kWarning, 337, edtSellPrice));
-  if (cmbAM->currentText().trimmed().isEmpty()) return void(warn(kWarning, 372, cmbAM));
-  if (cmbPM->currentText().trimmed().isEmpty()) return void(warn(kWarning, 373, cmbPM));
+    return void(warn(kWarning, Txt::BadSellPrice, edtSellPrice));
+  if (cmbAM->currentText().trimmed().isEmpty())
+    return void(warn(kWarning, Txt::ChooseStartHour, cmbAM));
+  if (cmbPM->currentText().trimmed().isEmpty())
+    return void(warn(kWarning, Txt::ChooseEndHour, cmbPM));
   if (cmbAM->currentText().toInt() >= cmbPM->currentText().toInt())
-    return void(warn(kWarning, 374, cmbAM));
+    return void(warn(kWarning, Txt::StartAfterEnd, cmbAM));
   f.Protocol = cmbProtocol->currentIndex();
-  if (cmbProtocol->currentText().trimmed().isEmpty()) return void(warn(kError, 424, cmbProtocol));
+  if (cmbProtocol->currentText().trimmed().isEmpty())
+    return void(warn(kError, Txt::ChooseProtocol, cmbProtocol));
 
   // Only the fields of the chosen protocol are read; the hidden ones keep what is stored.
   const auto missing = [&](QLineEdit* e, int text) {
@@ -332,18 +336,22 @@ void SettingsPage::btnSaveTitleClick() {
   const bool usesLocal = f.Protocol == ProtoUdp || f.Protocol == ProtoTcpServer;
   if (f.Protocol == ProtoSerial) {
     if (cmbPortList->currentIndex() < 0 || cmbPortList->currentText().trimmed().isEmpty())
-      return void(warn(kError, 425, cmbPortList));
+      return void(warn(kError, Txt::ChooseSerialPort, cmbPortList));
     f.ModemPort = cmbPortList->currentText().trimmed();
   }
   if (usesHost) {
-    if (edtHostIP->text().trimmed().isEmpty()) return void(warn(kError, 426, edtHostIP));
-    if (!IsValidHost(edtHostIP->text().trimmed())) return void(warn(kError, 416, edtHostIP));
-    if (usesHostPort && missing(edtHostPort, 427)) return;
+    if (edtHostIP->text().trimmed().isEmpty())
+      return void(warn(kError, Txt::EnterHostIp, edtHostIP));
+    if (!IsValidHost(edtHostIP->text().trimmed()))
+      return void(warn(kError, Txt::BadHost, edtHostIP));
+    if (usesHostPort && missing(edtHostPort, Txt::EnterHostPort)) return;
   }
-  if (usesLocal && missing(edtLocalHostPort, f.Protocol == ProtoUdp ? 428 : 421)) return;
+  if (usesLocal && missing(edtLocalHostPort,
+                           f.Protocol == ProtoUdp ? Txt::EnterUdpLocalPort : Txt::EnterLocalPort))
+    return;
   if (usesHost) f.HostIP = edtHostIP->text().trimmed();
-  if (usesHostPort && !port(edtHostPort, 422, &f.HostPort)) return;
-  if (usesLocal && !port(edtLocalHostPort, 423, &f.LocalHostPort)) return;
+  if (usesHostPort && !port(edtHostPort, Txt::BadHostPort, &f.HostPort)) return;
+  if (usesLocal && !port(edtLocalHostPort, Txt::BadLocalPort, &f.LocalHostPort)) return;
 
   f.DayChartFrom = cmbAM->currentIndex() + 1;
   f.DayChartTo = cmbPM->currentIndex() + 1;
@@ -358,13 +366,14 @@ void SettingsPage::btnSaveTitleClick() {
   const SettingsSaveResult saved = setup_.saveSettings(f);
   if (!saved.saved) {
     ui_.AddStatusLog(saved.error, LogColour::Red);
-    ui_.ShowBox(state_.LangText(kError), saved.error, BoxIcon::Error);
+    ui_.ShowBox(LangText(state_, kError), saved.error, BoxIcon::Error);
     return;
   }
   emit settingsApplied();
   if (saved.reconnect) emit saveAndConnectRequested();
-  ui_.AddStatusLog(state_.LangText(338));
-  if (saved.confirm) ui_.ShowBox(state_.LangText(kWarning), state_.LangText(338), BoxIcon::Warning);
+  ui_.AddStatusLog(LangText(state_, Txt::SettingsSaved));
+  if (saved.confirm)
+    ui_.ShowBox(LangText(state_, kWarning), LangText(state_, Txt::SettingsSaved), BoxIcon::Warning);
 }
 
 }  // namespace qzm

@@ -4,6 +4,7 @@
 #include "core/Conversions.h"
 #include "core/NumberText.h"
 #include "core/PlantSummary.h"
+#include "core/Texts.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -210,14 +211,14 @@ void StatusPanels::fitPanels() {
 }
 
 void StatusPanels::ShowInitialTotals() {
-  lblTotalKWHDay1->setText(state_.LangText(392) + " 0 " + state_.LangText(326));
-  lblTotalPower1->setText(state_.LangText(393) + " 0 W");
+  lblTotalKWHDay1->setText(LangText(state_, Txt::TodayTotal) + " 0 " + LangText(state_, Txt::Kwh));
+  lblTotalPower1->setText(LangText(state_, Txt::PowerNow) + " 0 W");
   fitValues();
 }
 
 void StatusPanels::ShowPlantSummary() {
   const double P = PlantPower(state_, power_);
-  const QString kwh = QLatin1Char(' ') + state_.LangText(326);
+  const QString kwh = QLatin1Char(' ') + LangText(state_, Txt::Kwh);
   lblTotalKWHDay->setText(Written(RoundTo(4, state_.PlantKwhDay)) + kwh);
   lblTotalKWHMonth->setText(Written(RoundTo(4, state_.PlantKwhMonth)) + kwh);
   lblTotalKWH->setText(Written(RoundTo(4, state_.PlantKwhAll)) + kwh);
@@ -225,15 +226,15 @@ void StatusPanels::ShowPlantSummary() {
   lblTotalPower->setText(power);
 
   const Savings saved = SavingsOf(state_.PlantKwhAll);
-  const QString ton = QLatin1Char(' ') + state_.LangText(325);
+  const QString ton = QLatin1Char(' ') + LangText(state_, Txt::Ton);
   lblSaveC->setText(Written(saved.coal) + ton);
   lblSaveCO2->setText(Written(saved.co2) + ton);
   lblSaveSO2->setText(Written(saved.so2) + ton);
   lblSaveNO2->setText(Written(saved.no2) + ton);
 
-  lblTotalKWHDay1->setText(state_.LangText(392) + QLatin1Char(' ') +
+  lblTotalKWHDay1->setText(LangText(state_, Txt::TodayTotal) + QLatin1Char(' ') +
                            Written(RoundTo(4, state_.PlantKwhDay)) + kwh);
-  lblTotalPower1->setText(state_.LangText(393) + QLatin1Char(' ') + power);
+  lblTotalPower1->setText(LangText(state_, Txt::PowerNow) + QLatin1Char(' ') + power);
 
   const auto income = [&](double kwhValue) {
     return QLatin1Char(' ') + CurrencySymbol + Written(IncomeOf(kwhValue, state_.SellPowerPrice));
@@ -251,34 +252,34 @@ void StatusPanels::GetDetailListSelectionInfo() {
     const InverterSlot& s = state_.slot(n);
     ShowBlock(true, kHeightSelected);
     sel_.CurSelNum = QString::number(n);
-    emit selectionCaption(state_.LangText(333) + sel_.CurSelNum);
+    emit selectionCaption(LangText(state_, Txt::SelectedNumber) + sel_.CurSelNum);
     if (!sel_.bPowerBarHeld && !sel_.bPowerKeyAdjust) emit powerBarsMoved(s.PowerTrack);
 
     lblInverterID->setText(s.InverterID);
-    lblPatroling->setText(state_.LangText(s.PatrolFlag ? 389 : 390));
+    lblPatroling->setText(LangText(state_, s.PatrolFlag ? Txt::Yes : Txt::No));
     const QString t = Written(s.Temperature);
-    lblInverterTemperature->setText(s.Temperature <= 100
-                                        ? t + QStringLiteral(" ℃")
-                                        : t + QStringLiteral(" ℃ (") + state_.LangText(226) + ")");
+    lblInverterTemperature->setText(s.Temperature <= 100 ? t + QStringLiteral(" ℃")
+                                                         : t + QStringLiteral(" ℃ (") +
+                                                               LangText(state_, Txt::High) + ")");
     lblInverterModel->setText(ModelName(s.InverterModel));
     lblInverterPowerTrack->setText(QString::number(s.PowerTrack) + "%");
 
     if (s.InverterStatus == StatusFault) {
-      lblInverterStatus->setText(state_.LangText(230));
-      lblInverterKWH->setText(Written(s.KwhDay) + QLatin1Char(' ') + state_.LangText(326));
+      lblInverterStatus->setText(LangText(state_, Txt::StatusFault));
+      lblInverterKWH->setText(Written(s.KwhDay) + QLatin1Char(' ') + LangText(state_, Txt::Kwh));
       for (QLabel* l : {lblInverterDCCurrent, lblInverterDCVoltage, lblInverterDCPower,
                         lblInverterACCurrent, lblInverterACVoltage, lblInverterACPower})
         l->clear();
     } else {
-      const int text = s.InverterStatus == StatusOn    ? 228
-                       : s.InverterStatus == StatusOff ? 229
-                                                       : 231;
-      lblInverterStatus->setText(state_.LangText(text));
+      const int text = s.InverterStatus == StatusOn    ? Txt::StatusOn
+                       : s.InverterStatus == StatusOff ? Txt::StatusOff
+                                                       : Txt::StatusNull;
+      lblInverterStatus->setText(LangText(state_, text));
       lblInverterKWH->setText(Written(RoundTo(4, s.KwhDay)) + QStringLiteral(" kWh"));
       lblInverterDCCurrent->setText(Written(RoundTo(2, s.DcCurrent / 10000.0)) + " Amp");
 
-      const QString under = QStringLiteral(" (") + state_.LangText(224) + ")";
-      const QString over = QStringLiteral(" (") + state_.LangText(225) + ")";
+      const QString under = QStringLiteral(" (") + LangText(state_, Txt::Under) + ")";
+      const QString over = QStringLiteral(" (") + LangText(state_, Txt::Over) + ")";
       const QString dcv = Written(RoundTo(2, s.DcVoltage / 10000.0)) + " Vdc";
       lblInverterDCVoltage->setText(s.DcVoltage < 200000    ? dcv + under
                                     : s.DcVoltage > 1000000 ? dcv + over
@@ -306,7 +307,7 @@ void StatusPanels::GetDetailListSelectionInfo() {
     sel_.bPowerBarPreset = true;
     if (!sel_.bPowerKeyAdjust) emit powerBarsMoved(100);
     sel_.CurSelNum.clear();
-    emit selectionCaption(state_.LangText(333));
+    emit selectionCaption(LangText(state_, Txt::SelectedNumber));
   }
   ShowPlantSummary();
 }

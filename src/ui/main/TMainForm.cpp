@@ -18,6 +18,7 @@
 #include "StatusPanels.h"
 #include "ToolBar.h"
 #include "TrayIcon.h"
+#include "core/Texts.h"
 #include "ui/frame/CaptionButton.h"
 
 #include <QApplication>
@@ -279,7 +280,7 @@ bool TMainForm::useTray(bool option) {
   if (TrayAvailable()) return true;
   if (!noTrayLogged_) {
     noTrayLogged_ = true;
-    AddStatusLog(state_.LangText(1031));
+    AddStatusLog(LangText(state_, Txt::NoTray));
   }
   return false;
 }
@@ -581,11 +582,12 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     return;
   }
   const QString question =
-      state_.LangText(37) + (kBranded
-                                 ? QStringLiteral("[") + state_.LangText(8) + QStringLiteral("]?")
-                                 : QStringLiteral("[Power Monitoring System]?"));
-  switch (exit_.Close(
-      [&] { return AskYesNo(state_.LangText(6) + QStringLiteral("?"), question, false); })) {
+      LangText(state_, Txt::AskExit) +
+      (kBranded ? QStringLiteral("[") + LangText(state_, Txt::SystemName) + QStringLiteral("]?")
+                : QStringLiteral("[Power Monitoring System]?"));
+  switch (exit_.Close([&] {
+    return AskYesNo(LangText(state_, Txt::Confirm) + QStringLiteral("?"), question, false);
+  })) {
     case ExitSequence::Step::Stay:
       event->ignore();
       return;

@@ -4,6 +4,7 @@
 #include "ConnectingPanel.h"
 #include "PortLamp.h"
 #include "core/TextTable.h"
+#include "core/Texts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -108,7 +109,7 @@ ToolBar::ToolBar(const SharedState& state, ConnectingPanel& connecting, QWidget*
 
   connect(iPortStatus, &PortLamp::blinked, this, &ToolBar::ShowLinkState);
   taskRefresh_ = new CoalescedRefresh([this](int) { showTasks(); }, kTaskDelayMs, this);
-  tasks_.running = state_.LangText(361);
+  tasks_.running = LangText(state_, Txt::WorkingNormally);
   showTasks();
   ShowLinkState();
 }
@@ -136,7 +137,7 @@ void ToolBar::showRecording() {
   lblRecording->setVisible(recordingWaiting_ > 0);
   if (recordingWaiting_ <= 0) return;
   lblRecording->setText(TextTable::fill(
-      state_.LangText(1076),
+      LangText(state_, Txt::RecordingBehindNotice),
       {{QStringLiteral("c%"), QString::number(recordingWaiting_)},
        {QStringLiteral("d%"), recordingOldest_.toString(QStringLiteral("MM-dd hh:mm"))}}));
 }
@@ -177,7 +178,7 @@ void ToolBar::ShowConnectingPanel(bool show) {
 
 void ToolBar::IniUILanguage() {
   // The idle wording is the tool bar's own; a busy one comes again with the next command.
-  if (!tasks_.busy) tasks_.running = state_.LangText(361);
+  if (!tasks_.busy) tasks_.running = LangText(state_, Txt::WorkingNormally);
   showTasks();
   ShowLinkState();
   showRecording();
@@ -189,11 +190,11 @@ void ToolBar::ShowLinkState() {
     lblLinkState->setText(historyNotice_);
     return;
   }
-  QString text = reconnecting_ ? state_.LangText(1023)
-                 : connected_  ? state_.LangText(29).trimmed()
-                               : state_.LangText(314);
+  QString text = reconnecting_ ? LangText(state_, Txt::Reconnecting)
+                 : connected_  ? LangText(state_, Txt::StatusOnline).trimmed()
+                               : LangText(state_, Txt::NotConnected);
   if (state_.LastCycleEnd.isValid())
-    text += QStringLiteral("    ") + state_.LangText(1005) + QLatin1Char(' ') +
+    text += QStringLiteral("    ") + LangText(state_, Txt::LastCycle) + QLatin1Char(' ') +
             state_.LastCycleEnd.toString(QStringLiteral("MM-dd hh:mm"));
   lblLinkState->setText(text);
 }

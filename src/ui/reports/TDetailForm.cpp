@@ -17,6 +17,7 @@
 #include "FrozenPanes.h"
 #include "core/Clock.h"
 #include "core/SharedState.h"
+#include "core/Texts.h"
 #include "export/EnergyExport.h"
 #include "ui/main/BoxButtons.h"
 
@@ -96,12 +97,12 @@ TDetailForm::TDetailForm(const SharedState& state, EnergySource& source, const C
 }
 
 void TDetailForm::SetCaptions() {
-  setWindowTitle(state_.LangText(376));
-  Label2->setText(state_.LangText(291));
-  Label3->setText(state_.LangText(1));
-  btnkWhList->setText(state_.LangText(376));
+  setWindowTitle(LangText(state_, Txt::EnergyList));
+  Label2->setText(LangText(state_, Txt::Year));
+  Label3->setText(LangText(state_, Txt::Month));
+  btnkWhList->setText(LangText(state_, Txt::EnergyList));
   // The export writes a workbook or a comma-separated file, as the operator chooses.
-  btnExport->setText(state_.LangText(1020));
+  btnExport->setText(LangText(state_, Txt::Export));
 }
 
 void TDetailForm::SelectLists(int year, int month) {
@@ -204,8 +205,8 @@ void TDetailForm::ExportList() {
     path +=
         dialog.selectedNameFilter() == kCsvFilter ? QStringLiteral(".csv") : QStringLiteral(".xls");
   if (QFileInfo::exists(path)) {
-    QMessageBox box(QMessageBox::Warning, state_.LangText(4), state_.LangText(383),
-                    QMessageBox::Yes | QMessageBox::No, this);
+    QMessageBox box(QMessageBox::Warning, LangText(state_, Txt::SystemMessage),
+                    LangText(state_, Txt::AskOverwrite), QMessageBox::Yes | QMessageBox::No, this);
     box.setDefaultButton(QMessageBox::No);
     TranslateBoxButtons(box, state_);
     if (box.exec() != QMessageBox::Yes) return;
@@ -214,7 +215,8 @@ void TDetailForm::ExportList() {
 }
 
 void TDetailForm::warn(const QString& text) {
-  QMessageBox box(QMessageBox::Warning, state_.LangText(4), text, QMessageBox::Ok, this);
+  QMessageBox box(QMessageBox::Warning, LangText(state_, Txt::SystemMessage), text, QMessageBox::Ok,
+                  this);
   TranslateBoxButtons(box, state_);
   box.exec();
 }

@@ -7,6 +7,7 @@
 #include "app/HeadlessStation.h"
 #include "app/HeadlessUi.h"
 #include "core/Calibration.h"
+#include "core/Texts.h"
 #include "station/Station.h"
 #include "storage/EmbeddedEngine.h"
 #include "storage/InstallationPaths.h"
@@ -244,7 +245,7 @@ TEST_F(StationTest, InitialisationAnsweredNoKeepsEverything) {
   ASSERT_TRUE(h.headless.Start());
   h.station.initializeSystem();
   QTest::qWait(100);
-  EXPECT_TRUE(h.printed.contains(h.state.LangText(238)));
+  EXPECT_TRUE(h.printed.contains(LangText(h.state, Txt::AskReinitialise)));
   EXPECT_FALSE(h.state.bFirstRun);
   EXPECT_EQ(h.state.MaxInverterNum, 2);
   EXPECT_EQ(QueryRows(h.config.installation.SysDBFileName,
@@ -290,7 +291,7 @@ TEST_F(StationTest, HeadlessModuleSearchStoresTheModulesSetting) {
           .at(0)
           .toString(),
       QStringLiteral("127.0.0.1"));
-  EXPECT_TRUE(printed.contains(state.LangText(338)));
+  EXPECT_TRUE(printed.contains(LangText(state, Txt::SettingsSaved)));
   station.exitSaves();
 }
 

@@ -5,6 +5,7 @@
 #include "SimLinkTest.h"
 #include "core/Clock.h"
 #include "core/SharedState.h"
+#include "core/Texts.h"
 #include "link/DeviceLink.h"
 #include "link/FrameCodec.h"
 #include "link/ModuleDiscovery.h"
@@ -250,7 +251,7 @@ TEST_F(DiscoverySim, ATakenPortIsReported) {
   QUdpSocket holder;
   ASSERT_TRUE(holder.bind(QHostAddress::AnyIPv4, endpoint.localPort));
   discovery.Search();
-  EXPECT_EQ(station.boxes, QStringList{shared.LangText(415)});
+  EXPECT_EQ(station.boxes, QStringList{LangText(shared, Txt::Error)});
   EXPECT_FALSE(discovery.Searching());
   EXPECT_EQ(fields.ip, "10.0.0.9");
 }
@@ -374,9 +375,9 @@ TEST_F(ServiceSim, ADroppedTcpLinkThatNeverReturnsIsFoundAgainByTheSearch) {
       << station.statusTexts().join('\n');
   EXPECT_EQ(shared.HostIP, "127.0.0.1");
   const QStringList log = station.statusTexts();
-  EXPECT_EQ(log.filter(shared.LangText(398)).size(), 1);
-  EXPECT_EQ(log.filter(shared.LangText(400) + "(127.0.0.1)").size(), 1);
-  EXPECT_EQ(log.filter(shared.LangText(401) + "(127.0.0.1)").size(), 1);
+  EXPECT_EQ(log.filter(LangText(shared, Txt::RetryAbandoned)).size(), 1);
+  EXPECT_EQ(log.filter(LangText(shared, Txt::ModemSearchDone) + "(127.0.0.1)").size(), 1);
+  EXPECT_EQ(log.filter(LangText(shared, Txt::ModemAutoConnect) + "(127.0.0.1)").size(), 1);
   tcpLink.DisConnect();
 }
 

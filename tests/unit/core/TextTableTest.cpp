@@ -5,6 +5,7 @@
 #include "core/SharedState.h"
 #include "core/TextTable.h"
 #include "core/TextTableFile.h"
+#include "core/Texts.h"
 #include "support/QtPrinters.h"
 
 using namespace qzm;
@@ -90,13 +91,13 @@ TEST(TextTable, LanguageIndexAndNumberRange) {
 TEST(TextTable, LangTextFollowsCurrentLanguage) {
   SharedState state;
   state.iLanguage = kEnglish;
-  EXPECT_EQ(state.LangText(229), "Off");
+  EXPECT_EQ(LangText(state, Txt::StatusOff), "Off");
   state.iLanguage = kSimplified;
-  EXPECT_EQ(state.LangText(229), U("关闭"));
+  EXPECT_EQ(LangText(state, Txt::StatusOff), U("关闭"));
   state.iLanguage = kTraditional;
-  EXPECT_EQ(state.LangText(229), U("關閉"));
+  EXPECT_EQ(LangText(state, Txt::StatusOff), U("關閉"));
   state.iLanguage = 5;
-  EXPECT_EQ(state.LangText(229), "");
+  EXPECT_EQ(LangText(state, Txt::StatusOff), "");
 }
 
 // English wordings that an editor or a "tidy-up" would easily damage.

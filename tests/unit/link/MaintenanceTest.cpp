@@ -2,6 +2,7 @@
 // they queue, the E4 permission looks, and the debug-log tools.
 
 #include "LinkFixture.h"
+#include "core/Texts.h"
 #include "link/Maintenance.h"
 
 namespace qzm::test {
@@ -204,7 +205,7 @@ TEST_F(MaintenanceTest, ModemIdSearchSkipsTheBusyTest) {
   link.EnqueueCommand(QueueId::Poll, StatusRequest("12345678", "4A07"));
   service().SearchModemId();
   EXPECT_TRUE(manual().isEmpty());
-  EXPECT_EQ(station.boxes, QStringList{shared.LangText(4)});
+  EXPECT_EQ(station.boxes, QStringList{LangText(shared, Txt::SystemMessage)});
   connect();
   service().SearchModemId();
   EXPECT_EQ(manual(), QStringList{"FA FF FF FF FF FF FF 6D"});
@@ -240,7 +241,7 @@ TEST_F(MaintenanceTest, InverterIdIsWrittenOnlyWhenThePermissionComesWithinFourL
 
 TEST_F(MaintenanceTest, RawSendNeedsTheLinkAndAHexDigit) {
   service().SendRaw("FE 12 34 56 78 4A 07 00");
-  EXPECT_EQ(station.boxes, QStringList{shared.LangText(4)});
+  EXPECT_EQ(station.boxes, QStringList{LangText(shared, Txt::SystemMessage)});
   connect();
   EXPECT_FALSE(service().SendRaw(" zz -- "));
   EXPECT_EQ(station.controlInfo, Maintenance::kNoHexDigit);
