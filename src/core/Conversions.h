@@ -97,6 +97,7 @@ QString Slot5ToTime(int slot, const QString& unchanged = QString());
 QString Slot30ToTime(int slot, const QString& unchanged = QString());
 
 // Interface texts 228..231 for On, Off, Fault, Null; any other status returns `unchanged`.
-QString StatusText(const SharedState& state, int status, const QString& unchanged = QString());
+QString StatusText(const SystemSettings& settings, int status,
+                   const QString& unchanged = QString());
 
 }  // namespace qzm

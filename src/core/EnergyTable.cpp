@@ -36,9 +36,9 @@ EnergyLayout LayoutOf(int year, int month) {
   return month == 0 ? EnergyLayout::Months : EnergyLayout::Days;
 }
 
-EnergyTexts EnergyTextsOf(const SharedState& state) {
-  return {LangText(state, Txt::RowNumber), LangText(state, Txt::Total),
-          LangText(state, Txt::Subtotal)};
+EnergyTexts EnergyTextsOf(const SystemSettings& settings) {
+  return {LangText(settings, Txt::RowNumber), LangText(settings, Txt::Total),
+          LangText(settings, Txt::Subtotal)};
 }
 
 Sheet EnergySheet(int year, int month, int lastYear, const EnergySums& sums,

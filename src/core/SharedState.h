@@ -10,17 +10,11 @@
 #include "RecordingClock.h"
 #include "SystemSettings.h"
 
-#include <QString>
-
 namespace qzm {
 
 class SharedState : public PlantState, public SystemSettings, public RecordingClock {
  public:
   bool bClosing = false;  // the operator confirmed the exit: long loads stop when they see it
-
-  // Interface text n in the current language; the free LangText(settings, n) of core/Texts.h
-  // replaces it.
-  QString LangText(int n) const;
 };
 
 }  // namespace qzm

@@ -1,7 +1,7 @@
 #include "ModuleDiscovery.h"
 
 #include "HostAddress.h"
-#include "core/SharedState.h"
+#include "core/SystemSettings.h"
 #include "core/TextTable.h"
 #include "core/Texts.h"
 
@@ -18,8 +18,12 @@ const QByteArray kCommandMode = "+ok";
 }  // namespace
 
 ModuleDiscovery::ModuleDiscovery(ModuleFields& fields, MessageUi& log, const Clock& clock,
-                                 const SharedState& shared, DiscoveryEndpoint endpoint)
-    : fields_(fields), log_(log), clock_(clock), shared_(shared), endpoint_(std::move(endpoint)) {
+                                 const SystemSettings& settings, DiscoveryEndpoint endpoint)
+    : fields_(fields),
+      log_(log),
+      clock_(clock),
+      settings_(settings),
+      endpoint_(std::move(endpoint)) {
   connect(&socket_, &QUdpSocket::readyRead, this, [this] {
     while (socket_.hasPendingDatagrams()) {
       const QNetworkDatagram d = socket_.receiveDatagram();
@@ -47,7 +51,7 @@ void ModuleDiscovery::Search() {
   }
   if (!ok) {
     searchStart_ = QDateTime();
-    log_.ShowBox(LangText(shared_, Txt::Error), LangText(shared_, Txt::DiscoveryPortBusy),
+    log_.ShowBox(LangText(settings_, Txt::Error), LangText(settings_, Txt::DiscoveryPortBusy),
                  BoxIcon::Warning);
   }
 }
@@ -115,7 +119,7 @@ void ModuleDiscovery::discoveryAnswer(const QString& answer) {
   if (text == moduleAddress_ || othersFound_.contains(text)) return;
   othersFound_ << text;
   log_.AddStatusLog(
-      TextTable::fill(LangText(shared_, Txt::SeveralModules),
+      TextTable::fill(LangText(settings_, Txt::SeveralModules),
                       {{QStringLiteral("a%"), moduleAddress_},
                        {QStringLiteral("o%"), othersFound_.join(QStringLiteral(", "))}}),
       LogColour::Normal);

@@ -22,10 +22,10 @@ DatabaseLogin LoginOf(const Installation& install) {
   return {install.DBUser, install.DBPassword};
 }
 
-QString DescribeOpenError(const SharedState& state, const Installation& install,
+QString DescribeOpenError(const SystemSettings& settings, const Installation& install,
                           const QString& database, const QString& engineText) {
   // The server's part of the name goes into s%, the path into f%.
-  QString server = LangText(state, Txt::ThisComputer);
+  QString server = LangText(settings, Txt::ThisComputer);
   QString file = QDir::toNativeSeparators(database);
   if (IsServerDatabase(database)) {
     const qsizetype colon = database.indexOf(QLatin1Char(':'));
@@ -50,10 +50,11 @@ QString DescribeOpenError(const SharedState& state, const Installation& install,
   else if (has("Unable to complete network request") || has("Connection refused") ||
            has("Failed to establish"))
     text = Txt::DbUnreachable;
-  QString message = TextTable::fill(LangText(state, text), {{QStringLiteral("s%"), server},
-                                                            {QStringLiteral("f%"), file},
-                                                            {QStringLiteral("u%"), install.DBUser},
-                                                            {QStringLiteral("e%"), words}});
+  QString message =
+      TextTable::fill(LangText(settings, text), {{QStringLiteral("s%"), server},
+                                                 {QStringLiteral("f%"), file},
+                                                 {QStringLiteral("u%"), install.DBUser},
+                                                 {QStringLiteral("e%"), words}});
   // The engine's own words stay with the file-in-use message: which process holds the file
   // is told by them (another station, a server), and callers recognise them.
   if (text == Txt::DbInUse) message += QStringLiteral(" (") + words + QLatin1Char(')');

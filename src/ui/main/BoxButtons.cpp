@@ -8,7 +8,7 @@
 
 namespace qzm {
 
-void TranslateBoxButtons(QMessageBox& box, const SharedState& state) {
+void TranslateBoxButtons(QMessageBox& box, const SystemSettings& settings) {
   const struct {
     QMessageBox::StandardButton button;
     int text;
@@ -17,7 +17,7 @@ void TranslateBoxButtons(QMessageBox& box, const SharedState& state) {
                {QMessageBox::No, Txt::No},
                {QMessageBox::Cancel, Txt::Cancel}};
   for (const auto& w : words)
-    if (QAbstractButton* b = box.button(w.button)) b->setText(LangText(state, w.text));
+    if (QAbstractButton* b = box.button(w.button)) b->setText(LangText(settings, w.text));
 }
 
 }  // namespace qzm

@@ -144,11 +144,11 @@ std::span<const CaptionEntry> MainCaptionTable() {
 }
 
 QStringList ApplyCaptions(QObject& root, std::span<const CaptionEntry> table,
-                          const SharedState& state, const CaptionSetters& setters) {
+                          const SystemSettings& settings, const CaptionSetters& setters) {
   QStringList missing;
   for (const CaptionEntry& e : table) {
     const QString name = QString::fromLatin1(e.name);
-    const QString text = LangText(state, e.text) + QString::fromLatin1(e.suffix);
+    const QString text = LangText(settings, e.text) + QString::fromLatin1(e.suffix);
     bool found = false;
     if (root.objectName() == name) found = SetCaption(&root, e.tab, text);
     for (QObject* o : root.findChildren<QObject*>(name))

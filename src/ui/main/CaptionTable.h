@@ -4,7 +4,7 @@
 // by object name under the window; captions of things that are not widgets with a text (chart
 // axis titles) are set through setters registered by name.
 
-#include "core/SharedState.h"
+#include "core/SystemSettings.h"
 
 #include <QHash>
 #include <QStringList>
@@ -31,6 +31,6 @@ using CaptionSetters = QHash<QString, std::function<void(const QString&)>>;
 // Sets every caption of `table` found under `root` (all objects of that name) or among
 // `setters`; returns the names found nowhere.
 QStringList ApplyCaptions(QObject& root, std::span<const CaptionEntry> table,
-                          const SharedState& state, const CaptionSetters& setters = {});
+                          const SystemSettings& settings, const CaptionSetters& setters = {});
 
 }  // namespace qzm

@@ -16,7 +16,7 @@
 
 #include "FrozenPanes.h"
 #include "core/Clock.h"
-#include "core/SharedState.h"
+#include "core/SystemSettings.h"
 #include "core/Texts.h"
 #include "export/EnergyExport.h"
 #include "ui/main/BoxButtons.h"
@@ -34,9 +34,9 @@ const QString kCsvFilter = QStringLiteral("CSV files (*.csv)");
 
 }  // namespace
 
-TDetailForm::TDetailForm(const SharedState& state, EnergySource& source, const Clock& clock,
+TDetailForm::TDetailForm(const SystemSettings& settings, EnergySource& source, const Clock& clock,
                          QWidget* parent)
-    : BorderlessWindow(FrameLook{}, parent), state_(state), source_(source), clock_(clock) {
+    : BorderlessWindow(FrameLook{}, parent), settings_(settings), source_(source), clock_(clock) {
   setObjectName(QStringLiteral("DetailForm"));
   setAttribute(Qt::WA_DeleteOnClose);
 
@@ -97,12 +97,12 @@ TDetailForm::TDetailForm(const SharedState& state, EnergySource& source, const C
 }
 
 void TDetailForm::SetCaptions() {
-  setWindowTitle(LangText(state_, Txt::EnergyList));
-  Label2->setText(LangText(state_, Txt::Year));
-  Label3->setText(LangText(state_, Txt::Month));
-  btnkWhList->setText(LangText(state_, Txt::EnergyList));
+  setWindowTitle(LangText(settings_, Txt::EnergyList));
+  Label2->setText(LangText(settings_, Txt::Year));
+  Label3->setText(LangText(settings_, Txt::Month));
+  btnkWhList->setText(LangText(settings_, Txt::EnergyList));
   // The export writes a workbook or a comma-separated file, as the operator chooses.
-  btnExport->setText(LangText(state_, Txt::Export));
+  btnExport->setText(LangText(settings_, Txt::Export));
 }
 
 void TDetailForm::SelectLists(int year, int month) {
@@ -152,7 +152,7 @@ void TDetailForm::LoadDetail(int tYear, int tMonth) {
     warn(error);
     return;
   }
-  table_ = EnergySheet(tYear, tMonth, clock_.today().year(), sums, EnergyTextsOf(state_));
+  table_ = EnergySheet(tYear, tMonth, clock_.today().year(), sums, EnergyTextsOf(settings_));
   ShowTable();
   bLoading = false;
 }
@@ -205,19 +205,20 @@ void TDetailForm::ExportList() {
     path +=
         dialog.selectedNameFilter() == kCsvFilter ? QStringLiteral(".csv") : QStringLiteral(".xls");
   if (QFileInfo::exists(path)) {
-    QMessageBox box(QMessageBox::Warning, LangText(state_, Txt::SystemMessage),
-                    LangText(state_, Txt::AskOverwrite), QMessageBox::Yes | QMessageBox::No, this);
+    QMessageBox box(QMessageBox::Warning, LangText(settings_, Txt::SystemMessage),
+                    LangText(settings_, Txt::AskOverwrite), QMessageBox::Yes | QMessageBox::No,
+                    this);
     box.setDefaultButton(QMessageBox::No);
-    TranslateBoxButtons(box, state_);
+    TranslateBoxButtons(box, settings_);
     if (box.exec() != QMessageBox::Yes) return;
   }
   ExportTo(path);
 }
 
 void TDetailForm::warn(const QString& text) {
-  QMessageBox box(QMessageBox::Warning, LangText(state_, Txt::SystemMessage), text, QMessageBox::Ok,
-                  this);
-  TranslateBoxButtons(box, state_);
+  QMessageBox box(QMessageBox::Warning, LangText(settings_, Txt::SystemMessage), text,
+                  QMessageBox::Ok, this);
+  TranslateBoxButtons(box, settings_);
   box.exec();
 }
 
