@@ -248,7 +248,7 @@ TEST_F(ChartsTest, ChartWindowDcVoltageZoomAndOneWindow) {
   charts->OpenChartWindow();
   TMainChartForm* window = charts->ChartWindow();
   ASSERT_NE(window, nullptr);
-  EXPECT_TRUE(window->AdvSmoothPanel1->isVisible());
+  EXPECT_TRUE(window->pnlDcVoltage->isVisible());
   const QList<QPointF> dc = window->ChartDCVol->Points();
   ASSERT_EQ(dc.size(), 170);
   EXPECT_DOUBLE_EQ(dc[49].y(), 108);
@@ -383,7 +383,7 @@ TEST_F(ChartsTest, MainWindowFollowsTheSelection) {
   QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, grid.CellRect(1, 1).center());
   EXPECT_EQ(c->ChartWindow(), window);
   EXPECT_EQ(form.selection().CurSelMIID, "2B00");
-  EXPECT_TRUE(window->AdvSmoothPanel1->isVisible());
+  EXPECT_TRUE(window->pnlDcVoltage->isVisible());
   window->close();
 }
 

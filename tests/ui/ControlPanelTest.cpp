@@ -306,9 +306,9 @@ TEST_F(ControlPanelTest, GesturesOpenThePanels) {
 }
 
 TEST_F(ControlPanelTest, ServiceButtonsAndTheFieldsTheLinkWrites) {
-  cp->edtModemID1->setText(QStringLiteral("1A2B3C4D"));
+  cp->edtModemID->setText(QStringLiteral("1A2B3C4D"));
   cp->edtInverterID->setText(QStringLiteral("2B3C"));
-  cp->Edit1->setText(QStringLiteral("FE 12 34 56 78 20 01 00"));
+  cp->edtRawCommand->setText(QStringLiteral("FE 12 34 56 78 20 01 00"));
   for (QPushButton* b : {cp->btnGetModemID, cp->btnSetModemID, cp->btnGetInverterID,
                          cp->btnSetInverterID, cp->btnInitialize, cp->btnGetChartData, cp->btnSend})
     QTest::mouseClick(b, Qt::LeftButton);
@@ -322,7 +322,7 @@ TEST_F(ControlPanelTest, ServiceButtonsAndTheFieldsTheLinkWrites) {
   service->SetModemIdFields(QStringLiteral("87654321"));
   service->SetControlInverterId(QStringLiteral("ABCD"));
   service->SetControlInfo(QStringLiteral("info"));
-  EXPECT_EQ(cp->edtModemID1->text(), "87654321");
+  EXPECT_EQ(cp->edtModemID->text(), "87654321");
   EXPECT_EQ(listField.text(), "87654321");
   EXPECT_EQ(cp->edtInverterID->text(), "ABCD");
   EXPECT_EQ(cp->lblControlInfo->text(), "info");
@@ -356,7 +356,7 @@ TEST_F(ControlPanelTest, IdWritesSendOnlyWholeHexIds) {
     SCOPED_TRACE(c.typed);
     ui.boxes.clear();
     link.Context().queues.Clear();
-    QLineEdit* field = c.modem ? cp->edtModemID1 : cp->edtInverterID;
+    QLineEdit* field = c.modem ? cp->edtModemID : cp->edtInverterID;
     field->clear();
     QTest::keyClicks(field, QString::fromLatin1(c.typed));
     QTest::mouseClick(c.modem ? cp->btnSetModemID : cp->btnSetInverterID, Qt::LeftButton);
@@ -400,7 +400,7 @@ TEST_F(ControlPanelTest, DebugLogClearsAt999LinesPausesAndSendsWithAltS) {
   QTest::mouseClick(d->btnClear, Qt::LeftButton);
   EXPECT_EQ(d->LineCount(), 0);
 
-  cp->Edit1->setText(QStringLiteral("F2 12 34 56 78 20 01 65"));
+  cp->edtRawCommand->setText(QStringLiteral("F2 12 34 56 78 20 01 65"));
   QTest::keyClick(d->MemoComPort, Qt::Key_S, Qt::AltModifier);
   QTest::mouseClick(d->btnShowStack, Qt::LeftButton);
   QTest::mouseClick(d->btnConnected, Qt::LeftButton);

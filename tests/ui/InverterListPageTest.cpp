@@ -244,7 +244,7 @@ TEST_F(InverterListTest, SaveOutcomesAreShown) {
 TEST_F(InverterListTest, DeleteRowTenOfTwelveMovesTheRestUp) {
   for (int r = 1; r <= 12; ++r) Type(r, QString::number(0x2000 + r, 16).toUpper());
   page.InverterIDList->setCurrentCell(9, InverterListPage::kColID);
-  QTest::mouseClick(page.AdvGlowButton1, Qt::LeftButton);
+  QTest::mouseClick(page.btnDeleteRow, Qt::LeftButton);
   EXPECT_EQ(page.InverterIDList->rowCount(), InverterListPage::kRows);
   EXPECT_EQ(Id(9), QStringLiteral("2009"));
   EXPECT_EQ(Id(10), QStringLiteral("200B"));
@@ -256,18 +256,18 @@ TEST_F(InverterListTest, DeleteRowTenOfTwelveMovesTheRestUp) {
 TEST_F(InverterListTest, PatrolButtonsAndToggleSkipEmptyRows) {
   Type(1, QStringLiteral("2000"));
   Type(2, QStringLiteral("2001"));
-  QTest::mouseClick(page.AdvGlowButton7, Qt::LeftButton);
+  QTest::mouseClick(page.btnUnselectAll, Qt::LeftButton);
   EXPECT_EQ(page.cellText(1, 2), QStringLiteral("No"));
   EXPECT_EQ(page.cellText(2, 2), QStringLiteral("No"));
   EXPECT_TRUE(page.cellText(3, 2).isEmpty());
-  QTest::mouseClick(page.AdvGlowButton8, Qt::LeftButton);
+  QTest::mouseClick(page.btnSelectAll, Qt::LeftButton);
   EXPECT_EQ(page.cellText(2, 2), QStringLiteral("Yes"));
   page.TogglePatrol(2);
   EXPECT_EQ(page.cellText(2, 2), QStringLiteral("No"));
   page.setCellText(3, 2, QStringLiteral("Yes"));
   page.TogglePatrol(3);  // no ID: the mark goes
   EXPECT_TRUE(page.cellText(3, 2).isEmpty());
-  QTest::mouseClick(page.AdvGlowButton2, Qt::LeftButton);
+  QTest::mouseClick(page.btnClearList, Qt::LeftButton);
   EXPECT_TRUE(Id(1).isEmpty());
 }
 
@@ -277,7 +277,7 @@ TEST_F(InverterListTest, CancelRefillsFromTheInverterTable) {
   state.ModemID = QStringLiteral("1234ABCD");
   Type(2, QStringLiteral("2001"));
   page.edtModemID->clear();
-  page.btnCancel1Click();
+  page.btnCancelListClick();
   EXPECT_EQ(page.edtModemID->text(), QStringLiteral("1234ABCD"));
   EXPECT_EQ(Id(1), QStringLiteral("2000"));
   EXPECT_EQ(page.cellText(1, 2), QStringLiteral("No"));

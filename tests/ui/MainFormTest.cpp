@@ -414,7 +414,7 @@ TEST_F(MainFormTest, PlantPowerReadsZeroAfterADisconnect) {
   EXPECT_FALSE(link.Connected());
   QTest::qWait(2 * TMainForm::kPanelDelayMs);
   EXPECT_EQ(f.panels->lblTotalPower->text(), QStringLiteral("0 W"));
-  EXPECT_EQ(f.panels->lblTotalPower1->text(), T(Txt::PowerNow) + QStringLiteral(" 0 W"));
+  EXPECT_EQ(f.panels->lblNoSelectionPower->text(), T(Txt::PowerNow) + QStringLiteral(" 0 W"));
 }
 
 }  // namespace

@@ -112,7 +112,7 @@ TEST_F(MainWindowFrameTest, TrayOptionsHideOnlyWhereATrayExists) {
         QTest::mouseClick(form.imgClose, Qt::LeftButton);
         break;
       case ExitMenu:
-        form.toolBar->X1->trigger();
+        form.toolBar->menuExit->trigger();
         break;
       case MinimiseButton:
         QTest::mouseClick(form.imgMin, Qt::LeftButton);
@@ -136,14 +136,14 @@ TEST_F(MainWindowFrameTest, LeavingTheTrayRestoresTheStateBeforeAndExitFromTheTr
   form.showMaximized();  // the window system's maximise is undone, the state stays normal
   QTest::mouseClick(form.imgMin, Qt::LeftButton);
   ASSERT_TRUE(form.isHidden());
-  form.tray->MenuItem1->trigger();
+  form.tray->menuShowWindow->trigger();
   EXPECT_TRUE(form.isVisible());
   EXPECT_EQ(form.windowState(), form.preWindowState);
   EXPECT_FALSE(form.windowState() & Qt::WindowMinimized);
 
   QTest::mouseClick(form.imgMin, Qt::LeftButton);
   form.answer = true;
-  form.tray->X2->trigger();
+  form.tray->menuTrayExit->trigger();
   EXPECT_EQ(form.questions, 1);
   EXPECT_TRUE(actions.calls.contains("closeDatabases"));
   EXPECT_FALSE(form.tray->isShown());
@@ -153,7 +153,7 @@ TEST_F(MainWindowFrameTest, NoToTheExitQuestionLeavesTheStationRunningAndConnect
   actions.connected = true;
   state.bCloseToTray = true;
   form.answer = false;
-  form.toolBar->X1->trigger();
+  form.toolBar->menuExit->trigger();
   EXPECT_EQ(form.questions, 1);
   EXPECT_TRUE(form.isVisible());
   EXPECT_TRUE(actions.connected);
@@ -281,7 +281,7 @@ TEST_F(MainWindowFrameTest, PatrolButtonAndSystemMenuReachTheLink) {
   form.Ui().connection.SetPatrolButton(LangText(state, Txt::AutoPatrol));
   EXPECT_EQ(form.toolBar->btnSystemPatrol->text(), LangText(state, Txt::AutoPatrol));
   // No service mailbox configured: the entry cannot be chosen.
-  EXPECT_FALSE(form.toolBar->EmailTousE1->isEnabled());
+  EXPECT_FALSE(form.toolBar->menuEmailUs->isEnabled());
   const QList<QAction*> entries = form.toolBar->SystemPopMenu->actions();
   ASSERT_EQ(entries.size(), 6);
   EXPECT_TRUE(entries[2]->isSeparator());
@@ -307,7 +307,7 @@ TEST(MainWindowMail, EmailToUsIsOfferedOnlyWithAServiceMailbox) {
     FakeActions actions;
     Clock clock;
     FrameTestForm form(state, ReadStationConfig(dir.path()), actions, clock, PlainPower());
-    EXPECT_EQ(form.toolBar->EmailTousE1->isEnabled(), c.enabled) << (c.value ? c.value : "none");
+    EXPECT_EQ(form.toolBar->menuEmailUs->isEnabled(), c.enabled) << (c.value ? c.value : "none");
   }
 }
 
@@ -402,7 +402,7 @@ TEST_F(MainWindowFrameTest, CaptionTableSetsEveryControlInEachLanguage) {
   state.iLanguage = 1;
   form.IniUILanguage();
   EXPECT_EQ(form.settings->btnSaveTitle->text(), QStringLiteral("Save(&S):"));
-  EXPECT_EQ(form.toolBar->X1->text(), QStringLiteral("Exit(&X)"));
+  EXPECT_EQ(form.toolBar->menuExit->text(), QStringLiteral("Exit(&X)"));
   EXPECT_TRUE(
       LangText(state, Txt::SilentCountLead).isEmpty());  // the fault tab starts with the count
 }

@@ -307,10 +307,10 @@ TEST_F(ReportsTest, ExportOntoAFullDiskSaysWhy) {
 
 TEST_F(ReportsTest, AboutBoxOpensOnceAndOkClosesIt) {
   form->show();
-  form->toolBar->A1->trigger();  // system menu
+  form->toolBar->menuAbout->trigger();  // system menu
   TAboutBox* about = form->aboutBox();
   ASSERT_NE(about, nullptr);
-  form->tray->MenuItem22->trigger();  // tray menu: the open one stays the only one
+  form->tray->menuTrayAbout->trigger();  // tray menu: the open one stays the only one
   EXPECT_EQ(form->aboutBox(), about);
   EXPECT_EQ(about->objectName(), "AboutBox");
   EXPECT_EQ(about->size(), QSize(728, 586));

@@ -156,7 +156,7 @@ TEST_F(SettingsTest, SerialSaveTakesOverTheFieldsAndIgnoresTheHiddenPorts) {
   page.edtHostPort->setText(QStringLiteral("0"));  // hidden: neither read nor refused
   page.edtLocalHostPort->clear();
   page.edtSellPrice->setText(QStringLiteral(" 0.00015 "));
-  page.CheckBox2->setChecked(true);
+  page.chkCloseToTray->setChecked(true);
   page.btnSaveTitleClick();
   ASSERT_EQ(actions.savedSettings.size(), 1u);
   const SettingsForm& f = actions.savedSettings[0];

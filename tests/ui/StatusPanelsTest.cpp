@@ -71,7 +71,7 @@ TEST_F(PanelsTest, SelectedInverterValues) {
   Select(1);
   EXPECT_FALSE(panels.pnlInverterStatus->isHidden());
   EXPECT_TRUE(panels.pnlTotalPower->isHidden());
-  EXPECT_GE(panels.RzPageControl1->maximumHeight(), StatusPanels::kHeightSelected);
+  EXPECT_GE(panels.tabPlant->maximumHeight(), StatusPanels::kHeightSelected);
   EXPECT_EQ(selection.CurSelNum, QStringLiteral("1"));
   EXPECT_EQ(panels.lblInverterID->text(), QStringLiteral("2000"));
   EXPECT_EQ(panels.lblInverterStatus->text(), T(Txt::StatusOn));
@@ -97,7 +97,7 @@ TEST_F(PanelsTest, SelectedInverterValues) {
   selection.CurSelMIID = QStringLiteral("2FFF");
   panels.GetDetailListSelectionInfo();
   EXPECT_TRUE(panels.pnlInverterStatus->isHidden());
-  EXPECT_GE(panels.RzPageControl1->maximumHeight(), StatusPanels::kHeightTotals);
+  EXPECT_GE(panels.tabPlant->maximumHeight(), StatusPanels::kHeightTotals);
   EXPECT_TRUE(panels.lblInverterID->text().isEmpty());
   EXPECT_TRUE(selection.CurSelNum.isEmpty());
 }
@@ -114,7 +114,7 @@ TEST_F(PanelsTest, PlantPowerUnitAndIncome) {
     SetInverter(state, 2, QStringLiteral("2001"), StatusFault, 1, c.watts / 2);
     panels.ShowPlantSummary();
     EXPECT_EQ(panels.lblTotalPower->text(), c.power);
-    EXPECT_EQ(panels.lblTotalPower1->text(), T(Txt::PowerNow) + " " + c.power);
+    EXPECT_EQ(panels.lblNoSelectionPower->text(), T(Txt::PowerNow) + " " + c.power);
   }
 
   state.SellPowerPrice = 5000;  // 0.5 per kWh
@@ -131,7 +131,7 @@ TEST_F(PanelsTest, PlantPowerUnitAndIncome) {
   EXPECT_EQ(panels.lblSaveCO2->text(), "0.997 " + T(Txt::Ton));
   EXPECT_EQ(panels.lblSaveSO2->text(), "0.03 " + T(Txt::Ton));
   EXPECT_EQ(panels.lblSaveNO2->text(), "0.015 " + T(Txt::Ton));
-  EXPECT_EQ(panels.lblTotalKWHDay1->text(), T(Txt::TodayTotal) + " 12.3456 " + T(Txt::Kwh));
+  EXPECT_EQ(panels.lblNoSelectionKWHDay->text(), T(Txt::TodayTotal) + " 12.3456 " + T(Txt::Kwh));
 }
 
 // Every row of the plant panel, of the selected-inverter block and of the income panel is
@@ -150,9 +150,9 @@ TEST_F(PanelsTest, RowsFitTheirPanelsInEveryLanguage) {
       else
         panels.ShowBlock(false, StatusPanels::kHeightFirstShow);
       QCoreApplication::processEvents();  // the layouts settle
-      EXPECT_GE(panels.RzPageControl1->height(),
+      EXPECT_GE(panels.tabPlant->height(),
                 selected ? StatusPanels::kHeightSelected : StatusPanels::kHeightFirstShow);
-      for (QTabWidget* tab : {panels.RzPageControl1, panels.RzPageControl2}) {
+      for (QTabWidget* tab : {panels.tabPlant, panels.tabIncome}) {
         QWidget* page = tab->widget(0);
         for (QLabel* label : page->findChildren<QLabel*>()) {
           if (!label->isVisibleTo(page)) continue;

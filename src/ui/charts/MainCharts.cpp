@@ -65,13 +65,13 @@ MainCharts::MainCharts(SharedState& state, const Clock& clock, MessageUi& ui, Hi
   dtpChartDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
   dtpChartDate->setCalendarPopup(true);
   btnGetDayChart = new QPushButton(pnlSelectDate);
-  Button3 = new QPushButton(pnlSelectDate);
+  btnCancelDate = new QPushButton(pnlSelectDate);
   auto* dateRow = new QHBoxLayout(pnlSelectDate);
   dateRow->setContentsMargins(6, 4, 6, 4);
   dateRow->addWidget(lblSelectDate);
   dateRow->addWidget(dtpChartDate);
   dateRow->addWidget(btnGetDayChart);
-  dateRow->addWidget(Button3);
+  dateRow->addWidget(btnCancelDate);
   pnlSelectDate->move(60, 30);
   pnlSelectDate->hide();
   pnlSelectDate->installEventFilter(this);
@@ -92,7 +92,7 @@ MainCharts::MainCharts(SharedState& state, const Clock& clock, MessageUi& ui, Hi
     pnlSelectDate->hide();
     GetDayChart(dtpChartDate->date());
   });
-  connect(Button3, &QPushButton::clicked, pnlSelectDate, &QWidget::hide);
+  connect(btnCancelDate, &QPushButton::clicked, pnlSelectDate, &QWidget::hide);
   connect(pageMonth, &QTabBar::currentChanged, this, &MainCharts::monthTabChanged);
   connect(ChartDay, &DayChartView::clicked, this, [this] {
     lblChartType->raise();
@@ -165,7 +165,7 @@ void MainCharts::IniUILanguage() {
     a->setText(LangText(s, FamilyOf(static_cast<Measurement>(a->data().toInt())).titleText));
   lblSelectDate->setText(LangText(s, Txt::SelectDate));
   btnGetDayChart->setText(LangText(s, Txt::Confirm));
-  Button3->setText(LangText(s, Txt::Cancel));
+  btnCancelDate->setText(LangText(s, Txt::Cancel));
   ShowChartType();  // the plant's badge is a word too
 }
 

@@ -64,17 +64,17 @@ TMeasurementChartForm::TMeasurementChartForm(const MeasurementFamily& family, Sh
   DataList->setObjectName(QStringLiteral("DataList"));
   DataList->verticalHeader()->hide();
   DataList->verticalHeader()->setDefaultSectionSize(20);
-  Splitter1 = new QSplitter(Qt::Vertical);
-  Splitter1->addWidget(ChartDay);
-  Splitter1->addWidget(DataList);
-  Splitter1->setStretchFactor(0, 0);
-  Splitter1->setStretchFactor(1, 1);
+  splChartTable = new QSplitter(Qt::Vertical);
+  splChartTable->addWidget(ChartDay);
+  splChartTable->addWidget(DataList);
+  splChartTable->setStretchFactor(0, 0);
+  splChartTable->setStretchFactor(1, 1);
 
   auto* layout = new QVBoxLayout(body());
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   layout->addWidget(toolBar);
-  layout->addWidget(Splitter1, 1);
+  layout->addWidget(splChartTable, 1);
 
   connect(btnkWhList, &QPushButton::clicked, this, [this] {
     LoadDetail(dtpChartDate->date(), rMID);
@@ -94,7 +94,7 @@ void TMeasurementChartForm::showEvent(QShowEvent* event) {
   bFirstShow = false;
   setWindowTitle(LangText(state_, family_.titleText));
   btnkWhList->setText(LangText(state_, Txt::Refresh));
-  Label14->setText(LangText(state_, Txt::SelectDate));
+  lblSelectDate->setText(LangText(state_, Txt::SelectDate));
   lblMID->setText(QStringLiteral("ID: ") + rMID);
   dtpChartDate->setDate(clock_.today());
 }

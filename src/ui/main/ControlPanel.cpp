@@ -117,9 +117,9 @@ ControlPanel::ControlPanel(SharedState& state, SelectionState& selection, LinkCo
   // Identity and service operations.
   auto* service = new QGroupBox(this);
   service->setObjectName(QStringLiteral("pnlService"));
-  edtModemID1 = Edit(service, "edtModemID1", 8);
+  edtModemID = Edit(service, "edtModemID1", 8);
   edtInverterID = Edit(service, "edtInverterID", 4);
-  Edit1 = Edit(service, "Edit1");
+  edtRawCommand = Edit(service, "Edit1");
   btnGetModemID = Button(service, "btnGetModemID", QStringLiteral("Get Modem ID"));
   btnSetModemID = Button(service, "btnSetModemID", QStringLiteral("Set Modem ID"));
   btnGetInverterID = Button(service, "btnGetInverterID", QStringLiteral("Get Inverter ID"));
@@ -134,7 +134,7 @@ ControlPanel::ControlPanel(SharedState& state, SelectionState& selection, LinkCo
   lblControlInfo->setStyleSheet(QStringLiteral("color: rgb(0,64,128);"));
   auto* grid = new QGridLayout(service);
   grid->addWidget(new QLabel(QStringLiteral("Modem ID:"), service), 0, 0);
-  grid->addWidget(edtModemID1, 0, 1);
+  grid->addWidget(edtModemID, 0, 1);
   grid->addWidget(btnGetModemID, 0, 2);
   grid->addWidget(btnSetModemID, 0, 3);
   grid->addWidget(new QLabel(QStringLiteral("Inverter ID:"), service), 1, 0);
@@ -143,7 +143,7 @@ ControlPanel::ControlPanel(SharedState& state, SelectionState& selection, LinkCo
   grid->addWidget(btnSetInverterID, 1, 3);
   grid->addWidget(btnInitialize, 2, 2);
   grid->addWidget(btnGetChartData, 2, 3);
-  grid->addWidget(Edit1, 3, 0, 1, 3);
+  grid->addWidget(edtRawCommand, 3, 0, 1, 3);
   grid->addWidget(btnSend, 3, 3);
   grid->addWidget(lblControlInfo, 4, 0, 1, 4);
   connect(btnGetModemID, &QPushButton::clicked, this, &ControlPanel::btnGetModemIDClick);
@@ -341,11 +341,11 @@ bool ControlPanel::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void ControlPanel::btnSendClick() {
-  commands_.sendRaw(Edit1->text());
+  commands_.sendRaw(edtRawCommand->text());
 }
 
 void ControlPanel::btnSetModemIDClick() {
-  if (commands_.setModemId(edtModemID1->text())) edtModemID1->setFocus();
+  if (commands_.setModemId(edtModemID->text())) edtModemID->setFocus();
 }
 
 void ControlPanel::btnSetInverterIDClick() {

@@ -125,10 +125,10 @@ QPushButton* button(QWidget* parent, const char* name) {
 InverterListPage::InverterListPage(SharedState& state, LinkControl& link, SetupActions& setup,
                                    MessageUi& ui, QWidget* parent)
     : QWidget(parent), state_(state), link_(link), setup_(setup), ui_(ui) {
-  RzPageControl6 = new QTabWidget(this);
-  RzPageControl6->setObjectName(QStringLiteral("RzPageControl6"));
+  tabInverterList = new QTabWidget(this);
+  tabInverterList->setObjectName(QStringLiteral("RzPageControl6"));
   auto* page = new QWidget;
-  RzPageControl6->addTab(page, QString());
+  tabInverterList->addTab(page, QString());
 
   auto* lblHint = new QLabel(page);
   lblHint->setObjectName(QStringLiteral("Label2"));
@@ -188,21 +188,21 @@ InverterListPage::InverterListPage(SharedState& state, LinkControl& link, SetupA
     if (col == kColPatrol) TogglePatrol(row + 1);
   });
 
-  AdvGlowButton1 = toolButton(page, "AdvGlowButton1", "X", "Delete");
-  AdvGlowButton2 = toolButton(page, "AdvGlowButton2", "C", "Clear");
-  AdvGlowButton7 = toolButton(page, "AdvGlowButton7", "UA", "Unselect All");
-  AdvGlowButton8 = toolButton(page, "AdvGlowButton8", "SA", "Select All");
-  connect(AdvGlowButton1, &QToolButton::clicked, this, &InverterListPage::DeleteRow);
-  connect(AdvGlowButton2, &QToolButton::clicked, this, &InverterListPage::ClearList);
-  connect(AdvGlowButton7, &QToolButton::clicked, this, [this] { SetAllPatrol(false); });
-  connect(AdvGlowButton8, &QToolButton::clicked, this, [this] { SetAllPatrol(true); });
+  btnDeleteRow = toolButton(page, "AdvGlowButton1", "X", "Delete");
+  btnClearList = toolButton(page, "AdvGlowButton2", "C", "Clear");
+  btnUnselectAll = toolButton(page, "AdvGlowButton7", "UA", "Unselect All");
+  btnSelectAll = toolButton(page, "AdvGlowButton8", "SA", "Select All");
+  connect(btnDeleteRow, &QToolButton::clicked, this, &InverterListPage::DeleteRow);
+  connect(btnClearList, &QToolButton::clicked, this, &InverterListPage::ClearList);
+  connect(btnUnselectAll, &QToolButton::clicked, this, [this] { SetAllPatrol(false); });
+  connect(btnSelectAll, &QToolButton::clicked, this, [this] { SetAllPatrol(true); });
 
   btnSaveConnect = button(page, "btnSaveConnect");
   btnDisconnect = button(page, "btnDisconnect");
-  btnCancel1 = button(page, "btnCancel1");
+  btnCancelList = button(page, "btnCancel1");
   connect(btnSaveConnect, &QPushButton::clicked, this, &InverterListPage::btnSaveConnectClick);
   connect(btnDisconnect, &QPushButton::clicked, this, &InverterListPage::btnDisconnectClick);
-  connect(btnCancel1, &QPushButton::clicked, this, &InverterListPage::btnCancel1Click);
+  connect(btnCancelList, &QPushButton::clicked, this, &InverterListPage::btnCancelListClick);
   btnSearchModemID = button(page, "btnSearchModemID");
   connect(btnSearchModemID, &QPushButton::clicked, this, [this] { setup_.searchModemId(); });
 
@@ -213,12 +213,12 @@ InverterListPage::InverterListPage(SharedState& state, LinkControl& link, SetupA
   modemRow->addStretch(1);
   auto* tools = new QHBoxLayout;
   tools->addWidget(lblList, 1);
-  for (QToolButton* b : {AdvGlowButton1, AdvGlowButton2, AdvGlowButton7, AdvGlowButton8})
+  for (QToolButton* b : {btnDeleteRow, btnClearList, btnUnselectAll, btnSelectAll})
     tools->addWidget(b);
   auto* actionsRow = new QHBoxLayout;
   actionsRow->addWidget(btnSaveConnect);
   actionsRow->addWidget(btnDisconnect);
-  actionsRow->addWidget(btnCancel1);
+  actionsRow->addWidget(btnCancelList);
   actionsRow->addStretch(1);
   auto* column = new QVBoxLayout(page);
   column->addWidget(lblHint);
@@ -235,7 +235,7 @@ InverterListPage::InverterListPage(SharedState& state, LinkControl& link, SetupA
 
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
-  outer->addWidget(RzPageControl6);
+  outer->addWidget(tabInverterList);
   IniUILanguage();
 }
 
@@ -372,7 +372,7 @@ void InverterListPage::FillFromInverterTable() {
   }
 }
 
-void InverterListPage::btnCancel1Click() {
+void InverterListPage::btnCancelListClick() {
   showNote({});
   edtModemID->setText(state_.ModemID);
   if (portList_) portList_->setCurrentIndex(portList_->findText(state_.ModemPort));

@@ -78,8 +78,8 @@ StatusPanels::StatusPanels(SharedState& state, SelectionState& selection, PowerO
   lblSaveCO2 = value("lblSaveCO2");
   lblSaveSO2 = value("lblSaveSO2");
   lblSaveNO2 = value("lblSaveNO2");
-  lblTotalKWHDay1 = value("lblTotalKWHDay1");
-  lblTotalPower1 = value("lblTotalPower1");
+  lblNoSelectionKWHDay = value("lblTotalKWHDay1");
+  lblNoSelectionPower = value("lblTotalPower1");
   lblInverterDCCurrent = value("lblInverterDCCurrent");
   lblInverterDCVoltage = value("lblInverterDCVoltage");
   lblInverterDCPower = value("lblInverterDCPower");
@@ -99,12 +99,12 @@ StatusPanels::StatusPanels(SharedState& state, SelectionState& selection, PowerO
   lblSellAll = value("lblSellAll");
 
   // Plant panel.
-  RzPageControl1 = new QTabWidget(this);
-  RzPageControl1->setObjectName(QStringLiteral("RzPageControl1"));
+  tabPlant = new QTabWidget(this);
+  tabPlant->setObjectName(QStringLiteral("RzPageControl1"));
   pnlStatus = new QWidget;
   pnlStatus->setObjectName(QStringLiteral("pnlStatus"));
   pnlStatus->setStyleSheet(QString::fromLatin1(kPanelStyle));
-  RzPageControl1->addTab(pnlStatus, QString());
+  tabPlant->addTab(pnlStatus, QString());
   auto* plant = new QGridLayout(pnlStatus);
   plant->setContentsMargins(2, 2, 2, 2);
   plant->setSpacing(0);
@@ -125,10 +125,10 @@ StatusPanels::StatusPanels(SharedState& state, SelectionState& selection, PowerO
   pnlTotalPower->setObjectName(QStringLiteral("pnlTotalPower"));
   auto* totals = new QVBoxLayout(pnlTotalPower);
   totals->setContentsMargins(6, 2, 6, 2);
-  lblTotalKWHDay1->setStyleSheet(QStringLiteral("font-size: 16px; color: rgb(53,197,213);"));
-  lblTotalPower1->setStyleSheet(QStringLiteral("font-size: 16px; color: rgb(53,197,213);"));
-  totals->addWidget(lblTotalKWHDay1);
-  totals->addWidget(lblTotalPower1);
+  lblNoSelectionKWHDay->setStyleSheet(QStringLiteral("font-size: 16px; color: rgb(53,197,213);"));
+  lblNoSelectionPower->setStyleSheet(QStringLiteral("font-size: 16px; color: rgb(53,197,213);"));
+  totals->addWidget(lblNoSelectionKWHDay);
+  totals->addWidget(lblNoSelectionPower);
   plant->addWidget(pnlTotalPower, 1, 0, 1, 2);
 
   pnlInverterStatus = new QWidget(pnlStatus);
@@ -156,12 +156,12 @@ StatusPanels::StatusPanels(SharedState& state, SelectionState& selection, PowerO
   plant->setRowStretch(1, 1);
 
   // Income panel.
-  RzPageControl2 = new QTabWidget(this);
-  RzPageControl2->setObjectName(QStringLiteral("RzPageControl2"));
+  tabIncome = new QTabWidget(this);
+  tabIncome->setObjectName(QStringLiteral("RzPageControl2"));
   pnlMoney = new QWidget;
   pnlMoney->setObjectName(QStringLiteral("pnlMoney"));
   pnlMoney->setStyleSheet(QString::fromLatin1(kPanelStyle));
-  RzPageControl2->addTab(pnlMoney, QString());
+  tabIncome->addTab(pnlMoney, QString());
   auto* money = new QGridLayout(pnlMoney);
   money->setContentsMargins(6, 2, 6, 2);
   money->addWidget(caption("Label29"), 0, 0);
@@ -178,8 +178,8 @@ StatusPanels::StatusPanels(SharedState& state, SelectionState& selection, PowerO
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(4);
-  column->addWidget(RzPageControl1);
-  column->addWidget(RzPageControl2);
+  column->addWidget(tabPlant);
+  column->addWidget(tabIncome);
   column->addStretch(1);
   pnlInverterStatus->hide();
   IniUILanguage();
@@ -200,19 +200,20 @@ void StatusPanels::ShowBlock(bool inverter, int designedHeight) {
 }
 
 void StatusPanels::fitPanels() {
-  for (QTabWidget* panel : {RzPageControl1, RzPageControl2}) {
+  for (QTabWidget* panel : {tabPlant, tabIncome}) {
     // The rows' heights come from the fonts the style sheet gives the captions. Nested layouts
     // pass a changed size on only when their events run: measure from fresh size hints.
     panel->ensurePolished();
     for (QWidget* w : panel->findChildren<QWidget*>()) w->updateGeometry();
   }
-  RzPageControl1->setFixedHeight(std::max(designedHeight_, RzPageControl1->sizeHint().height()));
-  RzPageControl2->setFixedHeight(std::max(kHeightIncome, RzPageControl2->sizeHint().height()));
+  tabPlant->setFixedHeight(std::max(designedHeight_, tabPlant->sizeHint().height()));
+  tabIncome->setFixedHeight(std::max(kHeightIncome, tabIncome->sizeHint().height()));
 }
 
 void StatusPanels::ShowInitialTotals() {
-  lblTotalKWHDay1->setText(LangText(state_, Txt::TodayTotal) + " 0 " + LangText(state_, Txt::Kwh));
-  lblTotalPower1->setText(LangText(state_, Txt::PowerNow) + " 0 W");
+  lblNoSelectionKWHDay->setText(LangText(state_, Txt::TodayTotal) + " 0 " +
+                                LangText(state_, Txt::Kwh));
+  lblNoSelectionPower->setText(LangText(state_, Txt::PowerNow) + " 0 W");
   fitValues();
 }
 
@@ -232,9 +233,9 @@ void StatusPanels::ShowPlantSummary() {
   lblSaveSO2->setText(Written(saved.so2) + ton);
   lblSaveNO2->setText(Written(saved.no2) + ton);
 
-  lblTotalKWHDay1->setText(LangText(state_, Txt::TodayTotal) + QLatin1Char(' ') +
-                           Written(RoundTo(4, state_.PlantKwhDay)) + kwh);
-  lblTotalPower1->setText(LangText(state_, Txt::PowerNow) + QLatin1Char(' ') + power);
+  lblNoSelectionKWHDay->setText(LangText(state_, Txt::TodayTotal) + QLatin1Char(' ') +
+                                Written(RoundTo(4, state_.PlantKwhDay)) + kwh);
+  lblNoSelectionPower->setText(LangText(state_, Txt::PowerNow) + QLatin1Char(' ') + power);
 
   const auto income = [&](double kwhValue) {
     return QLatin1Char(' ') + CurrencySymbol + Written(IncomeOf(kwhValue, state_.SellPowerPrice));

@@ -77,19 +77,19 @@ ToolBar::ToolBar(const SharedState& state, ConnectingPanel& connecting, QWidget*
   menuConnect = Entry(SystemPopMenu, "menuConnect");
   menuDisconnect = Entry(SystemPopMenu, "menuDisconnect");
   SystemPopMenu->addSeparator();
-  EmailTousE1 = Entry(SystemPopMenu, "EmailTousE1");
-  A1 = Entry(SystemPopMenu, "A1");
-  X1 = Entry(SystemPopMenu, "X1");
-  AdvGlowButton6 = new QToolButton(this);
-  AdvGlowButton6->setObjectName(QStringLiteral("AdvGlowButton6"));
-  AdvGlowButton6->setMenu(SystemPopMenu);
-  AdvGlowButton6->setPopupMode(QToolButton::InstantPopup);
-  AdvGlowButton6->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  menuEmailUs = Entry(SystemPopMenu, "EmailTousE1");
+  menuAbout = Entry(SystemPopMenu, "A1");
+  menuExit = Entry(SystemPopMenu, "X1");
+  btnSystemMenu = new QToolButton(this);
+  btnSystemMenu->setObjectName(QStringLiteral("AdvGlowButton6"));
+  btnSystemMenu->setMenu(SystemPopMenu);
+  btnSystemMenu->setPopupMode(QToolButton::InstantPopup);
+  btnSystemMenu->setToolButtonStyle(Qt::ToolButtonTextOnly);
   btnkWhList = new QPushButton(this);
   btnkWhList->setObjectName(QStringLiteral("btnkWhList"));
   btnSystemPatrol = new QPushButton(this);
   btnSystemPatrol->setObjectName(QStringLiteral("btnSystemPatrol"));
-  for (QWidget* b : {static_cast<QWidget*>(AdvGlowButton6), static_cast<QWidget*>(btnkWhList),
+  for (QWidget* b : {static_cast<QWidget*>(btnSystemMenu), static_cast<QWidget*>(btnkWhList),
                      static_cast<QWidget*>(btnSystemPatrol)}) {
     b->setMinimumSize(110, 28);
     b->setFocusPolicy(Qt::NoFocus);
@@ -103,7 +103,7 @@ ToolBar::ToolBar(const SharedState& state, ConnectingPanel& connecting, QWidget*
   layout->addWidget(lblLinkState);
   layout->addWidget(lblRecording);
   layout->addStretch(1);
-  layout->addWidget(AdvGlowButton6);
+  layout->addWidget(btnSystemMenu);
   layout->addWidget(btnkWhList);
   layout->addWidget(btnSystemPatrol);
 

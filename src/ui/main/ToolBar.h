@@ -53,14 +53,14 @@ class ToolBar : public QWidget, public ConnectionView {
   QLabel* lblAllTask = nullptr;
   BusyAnimation* imgDoing = nullptr;
   QLabel* lblLinkState = nullptr;
-  QLabel* lblRecording = nullptr;         // shown while the history is behind the polling
-  QToolButton* AdvGlowButton6 = nullptr;  // opens the system menu
+  QLabel* lblRecording = nullptr;        // shown while the history is behind the polling
+  QToolButton* btnSystemMenu = nullptr;  // opens the system menu
   QMenu* SystemPopMenu = nullptr;
   QAction* menuConnect = nullptr;
   QAction* menuDisconnect = nullptr;
-  QAction* EmailTousE1 = nullptr;
-  QAction* A1 = nullptr;  // About
-  QAction* X1 = nullptr;  // Exit
+  QAction* menuEmailUs = nullptr;
+  QAction* menuAbout = nullptr;  // About
+  QAction* menuExit = nullptr;   // Exit
   QPushButton* btnkWhList = nullptr;
   QPushButton* btnSystemPatrol = nullptr;
 

@@ -40,26 +40,26 @@ TDetailForm::TDetailForm(const SystemSettings& settings, EnergySource& source, c
   setObjectName(QStringLiteral("DetailForm"));
   setAttribute(Qt::WA_DeleteOnClose);
 
-  Panel1 = new QWidget(body());
-  Panel1->setFixedHeight(44);
-  Label2 = new QLabel(Panel1);
-  cmbYearList = new QComboBox(Panel1);
-  Label3 = new QLabel(Panel1);
-  cmbMonthList = new QComboBox(Panel1);
-  btnkWhList = new QPushButton(Panel1);
-  btnExport = new QPushButton(Panel1);
-  auto* bar = new QHBoxLayout(Panel1);
+  pnlToolBar = new QWidget(body());
+  pnlToolBar->setFixedHeight(44);
+  lblYear = new QLabel(pnlToolBar);
+  cmbYearList = new QComboBox(pnlToolBar);
+  lblMonth = new QLabel(pnlToolBar);
+  cmbMonthList = new QComboBox(pnlToolBar);
+  btnkWhList = new QPushButton(pnlToolBar);
+  btnExport = new QPushButton(pnlToolBar);
+  auto* bar = new QHBoxLayout(pnlToolBar);
   bar->setContentsMargins(8, 0, 8, 0);
-  bar->addWidget(Label2);
+  bar->addWidget(lblYear);
   bar->addWidget(cmbYearList);
   bar->addSpacing(12);
-  bar->addWidget(Label3);
+  bar->addWidget(lblMonth);
   bar->addWidget(cmbMonthList);
   bar->addSpacing(12);
   bar->addWidget(btnkWhList);
   bar->addWidget(btnExport);
   bar->addStretch();
-  addMoveHandle(Panel1);  // the tool bar's free space moves the window too
+  addMoveHandle(pnlToolBar);  // the tool bar's free space moves the window too
 
   DataList = new QTableWidget(body());
   DataList->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -75,7 +75,7 @@ TDetailForm::TDetailForm(const SystemSettings& settings, EnergySource& source, c
   auto* layout = new QVBoxLayout(body());
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
-  layout->addWidget(Panel1);
+  layout->addWidget(pnlToolBar);
   layout->addWidget(DataList);
 
   // Year list: blank, then 2016 .. 2055; month list: blank, then 1 .. 12.
@@ -98,8 +98,8 @@ TDetailForm::TDetailForm(const SystemSettings& settings, EnergySource& source, c
 
 void TDetailForm::SetCaptions() {
   setWindowTitle(LangText(settings_, Txt::EnergyList));
-  Label2->setText(LangText(settings_, Txt::Year));
-  Label3->setText(LangText(settings_, Txt::Month));
+  lblYear->setText(LangText(settings_, Txt::Year));
+  lblMonth->setText(LangText(settings_, Txt::Month));
   btnkWhList->setText(LangText(settings_, Txt::EnergyList));
   // The export writes a workbook or a comma-separated file, as the operator chooses.
   btnExport->setText(LangText(settings_, Txt::Export));

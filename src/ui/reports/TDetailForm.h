@@ -47,10 +47,10 @@ class TDetailForm : public BorderlessWindow {
   bool bLoading = false;
   bool bFirstShow = true;
 
-  QWidget* Panel1 = nullptr;
-  QLabel* Label2 = nullptr;
+  QWidget* pnlToolBar = nullptr;
+  QLabel* lblYear = nullptr;
   QComboBox* cmbYearList = nullptr;
-  QLabel* Label3 = nullptr;
+  QLabel* lblMonth = nullptr;
   QComboBox* cmbMonthList = nullptr;
   QPushButton* btnkWhList = nullptr;
   QPushButton* btnExport = nullptr;
