@@ -48,9 +48,9 @@ class EnergySource {
 };
 
 struct EnergyTexts {
-  QString no;         // text 380 "No."
-  QString total;      // text 23 "Total"
-  QString subAmount;  // text 391 "Sub Amount"
+  QString no;         // Txt::RowNumber "No."
+  QString total;      // Txt::Total "Total"
+  QString subAmount;  // Txt::Subtotal "Sub Amount"
 };
 EnergyTexts EnergyTextsOf(const SystemSettings& settings);
 

@@ -1,7 +1,7 @@
 #pragma once
-// The settings the settings page edits, as one value: read from the shared state to fill the
-// page, validated by the page, stored by the settings record and taken into the shared state
-// once stored. Also the rule of when a save must drop and remake the link.
+// The settings the settings page edits, as one value: read from the settings in memory to fill
+// the page, validated by the page, stored by the settings record and taken into memory once
+// stored. Also the rule of when a save must drop and remake the link.
 
 #include "SystemSettings.h"
 

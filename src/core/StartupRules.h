@@ -12,8 +12,8 @@ namespace qzm {
 void RepairOperatingWindow(SystemSettings& settings);
 
 // 0 when the settings name everything the chosen transport needs for the automatic
-// connection; otherwise the number of the text that tells the operator what is missing
-// (419 for the serial line, 420 for the network transports).
+// connection; otherwise the text that tells the operator what is missing
+// (Txt::NoModemOrPort for the serial line, Txt::NoModemOrHost for the network transports).
 int MissingConnectionSettings(const SystemSettings& settings);
 
 // The settings the chosen transport needs and does not have, by name in the current language

@@ -106,7 +106,7 @@ TEST_F(ControlPanelTest, NumberPadPreviousNextAndClear) {
   struct Case {
     const char* keys;
     const char* number;  // CurSelNum afterwards
-    int refusals;        // text 339 lines
+    int refusals;        // Txt::NumberTooLarge lines
   } cases[] = {
       {"1", "1", 0}, {"12", "12", 0}, {"123", "12", 1}, {"13", "1", 1}, {"0", "", 0},
       {"00", "", 0}, {"9n", "10", 0}, {"12n", "12", 0}, {"1p", "1", 0}, {"5p", "4", 0},

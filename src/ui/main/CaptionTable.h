@@ -1,5 +1,5 @@
 #pragma once
-// The captions of the main window's fixed controls: one table of control name, text number
+// The captions of the main window's fixed controls: one table of control name, interface text
 // and suffix, applied in one pass whenever the interface language changes. Controls are found
 // by object name under the window; captions of things that are not widgets with a text (chart
 // axis titles) are set through setters registered by name.
@@ -19,7 +19,7 @@ namespace qzm {
 struct CaptionEntry {
   const char* name;    // object name of the control
   int tab;             // page index for page controls, -1 for any other control
-  int text;            // number in the interface text table
+  int text;            // the interface text (Txt::)
   const char* suffix;  // appended to the wording
 };
 

@@ -62,9 +62,9 @@ class InverterListPage : public QWidget {
   void btnSaveConnectClick();
   void btnCancelListClick();
   void btnDisconnectClick();
-  void DeleteRow();            // btnDeleteRow
-  void ClearList();            // btnClearList
-  void SetAllPatrol(bool on);  // btnSelectAll (on) / btnUnselectAll (off)
+  void DeleteRow();            // the selected row goes, the rows below move up
+  void ClearList();            // every ID and patrol mark
+  void SetAllPatrol(bool on);  // every listed inverter into (on) or out of the patrol
   void TogglePatrol(int row);  // double-click on the patrol column, row 1..999
 
   // A list of IDs, one per line, into the ID column from the current row down (blank lines

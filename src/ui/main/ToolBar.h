@@ -40,7 +40,7 @@ class ToolBar : public QWidget, public ConnectionView {
   void SetPatrolButton(const QString& caption) override;
   void ShowConnectingPanel(bool show) override;
 
-  // Connection state and the last completed cycle, as the shared state has them now.
+  // Connection state and the last completed cycle, as the link and the recording have them now.
   void ShowLinkState();
   // After a language switch: the words the tool bar shows on its own.
   void IniUILanguage();
@@ -59,8 +59,8 @@ class ToolBar : public QWidget, public ConnectionView {
   QAction* menuConnect = nullptr;
   QAction* menuDisconnect = nullptr;
   QAction* menuEmailUs = nullptr;
-  QAction* menuAbout = nullptr;  // About
-  QAction* menuExit = nullptr;   // Exit
+  QAction* menuAbout = nullptr;
+  QAction* menuExit = nullptr;
   QPushButton* btnkWhList = nullptr;
   QPushButton* btnSystemPatrol = nullptr;
 

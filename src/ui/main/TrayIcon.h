@@ -25,9 +25,9 @@ class TrayIcon : public QObject {
 
   QSystemTrayIcon* icon = nullptr;
   QMenu* TrayMenu = nullptr;
-  QAction* menuShowWindow = nullptr;  // show the window
-  QAction* menuTrayAbout = nullptr;   // About
-  QAction* menuTrayExit = nullptr;    // Exit
+  QAction* menuShowWindow = nullptr;
+  QAction* menuTrayAbout = nullptr;
+  QAction* menuTrayExit = nullptr;
 
  signals:
   void showRequested();
