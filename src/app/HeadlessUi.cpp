@@ -42,12 +42,12 @@ void HeadlessUi::AddGroupLog(const QString& line, LogColour colour, bool /*repla
     print("ERROR", line);
 }
 
-void HeadlessUi::PrintCycleSummary(const SharedState& state, const QDateTime& boundary,
+void HeadlessUi::PrintCycleSummary(const PlantState& plant, const QDateTime& boundary,
                                    int answered) {
   int faulty = 0;
   double power = 0;
-  for (int n = 1; n <= state.MaxInverterNum; ++n) {
-    const InverterSlot& s = state.slot(n);
+  for (int n = 1; n <= plant.MaxInverterNum; ++n) {
+    const InverterSlot& s = plant.slot(n);
     faulty += s.InverterStatus == StatusFault;
     power += s.PowerFive;
   }
@@ -55,10 +55,10 @@ void HeadlessUi::PrintCycleSummary(const SharedState& state, const QDateTime& bo
                                 "today %6 kWh")
                      .arg(boundary.toString(QStringLiteral("hh:mm")))
                      .arg(answered)
-                     .arg(state.MaxInverterNum)
+                     .arg(plant.MaxInverterNum)
                      .arg(faulty)
                      .arg(power, 0, 'f', 1)
-                     .arg(state.PlantKwhDay, 0, 'f', 4));
+                     .arg(plant.PlantKwhDay, 0, 'f', 4));
 }
 
 void HeadlessUi::ShowBox(const QString& caption, const QString& text, BoxIcon icon) {

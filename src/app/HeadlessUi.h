@@ -29,7 +29,7 @@ class HeadlessUi : public SilentScreen, public Dialogs {
   // Only failed reads ("...Failed!", "Collect chart data failed..."), as they happen.
   void AddGroupLog(const QString& line, LogColour colour, bool replaceLast) override;
   // One line after each poll cycle, so a new user sees the station work.
-  void PrintCycleSummary(const SharedState& state, const QDateTime& boundary, int answered);
+  void PrintCycleSummary(const PlantState& plant, const QDateTime& boundary, int answered);
   void ShowBox(const QString& caption, const QString& text, BoxIcon icon) override;
   bool AskYesNo(const QString& caption, const QString& text, bool defaultYes) override;
 

@@ -3,6 +3,7 @@
 #include "core/Clock.h"
 #include "core/SharedState.h"
 #include "core/TextTable.h"
+#include "core/Texts.h"
 #include "core/ui/ConnectionView.h"
 #include "core/ui/MessageUi.h"
 #include "storage/DataModule.h"
@@ -54,10 +55,11 @@ void ViewerRefresh::unreadable(const QString& reason) {
   if (first) unreadableSince_ = clock_.now();
   const QString since = when(unreadableSince_);
   const QString figures = when(FiguresOf());
-  view_.SetHistoryNotice(TextTable::fill(
-      state_.LangText(1060), {{QStringLiteral("t%"), since}, {QStringLiteral("f%"), figures}}));
+  view_.SetHistoryNotice(
+      TextTable::fill(LangText(state_, Txt::ViewerNotice),
+                      {{QStringLiteral("t%"), since}, {QStringLiteral("f%"), figures}}));
   if (!first) return;  // one line for the outage, not one per look
-  QString line = TextTable::fill(state_.LangText(1061),
+  QString line = TextTable::fill(LangText(state_, Txt::ViewerUnreadable),
                                  {{QStringLiteral("s%"), dm_.installation().DBServer},
                                   {QStringLiteral("t%"), since},
                                   {QStringLiteral("f%"), figures},
@@ -69,9 +71,9 @@ void ViewerRefresh::unreadable(const QString& reason) {
 void ViewerRefresh::readable() {
   unreadableSince_ = {};
   view_.SetHistoryNotice(QString());
-  log_.AddStatusLog(
-      TextTable::fill(state_.LangText(1062), {{QStringLiteral("s%"), dm_.installation().DBServer}}),
-      LogColour::Green);
+  log_.AddStatusLog(TextTable::fill(LangText(state_, Txt::ViewerReadable),
+                                    {{QStringLiteral("s%"), dm_.installation().DBServer}}),
+                    LogColour::Green);
 }
 
 QString ViewerRefresh::when(const QDateTime& t) const {

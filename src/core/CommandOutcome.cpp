@@ -2,6 +2,7 @@
 
 #include "SharedState.h"
 #include "TextTable.h"
+#include "core/Texts.h"
 
 namespace qzm {
 
@@ -10,17 +11,17 @@ QString CommandOutcomeText(CommandOutcome outcome, const SharedState& state) {
     case CommandOutcome::Queued:
       return {};
     case CommandOutcome::NotConnected:
-      return state.LangText(1047);
+      return LangText(state, Txt::RefuseNotConnected);
     case CommandOutcome::OutsideHours:
-      return TextTable::fill(state.LangText(1048),
+      return TextTable::fill(LangText(state, Txt::RefuseOutsideHours),
                              {{QStringLiteral("f%"), QString::number(state.DayChartFrom)},
                               {QStringLiteral("t%"), QString::number(state.DayChartTo)}});
     case CommandOutcome::Invalid:
-      return state.LangText(1084);
+      return LangText(state, Txt::OutcomeInvalid);
     case CommandOutcome::Busy:
-      return state.LangText(1085);
+      return LangText(state, Txt::OutcomeBusy);
     case CommandOutcome::Refused:
-      return state.LangText(1086);
+      return LangText(state, Txt::OutcomeRefused);
   }
   return {};
 }

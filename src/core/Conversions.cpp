@@ -7,6 +7,8 @@
 #include <limits>
 #include <string>
 
+#include "core/Texts.h"
+
 namespace qzm {
 
 namespace {
@@ -300,9 +302,9 @@ QString Slot30ToTime(int slot, const QString& unchanged) {
   return slotToTime(slot, 30, 48, unchanged);
 }
 
-QString StatusText(const SharedState& state, int status, const QString& unchanged) {
+QString StatusText(const SystemSettings& settings, int status, const QString& unchanged) {
   if (status < StatusOn || status > StatusNull) return unchanged;
-  return state.LangText(228 + status);
+  return LangText(settings, Txt::StatusOn + status);
 }
 
 }  // namespace qzm

@@ -96,7 +96,9 @@ int TimeToSlot30(int hour, int minute);
 QString Slot5ToTime(int slot, const QString& unchanged = QString());
 QString Slot30ToTime(int slot, const QString& unchanged = QString());
 
-// Interface texts 228..231 for On, Off, Fault, Null; any other status returns `unchanged`.
-QString StatusText(const SharedState& state, int status, const QString& unchanged = QString());
+// The status words (Txt::StatusOn ... StatusNull) in the current language; any other status
+// returns `unchanged`.
+QString StatusText(const SystemSettings& settings, int status,
+                   const QString& unchanged = QString());
 
 }  // namespace qzm

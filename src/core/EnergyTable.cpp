@@ -9,6 +9,7 @@
 #include "Conversions.h"
 #include "NumberText.h"
 #include "SharedState.h"
+#include "core/Texts.h"
 
 namespace qzm {
 
@@ -35,8 +36,9 @@ EnergyLayout LayoutOf(int year, int month) {
   return month == 0 ? EnergyLayout::Months : EnergyLayout::Days;
 }
 
-EnergyTexts EnergyTextsOf(const SharedState& state) {
-  return {state.LangText(380), state.LangText(23), state.LangText(391)};
+EnergyTexts EnergyTextsOf(const SystemSettings& settings) {
+  return {LangText(settings, Txt::RowNumber), LangText(settings, Txt::Total),
+          LangText(settings, Txt::Subtotal)};
 }
 
 Sheet EnergySheet(int year, int month, int lastYear, const EnergySums& sums,

@@ -17,7 +17,7 @@
 
 namespace qzm {
 
-class SharedState;
+struct SystemSettings;
 
 constexpr int kFirstListYear = 2016;
 constexpr int kLastListYear = 2055;
@@ -48,11 +48,11 @@ class EnergySource {
 };
 
 struct EnergyTexts {
-  QString no;         // text 380 "No."
-  QString total;      // text 23 "Total"
-  QString subAmount;  // text 391 "Sub Amount"
+  QString no;         // Txt::RowNumber "No."
+  QString total;      // Txt::Total "Total"
+  QString subAmount;  // Txt::Subtotal "Sub Amount"
 };
-EnergyTexts EnergyTextsOf(const SharedState& state);
+EnergyTexts EnergyTextsOf(const SystemSettings& settings);
 
 // The table of a list. The ranges that span header cells are in sheet.merges; header rows
 // and the two fixed columns are centred.

@@ -4,10 +4,10 @@
 
 namespace qzm {
 
-double PlantPower(const SharedState& state, const PowerOf& power) {
+double PlantPower(const PlantState& plant, const PowerOf& power) {
   double sum = 0;
-  for (int k = 1; k <= state.MaxInverterNum; ++k)
-    sum += static_cast<double>(power(state.slot(k))) / 10000;
+  for (int k = 1; k <= plant.MaxInverterNum; ++k)
+    sum += static_cast<double>(power(plant.slot(k))) / 10000;
   return sum;
 }
 

@@ -3,12 +3,12 @@
 // the recorded energy saved, and the income it earned.
 
 #include "CalibratedPower.h"
-#include "SharedState.h"
+#include "PlantState.h"
 
 namespace qzm {
 
 // Present output power of all listed inverters, watts.
-double PlantPower(const SharedState& state, const PowerOf& power);
+double PlantPower(const PlantState& plant, const PowerOf& power);
 
 // Tonnes saved by `kwh` of solar energy (rounded to 4 places).
 struct Savings {

@@ -5,7 +5,7 @@
 
 namespace qzm {
 
-SettingsForm StoredSettings(const SharedState& s) {
+SettingsForm StoredSettings(const SystemSettings& s) {
   SettingsForm f;
   f.CompanyName = s.CompanyName.trimmed();
   f.SysTitle = s.SysTitle.trimmed();
@@ -24,7 +24,7 @@ SettingsForm StoredSettings(const SharedState& s) {
   return f;
 }
 
-void ApplySettings(const SettingsForm& f, SharedState& s) {
+void ApplySettings(const SettingsForm& f, SystemSettings& s) {
   s.CompanyName = f.CompanyName.trimmed();
   s.SysTitle = f.SysTitle.trimmed();
   s.SellPowerPrice = f.SellPowerPrice;
@@ -57,7 +57,7 @@ bool IsValidHost(const QString& text) {
   return true;
 }
 
-bool LinkSettingsChanged(const SettingsForm& f, const SharedState& s) {
+bool LinkSettingsChanged(const SettingsForm& f, const SystemSettings& s) {
   if (f.Protocol != s.iProtocol) return true;
   const bool address = f.HostIP.trimmed() != s.HostIP.trimmed();
   const bool hostPort = f.HostPort != s.HostPort;

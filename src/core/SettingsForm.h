@@ -1,9 +1,9 @@
 #pragma once
-// The settings the settings page edits, as one value: read from the shared state to fill the
-// page, validated by the page, stored by the settings record and taken into the shared state
-// once stored. Also the rule of when a save must drop and remake the link.
+// The settings the settings page edits, as one value: read from the settings in memory to fill
+// the page, validated by the page, stored by the settings record and taken into memory once
+// stored. Also the rule of when a save must drop and remake the link.
 
-#include "SharedState.h"
+#include "SystemSettings.h"
 
 #include <QString>
 
@@ -27,14 +27,14 @@ struct SettingsForm {
 };
 
 // The settings in memory.
-SettingsForm StoredSettings(const SharedState& state);
+SettingsForm StoredSettings(const SystemSettings& settings);
 // Takes stored settings into memory.
-void ApplySettings(const SettingsForm& form, SharedState& state);
+void ApplySettings(const SettingsForm& form, SystemSettings& settings);
 
 // Whether the link must be remade: the protocol changed, or a field the chosen protocol uses
 // (serial: port; UDP: address and both ports; TCP client: address and port; TCP server: local
 // port). Fields of other protocols are ignored, so a page that fills them in is no change.
-bool LinkSettingsChanged(const SettingsForm& form, const SharedState& state);
+bool LinkSettingsChanged(const SettingsForm& form, const SystemSettings& settings);
 
 // The modem's address as the settings take it: an IPv4 address or a host name; what only looks
 // like an address ("192.168.1.300") must be one.

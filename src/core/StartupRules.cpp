@@ -1,46 +1,49 @@
 #include "StartupRules.h"
 
+#include "core/Texts.h"
+
 namespace qzm {
 
-void RepairOperatingWindow(SharedState& state) {
-  if (state.DayChartFrom == 0) state.DayChartFrom = 6;
-  if (state.DayChartTo == 0) state.DayChartTo = 20;
-  if (state.DayChartFrom >= state.DayChartTo) {
-    if (state.DayChartFrom == 24) {
-      state.DayChartFrom = 6;
-      state.DayChartTo = 20;
+void RepairOperatingWindow(SystemSettings& settings) {
+  if (settings.DayChartFrom == 0) settings.DayChartFrom = 6;
+  if (settings.DayChartTo == 0) settings.DayChartTo = 20;
+  if (settings.DayChartFrom >= settings.DayChartTo) {
+    if (settings.DayChartFrom == 24) {
+      settings.DayChartFrom = 6;
+      settings.DayChartTo = 20;
     } else {
-      state.DayChartTo = state.DayChartFrom + 1;
+      settings.DayChartTo = settings.DayChartFrom + 1;
     }
   }
 }
 
-int MissingConnectionSettings(const SharedState& state) {
-  if (state.iProtocol == ProtoSerial)
-    return !state.ModemID.isEmpty() && !state.ModemPort.isEmpty() ? 0 : 419;
-  return !state.ModemID.isEmpty() && !state.HostIP.isEmpty() && state.HostPort != 0 &&
-                 state.LocalHostPort != 0
+int MissingConnectionSettings(const SystemSettings& settings) {
+  if (settings.iProtocol == ProtoSerial)
+    return !settings.ModemID.isEmpty() && !settings.ModemPort.isEmpty() ? 0 : Txt::NoModemOrPort;
+  return !settings.ModemID.isEmpty() && !settings.HostIP.isEmpty() && settings.HostPort != 0 &&
+                 settings.LocalHostPort != 0
              ? 0
-             : 420;
+             : Txt::NoModemOrHost;
 }
 
-QStringList MissingSettingNames(const SharedState& state) {
+QStringList MissingSettingNames(const SystemSettings& settings) {
   QStringList missing;
   const auto need = [&](bool present, int text) {
-    if (!present) missing << state.LangText(text);
+    if (!present) missing << LangText(settings, text);
   };
-  need(!state.ModemID.isEmpty(), 1025);
-  if (state.iProtocol == ProtoSerial) {
-    need(!state.ModemPort.isEmpty(), 1026);
+  need(!settings.ModemID.isEmpty(), Txt::SettingModemId);
+  if (settings.iProtocol == ProtoSerial) {
+    need(!settings.ModemPort.isEmpty(), Txt::SettingSerialPort);
     return missing;
   }
-  if (state.iProtocol != ProtoTcpServer) {
-    need(!state.HostIP.isEmpty(), 1027);
-    need(state.HostPort != 0, 1028);
+  if (settings.iProtocol != ProtoTcpServer) {
+    need(!settings.HostIP.isEmpty(), Txt::SettingModemIp);
+    need(settings.HostPort != 0, Txt::SettingModemPort);
   } else {
-    need(!state.HostIP.isEmpty(), 1027);
+    need(!settings.HostIP.isEmpty(), Txt::SettingModemIp);
   }
-  if (state.iProtocol != ProtoTcpClient) need(state.LocalHostPort != 0, 1029);
+  if (settings.iProtocol != ProtoTcpClient)
+    need(settings.LocalHostPort != 0, Txt::SettingLocalPort);
   return missing;
 }
 

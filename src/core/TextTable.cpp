@@ -1,6 +1,7 @@
 #include "TextTable.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QtDebug>
 #include <array>
 
@@ -25,6 +26,12 @@ bool Unquote(const QString& field, QString& wording) {
   if (field.size() < 2 || !field.startsWith(u'"') || !field.endsWith(u'"')) return false;
   wording = field.mid(1, field.size() - 2);
   return true;
+}
+
+// A text's name in the code: CamelCase, as the generated constants are.
+bool IsName(const QString& field) {
+  static const QRegularExpression name(QStringLiteral("^[A-Z][A-Za-z0-9]*$"));
+  return name.match(field).hasMatch();
 }
 
 using Wordings = std::array<QString, 3>;
@@ -66,10 +73,11 @@ TextFile ParseTextFile(const QByteArray& content) {
     QString line = lines[i];
     if (line.endsWith(u'\r')) line.chop(1);  // a copy saved with Windows line ends
     if (line.isEmpty() || line.startsWith(u'#')) continue;
-    const QStringList fields = line.split(u'\t');
-    if (fields.size() != 4) {
+    QStringList fields = line.split(u'\t');
+    if (fields.size() != 4 && fields.size() != 5) {
       file.errors << ParseError(
-          lineNo, QStringLiteral("expected 4 tab-separated fields, found %1").arg(fields.size()));
+          lineNo,
+          QStringLiteral("expected 4 or 5 tab-separated fields, found %1").arg(fields.size()));
       continue;
     }
     TextRow row;
@@ -79,6 +87,13 @@ TextFile ParseTextFile(const QByteArray& content) {
     if (!numberOk) {
       file.errors << ParseError(lineNo, QStringLiteral("bad number \"%1\"").arg(fields[0]));
       continue;
+    }
+    if (fields.size() == 5) {
+      row.name = fields.takeAt(1);
+      if (!IsName(row.name)) {
+        file.errors << ParseError(lineNo, QStringLiteral("bad name \"%1\"").arg(row.name));
+        continue;
+      }
     }
     bool quotedOk = true;
     for (int k = 0; k < 3; ++k) quotedOk = Unquote(fields[k + 1], row.wording[k]) && quotedOk;

@@ -1,9 +1,11 @@
 #pragma once
 // Reading of the interface text files (texts/texts.tsv, the numbered table, and
 // texts/station.tsv, the station's own texts numbered from 1001): one line per number,
-// "n<TAB>\"English\"<TAB>\"simplified\"<TAB>\"traditional\"", '#' lines are comments.
-// Each wording is everything between its field's first and last double quote, so
-// leading and trailing blanks survive editors and nothing needs escaping.
+// "n<TAB>[Name<TAB>]\"English\"<TAB>\"simplified\"<TAB>\"traditional\"", '#' lines are
+// comments. The name, given to the texts the code uses, becomes the constant Txt::Name at build
+// time (texts/TextNames.cmake); here it is only checked. Each wording is everything between its
+// field's first and last double quote, so leading and trailing blanks survive editors and
+// nothing needs escaping.
 
 #include <QByteArray>
 #include <QList>
@@ -22,6 +24,7 @@ inline constexpr int kLastOwnText = 1099;
 
 struct TextRow {
   int number = 0;
+  QString name;                    // the code's name of the text; empty if the code has none
   int line = 0;                    // 1-based line in the file, for messages
   std::array<QString, 3> wording;  // English, simplified Chinese, traditional Chinese
 };

@@ -9,6 +9,7 @@
 #include "ModuleFinder.h"
 #include "Patrol.h"
 #include "Transport.h"
+#include "core/Texts.h"
 
 namespace qzm {
 
@@ -91,7 +92,7 @@ void ConnectionLifecycle::scheduleRetry() {
   retryTimer_.start(retryIntervalMs);
   // One line tells of the attempts, rewritten by each: the log does not fill up with them.
   ++failedAttempts_;
-  const QString line = ctx_.Text(1015)
+  const QString line = ctx_.Text(Txt::ConnectRetrying)
                            .replace(QStringLiteral("n%"), QString::number(failedAttempts_))
                            .replace(QStringLiteral("t%"), dateTime())
                            .replace(QStringLiteral("s%"), QString::number(retryIntervalMs / 1000));
@@ -107,7 +108,7 @@ void ConnectionLifecycle::StopRetrying() {
   retryTimer_.stop();
   failedAttempts_ = 0;
   go(LinkEvent::Disconnect);
-  ctx_.ui.log.AddStatusLog(ctx_.Text(1016), LogColour::Normal);
+  ctx_.ui.log.AddStatusLog(ctx_.Text(Txt::ConnectRetriesStopped), LogColour::Normal);
 }
 
 void ConnectionLifecycle::ConnectAndTest() {
@@ -131,7 +132,7 @@ void ConnectionLifecycle::ConnectAndTest() {
   if (const QStringList missing = MissingSettingNames(s); !missing.isEmpty()) {
     ctx_.ui.connection.ShowConnectingPanel(false);
     const QString text = TextTable::fill(
-        ctx_.Text(1024), {{QStringLiteral("f%"), missing.join(QStringLiteral(", "))}});
+        ctx_.Text(Txt::NotSetUp), {{QStringLiteral("f%"), missing.join(QStringLiteral(", "))}});
     ctx_.ui.log.AddStatusLog(text, LogColour::Red);
     if (!quiet) emit connectFailed(ConnectFailure::SettingsMissing, text);
     startUp_ = false;
@@ -167,7 +168,8 @@ void ConnectionLifecycle::transportOpen() {
 }
 
 void ConnectionLifecycle::openFailed() {
-  static constexpr int kOpenFailureText[4] = {418, 417, 416, 414};
+  static constexpr int kOpenFailureText[4] = {Txt::BadPort, Txt::BadUdpPort, Txt::BadHost,
+                                              Txt::BadTcpPort};
   const int protocol = std::clamp(ctx_.shared.iProtocol, 0, 3);
   ctx_.ui.connection.ShowConnectingPanel(false);
   if (ctx_.transport) ctx_.transport->Close();
@@ -194,7 +196,7 @@ void ConnectionLifecycle::onOpenEnded(Transport* t, bool open) {
 
 void ConnectionLifecycle::beginTest() {
   if (ctx_.st.phase != LinkPhase::Opening) return;  // disconnected during the settle pause
-  if (!retrying_) ctx_.ui.log.AddStatusLog(ctx_.Text(159));
+  if (!retrying_) ctx_.ui.log.AddStatusLog(ctx_.Text(Txt::TestRunning));
   go(LinkEvent::Opened);
   startProbe({kTestTries, kTestTimeoutTicks, 0});
 }
@@ -250,11 +252,13 @@ void ConnectionLifecycle::testFailed() {
                             ? QStringLiteral("@UDP(") + s.HostIP + QStringLiteral(") ")
                             : QStringLiteral("@TCP(") + s.HostIP + QStringLiteral(") ");
   if (!retrying_)
-    ctx_.ui.log.AddStatusLog(ctx_.Text(79) + s.ModemID + where + ctx_.Text(210), LogColour::Red);
+    ctx_.ui.log.AddStatusLog(
+        ctx_.Text(Txt::TestFailedModem) + s.ModemID + where + ctx_.Text(Txt::TestFailedEnd),
+        LogColour::Red);
   connectAndTestFailed();
   if (!retrying_) {
     QStringList lines;
-    for (int n = 80; n <= 85; ++n) lines << ctx_.Text(n);
+    for (int n = Txt::AllModemsSilent; n <= Txt::FixRestart; ++n) lines << ctx_.Text(n);
     emit connectFailed(ConnectFailure::TestFailed, lines.join(QLatin1Char('\r')));
   }
   retrying_ = false;
@@ -282,7 +286,9 @@ void ConnectionLifecycle::firstConnected() {
   const QString where = serial ? QLatin1Char('@') + s.ModemPort
                         : udp  ? QStringLiteral("@UDP ")
                                : QStringLiteral("@TCP ");
-  ctx_.ui.log.AddStatusLog(ctx_.Text(100) + s.ModemID + where + ctx_.Text(227), LogColour::Green);
+  ctx_.ui.log.AddStatusLog(
+      ctx_.Text(Txt::TestPassedModem) + s.ModemID + where + ctx_.Text(Txt::TestPassedEnd),
+      LogColour::Green);
   ctx_.ui.plant.SetList();
   executor_.ShowTaskStatus();
   ctx_.ui.plant.ClearGridSelection();
@@ -340,12 +346,12 @@ void ConnectionLifecycle::lose() {
   ctx_.ui.log.ShowGroupConnected(false);
   if (KindOf(s.iProtocol) == TransportKind::TcpClient) {
     if (Transport* tcp = transports_[ProtoTcpClient]) tcp->Close();
-    ctx_.ui.log.AddStatusLog(ctx_.Text(394) + QStringLiteral(" - ") + dateTime());
+    ctx_.ui.log.AddStatusLog(ctx_.Text(Txt::ModemLost) + QStringLiteral(" - ") + dateTime());
     reconnectStep();
     return;
   }
   ctx_.ui.log.AddStatusLog(
-      TextTable::fill(ctx_.Text(1082),
+      TextTable::fill(ctx_.Text(Txt::ModemSilent),
                       {{QStringLiteral("m%"), s.ModemID},
                        {QStringLiteral("t%"), lostSince_.toString(QStringLiteral("hh:mm:ss"))},
                        {QStringLiteral("s%"), QString::number(probeIntervalMs / 1000)}}),
@@ -361,11 +367,13 @@ void ConnectionLifecycle::answersAgain() {
   st.busy = false;
   ctx_.ui.log.ShowGroupConnected(true);
   if (KindOf(s.iProtocol) == TransportKind::TcpClient)
-    ctx_.ui.log.AddStatusLog(ctx_.Text(395) + QStringLiteral(" - ") + dateTime(), LogColour::Green);
-  else
-    ctx_.ui.log.AddStatusLog(TextTable::fill(ctx_.Text(1083), {{QStringLiteral("m%"), s.ModemID},
-                                                               {QStringLiteral("t%"), dateTime()}}),
+    ctx_.ui.log.AddStatusLog(ctx_.Text(Txt::ModemBack) + QStringLiteral(" - ") + dateTime(),
                              LogColour::Green);
+  else
+    ctx_.ui.log.AddStatusLog(
+        TextTable::fill(ctx_.Text(Txt::ModemAnswersAgain),
+                        {{QStringLiteral("m%"), s.ModemID}, {QStringLiteral("t%"), dateTime()}}),
+        LogColour::Green);
   ctx_.fiveMinuteTimer.start();
   if (st.patrolRunning) ctx_.patrolTimer.start();
   if (!ctx_.queues.AllEmpty()) ctx_.executorTimer.start();
@@ -391,15 +399,16 @@ void ConnectionLifecycle::reconnectStep() {
 
 void ConnectionLifecycle::reconnectFailed() {
   ++reconnects_;
-  const QString line = ctx_.Text(396) + QStringLiteral(" - r") + QString::number(reconnects_) +
-                       QStringLiteral(" - ") +
+  const QString line = ctx_.Text(Txt::ModemRetry) + QStringLiteral(" - r") +
+                       QString::number(reconnects_) + QStringLiteral(" - ") +
                        ctx_.clock.now().toString(QStringLiteral("hh:mm:ss"));
   if (reconnects_ == 1)
     ctx_.ui.log.AddStatusLog(line, LogColour::Red);
   else
     ctx_.ui.log.ReplaceLastStatusLog(line, LogColour::Red);
   if (reconnects_ >= kMaxReconnects) {
-    ctx_.ui.log.AddStatusLog(ctx_.Text(398) + QStringLiteral(" - ") + dateTime(), LogColour::Red);
+    ctx_.ui.log.AddStatusLog(ctx_.Text(Txt::RetryAbandoned) + QStringLiteral(" - ") + dateTime(),
+                             LogColour::Red);
     gaveUp();
     return;
   }
@@ -448,7 +457,7 @@ void ConnectionLifecycle::connectAndTestFailed() {
   refreshPlant();
   ctx_.ui.charts.GetDayChart();
   ctx_.ui.charts.GetMonthChart();
-  ctx_.ui.log.AddStatusLog(ctx_.Text(160), LogColour::Green);
+  ctx_.ui.log.AddStatusLog(ctx_.Text(Txt::TestFailed), LogColour::Green);
 }
 
 void ConnectionLifecycle::DisConnect() {
@@ -503,7 +512,7 @@ void ConnectionLifecycle::dropLink() {
   ctx_.plant.ReadingsGone(s.MaxInverterNum);
   ctx_.ui.plant.ClearGridSelection();
   refreshPlant();
-  ctx_.ui.log.AddStatusLog(ctx_.Text(166), LogColour::Green);
+  ctx_.ui.log.AddStatusLog(ctx_.Text(Txt::DisconnectDone), LogColour::Green);
 }
 
 void ConnectionLifecycle::searchRound() {
@@ -518,34 +527,37 @@ void ConnectionLifecycle::searchResult() {
   if (ctx_.st.phase != LinkPhase::Searching) return;
   QString ip;
   if (finder_->FoundModule(&ip)) {
-    ctx_.ui.log.AddStatusLog(
-        ctx_.Text(400) + QLatin1Char('(') + ip + QStringLiteral(") - ") + dateTime(),
-        LogColour::Green);
+    ctx_.ui.log.AddStatusLog(ctx_.Text(Txt::ModemSearchDone) + QLatin1Char('(') + ip +
+                                 QStringLiteral(") - ") + dateTime(),
+                             LogColour::Green);
     finder_->SaveSettings();
-    ctx_.ui.log.AddStatusLog(ctx_.Text(401) + QLatin1Char('(') + ip + QStringLiteral(") - ") +
-                             dateTime());
+    ctx_.ui.log.AddStatusLog(ctx_.Text(Txt::ModemAutoConnect) + QLatin1Char('(') + ip +
+                             QStringLiteral(") - ") + dateTime());
     go(LinkEvent::Found);
     ConnectAndTest();
     return;
   }
   const QString tag = QStringLiteral(" r") + QString::number(searchRound_);
   if (searchRound_ < 3) {
-    ctx_.ui.log.AddStatusLog(ctx_.Text(399) + tag + QStringLiteral(" - ") + dateTime(),
+    ctx_.ui.log.AddStatusLog(ctx_.Text(Txt::ModemSearch) + tag + QStringLiteral(" - ") + dateTime(),
                              LogColour::Red);
     searchTimer_.start(searchStartMs);
     return;
   }
   finder_->RestoreHostFields(previousHostIp_, previousHostPort_);
-  ctx_.ui.log.AddStatusLog(ctx_.Text(399) + tag + QStringLiteral(" - ") + dateTime(),
+  ctx_.ui.log.AddStatusLog(ctx_.Text(Txt::ModemSearch) + tag + QStringLiteral(" - ") + dateTime(),
                            LogColour::Red);
-  ctx_.ui.log.AddStatusLog(ctx_.Text(402) + QStringLiteral(" - ") + dateTime(), LogColour::Red);
+  ctx_.ui.log.AddStatusLog(ctx_.Text(Txt::ModemSearchFailed) + QStringLiteral(" - ") + dateTime(),
+                           LogColour::Red);
+  ctx_.ui.log.AddStatusLog(ctx_.Text(Txt::ModemSearchFailed) + QStringLiteral(" - ") + dateTime(),
+                           LogColour::Red);
   go(LinkEvent::NotFound);
   scheduleRetry();
 }
 
 void ConnectionLifecycle::MenuConnect() {
   if (IsConnected(ctx_.st.phase))
-    ctx_.ui.log.AddStatusLog(ctx_.Text(52), LogColour::Green);
+    ctx_.ui.log.AddStatusLog(ctx_.Text(Txt::Connected), LogColour::Green);
   else if (ctx_.st.phase == LinkPhase::Lost)
     RetryNow();
   else

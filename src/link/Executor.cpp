@@ -5,6 +5,7 @@
 #include "LinkIo.h"
 #include "Patrol.h"
 #include "ResponseHandler.h"
+#include "core/Texts.h"
 
 namespace qzm {
 
@@ -13,15 +14,15 @@ namespace {
 QString taskName(const LinkContext& ctx, const Command& command) {
   switch (command.Code()) {
     case kCodeSetPower:
-      return ctx.Text(343);
+      return ctx.Text(Txt::PowerAdjust);
     case kCodeStatus:
-      return ctx.Text(356);
+      return ctx.Text(Txt::TaskPoll);
     case kCodeOn:
-      return ctx.Text(357);
+      return ctx.Text(Txt::TaskOn);
     case kCodeOff:
-      return ctx.Text(358);
+      return ctx.Text(Txt::TaskOff);
     case kCodeChartData:
-      return ctx.Text(359);
+      return ctx.Text(Txt::TaskChartData);
     default:
       return {};
   }
@@ -89,13 +90,13 @@ void Executor::ForgetCommandInProgress() {
 void Executor::ShowTaskStatus(const Command& next) {
   const int n = ctx_.queues.Total();
   if (n <= 1) {
-    ctx_.ui.connection.SetTaskStatus(false, ctx_.Text(361), QString());
+    ctx_.ui.connection.SetTaskStatus(false, ctx_.Text(Txt::WorkingNormally), QString());
     return;
   }
   const Command& current = ctx_.st.inProgress.isEmpty() ? next : ctx_.st.inProgress;
-  QString running = ctx_.Text(355);
+  QString running = ctx_.Text(Txt::TaskRunning);
   running.replace(QStringLiteral("t%"), taskName(ctx_, current), Qt::CaseInsensitive);
-  QString waiting = ctx_.Text(354);
+  QString waiting = ctx_.Text(Txt::TasksWaiting);
   waiting.replace(QStringLiteral("n%"), QString::number(n - 1));
   ctx_.ui.connection.SetTaskStatus(true, running, waiting);
 }

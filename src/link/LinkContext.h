@@ -8,6 +8,7 @@
 #include "core/Clock.h"
 #include "core/SharedState.h"
 #include "core/StationUi.h"
+#include "core/Texts.h"
 
 #include <QTimer>
 
@@ -46,7 +47,7 @@ struct LinkContext {
   // run it, so nothing else is sent meanwhile).
   std::function<void()> modemCheckTick;
 
-  QString Text(int n) const { return shared.LangText(n); }
+  QString Text(int n) const { return LangText(shared, n); }
   bool Networked() const { return shared.iProtocol != ProtoSerial; }
 
   // Boundary of the cycle whose readings are being taken: the running cycle, or the

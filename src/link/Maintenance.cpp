@@ -3,6 +3,7 @@
 #include "Executor.h"
 #include "FrameCodec.h"
 #include "LinkIo.h"
+#include "core/Texts.h"
 
 #include <QSet>
 

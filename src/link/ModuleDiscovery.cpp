@@ -1,8 +1,9 @@
 #include "ModuleDiscovery.h"
 
 #include "HostAddress.h"
-#include "core/SharedState.h"
+#include "core/SystemSettings.h"
 #include "core/TextTable.h"
+#include "core/Texts.h"
 
 #include <QNetworkDatagram>
 #include <QRegularExpression>
@@ -17,8 +18,12 @@ const QByteArray kCommandMode = "+ok";
 }  // namespace
 
 ModuleDiscovery::ModuleDiscovery(ModuleFields& fields, MessageUi& log, const Clock& clock,
-                                 const SharedState& shared, DiscoveryEndpoint endpoint)
-    : fields_(fields), log_(log), clock_(clock), shared_(shared), endpoint_(std::move(endpoint)) {
+                                 const SystemSettings& settings, DiscoveryEndpoint endpoint)
+    : fields_(fields),
+      log_(log),
+      clock_(clock),
+      settings_(settings),
+      endpoint_(std::move(endpoint)) {
   connect(&socket_, &QUdpSocket::readyRead, this, [this] {
     while (socket_.hasPendingDatagrams()) {
       const QNetworkDatagram d = socket_.receiveDatagram();
@@ -113,7 +118,7 @@ void ModuleDiscovery::discoveryAnswer(const QString& answer) {
   if (text == moduleAddress_ || othersFound_.contains(text)) return;
   othersFound_ << text;
   log_.AddStatusLog(
-      TextTable::fill(shared_.LangText(1018),
+      TextTable::fill(LangText(settings_, Txt::SeveralModules),
                       {{QStringLiteral("a%"), moduleAddress_},
                        {QStringLiteral("o%"), othersFound_.join(QStringLiteral(", "))}}),
       LogColour::Normal);

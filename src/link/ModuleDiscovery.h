@@ -19,7 +19,7 @@
 
 namespace qzm {
 
-class SharedState;
+struct SystemSettings;
 
 struct DiscoveryEndpoint {
   // Where the requests are broadcast: key "DiscoveryAddress" of the [Link] section of
@@ -35,7 +35,7 @@ class ModuleDiscovery : public QObject, public ModuleFinder {
   static constexpr qint64 kAcceptMs = 10000;
 
   ModuleDiscovery(ModuleFields& fields, MessageUi& log, const Clock& clock,
-                  const SharedState& shared, DiscoveryEndpoint endpoint = {});
+                  const SystemSettings& settings, DiscoveryEndpoint endpoint = {});
 
   // The search button: opens the socket when needed and broadcasts the discovery request
   // (searchFailed when it cannot).
@@ -72,7 +72,7 @@ class ModuleDiscovery : public QObject, public ModuleFinder {
   ModuleFields& fields_;
   MessageUi& log_;
   const Clock& clock_;
-  const SharedState& shared_;
+  const SystemSettings& settings_;
   DiscoveryEndpoint endpoint_;
   QUdpSocket socket_;
   QString moduleAddress_;

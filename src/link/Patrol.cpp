@@ -2,6 +2,7 @@
 
 #include "Executor.h"
 #include "FrameCodec.h"
+#include "core/Texts.h"
 
 namespace qzm {
 
@@ -12,7 +13,7 @@ void Patrol::repaint(int slot) {
 void Patrol::SetPatrol(bool on) {
   LinkState& st = ctx_.st;
   if (on) {
-    ctx_.ui.connection.SetPatrolButton(ctx_.Text(352));
+    ctx_.ui.connection.SetPatrolButton(ctx_.Text(Txt::AutoPatrol));
     st.patrolRunning = true;
     st.hlSlot = 1;
     st.hlOn = true;
@@ -20,7 +21,7 @@ void Patrol::SetPatrol(bool on) {
   } else {
     st.hlOn = false;
     repaint(st.hlSlot);
-    ctx_.ui.connection.SetPatrolButton(ctx_.Text(353));
+    ctx_.ui.connection.SetPatrolButton(ctx_.Text(Txt::PatrolStop));
     st.patrolRunning = false;
   }
 }

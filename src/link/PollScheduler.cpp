@@ -2,6 +2,7 @@
 
 #include "Executor.h"
 #include "FrameCodec.h"
+#include "core/Texts.h"
 
 namespace qzm {
 
@@ -49,7 +50,8 @@ void PollScheduler::StartCycle(const QDateTime& boundary) {
   // A cycle is queued whole or not at all: a cycle without its last read would never end.
   if (ctx_.queues.Count(QueueId::Poll) + needed > CommandQueues::Capacity(QueueId::Poll)) {
     ctx_.ui.log.AddStatusLog(
-        ctx_.Text(1014).replace(QStringLiteral("t%"), TimeText(boundary), Qt::CaseInsensitive),
+        ctx_.Text(Txt::CycleMissedQueueFull)
+            .replace(QStringLiteral("t%"), TimeText(boundary), Qt::CaseInsensitive),
         LogColour::Red);
     return;
   }
@@ -65,7 +67,7 @@ void PollScheduler::StartCycle(const QDateTime& boundary) {
 }
 
 void PollScheduler::missed(const QDateTime& boundary) {
-  QString line = ctx_.Text(1013);
+  QString line = ctx_.Text(Txt::CycleMissedRunning);
   line.replace(QStringLiteral("t%"), TimeText(boundary), Qt::CaseInsensitive);
   line.replace(QStringLiteral("p%"), TimeText(ctx_.st.runningCycle), Qt::CaseInsensitive);
   ctx_.ui.log.AddStatusLog(line, LogColour::Red);

@@ -3,6 +3,7 @@
 #include "Decode.h"
 #include "FrameCodec.h"
 #include "Patrol.h"
+#include "core/Texts.h"
 
 namespace qzm {
 
@@ -155,7 +156,8 @@ void ResponseHandler::ApplyCommandFailure(const Command& command) {
       if (slot > 0 && ctx_.st.queueInProgress == QueueId::Patrol) patrol_.Patrolled(slot);
       break;
     case kCodeChartData:
-      ctx_.ui.log.AddGroupLog(ctx_.Text(366) + who + ctx_.Text(205), LogColour::Red);
+      ctx_.ui.log.AddGroupLog(
+          ctx_.Text(Txt::ChartDataFailed) + who + ctx_.Text(Txt::PowerFailedEnd), LogColour::Red);
       break;
     case kCodeSetInverterId:
       ctx_.ui.control.SetControlInfo(

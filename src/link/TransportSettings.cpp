@@ -1,16 +1,16 @@
 #include "TransportSettings.h"
 
-#include "core/SharedState.h"
+#include "core/SystemSettings.h"
 
 namespace qzm {
 
-TransportSettings TransportSettings::From(const SharedState& shared) {
+TransportSettings TransportSettings::From(const SystemSettings& settings) {
   TransportSettings t;
-  t.modemPort = shared.ModemPort;
-  t.baudRate = shared.BaudRate;
-  t.hostIp = shared.HostIP;
-  t.hostPort = shared.HostPort;
-  t.localPort = shared.LocalHostPort;
+  t.modemPort = settings.ModemPort;
+  t.baudRate = settings.BaudRate;
+  t.hostIp = settings.HostIP;
+  t.hostPort = settings.HostPort;
+  t.localPort = settings.LocalHostPort;
   return t;
 }
 

@@ -6,7 +6,7 @@
 
 namespace qzm {
 
-class SharedState;
+struct SystemSettings;
 
 struct TransportSettings {
   QString modemPort;    // serial port name
@@ -16,7 +16,7 @@ struct TransportSettings {
   int localPort = 0;    // UDP and TCP-server listening port
   int connectTimeoutMs = 1500;  // TCP client
 
-  static TransportSettings From(const SharedState& shared);
+  static TransportSettings From(const SystemSettings& settings);
 };
 
 }  // namespace qzm

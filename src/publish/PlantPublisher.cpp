@@ -5,6 +5,7 @@
 #include "core/Conversions.h"
 #include "core/SharedState.h"
 #include "core/TextTable.h"
+#include "core/Texts.h"
 #include "core/ui/MessageUi.h"
 
 namespace qzm {
@@ -72,15 +73,16 @@ void PlantPublisher::makeClient() {
                                          topics_->Status(), kOffline);
   const QString where = QStringLiteral("%1:%2").arg(settings_.host).arg(settings_.port);
   connect(client_.get(), &MqttClient::connected, this, [this, where] {
-    log_.AddStatusLog(TextTable::fill(state_.LangText(1040), {{QStringLiteral("h%"), where}}),
-                      LogColour::Green);
+    log_.AddStatusLog(
+        TextTable::fill(LangText(state_, Txt::BrokerConnected), {{QStringLiteral("h%"), where}}),
+        LogColour::Green);
     onConnected();
   });
   connect(client_.get(), &MqttClient::connectionFailed, this,
           [this, where](const QString& reason, int retryInMs) {
             floorWait_.stop();
             log_.AddStatusLog(
-                TextTable::fill(state_.LangText(1041),
+                TextTable::fill(LangText(state_, Txt::BrokerFailed),
                                 {{QStringLiteral("h%"), where},
                                  {QStringLiteral("e%"), reason},
                                  {QStringLiteral("s%"), QString::number(retryInMs / 1000)}}),
@@ -356,42 +358,43 @@ void PlantPublisher::onRetainedTotal(const QString& node, const QByteArray& payl
 
 void PlantPublisher::refuse(const QString& topic, const QByteArray& payload,
                             const QString& reason) {
-  log_.AddStatusLog(TextTable::fill(state_.LangText(1042), {{QStringLiteral("t%"), topic},
-                                                            {QStringLiteral("v%"), Shown(payload)},
-                                                            {QStringLiteral("r%"), reason}}),
+  log_.AddStatusLog(TextTable::fill(LangText(state_, Txt::CommandRefused),
+                                    {{QStringLiteral("t%"), topic},
+                                     {QStringLiteral("v%"), Shown(payload)},
+                                     {QStringLiteral("r%"), reason}}),
                     LogColour::Red);
 }
 
 QString PlantPublisher::outcomeReason(CommandOutcome outcome) const {
   switch (outcome) {
     case CommandOutcome::NotConnected:
-      return state_.LangText(1047);
+      return LangText(state_, Txt::RefuseNotConnected);
     case CommandOutcome::OutsideHours:
-      return TextTable::fill(state_.LangText(1048),
+      return TextTable::fill(LangText(state_, Txt::RefuseOutsideHours),
                              {{QStringLiteral("f%"), QString::number(state_.DayChartFrom)},
                               {QStringLiteral("t%"), QString::number(state_.DayChartTo)}});
     case CommandOutcome::Invalid:
-      return state_.LangText(1038);
+      return LangText(state_, Txt::BrokerValueRefused);
     case CommandOutcome::Busy:
-      return state_.LangText(1039);
+      return LangText(state_, Txt::BrokerLinkBusy);
     case CommandOutcome::Refused:
     case CommandOutcome::Queued:
       break;
   }
-  return state_.LangText(1064);
+  return LangText(state_, Txt::BrokerRefused);
 }
 
 void PlantPublisher::onCommand(const QString& topic, const QByteArray& payload, bool retained) {
   // <prefix>/<modem>/<inverter>/<limit|power>/set
   const QStringList levels = topic.split(QLatin1Char('/'));
   if (levels.size() != topics_->Base().count(QLatin1Char('/')) + 4)
-    return refuse(topic, payload, state_.LangText(1046));
+    return refuse(topic, payload, LangText(state_, Txt::RefuseNotCommand));
   const QString id = levels.value(levels.size() - 3);
   const QString what = levels.value(levels.size() - 2);
   // A retained command would act again on every connect, long after it was meant.
-  if (retained) return refuse(topic, payload, state_.LangText(1043));
+  if (retained) return refuse(topic, payload, LangText(state_, Txt::RefuseRetained));
   const int slot = ListedSlot(state_, id);
-  if (slot < 1) return refuse(topic, payload, state_.LangText(1044));
+  if (slot < 1) return refuse(topic, payload, LangText(state_, Txt::RefuseUnknownInverter));
   const QString text = QString::fromUtf8(payload).trimmed();
   int percent = -1;
   bool on = false;
@@ -403,9 +406,9 @@ void PlantPublisher::onCommand(const QString& topic, const QByteArray& payload, 
     on = text.compare(QLatin1String("ON"), Qt::CaseInsensitive) == 0;
     ok = on || text.compare(QLatin1String("OFF"), Qt::CaseInsensitive) == 0;
   } else {
-    return refuse(topic, payload, state_.LangText(1046));
+    return refuse(topic, payload, LangText(state_, Txt::RefuseNotCommand));
   }
-  if (!ok) return refuse(topic, payload, state_.LangText(1045));
+  if (!ok) return refuse(topic, payload, LangText(state_, Txt::RefuseBadValue));
 
   // Anyone who may publish can send a flood; the link's manual queue is the operator's too.
   const QString listed = state_.slot(slot).InverterID.trimmed();
@@ -416,7 +419,7 @@ void PlantPublisher::onCommand(const QString& topic, const QByteArray& payload, 
     if (since >= 0 && since < kCommandSpacingMs)
       return refuse(
           topic, payload,
-          TextTable::fill(state_.LangText(1037),
+          TextTable::fill(LangText(state_, Txt::BrokerPacing),
                           {{QStringLiteral("i%"), listed},
                            {QStringLiteral("s%"), QString::number(kCommandSpacingMs / 1000)}}));
   }
@@ -428,7 +431,7 @@ void PlantPublisher::onCommand(const QString& topic, const QByteArray& payload, 
           : (plant_.switchInverter ? plant_.switchInverter(listed, on) : CommandOutcome::Refused);
   if (outcome != CommandOutcome::Queued) return refuse(topic, payload, outcomeReason(outcome));
   log_.AddStatusLog(
-      TextTable::fill(state_.LangText(1049),
+      TextTable::fill(LangText(state_, Txt::CommandQueued),
                       {{QStringLiteral("t%"), topic}, {QStringLiteral("v%"), Shown(payload)}}),
       LogColour::Green);
 }

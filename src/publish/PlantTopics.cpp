@@ -4,6 +4,7 @@
 #include "core/Conversions.h"
 #include "core/SharedState.h"
 #include "core/TextTable.h"
+#include "core/Texts.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -321,7 +322,9 @@ QByteArray SlotValue(const InverterSlot& s, Field field) {
       return Number(s.PowerTrack);
     case Field::State:
       // The station's own status words, in English whatever the interface language.
-      return TextTable::text(228 + std::clamp(s.InverterStatus, 0, 3), 1).trimmed().toUtf8();
+      return TextTable::text(Txt::StatusOn + std::clamp(s.InverterStatus, 0, 3), 1)
+          .trimmed()
+          .toUtf8();
     case Field::EnergyTotal:
       break;
   }

@@ -71,16 +71,16 @@ void PlantModel::FiveMinuteRead(int slot, const Command& command, const FiveMinu
 void PlantModel::Acknowledged(int slot, const Command& command) {
   const QString who = command.Modem() + QLatin1Char('/') + command.Inverter();
   InverterState status = StatusOn;
-  int before = 71, after = 207;
+  int before = Txt::SwitchedOn, after = Txt::SwitchedEnd;
   switch (command.Code()) {
     case kCodeSetPower:
       if (slot > 0) state_.slot(slot).PowerTrack = command.Byte(7);
-      before = 75;
-      after = 209;
+      before = Txt::PowerSet;
+      after = Txt::PowerSetEnd;
       break;
     case kCodeOff:
       status = StatusOff;
-      before = 73;
+      before = Txt::SwitchedOff;
       break;
     default:
       break;
@@ -100,13 +100,13 @@ void PlantModel::Failed(int slot, const Command& command, bool polled) {
   };
   switch (command.Code()) {
     case kCodeSetPower:
-      red(65, 205);
+      red(Txt::PowerFailed, Txt::PowerFailedEnd);
       break;
     case kCodeOn:
-      red(61, 202);
+      red(Txt::SwitchOnFailed, Txt::SwitchFailedEnd);
       break;
     case kCodeOff:
-      red(63, 202);
+      red(Txt::SwitchOffFailed, Txt::SwitchFailedEnd);
       break;
     case kCodeStatus:
       if (!command.Inverter().isEmpty()) ui_.charts.InverterAnswered(command.Inverter());

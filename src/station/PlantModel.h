@@ -10,6 +10,7 @@
 #include "core/RollOver.h"
 #include "core/SharedState.h"
 #include "core/StationUi.h"
+#include "core/Texts.h"
 #include "link/PlantUpdates.h"
 
 namespace qzm {
@@ -33,7 +34,7 @@ class PlantModel : public PlantUpdates {
 
  private:
   void refreshPanels();
-  QString text(int n) const { return state_.LangText(n); }
+  QString text(int n) const { return LangText(state_, n); }
 
   SharedState& state_;
   Clock& clock_;

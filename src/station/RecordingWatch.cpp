@@ -1,15 +1,16 @@
 #include "RecordingWatch.h"
 
-#include "core/SharedState.h"
 #include "core/StationUi.h"
+#include "core/SystemSettings.h"
 #include "core/TextTable.h"
+#include "core/Texts.h"
 #include "storage/HistoryRecorder.h"
 
 namespace qzm {
 
-RecordingWatch::RecordingWatch(HistoryRecorder& recorder, const SharedState& state, MessageUi& log,
-                               ConnectionView& view, qint64 stuckMs)
-    : recorder_(recorder), state_(state), log_(log), view_(view), stuckMs_(stuckMs) {
+RecordingWatch::RecordingWatch(HistoryRecorder& recorder, const SystemSettings& settings,
+                               MessageUi& log, ConnectionView& view, qint64 stuckMs)
+    : recorder_(recorder), settings_(settings), log_(log), view_(view), stuckMs_(stuckMs) {
   timer_.setInterval(kCheckMs);
   connect(&timer_, &QTimer::timeout, this, &RecordingWatch::Check);
 }
@@ -30,14 +31,14 @@ void RecordingWatch::Check() {
     if (now.behind)
       log_.AddStatusLog(
           TextTable::fill(
-              state_.LangText(1073),
+              LangText(settings_, Txt::RecordingBehind),
               {{QStringLiteral("c%"), QString::number(now.waiting)},
                {QStringLiteral("d%"), now.oldest.toString(QStringLiteral("yyyy-MM-dd hh:mm"))},
                {QStringLiteral("e%"),
-                s.error.isEmpty() ? state_.LangText(1075) : s.error.simplified()}}),
+                s.error.isEmpty() ? LangText(settings_, Txt::DbNoAnswer) : s.error.simplified()}}),
           LogColour::Red);
     else
-      log_.AddStatusLog(state_.LangText(1074), LogColour::Green);
+      log_.AddStatusLog(LangText(settings_, Txt::RecordingCaughtUp), LogColour::Green);
   }
   status_ = now;
   view_.SetRecordingBehind(now.waiting, now.oldest);

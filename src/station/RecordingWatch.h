@@ -18,7 +18,7 @@ namespace qzm {
 class ConnectionView;
 class HistoryRecorder;
 class MessageUi;
-class SharedState;
+struct SystemSettings;
 
 struct RecordingStatus {
   bool behind = false;
@@ -35,7 +35,7 @@ class RecordingWatch : public QObject {
   static constexpr int kCheckMs = 1000;
 
   // `stuckMs`: how long a record may wait before the history counts as behind.
-  RecordingWatch(HistoryRecorder& recorder, const SharedState& state, MessageUi& log,
+  RecordingWatch(HistoryRecorder& recorder, const SystemSettings& settings, MessageUi& log,
                  ConnectionView& view, qint64 stuckMs = kStuckMs);
   void Start() { timer_.start(); }
   // Looks at the writer's state now (on every event of the recording, and every second).
@@ -47,7 +47,7 @@ class RecordingWatch : public QObject {
 
  private:
   HistoryRecorder& recorder_;
-  const SharedState& state_;
+  const SystemSettings& settings_;
   MessageUi& log_;
   ConnectionView& view_;
   const qint64 stuckMs_;

@@ -2,6 +2,7 @@
 
 #include "Dialogs.h"
 #include "core/SharedState.h"
+#include "core/Texts.h"
 #include "core/ui/ControlView.h"
 
 namespace qzm {
@@ -46,7 +47,8 @@ Outcome ServiceRefusals::Operation(Outcome outcome, Field field, bool boxWhenNot
 
 Outcome ServiceRefusals::Direct(Outcome outcome) const {
   if (outcome == Outcome::NotConnected)
-    dialogs_.ShowBox(state_.LangText(4), state_.LangText(167), BoxIcon::Warning);
+    dialogs_.ShowBox(LangText(state_, Txt::SystemMessage), LangText(state_, Txt::NotOnline),
+                     BoxIcon::Warning);
   else if (outcome == Outcome::BadField)
     info_.SetControlInfo(kNoHexDigit);
   return outcome;

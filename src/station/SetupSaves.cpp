@@ -4,6 +4,7 @@
 #include "Station.h"
 
 #include "core/StartupRules.h"
+#include "core/Texts.h"
 
 namespace qzm {
 
@@ -12,7 +13,7 @@ SettingsSaveResult Station::saveSettings(const SettingsForm& form) {
   if (viewer()) return result;
   result.problem = CheckSettings(form);
   if (!result.problem.valid()) {
-    result.error = state_.LangText(result.problem.text);
+    result.error = LangText(state_, result.problem.text);
     return result;
   }
   // A failed write has been rolled back: memory keeps the settings as they were.
@@ -64,7 +65,9 @@ ListSaveResult Station::saveInverterListAndConnect(const QString& modemId,
 void Station::initializeSystem() {
   if (viewer()) return;
   const StationUi& screen = *screen_;
-  if (!dialogs_->AskYesNo(state_.LangText(6), state_.LangText(238), false)) return;
+  if (!dialogs_->AskYesNo(LangText(state_, Txt::Confirm), LangText(state_, Txt::AskReinitialise),
+                          false))
+    return;
   // The history must not be emptied under a running save.
   WhenNoSaveRuns([this, &screen] {
     screen.log.SetBusyCursor(true);
@@ -78,9 +81,9 @@ void Station::initializeSystem() {
       screen.plant.ShowOptionBoxes();
       screen.charts.GetDayChart();
       screen.charts.GetMonthChart();
-      screen.log.AddStatusLog(state_.LangText(341), LogColour::Green);
+      screen.log.AddStatusLog(LangText(state_, Txt::InitialiseDone), LogColour::Green);
     } else {
-      screen.log.AddStatusLog(state_.LangText(342), LogColour::Red);
+      screen.log.AddStatusLog(LangText(state_, Txt::InitialiseFailed), LogColour::Red);
     }
     screen.log.SetBusyCursor(false);
     // The station starts again as a first run.

@@ -1,6 +1,7 @@
 #include "Startup.h"
 
 #include "core/StartupRules.h"
+#include "core/Texts.h"
 
 namespace qzm {
 
@@ -14,13 +15,13 @@ bool RunStartup(StationActions actions, SharedState& state, MessageUi& log, Star
   RepairOperatingWindow(state);
   view.SettingsLoaded();
   if (state.bFirstRun) {
-    log.AddStatusLog(state.LangText(433), LogColour::Normal);
+    log.AddStatusLog(LangText(state, Txt::SetUpModemFirst), LogColour::Normal);
     view.ShowFirstRun();
   } else {
     view.ShowPlant();
-    log.AddStatusLog(state.LangText(12), LogColour::Normal);
+    log.AddStatusLog(LangText(state, Txt::SystemReady), LogColour::Normal);
     if (const int missing = MissingConnectionSettings(state)) {
-      log.AddStatusLog(state.LangText(missing), LogColour::Normal);
+      log.AddStatusLog(LangText(state, missing), LogColour::Normal);
       view.ShowMissingSetting();
     } else {
       actions.link.connectAndTest();

@@ -2,6 +2,7 @@
 
 #include "StoredModuleFields.h"
 #include "core/TextTable.h"
+#include "core/Texts.h"
 #include "storage/InstallationPaths.h"
 
 #include <QTimer>
@@ -37,7 +38,8 @@ void Station::Build(const StationUi& ui, Dialogs& dialogs, ModuleFields* hostFie
   discovery_ = std::make_unique<ModuleDiscovery>(*hostFields, ui.log, clock_, state_, endpoint);
   // Also the search of a reconnect that looks for the module again.
   QObject::connect(discovery_.get(), &ModuleDiscovery::searchFailed, discovery_.get(), [this] {
-    dialogs_->ShowBox(state_.LangText(415), state_.LangText(432), BoxIcon::Warning);
+    dialogs_->ShowBox(LangText(state_, Txt::Error), LangText(state_, Txt::DiscoveryPortBusy),
+                      BoxIcon::Warning);
   });
   // Without a page there is no operator to check the fields and save: a search asked for
   // applies what the module said at once.
@@ -91,9 +93,9 @@ void Station::phaseChanged(LinkPhase from, LinkPhase to) {
 
 void Station::connectFailed(ConnectFailure why, const QString& text) {
   if (why == ConnectFailure::TestFailed)
-    dialogs_->ShowBox(state_.LangText(5), text, BoxIcon::Error);
+    dialogs_->ShowBox(LangText(state_, Txt::Warning), text, BoxIcon::Error);
   else
-    dialogs_->ShowBox(state_.LangText(415), text, BoxIcon::Warning);
+    dialogs_->ShowBox(LangText(state_, Txt::Error), text, BoxIcon::Warning);
 }
 
 void Station::UseDiscoveryPorts(quint16 localPort, quint16 modulePort) {
@@ -110,8 +112,9 @@ bool Station::isConnected() const {
 }
 void Station::connectAndTest() {
   if (viewer()) {
-    screen_->log.AddStatusLog(TextTable::fill(
-        state_.LangText(1058), {{QStringLiteral("s%"), config_.installation.DBServer}}));
+    screen_->log.AddStatusLog(
+        TextTable::fill(LangText(state_, Txt::ViewerReading),
+                        {{QStringLiteral("s%"), config_.installation.DBServer}}));
     return;
   }
   link_->ConnectAndTest();
@@ -130,9 +133,11 @@ void Station::lampDoubleClick() {
     link_->ConnectAndTest();
     return;
   }
-  if (!dialogs_->AskYesNo(state_.LangText(6) + QLatin1Char('?'), state_.LangText(46))) return;
+  if (!dialogs_->AskYesNo(LangText(state_, Txt::Confirm) + QLatin1Char('?'),
+                          LangText(state_, Txt::AskDisconnect)))
+    return;
   if (link_->Phase() == LinkPhase::Idle)  // the link ended while the question was open
-    screen_->log.AddStatusLog(state_.LangText(48), LogColour::Green);
+    screen_->log.AddStatusLog(LangText(state_, Txt::Disconnected), LogColour::Green);
   else
     link_->DisConnect();
 }
@@ -144,7 +149,8 @@ void Station::menuDisconnect() {
 }
 void Station::patrolButton() {
   if (!link_->TogglePatrol())
-    dialogs_->ShowBox(state_.LangText(4), state_.LangText(167), BoxIcon::Warning);
+    dialogs_->ShowBox(LangText(state_, Txt::SystemMessage), LangText(state_, Txt::NotOnline),
+                      BoxIcon::Warning);
 }
 CommandOutcome Station::check(const CommandRequest& request) const {
   return CheckCommand(request, {viewer(), isConnected(), clock_.now().time().hour()}, state_);
@@ -246,7 +252,7 @@ bool Station::loadSettings() {
   const bool ok = settings_->LoadSettings();
   // What the load could not make or read is named once more in a box, as the load ends.
   for (const QString& warning : settings_->LoadWarnings)
-    dialogs_->ShowBox(state_.LangText(4), warning, BoxIcon::Warning);
+    dialogs_->ShowBox(LangText(state_, Txt::SystemMessage), warning, BoxIcon::Warning);
   if (ok) tell(&StationEvents::PlantLoaded);
   return ok;
 }
@@ -271,9 +277,9 @@ bool Station::exitSaves() {
   if (isConnected()) disconnect();
   // What the database cannot take in time waits in the journal for the next start.
   if (const int left = recorder_->Finish(kExitWriteMs); left > 0)
-    screen_->log.AddStatusLog(
-        TextTable::fill(state_.LangText(1078), {{QStringLiteral("c%"), QString::number(left)}}),
-        LogColour::Red);
+    screen_->log.AddStatusLog(TextTable::fill(LangText(state_, Txt::JournalLeft),
+                                              {{QStringLiteral("c%"), QString::number(left)}}),
+                              LogColour::Red);
   if (recorder_->DatabaseStuck()) return true;  // the journal keeps what matters
   // The embedded engine can spin for ever in the process's last detach of a year file when
   // nothing else was attached since the start (seen with a stop soon after the start): the

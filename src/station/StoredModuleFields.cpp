@@ -1,6 +1,7 @@
 #include "StoredModuleFields.h"
 
 #include "core/SettingsForm.h"
+#include "core/Texts.h"
 
 namespace qzm {
 
@@ -66,7 +67,7 @@ void StoredModuleFields::SaveSettings() {
     log_.AddStatusLog(saved.error, LogColour::Red);
     return;
   }
-  log_.AddStatusLog(state_.LangText(338), LogColour::Normal);
+  log_.AddStatusLog(LangText(state_, Txt::SettingsSaved), LogColour::Normal);
   // The inverter list is stored already: connecting again is all that is left to do.
   if (saved.reconnect) link_.connectAndTest();
 }

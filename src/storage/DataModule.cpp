@@ -15,6 +15,7 @@
 #include "core/SharedState.h"
 #include "core/StationUi.h"
 #include "core/TextTable.h"
+#include "core/Texts.h"
 #include "storage/DatabaseLocation.h"
 #include "storage/InstallationPaths.h"
 #include "storage/YearFileMaker.h"
@@ -163,7 +164,7 @@ void TDM::CheckWireEncryption(QSqlDatabase& con) {
   }
   if (encrypted != QLatin1String("FALSE")) return;
   const QString name = con.databaseName();
-  ui_.AddStatusLog(TextTable::fill(state_.LangText(1059),
+  ui_.AddStatusLog(TextTable::fill(LangText(state_, Txt::DbNotEncrypted),
                                    {{QStringLiteral("s%"), name.left(name.indexOf(':'))}}),
                    LogColour::Red);
 }
@@ -203,7 +204,8 @@ void TDM::PrepareYearFile(QSqlDatabase& con) {
   if (ok && missing.empty()) return;
   if (ok) {
     ++preparing_;
-    ui_.AddStatusLog(TextTable::fill(state_.LangText(1007), {{QStringLiteral("f%"), shown}}));
+    ui_.AddStatusLog(
+        TextTable::fill(LangText(state_, Txt::IndexBuilding), {{QStringLiteral("f%"), shown}}));
     QElapsedTimer timer;
     timer.start();
     ok = BuildIndexes(con, missing, &error);
@@ -211,14 +213,15 @@ void TDM::PrepareYearFile(QSqlDatabase& con) {
     if (ok) {
       const QString seconds =
           QString::number(static_cast<double>(timer.elapsed()) / 1000.0, 'f', 1);
-      ui_.AddStatusLog(TextTable::fill(state_.LangText(1008), {{QStringLiteral("f%"), shown},
-                                                               {QStringLiteral("s%"), seconds}}),
-                       LogColour::Green);
+      ui_.AddStatusLog(
+          TextTable::fill(LangText(state_, Txt::IndexBuilt),
+                          {{QStringLiteral("f%"), shown}, {QStringLiteral("s%"), seconds}}),
+          LogColour::Green);
       return;
     }
   }
   ui_.AddStatusLog(
-      TextTable::fill(state_.LangText(1009),
+      TextTable::fill(LangText(state_, Txt::IndexFailed),
                       {{QStringLiteral("f%"), shown}, {QStringLiteral("e%"), error.simplified()}}),
       LogColour::Red);
 }
@@ -257,8 +260,9 @@ QString TDM::OpenYearFile(int year) {
   bool leftAlone = false;
   const bool ok = EnsureYearFile(install_, year, &path, &error, &note, &leftAlone);
   if (!note.isEmpty())
-    ui_.AddStatusLog(TextTable::fill(state_.LangText(1063), {{QStringLiteral("e%"), note}}),
-                     ok ? LogColour::Normal : LogColour::Red);
+    ui_.AddStatusLog(
+        TextTable::fill(LangText(state_, Txt::HistoryRepaired), {{QStringLiteral("e%"), note}}),
+        ok ? LogColour::Normal : LogColour::Red);
   if (!ok) {
     LastError = DescribeOpenError(state_, install_, path, error);
     // A damaged file that was there is named by its readers with the engine's reason, as any

@@ -4,6 +4,7 @@
 
 #include "core/SharedState.h"
 #include "core/TextTable.h"
+#include "core/Texts.h"
 
 namespace qzm {
 
@@ -21,10 +22,10 @@ DatabaseLogin LoginOf(const Installation& install) {
   return {install.DBUser, install.DBPassword};
 }
 
-QString DescribeOpenError(const SharedState& state, const Installation& install,
+QString DescribeOpenError(const SystemSettings& settings, const Installation& install,
                           const QString& database, const QString& engineText) {
   // The server's part of the name goes into s%, the path into f%.
-  QString server = state.LangText(1057);
+  QString server = LangText(settings, Txt::ThisComputer);
   QString file = QDir::toNativeSeparators(database);
   if (IsServerDatabase(database)) {
     const qsizetype colon = database.indexOf(QLatin1Char(':'));
@@ -35,27 +36,28 @@ QString DescribeOpenError(const SharedState& state, const Installation& install,
   const auto has = [&words](const char* part) {
     return words.contains(QLatin1String(part), Qt::CaseInsensitive);
   };
-  int text = 1056;
+  int text = Txt::DbOpenFailed;
   if (has("already opened with engine instance") || has("incompatible with current"))
-    text = 1050;
+    text = Txt::DbInUse;
   else if (has("user name and password are not defined"))
-    text = 1051;
+    text = Txt::DbLoginRefused;
   else if (has("Permission denied"))
-    text = 1052;
+    text = Txt::DbNoAccess;
   else if (has("No such file or directory"))
-    text = 1053;
+    text = Txt::DbMissing;
   else if (has("wire encryption") || has("WireCrypt"))
-    text = 1055;
+    text = Txt::DbWireCrypt;
   else if (has("Unable to complete network request") || has("Connection refused") ||
            has("Failed to establish"))
-    text = 1054;
-  QString message = TextTable::fill(state.LangText(text), {{QStringLiteral("s%"), server},
-                                                           {QStringLiteral("f%"), file},
-                                                           {QStringLiteral("u%"), install.DBUser},
-                                                           {QStringLiteral("e%"), words}});
+    text = Txt::DbUnreachable;
+  QString message =
+      TextTable::fill(LangText(settings, text), {{QStringLiteral("s%"), server},
+                                                 {QStringLiteral("f%"), file},
+                                                 {QStringLiteral("u%"), install.DBUser},
+                                                 {QStringLiteral("e%"), words}});
   // The engine's own words stay with the file-in-use message: which process holds the file
   // is told by them (another station, a server), and callers recognise them.
-  if (text == 1050) message += QStringLiteral(" (") + words + QLatin1Char(')');
+  if (text == Txt::DbInUse) message += QStringLiteral(" (") + words + QLatin1Char(')');
   return message;
 }
 

@@ -11,7 +11,7 @@
 
 namespace qzm {
 
-class SharedState;
+struct SystemSettings;
 
 inline const QString kServerSysDbFile = QStringLiteral("QZMSYSTEM.FDB");
 
@@ -25,7 +25,7 @@ DatabaseLogin LoginOf(const Installation& install);
 
 // The message for a database that failed to open with `engineText` (the driver's words).
 // The texts are the station's, in its current language.
-QString DescribeOpenError(const SharedState& state, const Installation& install,
+QString DescribeOpenError(const SystemSettings& settings, const Installation& install,
                           const QString& database, const QString& engineText);
 
 }  // namespace qzm

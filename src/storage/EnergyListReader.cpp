@@ -47,11 +47,12 @@ void Take(EnergySums* sums, const QSqlQuery& q, int key, int sumColumn) {
 
 }  // namespace
 
-EnergyListReader::EnergyListReader(const SharedState& state, TDM& dm) : state_(state), dm_(dm) {}
+EnergyListReader::EnergyListReader(const RecordingClock& recording, TDM& dm)
+    : recording_(recording), dm_(dm) {}
 
 QSqlDatabase* EnergyListReader::YearDatabase(int year, bool* missing, QString* error) {
   *missing = false;
-  if (year == state_.CurDataYear && !dm_.DetailCon.databaseName().isEmpty()) {
+  if (year == recording_.CurDataYear && !dm_.DetailCon.databaseName().isEmpty()) {
     if (dm_.ConnectDetail(true)) return &dm_.DetailCon;
     *error = dm_.LastError;
     return nullptr;
@@ -96,7 +97,7 @@ bool EnergyListReader::ReadAllYears(int lastYear, EnergySums* sums, QString* err
   bool ok = true;
   for (int y = kFirstListYear; ok && y <= lastYear; ++y) {
     // A closed year: before the list's last year, and not the file the recorder writes to.
-    const bool closed = y < lastYear && y != state_.CurDataYear;
+    const bool closed = y < lastYear && y != recording_.CurDataYear;
     const QString path = dm_.ExistingYearFile(y);
     std::optional<YearSums> yearSums;
     if (closed && !path.isEmpty()) yearSums = kept.Find(y, path);

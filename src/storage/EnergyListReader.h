@@ -18,12 +18,12 @@
 
 namespace qzm {
 
-class SharedState;
+struct RecordingClock;
 class TDM;
 
 class EnergyListReader : public EnergySource {
  public:
-  EnergyListReader(const SharedState& state, TDM& dm);
+  EnergyListReader(const RecordingClock& recording, TDM& dm);
 
   Result ReadEnergy(int year, int month, int lastYear, EnergySums* sums, QString* error) override;
 
@@ -41,7 +41,7 @@ class EnergyListReader : public EnergySource {
   bool ReadAllYears(int lastYear, EnergySums* sums, QString* error);
   bool ReadYears(QSqlDatabase& con, YearSums* sums, QString* error);
 
-  const SharedState& state_;
+  const RecordingClock& recording_;
   TDM& dm_;
   bool keepsClosedYears_ = true;
 };

@@ -21,6 +21,7 @@
 #include "core/SharedState.h"
 #include "core/StationUi.h"
 #include "core/TextTable.h"
+#include "core/Texts.h"
 #include "storage/InstallationPaths.h"
 
 namespace qzm {
@@ -181,43 +182,46 @@ void HistoryRecorder::OnWriterEvent(const WriterEvent& e) {
       // The history rows and the plant's row went in together. A record that was already
       // there (left in the journal by a cut) says nothing.
       if (e.rows > 0)
-        for (int text : {132, 136})
-          ui_.AddStatusLog(state_.LangText(text) + SaveTimeText(e.stamp), LogColour::Green);
+        for (int text : {Txt::DetailSaved, Txt::TotalsSaved})
+          ui_.AddStatusLog(LangText(state_, text) + SaveTimeText(e.stamp), LogColour::Green);
       break;
     case WriterEvent::WriteFailed: {
       LastError = e.database.isEmpty()
                       ? e.text.simplified()
                       : DescribeOpenError(state_, dm_.installation(), e.database, e.text);
-      const QString retry = TextTable::fill(
-          state_.LangText(1077), {{QStringLiteral("s%"), QString::number(e.pauseMs / 1000.0)}});
-      ui_.AddStatusLog(state_.LangText(133) + SaveTimeText(e.stamp) + QLatin1Char(' ') + LastError +
-                           QStringLiteral(" (") + retry + QLatin1Char(')'),
+      const QString retry =
+          TextTable::fill(LangText(state_, Txt::NextTry),
+                          {{QStringLiteral("s%"), QString::number(e.pauseMs / 1000.0)}});
+      ui_.AddStatusLog(LangText(state_, Txt::DetailSaveFailed) + SaveTimeText(e.stamp) +
+                           QLatin1Char(' ') + LastError + QStringLiteral(" (") + retry +
+                           QLatin1Char(')'),
                        LogColour::Red);
       break;
     }
     case WriterEvent::Refused:
       LastError = e.text.simplified();
       ui_.AddStatusLog(
-          state_.LangText(133) + SaveTimeText(e.stamp) + QLatin1Char(' ') + LastError +
-              QLatin1Char(' ') +
-              TextTable::fill(state_.LangText(1080),
+          LangText(state_, Txt::DetailSaveFailed) + SaveTimeText(e.stamp) + QLatin1Char(' ') +
+              LastError + QLatin1Char(' ') +
+              TextTable::fill(LangText(state_, Txt::CycleKeptInJournal),
                               {{QStringLiteral("f%"), QDir::toNativeSeparators(e.database)}}),
           LogColour::Red);
       break;
     case WriterEvent::StatusListSaved:
-      ui_.AddStatusLog(state_.LangText(404), LogColour::Green);
+      ui_.AddStatusLog(LangText(state_, Txt::ListSaved), LogColour::Green);
       break;
     case WriterEvent::StatusListFailed:
       LastError = e.text.simplified();
-      ui_.AddStatusLog(state_.LangText(405) + QLatin1Char(' ') + LastError, LogColour::Red);
+      ui_.AddStatusLog(LangText(state_, Txt::ListSaveFailed) + QLatin1Char(' ') + LastError,
+                       LogColour::Red);
       break;
     case WriterEvent::JournalFailed:
       if (e.text.isEmpty())
-        ui_.AddStatusLog(state_.LangText(1072), LogColour::Green);
+        ui_.AddStatusLog(LangText(state_, Txt::JournalWritable), LogColour::Green);
       else
-        ui_.AddStatusLog(
-            TextTable::fill(state_.LangText(1071), {{QStringLiteral("e%"), e.text.simplified()}}),
-            LogColour::Red);
+        ui_.AddStatusLog(TextTable::fill(LangText(state_, Txt::JournalUnwritable),
+                                         {{QStringLiteral("e%"), e.text.simplified()}}),
+                         LogColour::Red);
       break;
     case WriterEvent::Note:
       ui_.AddStatusLog(e.text.simplified());
@@ -253,17 +257,17 @@ void HistoryRecorder::AddJournaledEnergy(const QDate& today) {
   QString error;
   const QString journal = QDir::toNativeSeparators(dm_.installation().JournalFileName);
   if (!writer_.ReadJournal(&entries, &dropped, &error)) {
-    ui_.AddStatusLog(TextTable::fill(state_.LangText(1071),
+    ui_.AddStatusLog(TextTable::fill(LangText(state_, Txt::JournalUnwritable),
                                      {{QStringLiteral("e%"),
                                        journal + QStringLiteral(": ") + error.simplified()}}),
                      LogColour::Red);
     return;
   }
   if (dropped > 0)
-    ui_.AddStatusLog(
-        TextTable::fill(state_.LangText(1079), {{QStringLiteral("s%"), journal},
-                                                {QStringLiteral("d%"), QString::number(dropped)}}),
-        LogColour::Red);
+    ui_.AddStatusLog(TextTable::fill(LangText(state_, Txt::JournalCutEntry),
+                                     {{QStringLiteral("s%"), journal},
+                                      {QStringLiteral("d%"), QString::number(dropped)}}),
+                     LogColour::Red);
   if (entries.empty()) return;
 
   for (const JournalEntry& entry : entries) {
@@ -296,9 +300,10 @@ void HistoryRecorder::AddJournaledEnergy(const QDate& today) {
     }
   }
   ui_.AddStatusLog(TextTable::fill(
-      state_.LangText(1070), {{QStringLiteral("c%"), QString::number(entries.size())},
-                              {QStringLiteral("d%"), entries.front().record.stamp.toString(
-                                                         QStringLiteral("yyyy-MM-dd hh:mm"))}}));
+      LangText(state_, Txt::JournalPending),
+      {{QStringLiteral("c%"), QString::number(entries.size())},
+       {QStringLiteral("d%"),
+        entries.front().record.stamp.toString(QStringLiteral("yyyy-MM-dd hh:mm"))}}));
 }
 
 bool HistoryRecorder::LoadEnergyTotals() {
@@ -313,7 +318,7 @@ bool HistoryRecorder::LoadEnergyTotals() {
     ok = false;
     LastError = error;
     const QString text =
-        TextTable::fill(state_.LangText(1006),
+        TextTable::fill(LangText(state_, Txt::HistoryUnreadable),
                         {{QStringLiteral("f%"), QDir::toNativeSeparators(con.databaseName())},
                          {QStringLiteral("e%"), error.simplified()}});
     ui_.AddStatusLog(text, LogColour::Red);

@@ -38,7 +38,7 @@ bool AddYear(QSqlDatabase& con, const QDate& before, QHash<QString, double>* kwh
 
 }  // namespace
 
-bool ReadPastInverterEnergy(TDM& dm, const SharedState& state, const QDate& day,
+bool ReadPastInverterEnergy(TDM& dm, const RecordingClock& recording, const QDate& day,
                             QHash<QString, double>* kwh, QString* error) {
   QHash<QString, double> sum;
   // Opening a closed year's file changes it on disk: the energy list's sums kept for it are
@@ -48,12 +48,12 @@ bool ReadPastInverterEnergy(TDM& dm, const SharedState& state, const QDate& day,
     QSqlDatabase* con = &dm.DetailCon;
     QString path;
     std::optional<FileIdentity> closedFile;
-    if (year != state.CurDataYear) {
+    if (year != recording.CurDataYear) {
       path = dm.ExistingYearFile(year);
       if (path.isEmpty()) continue;  // a year without a file has no energy
       dm.SetupMonthCon(path);
       con = &dm.MonthCon;
-      if (year < state.CurDataYear) {
+      if (year < recording.CurDataYear) {
         if (!keptSums) keptSums.emplace(dm);
         closedFile = IdentityOf(path);
       }

@@ -9,13 +9,13 @@
 
 namespace qzm {
 
-class SharedState;
+struct RecordingClock;
 class TDM;
 
 // kWh by inverter ID (trimmed). The current year's file is read through DetailCon, earlier
 // years' through MonthCon (disconnected again). False with the engine's reason when a file
 // that exists cannot be read.
-bool ReadPastInverterEnergy(TDM& dm, const SharedState& state, const QDate& day,
+bool ReadPastInverterEnergy(TDM& dm, const RecordingClock& recording, const QDate& day,
                             QHash<QString, double>* kwh, QString* error);
 
 }  // namespace qzm

@@ -21,6 +21,7 @@
 #include "core/SharedState.h"
 #include "core/StationUi.h"
 #include "core/TextTable.h"
+#include "core/Texts.h"
 
 namespace qzm {
 
@@ -109,7 +110,7 @@ bool SettingsRecord::LoadSettings() {
   // server's error).
   LoadWarnings.clear();
   if (yearFile.isEmpty() && !dm_.installation().Viewer)
-    LoadWarnings << state_.LangText(131) + QLatin1Char(' ') + dm_.LastError;
+    LoadWarnings << LangText(state_, Txt::NoHistoryDatabase) + QLatin1Char(' ') + dm_.LastError;
   dm_.SetupDetailCon(yearFile);
 
   if (!dm_.ConnectSys(true, true)) {
@@ -121,8 +122,9 @@ bool SettingsRecord::LoadSettings() {
   if (!ok) return false;
   ReportListMismatch();
   for (const QString& setting : invalidSettings_)
-    ui_.AddStatusLog(TextTable::fill(state_.LangText(1017), {{QStringLiteral("f%"), setting}}),
-                     LogColour::Red);
+    ui_.AddStatusLog(
+        TextTable::fill(LangText(state_, Txt::BadStoredSetting), {{QStringLiteral("f%"), setting}}),
+        LogColour::Red);
 
   const QDateTime now = clock_.now();
   state_.LastSaveDate = now.date();
@@ -243,14 +245,15 @@ void SettingsRecord::ReportListMismatch() {
   const QString count = QString::number(state_.MaxInverterNum);
   if (!settingsRowFound_) {
     if (state_.MaxInverterNum > 0)
-      ui_.AddStatusLog(TextTable::fill(state_.LangText(1012), {{QStringLiteral("m%"), count}}),
+      ui_.AddStatusLog(TextTable::fill(LangText(state_, Txt::SettingsRowMissing),
+                                       {{QStringLiteral("m%"), count}}),
                        LogColour::Red);
     return;
   }
   if (storedInverterNum_.toInt() == state_.MaxInverterNum) return;
   const QString stored =
       storedInverterNum_.isNull() ? QStringLiteral("NULL") : storedInverterNum_.toString();
-  ui_.AddStatusLog(TextTable::fill(state_.LangText(1011),
+  ui_.AddStatusLog(TextTable::fill(LangText(state_, Txt::ListCountDiffers),
                                    {{QStringLiteral("n%"), stored}, {QStringLiteral("m%"), count}}),
                    LogColour::Red);
 }

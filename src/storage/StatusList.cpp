@@ -36,16 +36,16 @@ bool ReadStoredTotals(QSqlDatabase& sys, StoredTotals* stored, QString* error) {
 
 }  // namespace
 
-StatusList TakeStatusList(const SharedState& state, const QDateTime& now, bool totalsLoaded) {
+StatusList TakeStatusList(const PlantState& plant, const QDateTime& now, bool totalsLoaded) {
   StatusList list;
   list.stamp =
       QDateTime(now.date(), QTime(now.time().hour(), now.time().minute(), now.time().second()));
-  list.PlantKwhMonth = state.PlantKwhMonth;
-  list.PlantKwhYear = state.PlantKwhYear;
-  list.PlantKwhAll = state.PlantKwhAll;
+  list.PlantKwhMonth = plant.PlantKwhMonth;
+  list.PlantKwhYear = plant.PlantKwhYear;
+  list.PlantKwhAll = plant.PlantKwhAll;
   list.keepStoredTotals = !totalsLoaded;
-  for (int i = 1; i <= state.MaxInverterNum; ++i) {
-    const InverterSlot& s = state.slot(i);
+  for (int i = 1; i <= plant.MaxInverterNum; ++i) {
+    const InverterSlot& s = plant.slot(i);
     list.rows.push_back(
         {s.InverterID, s.InverterModel, s.InverterStatus, s.PatrolFlag, s.PowerTrack, s.KwhDay});
   }

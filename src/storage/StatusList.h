@@ -1,7 +1,7 @@
 #pragma once
 // The status list (DETAILLIST): every listed inverter with its state, patrol flag, power
 // limit and energy of today, and the plant's month, year and all-time totals. Taken from the
-// shared state as a value, so that it can be written by the recording's writer as well as
+// plant in memory as a value, so that it can be written by the recording's writer as well as
 // inside a settings save.
 
 #include <QDateTime>
@@ -13,7 +13,7 @@
 
 namespace qzm {
 
-class SharedState;
+struct PlantState;
 
 struct StatusListRow {
   QString InverterID;
@@ -35,7 +35,7 @@ struct StatusList {
   bool keepStoredTotals = false;
 };
 
-StatusList TakeStatusList(const SharedState& state, const QDateTime& now, bool totalsLoaded);
+StatusList TakeStatusList(const PlantState& plant, const QDateTime& now, bool totalsLoaded);
 
 // DETAILLIST rewritten inside the caller's transaction on `sys`.
 bool WriteStatusList(QSqlDatabase& sys, const StatusList& list, QString* error);

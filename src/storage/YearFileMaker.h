@@ -36,7 +36,7 @@ inline constexpr qint64 kUnfinishedYearFileLimit = 4 * 1024 * 1024;
 //  - on a server (where the station can rename and delete nothing): a file that attaches but
 //    lacks tables or triggers of the schema and holds no row is dropped and made again.
 // *note then says what was repaired (for the status log: which file, why, where it was kept;
-// in English, as the engine's words are: TDM frames it with text 1059), else it is emptied.
+// in English, as the engine's words are: TDM frames it in Txt::HistoryRepaired), else emptied.
 // Set even when the making again fails.
 // False, with *error the real cause (the engine's or the system's own words: no space left on
 // the device, no permission, the server's error of the CREATE, never a later "not a valid

@@ -107,7 +107,7 @@ TEST_F(BorderlessWindowTest, StripsResizeFromTheirEdgeWithTheLeftButtonAloneOnly
 TEST_F(BorderlessWindowTest, CaptionLogoTitleAndExtraHandlesMove) {
   auto* extra = new QLabel(QStringLiteral("strip"), window.body());
   window.addMoveHandle(extra);
-  for (QWidget* w : {window.pnlTop, static_cast<QWidget*>(window.Image4),
+  for (QWidget* w : {window.pnlTop, static_cast<QWidget*>(window.imgLogo),
                      static_cast<QWidget*>(window.lblSystemTitle), static_cast<QWidget*>(extra)}) {
     window.gestures.clear();
     Drag(w, Qt::RightButton);
@@ -142,7 +142,7 @@ TEST_F(BorderlessWindowTest, DoubleClickOnCaptionLogoOrTitleActsAsMaximise) {
   window.setWorkArea({0, 0, 1600, 900});
   auto* extra = new QLabel(QStringLiteral("strip"), window.body());
   window.addMoveHandle(extra);
-  for (QWidget* w : {window.pnlTop, static_cast<QWidget*>(window.Image4),
+  for (QWidget* w : {window.pnlTop, static_cast<QWidget*>(window.imgLogo),
                      static_cast<QWidget*>(window.lblSystemTitle)}) {
     Mouse(w, QEvent::MouseButtonDblClick, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     EXPECT_EQ(window.iFormStatus(), 1) << w->objectName().toStdString();

@@ -10,6 +10,7 @@
 #include "ui/main/TMainForm.h"
 
 #include "Installation.h"
+#include "core/Texts.h"
 #include "storage/DataModule.h"
 #include "storage/HistoryReads.h"
 #include "storage/InstallationPaths.h"
@@ -233,7 +234,7 @@ TEST_F(ChartsTest, UnreadableYearFileSaysWhyInsteadOfAnEmptyChart) {
   charts->GetMonthChart(2021, 5);
   ASSERT_EQ(ui.boxes.size(), 2u);
   for (const auto& box : ui.boxes) {
-    EXPECT_EQ(box.caption, state.LangText(4));
+    EXPECT_EQ(box.caption, LangText(state, Txt::SystemMessage));
     EXPECT_TRUE(box.text.startsWith("Cannot read the history: ")) << box.text.toStdString();
     EXPECT_TRUE(box.text.contains(file)) << box.text.toStdString();
     EXPECT_TRUE(box.text.contains("File size is less than expected")) << box.text.toStdString();
@@ -249,7 +250,7 @@ TEST_F(ChartsTest, ChartWindowDcVoltageZoomAndOneWindow) {
   charts->OpenChartWindow();
   TMainChartForm* window = charts->ChartWindow();
   ASSERT_NE(window, nullptr);
-  EXPECT_TRUE(window->AdvSmoothPanel1->isVisible());
+  EXPECT_TRUE(window->pnlDcVoltage->isVisible());
   const QList<QPointF> dc = window->ChartDCVol->Points();
   ASSERT_EQ(dc.size(), 170);
   EXPECT_DOUBLE_EQ(dc[49].y(), 108);
@@ -384,7 +385,7 @@ TEST_F(ChartsTest, MainWindowFollowsTheSelection) {
   QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, grid.CellRect(1, 1).center());
   EXPECT_EQ(c->ChartWindow(), window);
   EXPECT_EQ(form.selection().CurSelMIID, "2B00");
-  EXPECT_TRUE(window->AdvSmoothPanel1->isVisible());
+  EXPECT_TRUE(window->pnlDcVoltage->isVisible());
   window->close();
 }
 

@@ -4,10 +4,11 @@
 #include "UiFakes.h"
 #include "core/Calibration.h"
 #include "core/TextTable.h"
+#include "core/Texts.h"
 #include "link/DeviceLink.h"
-#include "station/PlantModel.h"
 #include "link/FrameCodec.h"
 #include "link/Maintenance.h"
+#include "station/PlantModel.h"
 #include "station/ServiceRefusals.h"
 #include "ui/main/ServicePanels.h"
 #include "ui/main/StatusPanels.h"
@@ -91,7 +92,7 @@ class ControlPanelTest : public ::testing::Test {
   struct PanelActions : FakeInverterCommands, FakeDebugTools {};
   // The info line's sentence for a command the station did not queue.
   QString NotSent(int sentence, CommandOutcome outcome) const {
-    return TextTable::fill(state.LangText(sentence),
+    return TextTable::fill(LangText(state, sentence),
                            {{QStringLiteral("r%"), CommandOutcomeText(outcome, state)}});
   }
 
@@ -112,7 +113,7 @@ TEST_F(ControlPanelTest, NumberPadPreviousNextAndClear) {
   struct Case {
     const char* keys;
     const char* number;  // CurSelNum afterwards
-    int refusals;        // text 339 lines
+    int refusals;        // Txt::NumberTooLarge lines
   } cases[] = {
       {"1", "1", 0}, {"12", "12", 0}, {"123", "12", 1}, {"13", "1", 1}, {"0", "", 0},
       {"00", "", 0}, {"9n", "10", 0}, {"12n", "12", 0}, {"1p", "1", 0}, {"5p", "4", 0},
@@ -124,8 +125,8 @@ TEST_F(ControlPanelTest, NumberPadPreviousNextAndClear) {
     ui.statusLog.clear();
     Press(c.keys);
     EXPECT_EQ(selection.CurSelNum, QString(c.number));
-    EXPECT_EQ(ui.statusLog.count(state.LangText(339)), c.refusals);
-    EXPECT_EQ(cp->pnlSelectNum->text(), state.LangText(333) + c.number);
+    EXPECT_EQ(ui.statusLog.count(LangText(state, Txt::NumberTooLarge)), c.refusals);
+    EXPECT_EQ(cp->pnlSelectNum->text(), LangText(state, Txt::SelectedNumber) + c.number);
     // The grid selection follows the number.
     const int n = QString(c.number).toInt();
     EXPECT_EQ(selection.CurSelMIID, n ? state.slot(n).InverterID : QString());
@@ -136,7 +137,7 @@ TEST_F(ControlPanelTest, NoInvertersNoNumber) {
   state.MaxInverterNum = 0;
   Press("1n");
   EXPECT_TRUE(selection.CurSelNum.isEmpty());
-  EXPECT_EQ(cp->pnlSelectNum->text(), state.LangText(333));
+  EXPECT_EQ(cp->pnlSelectNum->text(), LangText(state, Txt::SelectedNumber));
 }
 
 TEST_F(ControlPanelTest, OnAndOffShowWhatTheStationAnswers) {
@@ -169,8 +170,8 @@ TEST_F(ControlPanelTest, OnAndOffShowWhatTheStationAnswers) {
     EXPECT_EQ(actions.asked, QStringList{c.asked});
     ASSERT_EQ(ui.boxes.size(), size_t(c.box ? 1 : 0));
     if (c.box) {
-      EXPECT_EQ(ui.boxes[0].text, state.LangText(c.box));
-      EXPECT_EQ(ui.boxes[0].caption, state.LangText(4));
+      EXPECT_EQ(ui.boxes[0].text, LangText(state, c.box));
+      EXPECT_EQ(ui.boxes[0].caption, LangText(state, Txt::SystemMessage));
     }
     EXPECT_EQ(cp->lblControlInfo->text(), c.info ? NotSent(c.info, c.outcome) : "before");
   }
@@ -183,7 +184,7 @@ TEST_F(ControlPanelTest, BarsMirrorAndTheTileFollows) {
   cp->PowerBarPressed();
   cp->PowerTrackL->setValue(40);
   EXPECT_EQ(cp->PowerTrackR->value(), 40);
-  EXPECT_EQ(cp->pnlPowerAdjCaption->text(), state.LangText(343) + "40%");
+  EXPECT_EQ(cp->pnlPowerAdjCaption->text(), LangText(state, Txt::PowerAdjust) + "40%");
   EXPECT_EQ(state.slot(3).PowerTrack, 40);
   EXPECT_TRUE(repainted.contains(3));
   // After the selection is cleared the bars are preset: moving them touches no tile.
@@ -238,7 +239,7 @@ TEST_F(ControlPanelTest, ReleasingABarAsksForTheLimitAndSaysWhyNot) {
   // too, in the panel's words of old.
   state.iLanguage = 2;
   cp->IniUILanguage();
-  EXPECT_EQ(cp->pnlPowerAdjCaption->text(), state.LangText(343) + "37%");
+  EXPECT_EQ(cp->pnlPowerAdjCaption->text(), LangText(state, Txt::PowerAdjust) + "37%");
   actions.outcome = O::OutsideHours;
   Select(3);
   Drag(40);
@@ -346,9 +347,9 @@ TEST_F(ControlPanelTest, GesturesOpenThePanels) {
 }
 
 TEST_F(ControlPanelTest, ServiceButtonsAndTheFieldsTheLinkWrites) {
-  cp->edtModemID1->setText(QStringLiteral("1A2B3C4D"));
+  cp->edtModemID->setText(QStringLiteral("1A2B3C4D"));
   cp->edtInverterID->setText(QStringLiteral("2B3C"));
-  cp->Edit1->setText(QStringLiteral("FE 12 34 56 78 20 01 00"));
+  cp->edtRawCommand->setText(QStringLiteral("FE 12 34 56 78 20 01 00"));
   for (QPushButton* b : {cp->btnGetModemID, cp->btnSetModemID, cp->btnGetInverterID,
                          cp->btnSetInverterID, cp->btnInitialize, cp->btnGetChartData, cp->btnSend})
     QTest::mouseClick(b, Qt::LeftButton);
@@ -362,7 +363,7 @@ TEST_F(ControlPanelTest, ServiceButtonsAndTheFieldsTheLinkWrites) {
   service->SetModemIdFields(QStringLiteral("87654321"));
   service->SetControlInverterId(QStringLiteral("ABCD"));
   service->SetControlInfo(QStringLiteral("info"));
-  EXPECT_EQ(cp->edtModemID1->text(), "87654321");
+  EXPECT_EQ(cp->edtModemID->text(), "87654321");
   EXPECT_EQ(listField.text(), "87654321");
   EXPECT_EQ(cp->edtInverterID->text(), "ABCD");
   EXPECT_EQ(cp->lblControlInfo->text(), "info");
@@ -381,9 +382,9 @@ TEST_F(ControlPanelTest, TheFieldOfARefusedOrWrittenIdGetsTheFocus) {
     O outcome;
     bool focus;
   } cases[] = {
-      {&ControlPanel::btnSetModemID, &ControlPanel::edtModemID1, O::Invalid, true},
-      {&ControlPanel::btnSetModemID, &ControlPanel::edtModemID1, O::Queued, true},
-      {&ControlPanel::btnSetModemID, &ControlPanel::edtModemID1, O::Busy, false},
+      {&ControlPanel::btnSetModemID, &ControlPanel::edtModemID, O::Invalid, true},
+      {&ControlPanel::btnSetModemID, &ControlPanel::edtModemID, O::Queued, true},
+      {&ControlPanel::btnSetModemID, &ControlPanel::edtModemID, O::Busy, false},
       {&ControlPanel::btnSetInverterID, &ControlPanel::edtInverterID, O::Queued, true},
       {&ControlPanel::btnSetInverterID, &ControlPanel::edtInverterID, O::NotConnected, false},
       {&ControlPanel::btnInitialize, &ControlPanel::edtInverterID, O::Invalid, true},
@@ -395,7 +396,7 @@ TEST_F(ControlPanelTest, TheFieldOfARefusedOrWrittenIdGetsTheFocus) {
     SCOPED_TRACE((cp->*c.button)->objectName().toStdString() + " " +
                  std::to_string(static_cast<int>(c.outcome)));
     actions.serviceOutcome = c.outcome;
-    cp->Edit1->setFocus();
+    cp->edtRawCommand->setFocus();
     (cp->*c.button)->click();
     EXPECT_EQ((cp->*c.field)->hasFocus(), c.focus);
   }
@@ -435,7 +436,7 @@ TEST_F(ControlPanelTest, IdWritesSendOnlyWholeHexIds) {
     SCOPED_TRACE(c.typed);
     ui.boxes.clear();
     link.Context().queues.Clear();
-    QLineEdit* field = c.modem ? cp->edtModemID1 : cp->edtInverterID;
+    QLineEdit* field = c.modem ? cp->edtModemID : cp->edtInverterID;
     field->clear();
     QTest::keyClicks(field, QString::fromLatin1(c.typed));
     QTest::mouseClick(c.modem ? cp->btnSetModemID : cp->btnSetInverterID, Qt::LeftButton);
@@ -480,7 +481,7 @@ TEST_F(ControlPanelTest, DebugLogClearsAt999LinesPausesAndSendsWithAltS) {
   QTest::mouseClick(d->btnClear, Qt::LeftButton);
   EXPECT_EQ(d->LineCount(), 0);
 
-  cp->Edit1->setText(QStringLiteral("F2 12 34 56 78 20 01 65"));
+  cp->edtRawCommand->setText(QStringLiteral("F2 12 34 56 78 20 01 65"));
   QTest::keyClick(d->MemoComPort, Qt::Key_S, Qt::AltModifier);
   QTest::mouseClick(d->btnShowStack, Qt::LeftButton);
   QTest::mouseClick(d->btnConnected, Qt::LeftButton);

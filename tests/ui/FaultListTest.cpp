@@ -1,6 +1,7 @@
 // The list of inverters that do not answer: its rows and its tab caption.
 #include "UiFakes.h"
 #include "core/Calibration.h"
+#include "core/Texts.h"
 #include "ui/main/FaultList.h"
 
 #include <QScrollBar>
@@ -50,7 +51,7 @@ TEST_F(FaultListTest, ListsFaultyConfiguredInvertersAndCountsThemInTheCaption) {
   state.slot(4).InverterStatus = StatusOn;
   panel.SetListFault();
   EXPECT_EQ(panel.FaultList->rowCount(), 0);
-  EXPECT_EQ(panel.tabText(0), state.LangText(345));
+  EXPECT_EQ(panel.tabText(0), LangText(state, Txt::AllNormal));
 }
 
 // The list follows the faults as they come and go without being rebuilt: after each change it
@@ -117,8 +118,8 @@ TEST_F(FaultListTest, WithoutConfiguredInvertersTheCaptionAsksForTheSetup) {
     state.MaxInverterNum = c.inverters;
     panel.SetListFault();
     EXPECT_EQ(panel.FaultList->rowCount(), 0);
-    EXPECT_EQ(panel.tabText(0), state.LangText(433));
-    EXPECT_NE(panel.tabText(0), state.LangText(345));
+    EXPECT_EQ(panel.tabText(0), LangText(state, Txt::SetUpModemFirst));
+    EXPECT_NE(panel.tabText(0), LangText(state, Txt::AllNormal));
   }
 }
 

@@ -1,6 +1,7 @@
 // The inverter list editor: cell validation, the tool buttons and the save that rebuilds the
 // inverter table.
 #include "UiFakes.h"
+#include "core/Texts.h"
 #include "ui/main/InverterListPage.h"
 
 #include <QApplication>
@@ -26,7 +27,7 @@ class InverterListTest : public ::testing::Test {
     page.InverterIDList->item(row - 1, InverterListPage::kColID)->setText(text);
   }
   QString Id(int row) const { return page.cellText(row, InverterListPage::kColID); }
-  QString T(int n) const { return state.LangText(n); }
+  QString T(int n) const { return LangText(state, n); }
 
   SharedState state;
   // The page's roles: dropping the link before a save, the save itself.
@@ -97,7 +98,8 @@ TEST_F(InverterListTest, PastedListFillsRowsAndNamesBadLines) {
   EXPECT_EQ(Id(5), QStringLiteral("C4FF"));
   EXPECT_TRUE(Id(6).isEmpty());
   EXPECT_EQ(Id(1), QStringLiteral("2000"));
-  const QString report = "No.1  2000: " + T(329) + "\nNo.4  12G4: " + T(430);
+  const QString report =
+      "No.1  2000: " + T(Txt::DuplicateId) + "\nNo.4  12G4: " + T(Txt::BadIdList);
   ASSERT_EQ(ui.boxes.size(), 1u);
   EXPECT_EQ(ui.boxes[0].text, report);
   EXPECT_EQ(page.lblListNote->text(), report);
@@ -105,7 +107,7 @@ TEST_F(InverterListTest, PastedListFillsRowsAndNamesBadLines) {
 
   page.btnSaveConnectClick();
   ASSERT_EQ(ui.boxes.size(), 2u);
-  EXPECT_EQ(ui.boxes[1].text, T(431) + "4");
+  EXPECT_EQ(ui.boxes[1].text, T(Txt::BadIdAtLine) + "4");
 }
 
 // A paste past the last row counts the lines that found no room (they are not "invalid"),
@@ -159,12 +161,12 @@ TEST_F(InverterListTest, ListPastedIntoAnOpenCellFillsTheRows) {
 TEST_F(InverterListTest, DuplicateIdClearsTheRowAndLogs) {
   Type(1, QStringLiteral("2000"));
   Type(4, QStringLiteral("2000 "));
-  EXPECT_EQ(ui.statusLog, QStringList{T(329)});
+  EXPECT_EQ(ui.statusLog, QStringList{T(Txt::DuplicateId)});
   EXPECT_TRUE(Id(4).isEmpty());
   EXPECT_TRUE(page.cellText(4, InverterListPage::kColPatrol).isEmpty());
   EXPECT_EQ(Id(1), QStringLiteral("2000"));
   // Said on the page too, with the row that already holds it; the next good entry clears it.
-  EXPECT_EQ(page.lblListNote->text(), "No.1  2000: " + T(329));
+  EXPECT_EQ(page.lblListNote->text(), "No.1  2000: " + T(Txt::DuplicateId));
   EXPECT_FALSE(page.lblListNote->isHidden());
   Type(4, QStringLiteral("2001"));
   EXPECT_TRUE(page.lblListNote->isHidden());
@@ -199,9 +201,10 @@ TEST_F(InverterListTest, RefusedSavesChangeNothing) {
     int badRow;  // 0: list left empty
     QString text;
   } cases[] = {
-      {"invalid modem", QStringLiteral("1200ABCD"), 1, T(429)},
-      {"empty list", QStringLiteral("12345678"), 0, T(430)},
-      {"invalid id in row 5 names line 5", QStringLiteral("12345678"), 5, T(431) + "5"},
+      {"invalid modem", QStringLiteral("1200ABCD"), 1, T(Txt::BadModemId)},
+      {"empty list", QStringLiteral("12345678"), 0, T(Txt::BadIdList)},
+      {"invalid id in row 5 names line 5", QStringLiteral("12345678"), 5,
+       T(Txt::BadIdAtLine) + "5"},
   };
   for (const Case& c : cases) {
     page.ClearList();
@@ -213,7 +216,7 @@ TEST_F(InverterListTest, RefusedSavesChangeNothing) {
     }
     page.btnSaveConnectClick();
     ASSERT_EQ(ui.boxes.size(), 1u) << c.name;
-    EXPECT_EQ(ui.boxes[0].caption, T(415)) << c.name;
+    EXPECT_EQ(ui.boxes[0].caption, T(Txt::Error)) << c.name;
     EXPECT_EQ(ui.boxes[0].text, c.text) << c.name;
     EXPECT_EQ(state.MaxInverterNum, 1) << c.name;
     EXPECT_EQ(state.slot(1).InverterID, QStringLiteral("2000")) << c.name;
@@ -228,20 +231,20 @@ TEST_F(InverterListTest, SaveOutcomesAreShown) {
   actions.listResult = {false, QStringLiteral("the write was rolled back"), false};
   page.btnSaveConnectClick();
   ASSERT_EQ(ui.boxes.size(), 1u);
-  EXPECT_EQ(ui.boxes[0].text, T(405) + "\nthe write was rolled back");
-  EXPECT_EQ(ui.statusLog, QStringList{T(405)});
+  EXPECT_EQ(ui.boxes[0].text, T(Txt::ListSaveFailed) + "\nthe write was rolled back");
+  EXPECT_EQ(ui.statusLog, QStringList{T(Txt::ListSaveFailed)});
 
   ui.boxes.clear();
   actions.listResult = {true, {}, true};
   page.btnSaveConnectClick();
   ASSERT_EQ(ui.boxes.size(), 1u);
-  EXPECT_EQ(ui.boxes[0].text, T(153));
+  EXPECT_EQ(ui.boxes[0].text, T(Txt::NotInitialised));
 }
 
 TEST_F(InverterListTest, DeleteRowTenOfTwelveMovesTheRestUp) {
   for (int r = 1; r <= 12; ++r) Type(r, QString::number(0x2000 + r, 16).toUpper());
   page.InverterIDList->setCurrentCell(9, InverterListPage::kColID);
-  QTest::mouseClick(page.AdvGlowButton1, Qt::LeftButton);
+  QTest::mouseClick(page.btnDeleteRow, Qt::LeftButton);
   EXPECT_EQ(page.InverterIDList->rowCount(), InverterListPage::kRows);
   EXPECT_EQ(Id(9), QStringLiteral("2009"));
   EXPECT_EQ(Id(10), QStringLiteral("200B"));
@@ -253,18 +256,18 @@ TEST_F(InverterListTest, DeleteRowTenOfTwelveMovesTheRestUp) {
 TEST_F(InverterListTest, PatrolButtonsAndToggleSkipEmptyRows) {
   Type(1, QStringLiteral("2000"));
   Type(2, QStringLiteral("2001"));
-  QTest::mouseClick(page.AdvGlowButton7, Qt::LeftButton);
+  QTest::mouseClick(page.btnUnselectAll, Qt::LeftButton);
   EXPECT_EQ(page.cellText(1, 2), QStringLiteral("No"));
   EXPECT_EQ(page.cellText(2, 2), QStringLiteral("No"));
   EXPECT_TRUE(page.cellText(3, 2).isEmpty());
-  QTest::mouseClick(page.AdvGlowButton8, Qt::LeftButton);
+  QTest::mouseClick(page.btnSelectAll, Qt::LeftButton);
   EXPECT_EQ(page.cellText(2, 2), QStringLiteral("Yes"));
   page.TogglePatrol(2);
   EXPECT_EQ(page.cellText(2, 2), QStringLiteral("No"));
   page.setCellText(3, 2, QStringLiteral("Yes"));
   page.TogglePatrol(3);  // no ID: the mark goes
   EXPECT_TRUE(page.cellText(3, 2).isEmpty());
-  QTest::mouseClick(page.AdvGlowButton2, Qt::LeftButton);
+  QTest::mouseClick(page.btnClearList, Qt::LeftButton);
   EXPECT_TRUE(Id(1).isEmpty());
 }
 
@@ -274,7 +277,7 @@ TEST_F(InverterListTest, CancelRefillsFromTheInverterTable) {
   state.ModemID = QStringLiteral("1234ABCD");
   Type(2, QStringLiteral("2001"));
   page.edtModemID->clear();
-  page.btnCancel1Click();
+  page.btnCancelListClick();
   EXPECT_EQ(page.edtModemID->text(), QStringLiteral("1234ABCD"));
   EXPECT_EQ(Id(1), QStringLiteral("2000"));
   EXPECT_EQ(page.cellText(1, 2), QStringLiteral("No"));

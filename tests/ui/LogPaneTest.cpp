@@ -1,6 +1,7 @@
 // The two log panes: coloured lines, the group log's line limit, the context menu entries and
 // the not-connected notice.
 #include "UiFakes.h"
+#include "core/Texts.h"
 #include "ui/main/LogPane.h"
 
 #include <QAction>
@@ -87,8 +88,8 @@ TEST(LogPane, MenuClearsAndCopies) {
   auto* clear = pane.PopupMenu()->findChild<QAction*>(QStringLiteral("C1"));
   auto* copy = pane.PopupMenu()->findChild<QAction*>(QStringLiteral("C2"));
   ASSERT_TRUE(clear && copy);
-  EXPECT_EQ(clear->text(), state.LangText(407));
-  EXPECT_EQ(copy->text(), state.LangText(408));
+  EXPECT_EQ(clear->text(), LangText(state, Txt::ClearLogs));
+  EXPECT_EQ(copy->text(), LangText(state, Txt::CopyLogs));
 
   pane.AddLine(QStringLiteral("first line"));
   pane.AddLine(QStringLiteral("second line"));
@@ -113,7 +114,8 @@ TEST(LogPane, NotConnectedNoticeIsCentred) {
   ASSERT_NE(notice, nullptr);
   EXPECT_EQ(notice->objectName(), QStringLiteral("pnlGroupNoConnect"));
   EXPECT_TRUE(notice->isVisible());
-  EXPECT_EQ(notice->findChild<QLabel*>(QStringLiteral("Label1"))->text(), state.LangText(314));
+  EXPECT_EQ(notice->findChild<QLabel*>(QStringLiteral("Label1"))->text(),
+            LangText(state, Txt::NotConnected));
   EXPECT_EQ(notice->x(), (600 - notice->width()) / 2);
   EXPECT_EQ(notice->y(), (300 - notice->height()) / 2);
   group.ShowNotConnected(false);

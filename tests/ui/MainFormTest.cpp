@@ -3,6 +3,7 @@
 #include "UiFakes.h"
 #include "core/Calibration.h"
 #include "core/Recording.h"
+#include "core/Texts.h"
 #include "link/DeviceLink.h"
 #include "station/PlantModel.h"
 #include "ui/charts/MainCharts.h"
@@ -67,7 +68,7 @@ class MainFormTest : public ::testing::Test {
   QStringList StatusLines() const {
     return form.MemoStatus->toPlainText().split(QLatin1Char('\n'));
   }
-  QString T(int n) const { return state.LangText(n); }
+  QString T(int n) const { return LangText(state, n); }
 
   SharedState state;
   FakeActions actions;
@@ -79,7 +80,7 @@ TEST_F(MainFormTest, FirstRunHintsAndDoesNotConnect) {
   actions.onLoad = [this] { state.bFirstRun = true; };
   form.FormFirstShow();
   EXPECT_TRUE(actions.startUpOver);  // the operator's first connect shows its failure
-  EXPECT_EQ(StatusLines().last(), T(433));
+  EXPECT_EQ(StatusLines().last(), T(Txt::SetUpModemFirst));
   EXPECT_EQ(form.MainPageFrame->currentIndex(), 0);
   EXPECT_FALSE(actions.calls.contains("connectAndTest"));
   EXPECT_EQ(form.DetailList->colCount(), 0);
@@ -88,7 +89,7 @@ TEST_F(MainFormTest, FirstRunHintsAndDoesNotConnect) {
 TEST_F(MainFormTest, CompleteSettingsBuildTheGridAndConnect) {
   form.FormFirstShow();
   EXPECT_EQ(actions.calls, (QStringList{"loadSettings", "connectAndTest"}));
-  EXPECT_EQ(StatusLines(), QStringList{T(12)});
+  EXPECT_EQ(StatusLines(), QStringList{T(Txt::SystemReady)});
   EXPECT_GT(form.DetailList->colCount(), 0);
   EXPECT_TRUE(form.selection().CurSelMIID.isEmpty());  // the panels open on the plant total
   EXPECT_EQ(state.DayChartFrom, 6);
@@ -103,8 +104,9 @@ TEST_F(MainFormTest, IncompleteLinkSettingsShowTheSetupPage) {
     int hostPort;
     int text;
   } cases[] = {
-      {"serial without port", ProtoSerial, QString(), QString(), 0, 419},
-      {"udp with host port 0", ProtoUdp, QString(), QStringLiteral("127.0.0.1"), 0, 420},
+      {"serial without port", ProtoSerial, QString(), QString(), 0, Txt::NoModemOrPort},
+      {"udp with host port 0", ProtoUdp, QString(), QStringLiteral("127.0.0.1"), 0,
+       Txt::NoModemOrHost},
   };
   for (const Case& c : cases) {
     SharedState s;
@@ -121,7 +123,7 @@ TEST_F(MainFormTest, IncompleteLinkSettingsShowTheSetupPage) {
     TestMainForm f(s, {}, a, clock, PlainPower());
     f.FormFirstShow();
     EXPECT_EQ(f.MainPageFrame->currentIndex(), 1) << c.name;
-    EXPECT_EQ(f.MemoStatus->toPlainText().split('\n').last(), s.LangText(c.text)) << c.name;
+    EXPECT_EQ(f.MemoStatus->toPlainText().split('\n').last(), LangText(s, c.text)) << c.name;
     EXPECT_FALSE(a.calls.contains("connectAndTest")) << c.name;
   }
 }
@@ -161,7 +163,8 @@ TEST_F(MainFormTest, ExitAsksAndClosesOnlyWhenTheDatabasesClose) {
   form.answer = false;
   EXPECT_FALSE(form.close());
   ASSERT_EQ(form.questions.size(), 1);
-  EXPECT_EQ(form.questions[0], T(6) + "?|" + T(37) + "[Power Monitoring System]?");
+  EXPECT_EQ(form.questions[0],
+            T(Txt::Confirm) + "?|" + T(Txt::AskExit) + "[Power Monitoring System]?");
   EXPECT_FALSE(actions.calls.contains("saveMStatus"));
 
   form.answer = true;
@@ -226,7 +229,7 @@ TEST_F(MainFormTest, UnreadableSettingsStopTheFirstShow) {
   ASSERT_EQ(form.boxes.size(), 1u);
   EXPECT_EQ(form.boxes[0].text, actions.loadError());
   EXPECT_EQ(actions.calls, QStringList{"loadSettings"});
-  EXPECT_FALSE(StatusLines().contains(T(12)));
+  EXPECT_FALSE(StatusLines().contains(T(Txt::SystemReady)));
   EXPECT_TRUE(form.close());  // no exit question, no saves over empty settings
   EXPECT_TRUE(form.questions.isEmpty());
 }
@@ -293,7 +296,7 @@ TEST_F(MainFormTest, SavingAnotherLanguageRecaptionsAtOnce) {
   EXPECT_EQ(form.MainPageFrame->tabText(1), QStringLiteral("设置"));
   // Lines already written stay in their language; the new one is Chinese.
   EXPECT_EQ(StatusLines().first(), QStringLiteral("System ready, please connect to ZEL-Modem."));
-  EXPECT_EQ(StatusLines().last(), state.LangText(338));
+  EXPECT_EQ(StatusLines().last(), LangText(state, Txt::SettingsSaved));
   EXPECT_NE(StatusLines().last(), QStringLiteral("System settings save successfully!"));
 }
 
@@ -337,13 +340,16 @@ TEST_F(MainFormTest, FirstRunGuidesToTheSetupUntilThePlantHasInverters) {
     f.FormFirstShow();
     ASSERT_FALSE(f.lblFirstRun->isHidden()) << language;
     const QString notice = QTextDocumentFragment::fromHtml(f.lblFirstRun->text()).toPlainText();
-    EXPECT_TRUE(notice.contains(s.LangText(1001))) << language;
+    EXPECT_TRUE(notice.contains(LangText(s, Txt::NoInverters))) << language;
     EXPECT_TRUE(notice.contains(f.MainPageFrame->tabText(1))) << language;
-    EXPECT_TRUE(notice.contains(QStringLiteral("1. ") + s.LangText(305))) << language;
-    EXPECT_TRUE(notice.contains(QStringLiteral("2. ") + shown(s.LangText(311)))) << language;
-    EXPECT_TRUE(notice.contains(shown(s.LangText(324)))) << language;  // Save&Connect
+    EXPECT_TRUE(notice.contains(QStringLiteral("1. ") + LangText(s, Txt::SettingsPanel)))
+        << language;
+    EXPECT_TRUE(notice.contains(QStringLiteral("2. ") + shown(LangText(s, Txt::ModemAndInverters))))
+        << language;
+    EXPECT_TRUE(notice.contains(shown(LangText(s, Txt::SaveAndConnect))))
+        << language;  // Save&Connect
     EXPECT_FALSE(notice.contains(QStringLiteral("%"))) << language;
-    EXPECT_FALSE(f.faults->tabText(0).contains(s.LangText(345))) << language;
+    EXPECT_FALSE(f.faults->tabText(0).contains(LangText(s, Txt::AllNormal))) << language;
 
     // The settings and the list saved: the tiles come, the notice goes.
     s.bFirstRun = false;
@@ -353,7 +359,7 @@ TEST_F(MainFormTest, FirstRunGuidesToTheSetupUntilThePlantHasInverters) {
     QTest::qWait(2 * TMainForm::kPanelDelayMs);  // the fault list follows a moment later
     EXPECT_TRUE(f.lblFirstRun->isHidden()) << language;
     EXPECT_GT(f.DetailList->colCount(), 0) << language;
-    EXPECT_EQ(f.faults->tabText(0), s.LangText(345)) << language;
+    EXPECT_EQ(f.faults->tabText(0), LangText(s, Txt::AllNormal)) << language;
 
     // The plant emptied again (the system initialised).
     s.MaxInverterNum = 0;
@@ -361,7 +367,7 @@ TEST_F(MainFormTest, FirstRunGuidesToTheSetupUntilThePlantHasInverters) {
     f.Ui().plant.SetListFault();
     QTest::qWait(2 * TMainForm::kPanelDelayMs);
     EXPECT_FALSE(f.lblFirstRun->isHidden()) << language;
-    EXPECT_FALSE(f.faults->tabText(0).contains(s.LangText(345))) << language;
+    EXPECT_FALSE(f.faults->tabText(0).contains(LangText(s, Txt::AllNormal))) << language;
   }
 }
 
@@ -410,7 +416,7 @@ TEST_F(MainFormTest, PlantPowerReadsZeroAfterADisconnect) {
   EXPECT_FALSE(link.Connected());
   QTest::qWait(2 * TMainForm::kPanelDelayMs);
   EXPECT_EQ(f.panels->lblTotalPower->text(), QStringLiteral("0 W"));
-  EXPECT_EQ(f.panels->lblTotalPower1->text(), T(393) + QStringLiteral(" 0 W"));
+  EXPECT_EQ(f.panels->lblNoSelectionPower->text(), T(Txt::PowerNow) + QStringLiteral(" 0 W"));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "UiFakes.h"
 #include "core/Language.h"
 #include "core/Recording.h"
+#include "core/Texts.h"
 #include "link/DeviceLink.h"
 #include "station/PlantModel.h"
 #include "ui/frame/CaptionButton.h"
@@ -112,7 +113,7 @@ TEST_F(MainWindowFrameTest, TrayOptionsHideOnlyWhereATrayExists) {
         QTest::mouseClick(form.imgClose, Qt::LeftButton);
         break;
       case ExitMenu:
-        form.toolBar->X1->trigger();
+        form.toolBar->menuExit->trigger();
         break;
       case MinimiseButton:
         QTest::mouseClick(form.imgMin, Qt::LeftButton);
@@ -136,14 +137,14 @@ TEST_F(MainWindowFrameTest, LeavingTheTrayRestoresTheStateBeforeAndExitFromTheTr
   form.showMaximized();  // the window system's maximise is undone, the state stays normal
   QTest::mouseClick(form.imgMin, Qt::LeftButton);
   ASSERT_TRUE(form.isHidden());
-  form.tray->MenuItem1->trigger();
+  form.tray->menuShowWindow->trigger();
   EXPECT_TRUE(form.isVisible());
   EXPECT_EQ(form.windowState(), form.preWindowState);
   EXPECT_FALSE(form.windowState() & Qt::WindowMinimized);
 
   QTest::mouseClick(form.imgMin, Qt::LeftButton);
   form.answer = true;
-  form.tray->X2->trigger();
+  form.tray->menuTrayExit->trigger();
   EXPECT_EQ(form.questions, 1);
   EXPECT_TRUE(actions.calls.contains("closeDatabases"));
   EXPECT_FALSE(form.tray->isShown());
@@ -153,7 +154,7 @@ TEST_F(MainWindowFrameTest, NoToTheExitQuestionLeavesTheStationRunningAndConnect
   actions.connected = true;
   state.bCloseToTray = true;
   form.answer = false;
-  form.toolBar->X1->trigger();
+  form.toolBar->menuExit->trigger();
   EXPECT_EQ(form.questions, 1);
   EXPECT_TRUE(form.isVisible());
   EXPECT_TRUE(actions.connected);
@@ -180,17 +181,18 @@ TEST_F(MainWindowFrameTest, LampColourAndBlinkFollowTheConnection) {
     lamp->Blink();
     EXPECT_EQ(lamp->active(), before);
   }
-  EXPECT_TRUE(form.toolBar->lblLinkState->text().startsWith(state.LangText(29).trimmed()));
+  EXPECT_TRUE(
+      form.toolBar->lblLinkState->text().startsWith(LangText(state, Txt::StatusOnline).trimmed()));
   QTest::mouseDClick(lamp, Qt::LeftButton);
   EXPECT_EQ(actions.calls.count("lampDoubleClick"), 1);
 }
 
 TEST_F(MainWindowFrameTest, LinkStateShowsTheLastCompletedCycle) {
   ToolBar* bar = form.toolBar;
-  EXPECT_EQ(bar->lblLinkState->text(), state.LangText(314));
+  EXPECT_EQ(bar->lblLinkState->text(), LangText(state, Txt::NotConnected));
   state.LastCycleEnd = QDateTime(QDate(2026, 6, 1), QTime(10, 35));
   bar->iPortStatus->Blink();
-  EXPECT_TRUE(bar->lblLinkState->text().endsWith(state.LangText(1005) + " 06-01 10:35"));
+  EXPECT_TRUE(bar->lblLinkState->text().endsWith(LangText(state, Txt::LastCycle) + " 06-01 10:35"));
 }
 
 // The history behind the polling is shown where the operator looks, through the connection
@@ -241,28 +243,28 @@ TEST_F(MainWindowFrameTest, TaskLabelsFollowTheQueuesAsTheLinkCountsThem) {
   bar->SetConnected(true);
   // Retrying or reconnecting is not online.
   bar->SetReconnecting(true);
-  EXPECT_EQ(bar->lblLinkState->text(), state.LangText(1023));
+  EXPECT_EQ(bar->lblLinkState->text(), LangText(state, Txt::Reconnecting));
   bar->SetReconnecting(false);
-  EXPECT_EQ(bar->lblLinkState->text(), state.LangText(29).trimmed());
+  EXPECT_EQ(bar->lblLinkState->text(), LangText(state, Txt::StatusOnline).trimmed());
   // A modem that stopped answering is not online either, and nothing is said to be working.
   bar->SetModemLost(QDateTime(QDate(2026, 6, 15), QTime(12, 3, 4)));
   EXPECT_EQ(bar->lblLinkState->text(), "Status: modem not answering since 12:03:04");
   QTest::qWait(2 * ToolBar::kTaskDelayMs);
   EXPECT_EQ(bar->lblCurTask->text(), QString());
   bar->SetModemLost(QDateTime());
-  EXPECT_EQ(bar->lblLinkState->text(), state.LangText(29).trimmed());
+  EXPECT_EQ(bar->lblLinkState->text(), LangText(state, Txt::StatusOnline).trimmed());
   const Command f2(QByteArray::fromHex("F212345678200100"));
   const struct {
     int queued;
     bool busy;
     QString running, waiting;
   } cases[] = {
-      {0, false, state.LangText(361), QString()},
-      {1, false, state.LangText(361), QString()},
-      {2, true, state.LangText(355).replace("t%", state.LangText(356)),
-       state.LangText(354).replace("n%", "1")},
-      {3, true, state.LangText(355).replace("t%", state.LangText(356)),
-       state.LangText(354).replace("n%", "2")},
+      {0, false, LangText(state, Txt::WorkingNormally), QString()},
+      {1, false, LangText(state, Txt::WorkingNormally), QString()},
+      {2, true, LangText(state, Txt::TaskRunning).replace("t%", LangText(state, Txt::TaskPoll)),
+       LangText(state, Txt::TasksWaiting).replace("n%", "1")},
+      {3, true, LangText(state, Txt::TaskRunning).replace("t%", LangText(state, Txt::TaskPoll)),
+       LangText(state, Txt::TasksWaiting).replace("n%", "2")},
   };
   for (const auto& c : cases) {
     link.ClearCommandQueues();
@@ -285,10 +287,10 @@ TEST_F(MainWindowFrameTest, PatrolButtonAndSystemMenuReachTheLink) {
   form.toolBar->menuConnect->trigger();
   form.toolBar->menuDisconnect->trigger();
   EXPECT_EQ(actions.calls, (QStringList{"patrolButton", "menuConnect", "menuDisconnect"}));
-  form.Ui().connection.SetPatrolButton(state.LangText(352));
-  EXPECT_EQ(form.toolBar->btnSystemPatrol->text(), state.LangText(352));
+  form.Ui().connection.SetPatrolButton(LangText(state, Txt::AutoPatrol));
+  EXPECT_EQ(form.toolBar->btnSystemPatrol->text(), LangText(state, Txt::AutoPatrol));
   // No service mailbox configured: the entry cannot be chosen.
-  EXPECT_FALSE(form.toolBar->EmailTousE1->isEnabled());
+  EXPECT_FALSE(form.toolBar->menuEmailUs->isEnabled());
   const QList<QAction*> entries = form.toolBar->SystemPopMenu->actions();
   ASSERT_EQ(entries.size(), 6);
   EXPECT_TRUE(entries[2]->isSeparator());
@@ -314,7 +316,7 @@ TEST(MainWindowMail, EmailToUsIsOfferedOnlyWithAServiceMailbox) {
     FakeActions actions;
     Clock clock;
     FrameTestForm form(state, ReadStationConfig(dir.path()), actions, clock, PlainPower());
-    EXPECT_EQ(form.toolBar->EmailTousE1->isEnabled(), c.enabled) << (c.value ? c.value : "none");
+    EXPECT_EQ(form.toolBar->menuEmailUs->isEnabled(), c.enabled) << (c.value ? c.value : "none");
   }
 }
 
@@ -393,7 +395,7 @@ TEST_F(MainWindowFrameTest, CaptionTableSetsEveryControlInEachLanguage) {
     int checked = 0;
     for (const CaptionEntry& e : MainCaptionTable()) {
       const QString name = QString::fromLatin1(e.name);
-      const QString expected = state.LangText(e.text) + QString::fromLatin1(e.suffix);
+      const QString expected = LangText(state, e.text) + QString::fromLatin1(e.suffix);
       const QList<QObject*> found = form.findChildren<QObject*>(name);
       if (found.isEmpty() && name != "ChartDayLeftAxis") {
         EXPECT_TRUE(notBuiltYet.contains(name)) << e.name;
@@ -404,13 +406,14 @@ TEST_F(MainWindowFrameTest, CaptionTableSetsEveryControlInEachLanguage) {
       ++checked;
     }
     EXPECT_GE(checked, 105 - notBuiltYet.size());
-    EXPECT_EQ(dayAxis, state.LangText(348) + "  W");
+    EXPECT_EQ(dayAxis, LangText(state, Txt::OutputPower) + "  W");
   }
   state.iLanguage = 1;
   form.IniUILanguage();
   EXPECT_EQ(form.settings->btnSaveTitle->text(), QStringLiteral("Save(&S):"));
-  EXPECT_EQ(form.toolBar->X1->text(), QStringLiteral("Exit(&X)"));
-  EXPECT_TRUE(state.LangText(330).isEmpty());  // the fault tab starts with the count
+  EXPECT_EQ(form.toolBar->menuExit->text(), QStringLiteral("Exit(&X)"));
+  EXPECT_TRUE(
+      LangText(state, Txt::SilentCountLead).isEmpty());  // the fault tab starts with the count
 }
 
 QStringList HeaderTexts(const QTableWidget* table) {
@@ -429,20 +432,21 @@ TEST_F(MainWindowFrameTest, LanguageSwitchReachesHeadersBoxButtonsAndTheNotice) 
     SCOPED_TRACE(language);
     state.iLanguage = language;
     form.IniUILanguage();
-    const auto T = [&](int n) { return state.LangText(n); };
-    EXPECT_EQ(HeaderTexts(form.faults->FaultList), (QStringList{T(380), T(290), T(1030)}));
+    const auto T = [&](int n) { return LangText(state, n); };
+    EXPECT_EQ(HeaderTexts(form.faults->FaultList),
+              (QStringList{T(Txt::RowNumber), T(Txt::Model), T(Txt::Id)}));
     EXPECT_EQ(HeaderTexts(form.inverterList->InverterIDList),
-              (QStringList{T(380), T(290), T(388), T(1030)}));
+              (QStringList{T(Txt::RowNumber), T(Txt::Model), T(Txt::Patrolling), T(Txt::Id)}));
     // The patrol column shows its "Yes" and "No" in the language; the save still reads them.
     auto* words = qobject_cast<QStyledItemDelegate*>(
         form.inverterList->InverterIDList->itemDelegateForColumn(InverterListPage::kColPatrol));
     ASSERT_NE(words, nullptr);
-    EXPECT_EQ(words->displayText(QStringLiteral("Yes"), QLocale()), T(389));
-    EXPECT_EQ(words->displayText(QStringLiteral("No"), QLocale()), T(390));
+    EXPECT_EQ(words->displayText(QStringLiteral("Yes"), QLocale()), T(Txt::Yes));
+    EXPECT_EQ(words->displayText(QStringLiteral("No"), QLocale()), T(Txt::No));
 
     QWidget* notice = form.redtGroup->NotConnectedPanel();
     auto* label = notice->findChild<QLabel*>(QStringLiteral("Label1"));
-    EXPECT_EQ(label->text(), T(314));
+    EXPECT_EQ(label->text(), T(Txt::NotConnected));
     QApplication::processEvents();
     EXPECT_GE(label->width(), label->sizeHint().width());
     EXPECT_LE(std::abs(notice->geometry().center().x() - form.redtGroup->width() / 2), 1);
@@ -457,7 +461,7 @@ TEST_F(MainWindowFrameTest, LanguageSwitchReachesHeadersBoxButtonsAndTheNotice) 
     });
     EXPECT_FALSE(form.TMainForm::AskYesNo(QStringLiteral("?"), QStringLiteral("?"), true));
     buttons.sort();
-    QStringList yesNo{T(389), T(390)};
+    QStringList yesNo{T(Txt::Yes), T(Txt::No)};
     yesNo.sort();
     EXPECT_EQ(buttons, yesNo);
     buttons.clear();
@@ -468,7 +472,7 @@ TEST_F(MainWindowFrameTest, LanguageSwitchReachesHeadersBoxButtonsAndTheNotice) 
       box->button(QMessageBox::Ok)->click();
     });
     form.TMainForm::ShowBox(QStringLiteral("!"), QStringLiteral("!"), BoxIcon::Information);
-    EXPECT_EQ(buttons, QStringList{T(437)});
+    EXPECT_EQ(buttons, QStringList{T(Txt::Ok)});
   }
 }
 
@@ -482,7 +486,7 @@ TEST_F(MainWindowFrameTest, SavingSystemStoresTheResolvedLanguage) {
   EXPECT_EQ(actions.savedSettings.back().Language, resolved);
   EXPECT_EQ(state.iLanguage, resolved);
   EXPECT_EQ(form.settings->cmbLanguage->currentIndex(), resolved);
-  EXPECT_EQ(form.MainPageFrame->tabText(0), state.LangText(275));
+  EXPECT_EQ(form.MainPageFrame->tabText(0), LangText(state, Txt::MainPage));
 }
 
 TEST(LanguageOfLocale, ChineseTerritoriesAndOthers) {

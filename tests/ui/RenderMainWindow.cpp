@@ -2,6 +2,7 @@
 // page, for looking at the layout: render_main_window <output folder> [language 1..3]
 // [width x height, e.g. 1024x700]. The last picture shows the page with the plant emptied.
 #include "UiFakes.h"
+#include "core/Texts.h"
 #include "ui/main/InverterGrid.h"
 #include "ui/main/LogPane.h"
 #include "ui/main/ServicePanels.h"
@@ -72,9 +73,10 @@ int main(int argc, char** argv) {
   ConnectionView& link = form.Ui().connection;
   state.LastCycleEnd = QDateTime(QDate(2026, 6, 1), QTime(10, 35));
   link.SetConnected(true);
-  link.SetTaskStatus(true, state.LangText(355).replace("t%", state.LangText(356)),
-                     state.LangText(354).replace("n%", "29"));
-  link.SetPatrolButton(state.LangText(352));
+  link.SetTaskStatus(
+      true, LangText(state, Txt::TaskRunning).replace("t%", LangText(state, Txt::TaskPoll)),
+      LangText(state, Txt::TasksWaiting).replace("n%", "29"));
+  link.SetPatrolButton(LangText(state, Txt::AutoPatrol));
   QApplication::processEvents();
   form.grab(QRect(0, 0, form.width(), 80)).save(QDir(out).filePath(QStringLiteral("toolbar.png")));
   form.grab().save(QDir(out).filePath(QStringLiteral("main-selected.png")));

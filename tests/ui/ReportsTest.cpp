@@ -22,6 +22,7 @@
 #include "Installation.h"
 #include "UiFakes.h"
 #include "core/Clock.h"
+#include "core/Texts.h"
 #include "storage/DataModule.h"
 #include "storage/EnergyListReader.h"
 #include "storage/InstallationPaths.h"
@@ -231,7 +232,7 @@ TEST_F(ReportsTest, ExportAsksBeforeReplacingAndWritesTheTable) {
   choose(target);
   AnswerBox(QMessageBox::No, &question, &defaultButton);
   QTest::mouseClick(list->btnExport, Qt::LeftButton);
-  EXPECT_EQ(question, state.LangText(383));
+  EXPECT_EQ(question, LangText(state, Txt::AskOverwrite));
   EXPECT_EQ(defaultButton, QMessageBox::No);
   EXPECT_EQ(FileBytes(target), QByteArray("kept as it was"));
 
@@ -244,9 +245,9 @@ TEST_F(ReportsTest, ExportAsksBeforeReplacingAndWritesTheTable) {
   const Sheet& table = list->table();
   ASSERT_EQ(back.rows, table.rows());
   ASSERT_EQ(back.columns, table.columns());
-  EXPECT_EQ(back.at(0, 0).text, state.LangText(380));
-  EXPECT_EQ(back.at(4, 1).text, state.LangText(23));
-  EXPECT_EQ(back.at(0, 33).text, state.LangText(391));
+  EXPECT_EQ(back.at(0, 0).text, LangText(state, Txt::RowNumber));
+  EXPECT_EQ(back.at(4, 1).text, LangText(state, Txt::Total));
+  EXPECT_EQ(back.at(0, 33).text, LangText(state, Txt::Subtotal));
   EXPECT_EQ(back.at(0, 2).text, "2024-03");
   EXPECT_EQ(back.at(1, 32).number, 31);
   EXPECT_EQ(back.at(2, 2).number, 1.25);
@@ -306,17 +307,17 @@ TEST_F(ReportsTest, ExportOntoAFullDiskSaysWhy) {
 
 TEST_F(ReportsTest, AboutBoxOpensOnceAndOkClosesIt) {
   form->show();
-  form->toolBar->A1->trigger();  // system menu
+  form->toolBar->menuAbout->trigger();  // system menu
   TAboutBox* about = form->aboutBox();
   ASSERT_NE(about, nullptr);
-  form->tray->MenuItem22->trigger();  // tray menu: the open one stays the only one
+  form->tray->menuTrayAbout->trigger();  // tray menu: the open one stays the only one
   EXPECT_EQ(form->aboutBox(), about);
   EXPECT_EQ(about->objectName(), "AboutBox");
   EXPECT_EQ(about->size(), QSize(728, 586));
   EXPECT_TRUE(about->windowFlags() & Qt::WindowStaysOnTopHint);
-  EXPECT_EQ(about->windowTitle(), state.LangText(410));
+  EXPECT_EQ(about->windowTitle(), LangText(state, Txt::AboutSystem));
   EXPECT_EQ(about->lblHeader->text(), "[About]");
-  EXPECT_EQ(about->btnOK->text(), state.LangText(437));
+  EXPECT_EQ(about->btnOK->text(), LangText(state, Txt::Ok));
   EXPECT_FALSE(about->imgPicture->pixmap().isNull());
   EXPECT_FALSE(about->btnOK->icon().isNull());
   QTest::mouseClick(about->btnOK, Qt::LeftButton);

@@ -2,6 +2,7 @@
 // stored; the fields filled in on the way; the reconnection when the link settings change.
 #include "UiFakes.h"
 #include "core/Clock.h"
+#include "core/Texts.h"
 #include "link/ModuleDiscovery.h"
 #include "ui/main/SettingsHostFields.h"
 #include "ui/main/SettingsPage.h"
@@ -47,7 +48,7 @@ class SettingsTest : public ::testing::Test {
     page.cmbProtocol->setCurrentIndex(p);
     page.ShowProtocolGroups(p);
   }
-  QString T(int n) const { return state.LangText(n); }
+  QString T(int n) const { return LangText(state, n); }
 
   SharedState state;
   FakeSetupActions actions;
@@ -63,41 +64,49 @@ TEST_F(SettingsTest, InvalidFieldsAreRefusedWithTheirMessage) {
     int text;
     const char* focus;
   } cases[] = {
-      {"company", [](SettingsPage& p) { p.edtCompanyName->setText("  "); }, 5, 240,
-       "edtCompanyName"},
-      {"title", [](SettingsPage& p) { p.edtSystemTitle->clear(); }, 5, 248, "edtSystemTitle"},
-      {"no price", [](SettingsPage& p) { p.edtSellPrice->clear(); }, 5, 335, "edtSellPrice"},
-      {"comma price", [](SettingsPage& p) { p.edtSellPrice->setText("1,5"); }, 5, 337,
-       "edtSellPrice"},
-      {"negative price", [](SettingsPage& p) { p.edtSellPrice->setText("-9.95"); }, 5, 337,
-       "edtSellPrice"},
-      {"no start hour", [](SettingsPage& p) { p.cmbAM->setCurrentIndex(-1); }, 5, 372, "cmbAM"},
-      {"start 08 to end 08", [](SettingsPage& p) { p.cmbPM->setCurrentIndex(7); }, 5, 374, "cmbAM"},
-      {"no transport", [](SettingsPage& p) { p.cmbProtocol->setCurrentIndex(-1); }, 415, 424,
-       "cmbProtocol"},
+      {"company", [](SettingsPage& p) { p.edtCompanyName->setText("  "); }, Txt::Warning,
+       Txt::EnterCompany, "edtCompanyName"},
+      {"title", [](SettingsPage& p) { p.edtSystemTitle->clear(); }, Txt::Warning, Txt::EnterTitle,
+       "edtSystemTitle"},
+      {"no price", [](SettingsPage& p) { p.edtSellPrice->clear(); }, Txt::Warning,
+       Txt::EnterSellPrice, "edtSellPrice"},
+      {"comma price", [](SettingsPage& p) { p.edtSellPrice->setText("1,5"); }, Txt::Warning,
+       Txt::BadSellPrice, "edtSellPrice"},
+      {"negative price", [](SettingsPage& p) { p.edtSellPrice->setText("-9.95"); }, Txt::Warning,
+       Txt::BadSellPrice, "edtSellPrice"},
+      {"no start hour", [](SettingsPage& p) { p.cmbAM->setCurrentIndex(-1); }, Txt::Warning,
+       Txt::ChooseStartHour, "cmbAM"},
+      {"start 08 to end 08", [](SettingsPage& p) { p.cmbPM->setCurrentIndex(7); }, Txt::Warning,
+       Txt::StartAfterEnd, "cmbAM"},
+      {"no transport", [](SettingsPage& p) { p.cmbProtocol->setCurrentIndex(-1); }, Txt::Error,
+       Txt::ChooseProtocol, "cmbProtocol"},
       {"price beyond the stored digits",
-       [](SettingsPage& p) { p.edtSellPrice->setText("100000000000000"); }, 5, 337, "edtSellPrice"},
+       [](SettingsPage& p) { p.edtSellPrice->setText("100000000000000"); }, Txt::Warning,
+       Txt::BadSellPrice, "edtSellPrice"},
       {"price beyond the fixed point",
-       [](SettingsPage& p) { p.edtSellPrice->setText(QString(25, '9')); }, 5, 337, "edtSellPrice"},
+       [](SettingsPage& p) { p.edtSellPrice->setText(QString(25, '9')); }, Txt::Warning,
+       Txt::BadSellPrice, "edtSellPrice"},
       // The list holds ports, but none was chosen by the operator.
       {"serial without port", [](SettingsPage& p) { p.cmbProtocol->setCurrentIndex(ProtoSerial); },
-       415, 425, "cmbPortList"},
-      {"tcp without host", [](SettingsPage& p) { p.edtHostIP->clear(); }, 415, 426, "edtHostIP"},
+       Txt::Error, Txt::ChooseSerialPort, "cmbPortList"},
+      {"tcp without host", [](SettingsPage& p) { p.edtHostIP->clear(); }, Txt::Error,
+       Txt::EnterHostIp, "edtHostIP"},
       {"host that only looks like an address",
-       [](SettingsPage& p) { p.edtHostIP->setText("192.168.1.300"); }, 415, 416, "edtHostIP"},
-      {"host with blanks", [](SettingsPage& p) { p.edtHostIP->setText("my modem"); }, 415, 416,
+       [](SettingsPage& p) { p.edtHostIP->setText("192.168.1.300"); }, Txt::Error, Txt::BadHost,
        "edtHostIP"},
-      {"host port 1024", [](SettingsPage& p) { p.edtHostPort->setText("1024"); }, 5, 422,
-       "edtHostPort"},
-      {"host port not a number", [](SettingsPage& p) { p.edtHostPort->setText("99x"); }, 5, 422,
-       "edtHostPort"},
+      {"host with blanks", [](SettingsPage& p) { p.edtHostIP->setText("my modem"); }, Txt::Error,
+       Txt::BadHost, "edtHostIP"},
+      {"host port 1024", [](SettingsPage& p) { p.edtHostPort->setText("1024"); }, Txt::Warning,
+       Txt::BadHostPort, "edtHostPort"},
+      {"host port not a number", [](SettingsPage& p) { p.edtHostPort->setText("99x"); },
+       Txt::Warning, Txt::BadHostPort, "edtHostPort"},
       {"udp local port 65536",
        [](SettingsPage& p) {
          p.cmbProtocol->setCurrentIndex(ProtoUdp);
          p.ShowProtocolGroups(ProtoUdp);
          p.edtLocalHostPort->setText("65536");
        },
-       5, 423, "edtLocalHostPort"},
+       Txt::Warning, Txt::BadLocalPort, "edtLocalHostPort"},
   };
   for (const Case& c : cases) {
     SetUp();
@@ -129,7 +138,7 @@ TEST_F(SettingsTest, UdpWithEmptyHostPortFillsItAndSavesTheSecondTime) {
   page.edtHostPort->clear();
   page.btnSaveTitleClick();
   ASSERT_EQ(ui.boxes.size(), 1u);
-  EXPECT_EQ(ui.boxes[0].text, T(427));
+  EXPECT_EQ(ui.boxes[0].text, T(Txt::EnterHostPort));
   EXPECT_EQ(page.edtHostPort->text(), QStringLiteral("9982"));
   EXPECT_TRUE(actions.savedSettings.empty());
 
@@ -147,7 +156,7 @@ TEST_F(SettingsTest, SerialSaveTakesOverTheFieldsAndIgnoresTheHiddenPorts) {
   page.edtHostPort->setText(QStringLiteral("0"));  // hidden: neither read nor refused
   page.edtLocalHostPort->clear();
   page.edtSellPrice->setText(QStringLiteral(" 0.00015 "));
-  page.CheckBox2->setChecked(true);
+  page.chkCloseToTray->setChecked(true);
   page.btnSaveTitleClick();
   ASSERT_EQ(actions.savedSettings.size(), 1u);
   const SettingsForm& f = actions.savedSettings[0];
@@ -159,9 +168,9 @@ TEST_F(SettingsTest, SerialSaveTakesOverTheFieldsAndIgnoresTheHiddenPorts) {
   EXPECT_EQ(f.DayChartTo, 20);
   EXPECT_EQ(f.CompanyName, QStringLiteral("Sun Farm"));
   EXPECT_TRUE(f.CloseToTray);
-  EXPECT_EQ(ui.statusLog, QStringList{T(338)});
+  EXPECT_EQ(ui.statusLog, QStringList{T(Txt::SettingsSaved)});
   ASSERT_EQ(ui.boxes.size(), 1u);  // not reconnecting: the success box shows too
-  EXPECT_EQ(ui.boxes[0].text, T(338));
+  EXPECT_EQ(ui.boxes[0].text, T(Txt::SettingsSaved));
 }
 
 TEST_F(SettingsTest, FailedWriteIsReported) {
@@ -174,12 +183,13 @@ TEST_F(SettingsTest, FailedWriteIsReported) {
 
 // A form the station's settings check refuses is named as the page names its own problems.
 TEST_F(SettingsTest, AFormTheStationRefusesIsShownAsThePagesOwn) {
-  actions.settingsResult = {false, T(422), false, false, {SettingsField::HostPort, 5, 422}};
+  actions.settingsResult = {
+      false, T(Txt::BadHostPort), false, false, {SettingsField::HostPort, 5, 422}};
   page.btnSaveTitleClick();
   ASSERT_EQ(actions.savedSettings.size(), 1u);
   ASSERT_EQ(ui.boxes.size(), 1u);
-  EXPECT_EQ(ui.boxes[0].caption, T(5));
-  EXPECT_EQ(ui.boxes[0].text, T(422));
+  EXPECT_EQ(ui.boxes[0].caption, T(Txt::Warning));
+  EXPECT_EQ(ui.boxes[0].text, T(Txt::BadHostPort));
   ASSERT_NE(QApplication::focusWidget(), nullptr);
   EXPECT_EQ(QApplication::focusWidget()->objectName(), "edtHostPort");
   EXPECT_TRUE(ui.statusLog.isEmpty());
@@ -218,7 +228,7 @@ TEST_F(SettingsTest, ReconnectAfterTheSaveTakesTheListAndShowsNoBox) {
   page.btnSaveTitleClick();
   EXPECT_EQ(reconnects, 1);
   EXPECT_TRUE(ui.boxes.empty());
-  EXPECT_EQ(ui.statusLog.last(), T(338));
+  EXPECT_EQ(ui.statusLog.last(), T(Txt::SettingsSaved));
 }
 
 // With "the same port" ticked the UDP port fields are one, keystroke by keystroke, so a save

@@ -1,5 +1,6 @@
 // The plant and selected-inverter texts: rounding, units, threshold marks and income.
 #include "UiFakes.h"
+#include "core/Texts.h"
 #include "ui/main/StatusPanels.h"
 
 #include <QCoreApplication>
@@ -17,7 +18,7 @@ class PanelsTest : public ::testing::Test {
     state.iLanguage = 1;
     panels.CurrencySymbol = QStringLiteral("$");
   }
-  QString T(int n) const { return state.LangText(n); }
+  QString T(int n) const { return LangText(state, n); }
   void Select(int slot) {
     selection.CurSelMIID = state.slot(slot).InverterID;
     panels.GetDetailListSelectionInfo();
@@ -30,8 +31,8 @@ class PanelsTest : public ::testing::Test {
 
 TEST_F(PanelsTest, SelectedInverterMarksOutOfRangeValues) {
   SetInverter(state, 1, QStringLiteral("2000"), StatusOn);
-  const auto under = [this] { return QStringLiteral(" (") + T(224) + ")"; };
-  const auto over = [this] { return QStringLiteral(" (") + T(225) + ")"; };
+  const auto under = [this] { return QStringLiteral(" (") + T(Txt::Under) + ")"; };
+  const auto over = [this] { return QStringLiteral(" (") + T(Txt::Over) + ")"; };
   struct Row {
     const char* name;
     Fixed4 dcVolts, acVolts;
@@ -43,7 +44,7 @@ TEST_F(PanelsTest, SelectedInverterMarksOutOfRangeValues) {
       {"second window", 1000000, 1800000, 0, "100 Vdc", "180 Vac", "0 ℃"},
       {"top of second window", 1000000, 2620000, 0, "100 Vdc", "262 Vac", "0 ℃"},
       {"just under", 199999, 799900, 101, "20 Vdc" + under(), "79.99 Vac" + under(),
-       "101 ℃ (" + T(226) + ")"},
+       "101 ℃ (" + T(Txt::High) + ")"},
       {"just over", 1000001, 2620100, 0, "100 Vdc" + over(), "262.01 Vac" + over(), "0 ℃"},
       {"between the windows", 600000, 1700000, 0, "60 Vdc", "170 Vac" + under(), "0 ℃"},
   };
@@ -70,10 +71,10 @@ TEST_F(PanelsTest, SelectedInverterValues) {
   Select(1);
   EXPECT_FALSE(panels.pnlInverterStatus->isHidden());
   EXPECT_TRUE(panels.pnlTotalPower->isHidden());
-  EXPECT_GE(panels.RzPageControl1->maximumHeight(), StatusPanels::kHeightSelected);
+  EXPECT_GE(panels.tabPlant->maximumHeight(), StatusPanels::kHeightSelected);
   EXPECT_EQ(selection.CurSelNum, QStringLiteral("1"));
   EXPECT_EQ(panels.lblInverterID->text(), QStringLiteral("2000"));
-  EXPECT_EQ(panels.lblInverterStatus->text(), T(228));
+  EXPECT_EQ(panels.lblInverterStatus->text(), T(Txt::StatusOn));
   EXPECT_EQ(panels.lblInverterDCCurrent->text(), QStringLiteral("8.12 Amp"));
   EXPECT_EQ(panels.lblInverterDCPower->text(), QStringLiteral("255.89 W"));
   EXPECT_EQ(panels.lblInverterACCurrent->text(), QStringLiteral("1.23 Amp"));
@@ -81,13 +82,13 @@ TEST_F(PanelsTest, SelectedInverterValues) {
   EXPECT_EQ(panels.lblInverterKWH->text(), QStringLiteral("1.2346 kWh"));
   EXPECT_EQ(panels.lblInverterPowerTrack->text(), QStringLiteral("80%"));
   EXPECT_EQ(panels.lblInverterModel->text(), QStringLiteral("ZEL-295"));
-  EXPECT_EQ(panels.lblPatroling->text(), T(390));
+  EXPECT_EQ(panels.lblPatroling->text(), T(Txt::No));
 
   // A fault shows the unrounded energy and no measurements.
   s.InverterStatus = StatusFault;
   Select(1);
-  EXPECT_EQ(panels.lblInverterStatus->text(), T(230));
-  EXPECT_EQ(panels.lblInverterKWH->text(), "1.234567 " + T(326));
+  EXPECT_EQ(panels.lblInverterStatus->text(), T(Txt::StatusFault));
+  EXPECT_EQ(panels.lblInverterKWH->text(), "1.234567 " + T(Txt::Kwh));
   EXPECT_TRUE(panels.lblInverterDCVoltage->text().isEmpty());
   EXPECT_TRUE(panels.lblInverterACPower->text().isEmpty());
   EXPECT_EQ(panels.lblInverterPowerTrack->text(), QStringLiteral("80%"));
@@ -96,7 +97,7 @@ TEST_F(PanelsTest, SelectedInverterValues) {
   selection.CurSelMIID = QStringLiteral("2FFF");
   panels.GetDetailListSelectionInfo();
   EXPECT_TRUE(panels.pnlInverterStatus->isHidden());
-  EXPECT_GE(panels.RzPageControl1->maximumHeight(), StatusPanels::kHeightTotals);
+  EXPECT_GE(panels.tabPlant->maximumHeight(), StatusPanels::kHeightTotals);
   EXPECT_TRUE(panels.lblInverterID->text().isEmpty());
   EXPECT_TRUE(selection.CurSelNum.isEmpty());
 }
@@ -113,7 +114,7 @@ TEST_F(PanelsTest, PlantPowerUnitAndIncome) {
     SetInverter(state, 2, QStringLiteral("2001"), StatusFault, 1, c.watts / 2);
     panels.ShowPlantSummary();
     EXPECT_EQ(panels.lblTotalPower->text(), c.power);
-    EXPECT_EQ(panels.lblTotalPower1->text(), T(393) + " " + c.power);
+    EXPECT_EQ(panels.lblNoSelectionPower->text(), T(Txt::PowerNow) + " " + c.power);
   }
 
   state.SellPowerPrice = 5000;  // 0.5 per kWh
@@ -123,14 +124,14 @@ TEST_F(PanelsTest, PlantPowerUnitAndIncome) {
   panels.ShowPlantSummary();
   EXPECT_EQ(panels.lblSellDay->text(), QStringLiteral(" $6.17"));
   EXPECT_EQ(panels.lblSellAll->text(), QStringLiteral(" $500"));
-  EXPECT_EQ(panels.lblTotalKWHDay->text(), "12.3456 " + T(326));
-  EXPECT_EQ(panels.lblTotalKWHMonth->text(), "100 " + T(326));
-  EXPECT_EQ(panels.lblTotalKWH->text(), "1000 " + T(326));
-  EXPECT_EQ(panels.lblSaveC->text(), "0.36 " + T(325));
-  EXPECT_EQ(panels.lblSaveCO2->text(), "0.997 " + T(325));
-  EXPECT_EQ(panels.lblSaveSO2->text(), "0.03 " + T(325));
-  EXPECT_EQ(panels.lblSaveNO2->text(), "0.015 " + T(325));
-  EXPECT_EQ(panels.lblTotalKWHDay1->text(), T(392) + " 12.3456 " + T(326));
+  EXPECT_EQ(panels.lblTotalKWHDay->text(), "12.3456 " + T(Txt::Kwh));
+  EXPECT_EQ(panels.lblTotalKWHMonth->text(), "100 " + T(Txt::Kwh));
+  EXPECT_EQ(panels.lblTotalKWH->text(), "1000 " + T(Txt::Kwh));
+  EXPECT_EQ(panels.lblSaveC->text(), "0.36 " + T(Txt::Ton));
+  EXPECT_EQ(panels.lblSaveCO2->text(), "0.997 " + T(Txt::Ton));
+  EXPECT_EQ(panels.lblSaveSO2->text(), "0.03 " + T(Txt::Ton));
+  EXPECT_EQ(panels.lblSaveNO2->text(), "0.015 " + T(Txt::Ton));
+  EXPECT_EQ(panels.lblNoSelectionKWHDay->text(), T(Txt::TodayTotal) + " 12.3456 " + T(Txt::Kwh));
 }
 
 // Every row of the plant panel, of the selected-inverter block and of the income panel is
@@ -149,9 +150,9 @@ TEST_F(PanelsTest, RowsFitTheirPanelsInEveryLanguage) {
       else
         panels.ShowBlock(false, StatusPanels::kHeightFirstShow);
       QCoreApplication::processEvents();  // the layouts settle
-      EXPECT_GE(panels.RzPageControl1->height(),
+      EXPECT_GE(panels.tabPlant->height(),
                 selected ? StatusPanels::kHeightSelected : StatusPanels::kHeightFirstShow);
-      for (QTabWidget* tab : {panels.RzPageControl1, panels.RzPageControl2}) {
+      for (QTabWidget* tab : {panels.tabPlant, panels.tabIncome}) {
         QWidget* page = tab->widget(0);
         for (QLabel* label : page->findChildren<QLabel*>()) {
           if (!label->isVisibleTo(page)) continue;

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "core/Texts.h"
+
 namespace qzm {
 
 namespace {
@@ -14,16 +16,16 @@ double StepAxis(double maxValue, double test, double factor, double step, double
 }
 
 const MeasurementFamily kFamilies[] = {
-    {Measurement::DcVoltage, "DCVolChartForm", 439, 1032, "VDC", "DC\u7535\u538b DC Voltage (V)",
-     true},
-    {Measurement::DcCurrent, "DCCurChartForm", 442, 1033, "A", "DC\u7535\u6d41 DC Current (A)",
-     true},
-    {Measurement::AcPower, "ACPowerChartForm", 440, 1034, "W", "AC\u529f\u7387 AC Power (W)",
-     false},
-    {Measurement::AcVoltage, "ACVolChartForm", 443, 1035, "VAC", "AC\u7535\u538b AC Voltage (V)",
-     true},
-    {Measurement::AcCurrent, "ACCurChartForm", 444, 1036, "A", "AC\u7535\u6d41 AC Current (A)",
-     true},
+    {Measurement::DcVoltage, "DCVolChartForm", Txt::DcVoltageChart, Txt::DcVoltage, "VDC",
+     "DC\u7535\u538b DC Voltage (V)", true},
+    {Measurement::DcCurrent, "DCCurChartForm", Txt::DcCurrentChart, Txt::DcCurrent, "A",
+     "DC\u7535\u6d41 DC Current (A)", true},
+    {Measurement::AcPower, "ACPowerChartForm", Txt::AcPowerChart, Txt::AcPower, "W",
+     "AC\u529f\u7387 AC Power (W)", false},
+    {Measurement::AcVoltage, "ACVolChartForm", Txt::AcVoltageChart, Txt::AcVoltage, "VAC",
+     "AC\u7535\u538b AC Voltage (V)", true},
+    {Measurement::AcCurrent, "ACCurChartForm", Txt::AcCurrentChart, Txt::AcCurrent, "A",
+     "AC\u7535\u6d41 AC Current (A)", true},
 };
 
 }  // namespace

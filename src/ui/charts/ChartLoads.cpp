@@ -2,6 +2,7 @@
 
 #include "core/Calibration.h"
 #include "core/TextTable.h"
+#include "core/Texts.h"
 
 namespace qzm {
 
@@ -12,10 +13,10 @@ double RatedPowerOf(const QString& id) {
 bool ChartLoads::Outcome(ReadOutcome outcome, const HistorySource& source) {
   // A chart that could not be read is never left silently empty.
   if (outcome == ReadOutcome::Failed)
-    dialogs_.ShowBox(
-        state_.LangText(4),
-        TextTable::fill(state_.LangText(1010), {{QStringLiteral("e%"), source.ReadError()}}),
-        BoxIcon::Error);
+    dialogs_.ShowBox(LangText(state_, Txt::SystemMessage),
+                     TextTable::fill(LangText(state_, Txt::HistoryReadFailed),
+                                     {{QStringLiteral("e%"), source.ReadError()}}),
+                     BoxIcon::Error);
   return outcome == ReadOutcome::Ok;
 }
 

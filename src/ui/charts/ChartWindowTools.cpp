@@ -22,7 +22,7 @@ QToolButton* ToolButton(QWidget* parent, const QString& text, const QString& hin
 
 ChartWindowTools AddChartWindowTools(QWidget* toolBar, QHBoxLayout* tools) {
   ChartWindowTools t;
-  t.Label14 = new QLabel(toolBar);
+  t.lblSelectDate = new QLabel(toolBar);
   t.dtpChartDate = new QDateEdit(toolBar);
   t.dtpChartDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
   t.dtpChartDate->setCalendarPopup(true);
@@ -32,7 +32,7 @@ ChartWindowTools AddChartWindowTools(QWidget* toolBar, QHBoxLayout* tools) {
   t.btnZoomIn = ToolButton(toolBar, QStringLiteral("+"), QStringLiteral("Zoom In"));
   t.btnZoomOut = ToolButton(toolBar, QStringLiteral("\u2212"), QStringLiteral("Zoom Out"));
   t.btnRestore = ToolButton(toolBar, QStringLiteral("\u21ba"), QStringLiteral("Restore"));
-  tools->addWidget(t.Label14);
+  tools->addWidget(t.lblSelectDate);
   tools->addWidget(t.dtpChartDate);
   tools->addWidget(t.btnkWhList);
   tools->addSpacing(12);

@@ -14,7 +14,7 @@ class QWidget;
 namespace qzm {
 
 struct ChartWindowTools {
-  QLabel* Label14 = nullptr;
+  QLabel* lblSelectDate = nullptr;
   QDateEdit* dtpChartDate = nullptr;
   QPushButton* btnkWhList = nullptr;
   QToolButton* btnLeft = nullptr;

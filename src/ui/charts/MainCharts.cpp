@@ -3,6 +3,7 @@
 #include "ChartViews.h"
 #include "TMainChartForm.h"
 #include "TMeasurementChartForm.h"
+#include "core/Texts.h"
 
 #include <QDateEdit>
 #include <QGuiApplication>
@@ -64,13 +65,13 @@ MainCharts::MainCharts(SharedState& state, const Clock& clock, MessageUi& ui, Di
   dtpChartDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
   dtpChartDate->setCalendarPopup(true);
   btnGetDayChart = new QPushButton(pnlSelectDate);
-  Button3 = new QPushButton(pnlSelectDate);
+  btnCancelDate = new QPushButton(pnlSelectDate);
   auto* dateRow = new QHBoxLayout(pnlSelectDate);
   dateRow->setContentsMargins(6, 4, 6, 4);
   dateRow->addWidget(lblSelectDate);
   dateRow->addWidget(dtpChartDate);
   dateRow->addWidget(btnGetDayChart);
-  dateRow->addWidget(Button3);
+  dateRow->addWidget(btnCancelDate);
   pnlSelectDate->move(60, 30);
   pnlSelectDate->hide();
   pnlSelectDate->installEventFilter(this);
@@ -91,7 +92,7 @@ MainCharts::MainCharts(SharedState& state, const Clock& clock, MessageUi& ui, Di
     pnlSelectDate->hide();
     GetDayChart(dtpChartDate->date());
   });
-  connect(Button3, &QPushButton::clicked, pnlSelectDate, &QWidget::hide);
+  connect(btnCancelDate, &QPushButton::clicked, pnlSelectDate, &QWidget::hide);
   connect(pageMonth, &QTabBar::currentChanged, this, &MainCharts::monthTabChanged);
   connect(ChartDay, &DayChartView::clicked, this, [this] {
     lblChartType->raise();
@@ -144,7 +145,7 @@ void MainCharts::buildMenus() {
   DetailPopMenu = new QMenu(this);
   DetailPopMenu->setObjectName(QStringLiteral("DetailPopMenu"));
   for (Measurement kind : AllMeasurements()) {
-    QAction* a = DetailPopMenu->addAction(s.LangText(FamilyOf(kind).titleText));
+    QAction* a = DetailPopMenu->addAction(LangText(s, FamilyOf(kind).titleText));
     a->setData(static_cast<int>(kind));
     connect(a, &QAction::triggered, this, [this, kind] { OpenMeasurement(kind); });
   }
@@ -152,16 +153,19 @@ void MainCharts::buildMenus() {
 
 void MainCharts::IniUILanguage() {
   SharedState& s = loads_.state();
-  ChartDay->SetAxisTitles(s.LangText(348) + QStringLiteral("  W"), s.LangText(367));
-  ChartMonth->SetAxisTitles(s.LangText(289) + QStringLiteral("  kWh"), s.LangText(368));
-  const int texts[] = {362, 363, 364, 365, 438};
+  ChartDay->SetAxisTitles(LangText(s, Txt::OutputPower) + QStringLiteral("  W"),
+                          LangText(s, Txt::Time));
+  ChartMonth->SetAxisTitles(LangText(s, Txt::Generating) + QStringLiteral("  kWh"),
+                            LangText(s, Txt::Date));
+  const int texts[] = {Txt::DayToday, Txt::DayYesterday, Txt::DayBeforeYesterday, Txt::DayCustom,
+                       Txt::RestoreZoom};
   const QList<QAction*> actions = DayChartPopupMenu->actions();
-  for (int i = 0; i < actions.size(); ++i) actions[i]->setText(s.LangText(texts[i]));
+  for (int i = 0; i < actions.size(); ++i) actions[i]->setText(LangText(s, texts[i]));
   for (QAction* a : DetailPopMenu->actions())
-    a->setText(s.LangText(FamilyOf(static_cast<Measurement>(a->data().toInt())).titleText));
-  lblSelectDate->setText(s.LangText(274));
-  btnGetDayChart->setText(s.LangText(6));
-  Button3->setText(s.LangText(277));
+    a->setText(LangText(s, FamilyOf(static_cast<Measurement>(a->data().toInt())).titleText));
+  lblSelectDate->setText(LangText(s, Txt::SelectDate));
+  btnGetDayChart->setText(LangText(s, Txt::Confirm));
+  btnCancelDate->setText(LangText(s, Txt::Cancel));
   ShowChartType();  // the plant's badge is a word too
 }
 
@@ -169,7 +173,8 @@ void MainCharts::ShowChartType() {
   // What the day chart shows, which the selection need not be: a selection made without a
   // reload (a rebuilt grid selects its first tile) leaves the charts where they are.
   const QString& id = daySubject_;
-  lblChartType->setText(id.isEmpty() ? loads_.state().LangText(23) : QStringLiteral("ID:") + id);
+  lblChartType->setText(id.isEmpty() ? LangText(loads_.state(), Txt::Total)
+                                     : QStringLiteral("ID:") + id);
   lblChartType->setStyleSheet(id.isEmpty() ? kTotalBadge : kSingleBadge);
   lblChartType->adjustSize();
   lblChartType->raise();

@@ -86,7 +86,7 @@ class MainCharts : public QWidget, public ChartView {
   QWidget* pnlSelectDate = nullptr;
   QDateEdit* dtpChartDate = nullptr;
   QPushButton* btnGetDayChart = nullptr;
-  QPushButton* Button3 = nullptr;
+  QPushButton* btnCancelDate = nullptr;
   QLabel* lblSelectDate = nullptr;
   QMenu* DayChartPopupMenu = nullptr;
   QMenu* MonthChartPopupMenu = nullptr;

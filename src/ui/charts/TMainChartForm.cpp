@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "ChartWindowTools.h"
+#include "core/Texts.h"
 
 namespace qzm {
 
@@ -60,14 +61,14 @@ TMainChartForm::TMainChartForm(SharedState& state, const Clock& clock, MessageUi
   tools->addStretch(1);
 
   body_ = new QWidget(body());
-  AdvSmoothPanel1 = new QWidget(body_);
-  ChartDCVol = new DayChartView(AdvSmoothPanel1);
+  pnlDcVoltage = new QWidget(body_);
+  ChartDCVol = new DayChartView(pnlDcVoltage);
   ChartDCVol->setObjectName(QStringLiteral("ChartDCVol"));
   ChartDCVol->SetAxisTitles(QStringLiteral("DC\u7535\u538b DC Voltage (V)"),
                             QStringLiteral("\u65f6\u95f4 Time"));
   ChartDCVol->SetValueDecimals(2);
   ChartDCVol->SetPanning(true);
-  auto* dcBox = new QVBoxLayout(AdvSmoothPanel1);
+  auto* dcBox = new QVBoxLayout(pnlDcVoltage);
   dcBox->setContentsMargins(0, 0, 0, 0);
   dcBox->addWidget(ChartDCVol);
   ChartDay = new DayChartView(body_);
@@ -86,7 +87,7 @@ TMainChartForm::TMainChartForm(SharedState& state, const Clock& clock, MessageUi
   auto* bodyBox = new QVBoxLayout(body_);
   bodyBox->setContentsMargins(0, 0, 0, 0);
   bodyBox->setSpacing(2);
-  bodyBox->addWidget(AdvSmoothPanel1);
+  bodyBox->addWidget(pnlDcVoltage);
   bodyBox->addWidget(ChartDay);
   bodyBox->addWidget(pageMonth);
   bodyBox->addWidget(ChartMonth, 1);
@@ -122,8 +123,8 @@ void TMainChartForm::showEvent(QShowEvent* event) {
   BorderlessWindow::showEvent(event);
   if (!bFirstShow) return;
   bFirstShow = false;
-  btnkWhList->setText(state_.LangText(441));
-  Label14->setText(state_.LangText(274));
+  btnkWhList->setText(LangText(state_, Txt::Refresh));
+  lblSelectDate->setText(LangText(state_, Txt::SelectDate));
   dtpChartDate->setDate(clock_.today());
   SetMainChartForm();
 }
@@ -136,11 +137,11 @@ void TMainChartForm::resizeEvent(QResizeEvent* event) {
 void TMainChartForm::SetMainChartForm() {
   const int h = body_->height();
   if (single()) {
-    AdvSmoothPanel1->show();
-    AdvSmoothPanel1->setFixedHeight(std::max((h - 27) / 3, 0));
+    pnlDcVoltage->show();
+    pnlDcVoltage->setFixedHeight(std::max((h - 27) / 3, 0));
     ChartDay->setFixedHeight(std::max((h - 27) / 3, 0));
   } else {
-    AdvSmoothPanel1->hide();
+    pnlDcVoltage->hide();
     ChartDay->setFixedHeight(std::max((h - 22) / 2, 0));
   }
 }

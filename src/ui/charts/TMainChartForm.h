@@ -70,7 +70,7 @@ class TMainChartForm : public BorderlessWindow, public ChartWindowTools {
   int xDCVolZoom = 0;
   int xDayZoom = 0;
 
-  QWidget* AdvSmoothPanel1 = nullptr;
+  QWidget* pnlDcVoltage = nullptr;
   DayChartView* ChartDCVol = nullptr;
   DayChartView* ChartDay = nullptr;
   QTabBar* pageMonth = nullptr;

@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "ChartWindowTools.h"
+#include "core/Texts.h"
 
 namespace qzm {
 
@@ -63,17 +64,17 @@ TMeasurementChartForm::TMeasurementChartForm(const MeasurementFamily& family, Sh
   DataList->setObjectName(QStringLiteral("DataList"));
   DataList->verticalHeader()->hide();
   DataList->verticalHeader()->setDefaultSectionSize(20);
-  Splitter1 = new QSplitter(Qt::Vertical);
-  Splitter1->addWidget(ChartDay);
-  Splitter1->addWidget(DataList);
-  Splitter1->setStretchFactor(0, 0);
-  Splitter1->setStretchFactor(1, 1);
+  splChartTable = new QSplitter(Qt::Vertical);
+  splChartTable->addWidget(ChartDay);
+  splChartTable->addWidget(DataList);
+  splChartTable->setStretchFactor(0, 0);
+  splChartTable->setStretchFactor(1, 1);
 
   auto* layout = new QVBoxLayout(body());
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   layout->addWidget(toolBar);
-  layout->addWidget(Splitter1, 1);
+  layout->addWidget(splChartTable, 1);
 
   connect(btnkWhList, &QPushButton::clicked, this, [this] {
     LoadDetail(dtpChartDate->date(), rMID);
@@ -91,9 +92,9 @@ void TMeasurementChartForm::showEvent(QShowEvent* event) {
   BorderlessWindow::showEvent(event);
   if (!bFirstShow) return;
   bFirstShow = false;
-  setWindowTitle(state_.LangText(family_.titleText));
-  btnkWhList->setText(state_.LangText(441));
-  Label14->setText(state_.LangText(274));
+  setWindowTitle(LangText(state_, family_.titleText));
+  btnkWhList->setText(LangText(state_, Txt::Refresh));
+  lblSelectDate->setText(LangText(state_, Txt::SelectDate));
   lblMID->setText(QStringLiteral("ID: ") + rMID);
   dtpChartDate->setDate(clock_.today());
 }
@@ -109,8 +110,9 @@ void TMeasurementChartForm::clearTable() {
   DataList->clear();
   DataList->setRowCount(1);
   DataList->setColumnCount(3);
-  DataList->setHorizontalHeaderLabels(
-      {state_.LangText(380), state_.LangText(367), state_.LangText(family_.headerText)});
+  DataList->setHorizontalHeaderLabels({LangText(state_, Txt::RowNumber),
+                                       LangText(state_, Txt::Time),
+                                       LangText(state_, family_.headerText)});
   DataList->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
 }
 

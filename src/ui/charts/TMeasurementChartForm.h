@@ -40,7 +40,7 @@ class TMeasurementChartForm : public BorderlessWindow, public ChartWindowTools {
 
   QLabel* lblMID = nullptr;
   DayChartView* ChartDay = nullptr;
-  QSplitter* Splitter1 = nullptr;
+  QSplitter* splChartTable = nullptr;
   QTableWidget* DataList = nullptr;
 
  protected:

@@ -59,10 +59,10 @@ BorderlessWindow::BorderlessWindow(const FrameLook& look, QWidget* parent)
   pnlTop = Plate(this, look.accent);
   pnlTop->setObjectName(QStringLiteral("pnlTop"));
   pnlTop->setFixedHeight(kCaptionHeight);
-  Image4 = new QLabel(pnlTop);
-  Image4->setObjectName(QStringLiteral("Image4"));
-  Image4->setFixedSize(24, 24);
-  Image4->setPixmap(Logo());
+  imgLogo = new QLabel(pnlTop);
+  imgLogo->setObjectName(QStringLiteral("Image4"));
+  imgLogo->setFixedSize(24, 24);
+  imgLogo->setPixmap(Logo());
   lblSystemTitle = new QLabel(pnlTop);
   lblSystemTitle->setObjectName(QStringLiteral("lblSystemTitle"));
   QFont titleFont = lblSystemTitle->font();
@@ -76,7 +76,7 @@ BorderlessWindow::BorderlessWindow(const FrameLook& look, QWidget* parent)
   auto* caption = new QHBoxLayout(pnlTop);
   caption->setContentsMargins(0, 0, 0, 0);
   caption->setSpacing(4);
-  caption->addWidget(Image4);
+  caption->addWidget(imgLogo);
   caption->addWidget(lblSystemTitle, 1);
   auto* buttons = new QHBoxLayout;
   buttons->setSpacing(0);
@@ -125,7 +125,7 @@ BorderlessWindow::BorderlessWindow(const FrameLook& look, QWidget* parent)
   addStrip(Qt::RightEdge | Qt::BottomEdge, "imgRightBottom", Qt::SizeFDiagCursor);
 
   addMoveHandle(pnlTop, true);
-  addMoveHandle(Image4, true);
+  addMoveHandle(imgLogo, true);
   addMoveHandle(lblSystemTitle, true);
 }
 

@@ -54,7 +54,7 @@ class BorderlessWindow : public QWidget {
   void ToggleMaximise();
 
   QWidget* pnlTop = nullptr;  // caption bar
-  QLabel* Image4 = nullptr;   // logo
+  QLabel* imgLogo = nullptr;
   QLabel* lblSystemTitle = nullptr;
   CaptionButton* imgMin = nullptr;  // null unless the look asks for it
   CaptionButton* imgMax = nullptr;

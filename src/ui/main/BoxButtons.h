@@ -6,8 +6,8 @@ class QMessageBox;
 
 namespace qzm {
 
-class SharedState;
+struct SystemSettings;
 
-void TranslateBoxButtons(QMessageBox& box, const SharedState& state);
+void TranslateBoxButtons(QMessageBox& box, const SystemSettings& settings);
 
 }  // namespace qzm

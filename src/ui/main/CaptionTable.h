@@ -1,10 +1,10 @@
 #pragma once
-// The captions of the main window's fixed controls: one table of control name, text number
+// The captions of the main window's fixed controls: one table of control name, interface text
 // and suffix, applied in one pass whenever the interface language changes. Controls are found
 // by object name under the window; captions of things that are not widgets with a text (chart
 // axis titles) are set through setters registered by name.
 
-#include "core/SharedState.h"
+#include "core/SystemSettings.h"
 
 #include <QHash>
 #include <QStringList>
@@ -19,7 +19,7 @@ namespace qzm {
 struct CaptionEntry {
   const char* name;    // object name of the control
   int tab;             // page index for page controls, -1 for any other control
-  int text;            // number in the interface text table
+  int text;            // the interface text (Txt::)
   const char* suffix;  // appended to the wording
 };
 
@@ -31,6 +31,6 @@ using CaptionSetters = QHash<QString, std::function<void(const QString&)>>;
 // Sets every caption of `table` found under `root` (all objects of that name) or among
 // `setters`; returns the names found nowhere.
 QStringList ApplyCaptions(QObject& root, std::span<const CaptionEntry> table,
-                          const SharedState& state, const CaptionSetters& setters = {});
+                          const SystemSettings& settings, const CaptionSetters& setters = {});
 
 }  // namespace qzm

@@ -13,6 +13,8 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
+#include "core/Texts.h"
+
 namespace qzm {
 
 namespace {
@@ -116,9 +118,9 @@ ControlPanel::ControlPanel(SharedState& state, SelectionState& selection,
   // Identity and service operations.
   auto* service = new QGroupBox(this);
   service->setObjectName(QStringLiteral("pnlService"));
-  edtModemID1 = Edit(service, "edtModemID1", 8);
+  edtModemID = Edit(service, "edtModemID1", 8);
   edtInverterID = Edit(service, "edtInverterID", 4);
-  Edit1 = Edit(service, "Edit1");
+  edtRawCommand = Edit(service, "Edit1");
   btnGetModemID = Button(service, "btnGetModemID", QStringLiteral("Get Modem ID"));
   btnSetModemID = Button(service, "btnSetModemID", QStringLiteral("Set Modem ID"));
   btnGetInverterID = Button(service, "btnGetInverterID", QStringLiteral("Get Inverter ID"));
@@ -133,7 +135,7 @@ ControlPanel::ControlPanel(SharedState& state, SelectionState& selection,
   lblControlInfo->setStyleSheet(QStringLiteral("color: rgb(0,64,128);"));
   auto* grid = new QGridLayout(service);
   grid->addWidget(new QLabel(QStringLiteral("Modem ID:"), service), 0, 0);
-  grid->addWidget(edtModemID1, 0, 1);
+  grid->addWidget(edtModemID, 0, 1);
   grid->addWidget(btnGetModemID, 0, 2);
   grid->addWidget(btnSetModemID, 0, 3);
   grid->addWidget(new QLabel(QStringLiteral("Inverter ID:"), service), 1, 0);
@@ -142,7 +144,7 @@ ControlPanel::ControlPanel(SharedState& state, SelectionState& selection,
   grid->addWidget(btnSetInverterID, 1, 3);
   grid->addWidget(btnInitialize, 2, 2);
   grid->addWidget(btnGetChartData, 2, 3);
-  grid->addWidget(Edit1, 3, 0, 1, 3);
+  grid->addWidget(edtRawCommand, 3, 0, 1, 3);
   grid->addWidget(btnSend, 3, 3);
   grid->addWidget(lblControlInfo, 4, 0, 1, 4);
   connect(btnGetModemID, &QPushButton::clicked, this, &ControlPanel::btnGetModemIDClick);
@@ -179,7 +181,7 @@ QString ControlPanel::selectedId() const {
 }
 
 void ControlPanel::showNumber() {
-  pnlSelectNum->setText(state_.LangText(333) + sel_.CurSelNum);
+  pnlSelectNum->setText(LangText(state_, Txt::SelectedNumber) + sel_.CurSelNum);
 }
 
 void ControlPanel::SetSelectionCaption(const QString& text) {
@@ -196,7 +198,7 @@ void ControlPanel::NumClick(int digit) {
   if (!sel_.CurSelNum.isEmpty()) {
     const QString candidate = sel_.CurSelNum + d;
     if (candidate.toInt() > state_.MaxInverterNum) {
-      log_.AddStatusLog(state_.LangText(339));
+      log_.AddStatusLog(LangText(state_, Txt::NumberTooLarge));
       return;
     }
     sel_.CurSelNum = candidate;
@@ -233,18 +235,20 @@ void ControlPanel::InverterSwitch(bool on) {
   // No number entered: nothing to switch, and nothing to say.
   if (outcome == CommandOutcome::Queued || outcome == CommandOutcome::Invalid) return;
   if (outcome == CommandOutcome::NotConnected)
-    dialogs_.ShowBox(state_.LangText(4), state_.LangText(167), BoxIcon::Warning);
+    dialogs_.ShowBox(LangText(state_, Txt::SystemMessage), LangText(state_, Txt::NotOnline),
+                     BoxIcon::Warning);
   else
     lblControlInfo->setText(notSent(1088, outcome));
 }
 
 QString ControlPanel::notSent(int sentence, CommandOutcome outcome) const {
-  return TextTable::fill(state_.LangText(sentence),
+  return TextTable::fill(LangText(state_, sentence),
                          {{QStringLiteral("r%"), CommandOutcomeText(outcome, state_)}});
 }
 
 void ControlPanel::powerCaption(int position) {
-  pnlPowerAdjCaption->setText(state_.LangText(343) + QString::number(position) + QLatin1Char('%'));
+  pnlPowerAdjCaption->setText(LangText(state_, Txt::PowerAdjust) + QString::number(position) +
+                              QLatin1Char('%'));
 }
 
 void ControlPanel::PowerTrackLChange(int position) {
@@ -344,15 +348,15 @@ bool ControlPanel::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void ControlPanel::btnSendClick() {
-  commands_.sendRaw(Edit1->text());
+  commands_.sendRaw(edtRawCommand->text());
 }
 
 // The link has said why an ID was refused; its field gets the focus for a correction, and a
 // written ID's field for the next one.
 void ControlPanel::btnSetModemIDClick() {
-  const CommandOutcome outcome = commands_.setModemId(edtModemID1->text());
+  const CommandOutcome outcome = commands_.setModemId(edtModemID->text());
   if (outcome == CommandOutcome::Invalid || outcome == CommandOutcome::Queued)
-    edtModemID1->setFocus();
+    edtModemID->setFocus();
 }
 
 void ControlPanel::btnSetInverterIDClick() {

@@ -69,7 +69,7 @@ class ControlPanel : public QWidget {
   QPushButton *btnNumPreVious, *btnNumNext, *btnClearNum, *btnInverterOn, *btnInverterOff;
   QSlider *PowerTrackL, *PowerTrackR;
   QLabel* pnlPowerAdjCaption = nullptr;
-  QLineEdit *edtModemID1, *edtInverterID, *Edit1;
+  QLineEdit *edtModemID, *edtInverterID, *edtRawCommand;
   QPushButton *btnGetModemID, *btnSetModemID, *btnGetInverterID, *btnSetInverterID, *btnInitialize,
       *btnGetChartData, *btnSend;
   QLabel* lblControlInfo = nullptr;

@@ -3,6 +3,7 @@
 #include "PanelStyle.h"
 #include "core/Calibration.h"
 #include "core/StartupRules.h"
+#include "core/Texts.h"
 
 #include <QHeaderView>
 #include <QScrollBar>
@@ -46,7 +47,7 @@ FaultListPanel::FaultListPanel(SharedState& state, QWidget* parent)
 
 void FaultListPanel::SetHeaderTexts() {
   FaultList->setHorizontalHeaderLabels(
-      {state_.LangText(380), state_.LangText(290), state_.LangText(1030)});
+      {LangText(state_, Txt::RowNumber), LangText(state_, Txt::Model), LangText(state_, Txt::Id)});
 }
 
 void FaultListPanel::setRow(int row, int slot) {
@@ -69,7 +70,7 @@ void FaultListPanel::SetListFault() {
     // Nothing configured: nothing can run normally yet, the setup comes first.
     FaultList->setRowCount(0);
     shown_.clear();
-    setTabText(0, state_.LangText(433));
+    setTabText(0, LangText(state_, Txt::SetUpModemFirst));
     return;
   }
   if (bInCreatDetailFaultList) return;
@@ -95,8 +96,9 @@ void FaultListPanel::SetListFault() {
   FaultList->setRowCount(static_cast<int>(row));
   shown_.resize(row);
   const int c = static_cast<int>(row);
-  const QString caption = c == 0 ? state_.LangText(345)
-                                 : state_.LangText(330) + QString::number(c) + state_.LangText(331);
+  const QString caption = c == 0 ? LangText(state_, Txt::AllNormal)
+                                 : LangText(state_, Txt::SilentCountLead) + QString::number(c) +
+                                       LangText(state_, Txt::SilentCountTail);
   if (tabText(0) != caption) setTabText(0, caption);
   bInCreatDetailFaultList = false;
 }

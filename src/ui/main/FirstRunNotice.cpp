@@ -1,6 +1,7 @@
 #include "FirstRunNotice.h"
 
 #include "core/StartupRules.h"
+#include "core/Texts.h"
 
 #include <QRegularExpression>
 
@@ -35,16 +36,16 @@ void FirstRunNotice::Refresh(const QString& setupTab) {
   }
   const auto line = [](const QString& text) { return text.toHtmlEscaped(); };
   const QString steps[] = {
-      state_.LangText(1002).replace(QStringLiteral("t%"), Shown(setupTab)),
-      state_.LangText(1003)
-          .replace(QStringLiteral("p%"), Shown(state_.LangText(305)))
-          .replace(QStringLiteral("s%"), Shown(state_.LangText(321))),
-      state_.LangText(1004)
-          .replace(QStringLiteral("p%"), Shown(state_.LangText(311)))
-          .replace(QStringLiteral("c%"), Shown(state_.LangText(324))),
+      LangText(state_, Txt::OpenTab).replace(QStringLiteral("t%"), Shown(setupTab)),
+      LangText(state_, Txt::StepSettings)
+          .replace(QStringLiteral("p%"), Shown(LangText(state_, Txt::SettingsPanel)))
+          .replace(QStringLiteral("s%"), Shown(LangText(state_, Txt::Save))),
+      LangText(state_, Txt::StepInverterList)
+          .replace(QStringLiteral("p%"), Shown(LangText(state_, Txt::ModemAndInverters)))
+          .replace(QStringLiteral("c%"), Shown(LangText(state_, Txt::SaveAndConnect))),
   };
   QString html = QStringLiteral("<p style=\"color: rgb(255,139,23); font-weight: bold;\">") +
-                 line(state_.LangText(1001)) + QStringLiteral("</p>");
+                 line(LangText(state_, Txt::NoInverters)) + QStringLiteral("</p>");
   for (const QString& step : steps)
     html += QStringLiteral("<p>") + line(step) + QStringLiteral("</p>");
   setText(html);

@@ -4,6 +4,7 @@
 
 #include "core/Calibration.h"
 #include "core/InverterList.h"
+#include "core/Texts.h"
 
 #include <QClipboard>
 #include <QComboBox>
@@ -49,8 +50,8 @@ class PatrolWords : public WatchedEditors {
       : WatchedEditors(watcher), state_(state) {}
   QString displayText(const QVariant& value, const QLocale& locale) const override {
     const QString text = value.toString();
-    if (text == QLatin1String("Yes")) return state_.LangText(389);
-    if (text == QLatin1String("No")) return state_.LangText(390);
+    if (text == QLatin1String("Yes")) return LangText(state_, Txt::Yes);
+    if (text == QLatin1String("No")) return LangText(state_, Txt::No);
     return QStyledItemDelegate::displayText(value, locale);
   }
 
@@ -124,10 +125,10 @@ QPushButton* button(QWidget* parent, const char* name) {
 InverterListPage::InverterListPage(SharedState& state, LinkControl& link, SetupActions& setup,
                                    MessageUi& ui, Dialogs& dialogs, QWidget* parent)
     : QWidget(parent), state_(state), link_(link), setup_(setup), ui_(ui), dialogs_(dialogs) {
-  RzPageControl6 = new QTabWidget(this);
-  RzPageControl6->setObjectName(QStringLiteral("RzPageControl6"));
+  tabInverterList = new QTabWidget(this);
+  tabInverterList->setObjectName(QStringLiteral("RzPageControl6"));
   auto* page = new QWidget;
-  RzPageControl6->addTab(page, QString());
+  tabInverterList->addTab(page, QString());
 
   auto* lblHint = new QLabel(page);
   lblHint->setObjectName(QStringLiteral("Label2"));
@@ -175,31 +176,33 @@ InverterListPage::InverterListPage(SharedState& state, LinkControl& link, SetupA
     const QString typed = item->text().trimmed().toUpper();
     const int other = otherRowWith(typed, row);
     if (validateID(row) != IdCheck::Duplicate) return showNote({});
-    ui_.AddStatusLog(state_.LangText(329));
+    ui_.AddStatusLog(LangText(state_, Txt::DuplicateId));
     // Clearing a cell also counts as a duplicate of the empty rows; only a real one is named.
     if (!typed.isEmpty())
-      showNote({QStringLiteral("No.%1  %2: %3").arg(other).arg(typed, state_.LangText(329))});
+      showNote({QStringLiteral("No.%1  %2: %3")
+                    .arg(other)
+                    .arg(typed, LangText(state_, Txt::DuplicateId))});
   });
   connect(InverterIDList, &InverterIDTable::pasteRequested, this, &InverterListPage::PasteIDs);
   connect(InverterIDList, &QTableWidget::cellDoubleClicked, this, [this](int row, int col) {
     if (col == kColPatrol) TogglePatrol(row + 1);
   });
 
-  AdvGlowButton1 = toolButton(page, "AdvGlowButton1", "X", "Delete");
-  AdvGlowButton2 = toolButton(page, "AdvGlowButton2", "C", "Clear");
-  AdvGlowButton7 = toolButton(page, "AdvGlowButton7", "UA", "Unselect All");
-  AdvGlowButton8 = toolButton(page, "AdvGlowButton8", "SA", "Select All");
-  connect(AdvGlowButton1, &QToolButton::clicked, this, &InverterListPage::DeleteRow);
-  connect(AdvGlowButton2, &QToolButton::clicked, this, &InverterListPage::ClearList);
-  connect(AdvGlowButton7, &QToolButton::clicked, this, [this] { SetAllPatrol(false); });
-  connect(AdvGlowButton8, &QToolButton::clicked, this, [this] { SetAllPatrol(true); });
+  btnDeleteRow = toolButton(page, "AdvGlowButton1", "X", "Delete");
+  btnClearList = toolButton(page, "AdvGlowButton2", "C", "Clear");
+  btnUnselectAll = toolButton(page, "AdvGlowButton7", "UA", "Unselect All");
+  btnSelectAll = toolButton(page, "AdvGlowButton8", "SA", "Select All");
+  connect(btnDeleteRow, &QToolButton::clicked, this, &InverterListPage::DeleteRow);
+  connect(btnClearList, &QToolButton::clicked, this, &InverterListPage::ClearList);
+  connect(btnUnselectAll, &QToolButton::clicked, this, [this] { SetAllPatrol(false); });
+  connect(btnSelectAll, &QToolButton::clicked, this, [this] { SetAllPatrol(true); });
 
   btnSaveConnect = button(page, "btnSaveConnect");
   btnDisconnect = button(page, "btnDisconnect");
-  btnCancel1 = button(page, "btnCancel1");
+  btnCancelList = button(page, "btnCancel1");
   connect(btnSaveConnect, &QPushButton::clicked, this, &InverterListPage::btnSaveConnectClick);
   connect(btnDisconnect, &QPushButton::clicked, this, &InverterListPage::btnDisconnectClick);
-  connect(btnCancel1, &QPushButton::clicked, this, &InverterListPage::btnCancel1Click);
+  connect(btnCancelList, &QPushButton::clicked, this, &InverterListPage::btnCancelListClick);
   btnSearchModemID = button(page, "btnSearchModemID");
   connect(btnSearchModemID, &QPushButton::clicked, this, [this] { setup_.searchModemId(); });
 
@@ -210,12 +213,12 @@ InverterListPage::InverterListPage(SharedState& state, LinkControl& link, SetupA
   modemRow->addStretch(1);
   auto* tools = new QHBoxLayout;
   tools->addWidget(lblList, 1);
-  for (QToolButton* b : {AdvGlowButton1, AdvGlowButton2, AdvGlowButton7, AdvGlowButton8})
+  for (QToolButton* b : {btnDeleteRow, btnClearList, btnUnselectAll, btnSelectAll})
     tools->addWidget(b);
   auto* actionsRow = new QHBoxLayout;
   actionsRow->addWidget(btnSaveConnect);
   actionsRow->addWidget(btnDisconnect);
-  actionsRow->addWidget(btnCancel1);
+  actionsRow->addWidget(btnCancelList);
   actionsRow->addStretch(1);
   auto* column = new QVBoxLayout(page);
   column->addWidget(lblHint);
@@ -232,7 +235,7 @@ InverterListPage::InverterListPage(SharedState& state, LinkControl& link, SetupA
 
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
-  outer->addWidget(RzPageControl6);
+  outer->addWidget(tabInverterList);
   IniUILanguage();
 }
 
@@ -250,7 +253,8 @@ void InverterListPage::setCellText(int row, int col, const QString& text) {
 
 void InverterListPage::SetHeaderTexts() {
   InverterIDList->setHorizontalHeaderLabels(
-      {state_.LangText(380), state_.LangText(290), state_.LangText(388), state_.LangText(1030)});
+      {LangText(state_, Txt::RowNumber), LangText(state_, Txt::Model),
+       LangText(state_, Txt::Patrolling), LangText(state_, Txt::Id)});
 }
 
 int InverterListPage::otherRowWith(const QString& id, int row) const {
@@ -281,7 +285,9 @@ void InverterListPage::PasteIDs(const QString& text) {
     if (line.isEmpty()) continue;
     const QString id = line.toUpper();
     if (const int other = otherRowWith(id, row)) {
-      bad << QStringLiteral("No.%1  %2: %3").arg(other).arg(line, state_.LangText(329));
+      bad << QStringLiteral("No.%1  %2: %3")
+                 .arg(other)
+                 .arg(line, LangText(state_, Txt::DuplicateId));
       continue;
     }
     if (row > kRows) {
@@ -291,7 +297,7 @@ void InverterListPage::PasteIDs(const QString& text) {
     setCellText(row, kColID, line);
     if (validateID(row) == IdCheck::KeptAsTyped) {
       for (int c : {kColModel, kColPatrol}) setCellText(row, c, QString());
-      bad << QStringLiteral("No.%1  %2: %3").arg(row).arg(line, state_.LangText(430));
+      bad << QStringLiteral("No.%1  %2: %3").arg(row).arg(line, LangText(state_, Txt::BadIdList));
     }
     ++row;
   }
@@ -301,14 +307,16 @@ void InverterListPage::PasteIDs(const QString& text) {
   if (bad.size() > kShownProblems) {
     const qsizetype rest = bad.size() - (kShownProblems - 1);
     bad = bad.mid(0, kShownProblems - 1);
-    bad << TextTable::fill(state_.LangText(1022), {{QStringLiteral("n%"), QString::number(rest)}});
+    bad << TextTable::fill(LangText(state_, Txt::AndMore),
+                           {{QStringLiteral("n%"), QString::number(rest)}});
   }
   if (beyond > 0)
-    bad << TextTable::fill(state_.LangText(1021), {{QStringLiteral("n%"), QString::number(beyond)},
-                                                   {QStringLiteral("m%"), QString::number(kRows)}});
+    bad << TextTable::fill(LangText(state_, Txt::LinesBeyondLimit),
+                           {{QStringLiteral("n%"), QString::number(beyond)},
+                            {QStringLiteral("m%"), QString::number(kRows)}});
   showNote(bad);
   if (!bad.isEmpty())
-    dialogs_.ShowBox(state_.LangText(5), bad.join(QLatin1Char('\n')), BoxIcon::Warning);
+    dialogs_.ShowBox(LangText(state_, Txt::Warning), bad.join(QLatin1Char('\n')), BoxIcon::Warning);
 }
 
 void InverterListPage::showNote(const QStringList& lines) {
@@ -364,7 +372,7 @@ void InverterListPage::FillFromInverterTable() {
   }
 }
 
-void InverterListPage::btnCancel1Click() {
+void InverterListPage::btnCancelListClick() {
   showNote({});
   edtModemID->setText(state_.ModemID);
   if (portList_) portList_->setCurrentIndex(portList_->findText(state_.ModemPort));
@@ -376,21 +384,21 @@ void InverterListPage::btnDisconnectClick() {
 }
 
 bool InverterListPage::fail(int captionText, const QString& text, QWidget* focus) {
-  dialogs_.ShowBox(state_.LangText(captionText), text, BoxIcon::Warning);
+  dialogs_.ShowBox(LangText(state_, captionText), text, BoxIcon::Warning);
   if (focus) focus->setFocus();
   return false;
 }
 
 void InverterListPage::btnSaveConnectClick() {
-  const int kError = 415;
+  const int kError = Txt::Error;
   const QString modemID = edtModemID->text().trimmed();
   if (modemID.isEmpty() || !IsValidModemID(modemID))
-    return void(fail(kError, state_.LangText(429), edtModemID));
+    return void(fail(kError, LangText(state_, Txt::BadModemId), edtModemID));
   edtModemID->setText(modemID.toUpper());
 
   bool any = false;
   for (int r = 1; r <= kRows && !any; ++r) any = !cellText(r, kColID).isEmpty();
-  if (!any) return void(fail(kError, state_.LangText(430), InverterIDList));
+  if (!any) return void(fail(kError, LangText(state_, Txt::BadIdList), InverterIDList));
   showNote({});
 
   std::vector<InverterListEntry> entries;
@@ -400,20 +408,23 @@ void InverterListPage::btnSaveConnectClick() {
     if (!IsValidInverterID(id)) {
       InverterIDList->scrollToItem(InverterIDList->item(r - 1, kColNo),
                                    QAbstractItemView::PositionAtTop);
-      return void(fail(kError, state_.LangText(431) + QString::number(r), InverterIDList));
+      return void(
+          fail(kError, LangText(state_, Txt::BadIdAtLine) + QString::number(r), InverterIDList));
     }
     entries.push_back({id.toUpper(), cellText(r, kColPatrol).trimmed() != QLatin1String("No")});
   }
 
   const ListSaveResult saved = setup_.saveInverterListAndConnect(modemID.toUpper(), entries);
   if (!saved.saved) {
-    ui_.AddStatusLog(state_.LangText(405), LogColour::Red);
-    dialogs_.ShowBox(state_.LangText(415), state_.LangText(405) + QLatin1Char('\n') + saved.error,
+    ui_.AddStatusLog(LangText(state_, Txt::ListSaveFailed), LogColour::Red);
+    dialogs_.ShowBox(LangText(state_, Txt::Error),
+                     LangText(state_, Txt::ListSaveFailed) + QLatin1Char('\n') + saved.error,
                      BoxIcon::Error);
     return;
   }
   if (saved.settingsMissing) {
-    dialogs_.ShowBox(state_.LangText(5), state_.LangText(153), BoxIcon::Warning);
+    dialogs_.ShowBox(LangText(state_, Txt::Warning), LangText(state_, Txt::NotInitialised),
+                     BoxIcon::Warning);
   }
 }
 

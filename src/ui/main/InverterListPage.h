@@ -61,11 +61,11 @@ class InverterListPage : public QWidget {
   void IniUILanguage() { ApplyCaptions(*this, MainCaptionTable(), state_); }
 
   void btnSaveConnectClick();
-  void btnCancel1Click();
+  void btnCancelListClick();
   void btnDisconnectClick();
-  void DeleteRow();            // AdvGlowButton1
-  void ClearList();            // AdvGlowButton2
-  void SetAllPatrol(bool on);  // AdvGlowButton8 (on) / AdvGlowButton7 (off)
+  void DeleteRow();            // the selected row goes, the rows below move up
+  void ClearList();            // every ID and patrol mark
+  void SetAllPatrol(bool on);  // every listed inverter into (on) or out of the patrol
   void TogglePatrol(int row);  // double-click on the patrol column, row 1..999
 
   // A list of IDs, one per line, into the ID column from the current row down (blank lines
@@ -77,11 +77,11 @@ class InverterListPage : public QWidget {
   QString cellText(int row, int col) const;
   void setCellText(int row, int col, const QString& text);
 
-  QTabWidget* RzPageControl6 = nullptr;
+  QTabWidget* tabInverterList = nullptr;
   QLineEdit* edtModemID = nullptr;
   InverterIDTable* InverterIDList = nullptr;
-  QToolButton *AdvGlowButton1, *AdvGlowButton2, *AdvGlowButton7, *AdvGlowButton8;
-  QPushButton *btnSaveConnect, *btnDisconnect, *btnCancel1;
+  QToolButton *btnDeleteRow, *btnClearList, *btnUnselectAll, *btnSelectAll;
+  QPushButton *btnSaveConnect, *btnDisconnect, *btnCancelList;
   QPushButton* btnSearchModemID = nullptr;  // reads the modem ID through the modem
   QLabel* lblListNote = nullptr;            // what was wrong with the last entry, under the grid
 

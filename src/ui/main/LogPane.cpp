@@ -19,8 +19,8 @@ const LogPane::Look LogPane::kGroupLog{
     "redtGroup",           "LogPopupMenu",     "MenuItem36", "MenuItem37",
     QColor(238, 238, 238), QColor(68, 68, 68), 13,           1000};
 
-LogPane::LogPane(const SharedState& state, const Look& look, QWidget* parent)
-    : QTextEdit(parent), state_(state), look_(look) {
+LogPane::LogPane(const SystemSettings& settings, const Look& look, QWidget* parent)
+    : QTextEdit(parent), settings_(settings), look_(look) {
   setObjectName(QString::fromLatin1(look.name));
   setReadOnly(true);
   setLineWrapMode(QTextEdit::NoWrap);
@@ -46,7 +46,7 @@ LogPane::LogPane(const SharedState& state, const Look& look, QWidget* parent)
 }
 
 void LogPane::IniUILanguage() {
-  ApplyCaptions(*this, MainCaptionTable(), state_);
+  ApplyCaptions(*this, MainCaptionTable(), settings_);
 }
 
 void LogPane::AddLine(const QString& line, LogColour colour) {

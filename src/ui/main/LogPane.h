@@ -2,7 +2,7 @@
 // A read-only coloured log pane (the status log and the group log) with its context menu
 // "Clear Logs" / "Copy Logs"; the group log also carries the not-connected notice.
 
-#include "core/SharedState.h"
+#include "core/SystemSettings.h"
 #include "core/ui/MessageUi.h"
 
 #include <QTextEdit>
@@ -30,7 +30,7 @@ class LogPane : public QTextEdit {
   static const Look kStatusLog;
   static const Look kGroupLog;
 
-  LogPane(const SharedState& state, const Look& look, QWidget* parent = nullptr);
+  LogPane(const SystemSettings& settings, const Look& look, QWidget* parent = nullptr);
 
   void AddLine(const QString& line, LogColour colour = LogColour::Normal);
   void ClearLog();
@@ -52,7 +52,7 @@ class LogPane : public QTextEdit {
   void centreNotice();
   void showNewest(const QTextCursor& end);
 
-  const SharedState& state_;
+  const SystemSettings& settings_;
   Look look_;
   QMenu* menu_ = nullptr;
   QAction* clear_ = nullptr;

@@ -7,20 +7,20 @@
 
 namespace qzm {
 
-ReportWindows::ReportWindows(const SharedState& state, const Clock& clock, QString resourceFile,
-                             QWidget* owner)
-    : state_(state), clock_(clock), resourceFile_(std::move(resourceFile)), owner_(owner) {}
+ReportWindows::ReportWindows(const SystemSettings& settings, const Clock& clock,
+                             QString resourceFile, QWidget* owner)
+    : settings_(settings), clock_(clock), resourceFile_(std::move(resourceFile)), owner_(owner) {}
 
 void ReportWindows::OpenEnergyList(EnergySource* source) {
   if (!source) return;
-  if (!detailForm_) detailForm_ = new TDetailForm(state_, *source, clock_, owner_);
+  if (!detailForm_) detailForm_ = new TDetailForm(settings_, *source, clock_, owner_);
   const QDate today = clock_.today();
   detailForm_->ShowFor(today.year(), today.month());
 }
 
 void ReportWindows::OpenAbout() {
   if (aboutBox_) return;
-  aboutBox_ = new TAboutBox(state_, resourceFile_, owner_);
+  aboutBox_ = new TAboutBox(settings_, resourceFile_, owner_);
   aboutBox_->show();
 }
 

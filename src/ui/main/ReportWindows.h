@@ -3,7 +3,7 @@
 // opened once and brought up when asked for again.
 
 #include "core/Clock.h"
-#include "core/SharedState.h"
+#include "core/SystemSettings.h"
 
 #include <QPointer>
 #include <QString>
@@ -20,7 +20,8 @@ class ReportWindows {
  public:
   // The windows are owned by `owner` (the main window); the About window's pictures come from
   // the installation's resource file.
-  ReportWindows(const SharedState& state, const Clock& clock, QString resourceFile, QWidget* owner);
+  ReportWindows(const SystemSettings& settings, const Clock& clock, QString resourceFile,
+                QWidget* owner);
 
   // The energy list for the current year and month, or the open one brought up to date;
   // nothing without the energy list's reads.
@@ -35,7 +36,7 @@ class ReportWindows {
   TAboutBox* aboutBox() const;
 
  private:
-  const SharedState& state_;
+  const SystemSettings& settings_;
   const Clock& clock_;
   const QString resourceFile_;
   QWidget* owner_;

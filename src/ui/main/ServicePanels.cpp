@@ -27,7 +27,7 @@ ServicePanels::ServicePanels(SharedState& state, SelectionState& selection,
   control = new ControlPanel(state, selection, commands, log, dialogs, hooks_.selectSlot,
                              hooks_.refreshTile, mainWindow);
   debug = new DebugPanel(
-      debug_, commands, [this] { return control->Edit1->text(); }, mainWindow);
+      debug_, commands, [this] { return control->edtRawCommand->text(); }, mainWindow);
   control->hide();
   debug->hide();
   connect(debug, &DebugPanel::closed, this, [this] { debug_.setShowCom(false); });
@@ -113,7 +113,7 @@ void ServicePanels::SetControlInverterId(const QString& id) {
 }
 
 void ServicePanels::SetModemIdFields(const QString& id) {
-  control->edtModemID1->setText(id);
+  control->edtModemID->setText(id);
   if (listModemId_) listModemId_->setText(id);
 }
 

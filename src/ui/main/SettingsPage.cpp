@@ -4,6 +4,7 @@
 #include "core/Language.h"
 #include "core/NumberText.h"
 #include "core/SettingsForm.h"
+#include "core/Texts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -63,10 +64,10 @@ QLabel* SettingsPage::caption(const char* name, QWidget* buddy) {
 SettingsPage::SettingsPage(SharedState& state, SetupActions& setup, MessageUi& ui, Dialogs& dialogs,
                            QWidget* parent)
     : QWidget(parent), state_(state), setup_(setup), ui_(ui), dialogs_(dialogs) {
-  RzPageControl5 = new QTabWidget(this);
-  RzPageControl5->setObjectName(QStringLiteral("RzPageControl5"));
+  tabSettings = new QTabWidget(this);
+  tabSettings->setObjectName(QStringLiteral("RzPageControl5"));
   auto* page = new QWidget;
-  RzPageControl5->addTab(page, QString());
+  tabSettings->addTab(page, QString());
 
   edtCompanyName = edit(page, "edtCompanyName");
   edtCompanyName->setText(QStringLiteral("ORVENNA ENERGY TECHNOLOGY CO., LTD."));
@@ -85,8 +86,8 @@ SettingsPage::SettingsPage(SharedState& state, SetupActions& setup, MessageUi& u
   cmbLanguage = list(page, "cmbLanguage");
   cmbLanguage->addItems({QStringLiteral("System(系统)"), QStringLiteral("English(英语)"),
                          QStringLiteral("ZH_SC(简体中文)"), QStringLiteral("ZH_TC(繁體中文)")});
-  CheckBox1 = check(page, "CheckBox1");
-  CheckBox2 = check(page, "CheckBox2");
+  chkMinimizeToTray = check(page, "CheckBox1");
+  chkCloseToTray = check(page, "CheckBox2");
   chkAutoPatrol = check(page, "chkAutoPatrol");
   cmbProtocol = list(page, "cmbProtocol");
   cmbProtocol->addItems({QStringLiteral("Serial Port(串口)"), QStringLiteral("UDP"),
@@ -149,8 +150,8 @@ SettingsPage::SettingsPage(SharedState& state, SetupActions& setup, MessageUi& u
   form->addRow(caption("Label13", edtSellPrice), edtSellPrice);
   form->addRow(caption("Label8", cmbAM), hours);
   form->addRow(caption("lblLanguage", cmbLanguage), cmbLanguage);
-  form->addRow(CheckBox1);
-  form->addRow(CheckBox2);
+  form->addRow(chkMinimizeToTray);
+  form->addRow(chkCloseToTray);
   form->addRow(chkAutoPatrol);
   form->addRow(caption("lblProtocol", cmbProtocol), cmbProtocol);
 
@@ -171,7 +172,7 @@ SettingsPage::SettingsPage(SharedState& state, SetupActions& setup, MessageUi& u
 
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
-  outer->addWidget(RzPageControl5);
+  outer->addWidget(tabSettings);
 
   connect(cmbProtocol, &QComboBox::activated, this, &SettingsPage::ShowProtocolGroups);
   // With the box ticked the two port fields are one: every keystroke goes to both, so no save
@@ -272,8 +273,8 @@ void SettingsPage::ShowOptions() {
   cmbAM->setCurrentIndex(state_.DayChartFrom - 1);
   cmbPM->setCurrentIndex(state_.DayChartTo - 1);
   cmbLanguage->setCurrentIndex(state_.iLanguage);
-  CheckBox1->setChecked(state_.bMinimizeToTray);
-  CheckBox2->setChecked(state_.bCloseToTray);
+  chkMinimizeToTray->setChecked(state_.bMinimizeToTray);
+  chkCloseToTray->setChecked(state_.bCloseToTray);
   chkAutoPatrol->setChecked(state_.bAutoPatrol);
 }
 
@@ -283,7 +284,7 @@ void SettingsPage::btnCancelClick() {
 }
 
 bool SettingsPage::warn(int captionText, int text, QWidget* focus) {
-  dialogs_.ShowBox(state_.LangText(captionText), state_.LangText(text), BoxIcon::Warning);
+  dialogs_.ShowBox(LangText(state_, captionText), LangText(state_, text), BoxIcon::Warning);
   if (focus) focus->setFocus();
   return false;
 }
@@ -328,7 +329,7 @@ int PortIn(const QString& text) {
 }  // namespace
 
 void SettingsPage::btnSaveTitleClick() {
-  const int kWarning = 5, kError = 415;
+  const int kWarning = Txt::Warning, kError = Txt::Error;
   // Only the fields of the chosen protocol are read; the hidden ones keep what is stored.
   SettingsForm f = StoredSettings(state_);
   SettingsGaps gaps;
@@ -368,22 +369,23 @@ void SettingsPage::btnSaveTitleClick() {
     cmbLanguage->setCurrentIndex(ResolveLanguage(UserLanguageID()));
   f.Language = cmbLanguage->currentIndex();
   f.AutoPatrol = chkAutoPatrol->isChecked();
-  f.MinimizeToTray = CheckBox1->isChecked();
-  f.CloseToTray = CheckBox2->isChecked();
+  f.MinimizeToTray = chkMinimizeToTray->isChecked();
+  f.CloseToTray = chkCloseToTray->isChecked();
 
   const SettingsSaveResult saved = setup_.saveSettings(f);
   if (!saved.problem.valid())
     return void(warn(saved.problem.caption, saved.problem.text, fieldOf(saved.problem.field)));
   if (!saved.saved) {
     ui_.AddStatusLog(saved.error, LogColour::Red);
-    dialogs_.ShowBox(state_.LangText(kError), saved.error, BoxIcon::Error);
+    dialogs_.ShowBox(LangText(state_, kError), saved.error, BoxIcon::Error);
     return;
   }
   emit settingsApplied();
   if (saved.reconnect) emit saveAndConnectRequested();
-  ui_.AddStatusLog(state_.LangText(338));
+  ui_.AddStatusLog(LangText(state_, Txt::SettingsSaved));
   if (saved.confirm)
-    dialogs_.ShowBox(state_.LangText(kWarning), state_.LangText(338), BoxIcon::Warning);
+    dialogs_.ShowBox(LangText(state_, kWarning), LangText(state_, Txt::SettingsSaved),
+                     BoxIcon::Warning);
 }
 
 }  // namespace qzm

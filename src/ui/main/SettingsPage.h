@@ -45,10 +45,10 @@ class SettingsPage : public QWidget {
   // This computer's IPv4 address (empty when there is none besides the loopback).
   static QString LocalIP();
 
-  QTabWidget* RzPageControl5 = nullptr;
+  QTabWidget* tabSettings = nullptr;
   QLineEdit *edtCompanyName, *edtSystemTitle, *edtSellPrice;
   QComboBox *cmbAM, *cmbPM, *cmbLanguage, *cmbProtocol, *cmbPortList;
-  QCheckBox *CheckBox1, *CheckBox2, *chkAutoPatrol;
+  QCheckBox *chkMinimizeToTray, *chkCloseToTray, *chkAutoPatrol;
   QCheckBox* chkSamePorts = nullptr;  // UDP: the host and the local port are kept equal
   QWidget *pnlComPort, *pnlModemHost, *pnlLocalHost, *pnlButtons;
   QLineEdit *edtHostIP, *edtHostPort, *edtLocalHostPort;

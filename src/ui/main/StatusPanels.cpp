@@ -4,6 +4,7 @@
 #include "core/Conversions.h"
 #include "core/NumberText.h"
 #include "core/PlantSummary.h"
+#include "core/Texts.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -77,8 +78,8 @@ StatusPanels::StatusPanels(SharedState& state, SelectionState& selection, PowerO
   lblSaveCO2 = value("lblSaveCO2");
   lblSaveSO2 = value("lblSaveSO2");
   lblSaveNO2 = value("lblSaveNO2");
-  lblTotalKWHDay1 = value("lblTotalKWHDay1");
-  lblTotalPower1 = value("lblTotalPower1");
+  lblNoSelectionKWHDay = value("lblTotalKWHDay1");
+  lblNoSelectionPower = value("lblTotalPower1");
   lblInverterDCCurrent = value("lblInverterDCCurrent");
   lblInverterDCVoltage = value("lblInverterDCVoltage");
   lblInverterDCPower = value("lblInverterDCPower");
@@ -98,12 +99,12 @@ StatusPanels::StatusPanels(SharedState& state, SelectionState& selection, PowerO
   lblSellAll = value("lblSellAll");
 
   // Plant panel.
-  RzPageControl1 = new QTabWidget(this);
-  RzPageControl1->setObjectName(QStringLiteral("RzPageControl1"));
+  tabPlant = new QTabWidget(this);
+  tabPlant->setObjectName(QStringLiteral("RzPageControl1"));
   pnlStatus = new QWidget;
   pnlStatus->setObjectName(QStringLiteral("pnlStatus"));
   pnlStatus->setStyleSheet(QString::fromLatin1(kPanelStyle));
-  RzPageControl1->addTab(pnlStatus, QString());
+  tabPlant->addTab(pnlStatus, QString());
   auto* plant = new QGridLayout(pnlStatus);
   plant->setContentsMargins(2, 2, 2, 2);
   plant->setSpacing(0);
@@ -124,10 +125,10 @@ StatusPanels::StatusPanels(SharedState& state, SelectionState& selection, PowerO
   pnlTotalPower->setObjectName(QStringLiteral("pnlTotalPower"));
   auto* totals = new QVBoxLayout(pnlTotalPower);
   totals->setContentsMargins(6, 2, 6, 2);
-  lblTotalKWHDay1->setStyleSheet(QStringLiteral("font-size: 16px; color: rgb(53,197,213);"));
-  lblTotalPower1->setStyleSheet(QStringLiteral("font-size: 16px; color: rgb(53,197,213);"));
-  totals->addWidget(lblTotalKWHDay1);
-  totals->addWidget(lblTotalPower1);
+  lblNoSelectionKWHDay->setStyleSheet(QStringLiteral("font-size: 16px; color: rgb(53,197,213);"));
+  lblNoSelectionPower->setStyleSheet(QStringLiteral("font-size: 16px; color: rgb(53,197,213);"));
+  totals->addWidget(lblNoSelectionKWHDay);
+  totals->addWidget(lblNoSelectionPower);
   plant->addWidget(pnlTotalPower, 1, 0, 1, 2);
 
   pnlInverterStatus = new QWidget(pnlStatus);
@@ -155,12 +156,12 @@ StatusPanels::StatusPanels(SharedState& state, SelectionState& selection, PowerO
   plant->setRowStretch(1, 1);
 
   // Income panel.
-  RzPageControl2 = new QTabWidget(this);
-  RzPageControl2->setObjectName(QStringLiteral("RzPageControl2"));
+  tabIncome = new QTabWidget(this);
+  tabIncome->setObjectName(QStringLiteral("RzPageControl2"));
   pnlMoney = new QWidget;
   pnlMoney->setObjectName(QStringLiteral("pnlMoney"));
   pnlMoney->setStyleSheet(QString::fromLatin1(kPanelStyle));
-  RzPageControl2->addTab(pnlMoney, QString());
+  tabIncome->addTab(pnlMoney, QString());
   auto* money = new QGridLayout(pnlMoney);
   money->setContentsMargins(6, 2, 6, 2);
   money->addWidget(caption("Label29"), 0, 0);
@@ -177,8 +178,8 @@ StatusPanels::StatusPanels(SharedState& state, SelectionState& selection, PowerO
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(4);
-  column->addWidget(RzPageControl1);
-  column->addWidget(RzPageControl2);
+  column->addWidget(tabPlant);
+  column->addWidget(tabIncome);
   column->addStretch(1);
   pnlInverterStatus->hide();
   IniUILanguage();
@@ -199,25 +200,26 @@ void StatusPanels::ShowBlock(bool inverter, int designedHeight) {
 }
 
 void StatusPanels::fitPanels() {
-  for (QTabWidget* panel : {RzPageControl1, RzPageControl2}) {
+  for (QTabWidget* panel : {tabPlant, tabIncome}) {
     // The rows' heights come from the fonts the style sheet gives the captions. Nested layouts
     // pass a changed size on only when their events run: measure from fresh size hints.
     panel->ensurePolished();
     for (QWidget* w : panel->findChildren<QWidget*>()) w->updateGeometry();
   }
-  RzPageControl1->setFixedHeight(std::max(designedHeight_, RzPageControl1->sizeHint().height()));
-  RzPageControl2->setFixedHeight(std::max(kHeightIncome, RzPageControl2->sizeHint().height()));
+  tabPlant->setFixedHeight(std::max(designedHeight_, tabPlant->sizeHint().height()));
+  tabIncome->setFixedHeight(std::max(kHeightIncome, tabIncome->sizeHint().height()));
 }
 
 void StatusPanels::ShowInitialTotals() {
-  lblTotalKWHDay1->setText(state_.LangText(392) + " 0 " + state_.LangText(326));
-  lblTotalPower1->setText(state_.LangText(393) + " 0 W");
+  lblNoSelectionKWHDay->setText(LangText(state_, Txt::TodayTotal) + " 0 " +
+                                LangText(state_, Txt::Kwh));
+  lblNoSelectionPower->setText(LangText(state_, Txt::PowerNow) + " 0 W");
   fitValues();
 }
 
 void StatusPanels::ShowPlantSummary() {
   const double P = PlantPower(state_, power_);
-  const QString kwh = QLatin1Char(' ') + state_.LangText(326);
+  const QString kwh = QLatin1Char(' ') + LangText(state_, Txt::Kwh);
   lblTotalKWHDay->setText(Written(RoundTo(4, state_.PlantKwhDay)) + kwh);
   lblTotalKWHMonth->setText(Written(RoundTo(4, state_.PlantKwhMonth)) + kwh);
   lblTotalKWH->setText(Written(RoundTo(4, state_.PlantKwhAll)) + kwh);
@@ -225,15 +227,15 @@ void StatusPanels::ShowPlantSummary() {
   lblTotalPower->setText(power);
 
   const Savings saved = SavingsOf(state_.PlantKwhAll);
-  const QString ton = QLatin1Char(' ') + state_.LangText(325);
+  const QString ton = QLatin1Char(' ') + LangText(state_, Txt::Ton);
   lblSaveC->setText(Written(saved.coal) + ton);
   lblSaveCO2->setText(Written(saved.co2) + ton);
   lblSaveSO2->setText(Written(saved.so2) + ton);
   lblSaveNO2->setText(Written(saved.no2) + ton);
 
-  lblTotalKWHDay1->setText(state_.LangText(392) + QLatin1Char(' ') +
-                           Written(RoundTo(4, state_.PlantKwhDay)) + kwh);
-  lblTotalPower1->setText(state_.LangText(393) + QLatin1Char(' ') + power);
+  lblNoSelectionKWHDay->setText(LangText(state_, Txt::TodayTotal) + QLatin1Char(' ') +
+                                Written(RoundTo(4, state_.PlantKwhDay)) + kwh);
+  lblNoSelectionPower->setText(LangText(state_, Txt::PowerNow) + QLatin1Char(' ') + power);
 
   const auto income = [&](double kwhValue) {
     return QLatin1Char(' ') + CurrencySymbol + Written(IncomeOf(kwhValue, state_.SellPowerPrice));
@@ -251,34 +253,34 @@ void StatusPanels::GetDetailListSelectionInfo() {
     const InverterSlot& s = state_.slot(n);
     ShowBlock(true, kHeightSelected);
     sel_.CurSelNum = QString::number(n);
-    emit selectionCaption(state_.LangText(333) + sel_.CurSelNum);
+    emit selectionCaption(LangText(state_, Txt::SelectedNumber) + sel_.CurSelNum);
     if (!sel_.bPowerBarHeld && !sel_.bPowerKeyAdjust) emit powerBarsMoved(s.PowerTrack);
 
     lblInverterID->setText(s.InverterID);
-    lblPatroling->setText(state_.LangText(s.PatrolFlag ? 389 : 390));
+    lblPatroling->setText(LangText(state_, s.PatrolFlag ? Txt::Yes : Txt::No));
     const QString t = Written(s.Temperature);
-    lblInverterTemperature->setText(s.Temperature <= 100
-                                        ? t + QStringLiteral(" ℃")
-                                        : t + QStringLiteral(" ℃ (") + state_.LangText(226) + ")");
+    lblInverterTemperature->setText(s.Temperature <= 100 ? t + QStringLiteral(" ℃")
+                                                         : t + QStringLiteral(" ℃ (") +
+                                                               LangText(state_, Txt::High) + ")");
     lblInverterModel->setText(ModelName(s.InverterModel));
     lblInverterPowerTrack->setText(QString::number(s.PowerTrack) + "%");
 
     if (s.InverterStatus == StatusFault) {
-      lblInverterStatus->setText(state_.LangText(230));
-      lblInverterKWH->setText(Written(s.KwhDay) + QLatin1Char(' ') + state_.LangText(326));
+      lblInverterStatus->setText(LangText(state_, Txt::StatusFault));
+      lblInverterKWH->setText(Written(s.KwhDay) + QLatin1Char(' ') + LangText(state_, Txt::Kwh));
       for (QLabel* l : {lblInverterDCCurrent, lblInverterDCVoltage, lblInverterDCPower,
                         lblInverterACCurrent, lblInverterACVoltage, lblInverterACPower})
         l->clear();
     } else {
-      const int text = s.InverterStatus == StatusOn    ? 228
-                       : s.InverterStatus == StatusOff ? 229
-                                                       : 231;
-      lblInverterStatus->setText(state_.LangText(text));
+      const int text = s.InverterStatus == StatusOn    ? Txt::StatusOn
+                       : s.InverterStatus == StatusOff ? Txt::StatusOff
+                                                       : Txt::StatusNull;
+      lblInverterStatus->setText(LangText(state_, text));
       lblInverterKWH->setText(Written(RoundTo(4, s.KwhDay)) + QStringLiteral(" kWh"));
       lblInverterDCCurrent->setText(Written(RoundTo(2, s.DcCurrent / 10000.0)) + " Amp");
 
-      const QString under = QStringLiteral(" (") + state_.LangText(224) + ")";
-      const QString over = QStringLiteral(" (") + state_.LangText(225) + ")";
+      const QString under = QStringLiteral(" (") + LangText(state_, Txt::Under) + ")";
+      const QString over = QStringLiteral(" (") + LangText(state_, Txt::Over) + ")";
       const QString dcv = Written(RoundTo(2, s.DcVoltage / 10000.0)) + " Vdc";
       lblInverterDCVoltage->setText(s.DcVoltage < 200000    ? dcv + under
                                     : s.DcVoltage > 1000000 ? dcv + over
@@ -306,7 +308,7 @@ void StatusPanels::GetDetailListSelectionInfo() {
     sel_.bPowerBarPreset = true;
     if (!sel_.bPowerKeyAdjust) emit powerBarsMoved(100);
     sel_.CurSelNum.clear();
-    emit selectionCaption(state_.LangText(333));
+    emit selectionCaption(LangText(state_, Txt::SelectedNumber));
   }
   ShowPlantSummary();
 }

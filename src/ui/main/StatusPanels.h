@@ -66,16 +66,16 @@ class StatusPanels : public QWidget {
   PowerOf power_;
 
  public:
-  QTabWidget* RzPageControl1 = nullptr;  // plant panel tab
+  QTabWidget* tabPlant = nullptr;  // plant panel tab
   QWidget* pnlStatus = nullptr;
   QWidget* pnlTotalPower = nullptr;
   QWidget* pnlInverterStatus = nullptr;
-  QTabWidget* RzPageControl2 = nullptr;  // income tab
+  QTabWidget* tabIncome = nullptr;  // income tab
   QWidget* pnlMoney = nullptr;
 
   QLabel *lblTotalKWHDay, *lblTotalKWHMonth, *lblTotalKWH, *lblTotalPower;
   QLabel *lblSaveC, *lblSaveCO2, *lblSaveSO2, *lblSaveNO2;
-  QLabel *lblTotalKWHDay1, *lblTotalPower1;
+  QLabel *lblNoSelectionKWHDay, *lblNoSelectionPower;
   QLabel *lblInverterDCCurrent, *lblInverterDCVoltage, *lblInverterDCPower;
   QLabel *lblInverterACCurrent, *lblInverterACVoltage, *lblInverterACPower;
   QLabel *lblInverterID, *lblInverterStatus, *lblInverterPowerTrack, *lblInverterTemperature,

@@ -18,6 +18,7 @@
 #include "StatusPanels.h"
 #include "ToolBar.h"
 #include "TrayIcon.h"
+#include "core/Texts.h"
 #include "ui/frame/CaptionButton.h"
 
 #include <QApplication>
@@ -96,13 +97,13 @@ TMainForm::TMainForm(SharedState& state, const StationConfig& config, StationAct
   charts = new MainCharts(
       state_, clock_, *this, *this, [this] { return actions_.reads.history(); },
       selection_.CurSelMIID, home);
-  RzPageControl4 = new QTabWidget(home);
-  RzPageControl4->setObjectName(QStringLiteral("RzPageControl4"));
+  tabStatusLog = new QTabWidget(home);
+  tabStatusLog->setObjectName(QStringLiteral("RzPageControl4"));
   MemoStatus = new LogPane(state_, LogPane::kStatusLog);
-  RzPageControl4->addTab(MemoStatus, QString());
+  tabStatusLog->addTab(MemoStatus, QString());
   auto* lower = new QHBoxLayout;
   lower->addWidget(faults, 0);
-  lower->addWidget(RzPageControl4, 1);
+  lower->addWidget(tabStatusLog, 1);
   auto* right = new QVBoxLayout;
   right->setContentsMargins(0, 0, 0, 0);
   right->addWidget(panels);
@@ -132,17 +133,17 @@ TMainForm::TMainForm(SharedState& state, const StationConfig& config, StationAct
   settings = new SettingsPage(state_, actions_.setup, *this, *this, setup);
   inverterList = new InverterListPage(state_, actions_.link, actions_.setup, *this, *this, setup);
   inverterList->setPortList(settings->cmbPortList);
-  RzPageControl7 = new QTabWidget(setup);
-  RzPageControl7->setObjectName(QStringLiteral("RzPageControl7"));
+  tabGroupLog = new QTabWidget(setup);
+  tabGroupLog->setObjectName(QStringLiteral("RzPageControl7"));
   redtGroup = new LogPane(state_, LogPane::kGroupLog);
-  RzPageControl7->addTab(redtGroup, QString());
+  tabGroupLog->addTab(redtGroup, QString());
   redtGroup->ShowNotConnected(true);
   auto* top = new QHBoxLayout;
   top->addWidget(settings, 1);
   top->addWidget(inverterList, 1);
   auto* setupLayout = new QVBoxLayout(setup);
   setupLayout->addLayout(top, 3);
-  setupLayout->addWidget(RzPageControl7, 1);
+  setupLayout->addWidget(tabGroupLog, 1);
   MainPageFrame->addTab(setup, QString());
 
   auto* layout = new QVBoxLayout(body());
@@ -152,8 +153,8 @@ TMainForm::TMainForm(SharedState& state, const StationConfig& config, StationAct
   layout->addWidget(MainPageFrame, 1);
   pnlConnecting->SetCovered({body()});
 
-  tray = new TrayIcon(QIcon(Image4->pixmap()), this);
-  toolBar->EmailTousE1->setEnabled(!serviceMail_.isEmpty());
+  tray = new TrayIcon(QIcon(imgLogo->pixmap()), this);
+  toolBar->menuEmailUs->setEnabled(!serviceMail_.isEmpty());
 
   connect(toolBar->iPortStatus, &PortLamp::doubleClicked, this,
           [this] { actions_.link.lampDoubleClick(); });
@@ -163,9 +164,9 @@ TMainForm::TMainForm(SharedState& state, const StationConfig& config, StationAct
   connect(toolBar->btnSystemPatrol, &QPushButton::clicked, this,
           [this] { actions_.link.patrolButton(); });
   connect(toolBar->btnkWhList, &QPushButton::clicked, this, &TMainForm::OpenEnergyList);
-  connect(toolBar->EmailTousE1, &QAction::triggered, this, &TMainForm::EmailToUs);
-  connect(toolBar->A1, &QAction::triggered, this, &TMainForm::OpenAbout);
-  connect(toolBar->X1, &QAction::triggered, this, &TMainForm::ExitByMenu);
+  connect(toolBar->menuEmailUs, &QAction::triggered, this, &TMainForm::EmailToUs);
+  connect(toolBar->menuAbout, &QAction::triggered, this, &TMainForm::OpenAbout);
+  connect(toolBar->menuExit, &QAction::triggered, this, &TMainForm::ExitByMenu);
   connect(tray, &TrayIcon::showRequested, this, &TMainForm::LeaveTray);
   connect(tray, &TrayIcon::aboutRequested, this, &TMainForm::OpenAbout);
   connect(tray, &TrayIcon::exitRequested, this, &TMainForm::ExitByMenu);
@@ -282,7 +283,7 @@ bool TMainForm::useTray(bool option) {
   if (TrayAvailable()) return true;
   if (!noTrayLogged_) {
     noTrayLogged_ = true;
-    AddStatusLog(state_.LangText(1031));
+    AddStatusLog(LangText(state_, Txt::NoTray));
   }
   return false;
 }
@@ -580,11 +581,12 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     return;
   }
   const QString question =
-      state_.LangText(37) + (kBranded
-                                 ? QStringLiteral("[") + state_.LangText(8) + QStringLiteral("]?")
-                                 : QStringLiteral("[Power Monitoring System]?"));
-  switch (exit_.Close(
-      [&] { return AskYesNo(state_.LangText(6) + QStringLiteral("?"), question, false); })) {
+      LangText(state_, Txt::AskExit) +
+      (kBranded ? QStringLiteral("[") + LangText(state_, Txt::SystemName) + QStringLiteral("]?")
+                : QStringLiteral("[Power Monitoring System]?"));
+  switch (exit_.Close([&] {
+    return AskYesNo(LangText(state_, Txt::Confirm) + QStringLiteral("?"), question, false);
+  })) {
     case ExitSequence::Step::Stay:
       event->ignore();
       return;

@@ -129,11 +129,11 @@ class TMainForm : public BorderlessWindow,
   MainCharts* charts = nullptr;           // ChartDay and ChartMonth under the grid
   StatusPanels* panels = nullptr;
   FaultListPanel* faults = nullptr;
-  QTabWidget* RzPageControl4 = nullptr;  // status log tab
+  QTabWidget* tabStatusLog = nullptr;  // status log tab
   LogPane* MemoStatus = nullptr;
   SettingsPage* settings = nullptr;
   InverterListPage* inverterList = nullptr;
-  QTabWidget* RzPageControl7 = nullptr;  // group log tab
+  QTabWidget* tabGroupLog = nullptr;  // group log tab
   LogPane* redtGroup = nullptr;
   // The floating control and debug panels.
   ServicePanels* servicePanels = nullptr;

@@ -4,6 +4,7 @@
 #include "ConnectingPanel.h"
 #include "PortLamp.h"
 #include "core/TextTable.h"
+#include "core/Texts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -76,19 +77,19 @@ ToolBar::ToolBar(const SharedState& state, ConnectingPanel& connecting, QWidget*
   menuConnect = Entry(SystemPopMenu, "menuConnect");
   menuDisconnect = Entry(SystemPopMenu, "menuDisconnect");
   SystemPopMenu->addSeparator();
-  EmailTousE1 = Entry(SystemPopMenu, "EmailTousE1");
-  A1 = Entry(SystemPopMenu, "A1");
-  X1 = Entry(SystemPopMenu, "X1");
-  AdvGlowButton6 = new QToolButton(this);
-  AdvGlowButton6->setObjectName(QStringLiteral("AdvGlowButton6"));
-  AdvGlowButton6->setMenu(SystemPopMenu);
-  AdvGlowButton6->setPopupMode(QToolButton::InstantPopup);
-  AdvGlowButton6->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  menuEmailUs = Entry(SystemPopMenu, "EmailTousE1");
+  menuAbout = Entry(SystemPopMenu, "A1");
+  menuExit = Entry(SystemPopMenu, "X1");
+  btnSystemMenu = new QToolButton(this);
+  btnSystemMenu->setObjectName(QStringLiteral("AdvGlowButton6"));
+  btnSystemMenu->setMenu(SystemPopMenu);
+  btnSystemMenu->setPopupMode(QToolButton::InstantPopup);
+  btnSystemMenu->setToolButtonStyle(Qt::ToolButtonTextOnly);
   btnkWhList = new QPushButton(this);
   btnkWhList->setObjectName(QStringLiteral("btnkWhList"));
   btnSystemPatrol = new QPushButton(this);
   btnSystemPatrol->setObjectName(QStringLiteral("btnSystemPatrol"));
-  for (QWidget* b : {static_cast<QWidget*>(AdvGlowButton6), static_cast<QWidget*>(btnkWhList),
+  for (QWidget* b : {static_cast<QWidget*>(btnSystemMenu), static_cast<QWidget*>(btnkWhList),
                      static_cast<QWidget*>(btnSystemPatrol)}) {
     b->setMinimumSize(110, 28);
     b->setFocusPolicy(Qt::NoFocus);
@@ -102,13 +103,13 @@ ToolBar::ToolBar(const SharedState& state, ConnectingPanel& connecting, QWidget*
   layout->addWidget(lblLinkState);
   layout->addWidget(lblRecording);
   layout->addStretch(1);
-  layout->addWidget(AdvGlowButton6);
+  layout->addWidget(btnSystemMenu);
   layout->addWidget(btnkWhList);
   layout->addWidget(btnSystemPatrol);
 
   connect(iPortStatus, &PortLamp::blinked, this, &ToolBar::ShowLinkState);
   taskRefresh_ = new CoalescedRefresh([this](int) { showTasks(); }, kTaskDelayMs, this);
-  tasks_.running = state_.LangText(361);
+  tasks_.running = LangText(state_, Txt::WorkingNormally);
   showTasks();
   ShowLinkState();
 }
@@ -143,7 +144,7 @@ void ToolBar::showRecording() {
   lblRecording->setVisible(recordingWaiting_ > 0);
   if (recordingWaiting_ <= 0) return;
   lblRecording->setText(TextTable::fill(
-      state_.LangText(1076),
+      LangText(state_, Txt::RecordingBehindNotice),
       {{QStringLiteral("c%"), QString::number(recordingWaiting_)},
        {QStringLiteral("d%"), recordingOldest_.toString(QStringLiteral("MM-dd hh:mm"))}}));
 }
@@ -185,7 +186,7 @@ void ToolBar::ShowConnectingPanel(bool show) {
 
 void ToolBar::IniUILanguage() {
   // The idle wording is the tool bar's own; a busy one comes again with the next command.
-  if (!tasks_.busy) tasks_.running = state_.LangText(361);
+  if (!tasks_.busy) tasks_.running = LangText(state_, Txt::WorkingNormally);
   showTasks();
   ShowLinkState();
   showRecording();
@@ -200,13 +201,13 @@ void ToolBar::ShowLinkState() {
   QString text =
       lostSince_.isValid()
           ? TextTable::fill(
-                state_.LangText(1081),
+                LangText(state_, Txt::ModemNotAnswering),
                 {{QStringLiteral("t%"), lostSince_.toString(QStringLiteral("hh:mm:ss"))}})
-      : reconnecting_ ? state_.LangText(1023)
-      : connected_    ? state_.LangText(29).trimmed()
-                      : state_.LangText(314);
+      : reconnecting_ ? LangText(state_, Txt::Reconnecting)
+      : connected_    ? LangText(state_, Txt::StatusOnline).trimmed()
+                      : LangText(state_, Txt::NotConnected);
   if (state_.LastCycleEnd.isValid())
-    text += QStringLiteral("    ") + state_.LangText(1005) + QLatin1Char(' ') +
+    text += QStringLiteral("    ") + LangText(state_, Txt::LastCycle) + QLatin1Char(' ') +
             state_.LastCycleEnd.toString(QStringLiteral("MM-dd hh:mm"));
   lblLinkState->setText(text);
 }

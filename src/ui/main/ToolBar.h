@@ -41,7 +41,7 @@ class ToolBar : public QWidget, public ConnectionView {
   void SetPatrolButton(const QString& caption) override;
   void ShowConnectingPanel(bool show) override;
 
-  // Connection state and the last completed cycle, as the shared state has them now.
+  // Connection state and the last completed cycle, as the link and the recording have them now.
   void ShowLinkState();
   // After a language switch: the words the tool bar shows on its own.
   void IniUILanguage();
@@ -54,14 +54,14 @@ class ToolBar : public QWidget, public ConnectionView {
   QLabel* lblAllTask = nullptr;
   BusyAnimation* imgDoing = nullptr;
   QLabel* lblLinkState = nullptr;
-  QLabel* lblRecording = nullptr;         // shown while the history is behind the polling
-  QToolButton* AdvGlowButton6 = nullptr;  // opens the system menu
+  QLabel* lblRecording = nullptr;        // shown while the history is behind the polling
+  QToolButton* btnSystemMenu = nullptr;  // opens the system menu
   QMenu* SystemPopMenu = nullptr;
   QAction* menuConnect = nullptr;
   QAction* menuDisconnect = nullptr;
-  QAction* EmailTousE1 = nullptr;
-  QAction* A1 = nullptr;  // About
-  QAction* X1 = nullptr;  // Exit
+  QAction* menuEmailUs = nullptr;
+  QAction* menuAbout = nullptr;
+  QAction* menuExit = nullptr;
   QPushButton* btnkWhList = nullptr;
   QPushButton* btnSystemPatrol = nullptr;
 

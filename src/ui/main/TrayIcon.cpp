@@ -8,22 +8,22 @@ namespace qzm {
 TrayIcon::TrayIcon(const QIcon& image, QWidget* window) : QObject(window) {
   TrayMenu = new QMenu(window);
   TrayMenu->setObjectName(QStringLiteral("TrayMenu"));
-  MenuItem1 = TrayMenu->addAction(QString());
-  MenuItem1->setObjectName(QStringLiteral("MenuItem1"));
-  MenuItem22 = TrayMenu->addAction(QString());
-  MenuItem22->setObjectName(QStringLiteral("MenuItem22"));
+  menuShowWindow = TrayMenu->addAction(QString());
+  menuShowWindow->setObjectName(QStringLiteral("MenuItem1"));
+  menuTrayAbout = TrayMenu->addAction(QString());
+  menuTrayAbout->setObjectName(QStringLiteral("MenuItem22"));
   TrayMenu->addSeparator();
-  X2 = TrayMenu->addAction(QString());
-  X2->setObjectName(QStringLiteral("X2"));
+  menuTrayExit = TrayMenu->addAction(QString());
+  menuTrayExit->setObjectName(QStringLiteral("X2"));
 
   icon = new QSystemTrayIcon(image, this);
   icon->setContextMenu(TrayMenu);
   connect(icon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
     if (r == QSystemTrayIcon::Trigger || r == QSystemTrayIcon::DoubleClick) emit showRequested();
   });
-  connect(MenuItem1, &QAction::triggered, this, &TrayIcon::showRequested);
-  connect(MenuItem22, &QAction::triggered, this, &TrayIcon::aboutRequested);
-  connect(X2, &QAction::triggered, this, &TrayIcon::exitRequested);
+  connect(menuShowWindow, &QAction::triggered, this, &TrayIcon::showRequested);
+  connect(menuTrayAbout, &QAction::triggered, this, &TrayIcon::aboutRequested);
+  connect(menuTrayExit, &QAction::triggered, this, &TrayIcon::exitRequested);
 }
 
 void TrayIcon::Show() {

@@ -25,9 +25,9 @@ class TrayIcon : public QObject {
 
   QSystemTrayIcon* icon = nullptr;
   QMenu* TrayMenu = nullptr;
-  QAction* MenuItem1 = nullptr;   // show the window
-  QAction* MenuItem22 = nullptr;  // About
-  QAction* X2 = nullptr;          // Exit
+  QAction* menuShowWindow = nullptr;
+  QAction* menuTrayAbout = nullptr;
+  QAction* menuTrayExit = nullptr;
 
  signals:
   void showRequested();

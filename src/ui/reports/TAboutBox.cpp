@@ -11,16 +11,17 @@
 #include <QVBoxLayout>
 
 #include "core/SharedState.h"
+#include "core/Texts.h"
 
 namespace qzm {
 
-TAboutBox::TAboutBox(const SharedState& state, const QString& resourceFile, QWidget* owner)
+TAboutBox::TAboutBox(const SystemSettings& settings, const QString& resourceFile, QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint |
                          Qt::WindowCloseButtonHint) {
   setObjectName(QStringLiteral("AboutBox"));
   setAttribute(Qt::WA_DeleteOnClose);
   setFixedSize(728, 586);
-  setWindowTitle(state.LangText(410));
+  setWindowTitle(LangText(settings, Txt::AboutSystem));
 
   // The pictures come from the installation's resource file, released again afterwards.
   QPixmap picture;
@@ -34,7 +35,8 @@ TAboutBox::TAboutBox(const SharedState& state, const QString& resourceFile, QWid
   }
   setWindowIcon(windowIcon);
 
-  lblHeader = new QLabel(QLatin1Char('[') + state.LangText(434) + QLatin1Char(']'), this);
+  lblHeader =
+      new QLabel(QLatin1Char('[') + LangText(settings, Txt::About) + QLatin1Char(']'), this);
   lblHeader->setFixedHeight(28);
   lblHeader->setStyleSheet(QStringLiteral("font-weight: bold; padding-left: 8px;"));
 
@@ -45,7 +47,7 @@ TAboutBox::TAboutBox(const SharedState& state, const QString& resourceFile, QWid
     imgPicture->setPixmap(picture.scaled(680, 440, Qt::KeepAspectRatio, Qt::SmoothTransformation));
   pages->addTab(imgPicture, QStringLiteral("About"));
 
-  btnOK = new QPushButton(okIcon, state.LangText(437), this);
+  btnOK = new QPushButton(okIcon, LangText(settings, Txt::Ok), this);
   btnOK->setDefault(true);  // Enter; Esc rejects the dialog
   connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
 

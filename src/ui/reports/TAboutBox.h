@@ -10,14 +10,14 @@ class QTabWidget;
 
 namespace qzm {
 
-class SharedState;
+struct SystemSettings;
 
 class TAboutBox : public QDialog {
   Q_OBJECT
 
  public:
   // The pictures come from the installation's resource file.
-  TAboutBox(const SharedState& state, const QString& resourceFile, QWidget* owner = nullptr);
+  TAboutBox(const SystemSettings& settings, const QString& resourceFile, QWidget* owner = nullptr);
 
   QLabel* lblHeader = nullptr;  // "[About]"
   QTabWidget* pages = nullptr;

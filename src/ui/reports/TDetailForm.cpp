@@ -16,7 +16,8 @@
 
 #include "FrozenPanes.h"
 #include "core/Clock.h"
-#include "core/SharedState.h"
+#include "core/SystemSettings.h"
+#include "core/Texts.h"
 #include "export/EnergyExport.h"
 #include "ui/main/BoxButtons.h"
 
@@ -33,32 +34,32 @@ const QString kCsvFilter = QStringLiteral("CSV files (*.csv)");
 
 }  // namespace
 
-TDetailForm::TDetailForm(const SharedState& state, EnergySource& source, const Clock& clock,
+TDetailForm::TDetailForm(const SystemSettings& settings, EnergySource& source, const Clock& clock,
                          QWidget* parent)
-    : BorderlessWindow(FrameLook{}, parent), state_(state), source_(source), clock_(clock) {
+    : BorderlessWindow(FrameLook{}, parent), settings_(settings), source_(source), clock_(clock) {
   setObjectName(QStringLiteral("DetailForm"));
   setAttribute(Qt::WA_DeleteOnClose);
 
-  Panel1 = new QWidget(body());
-  Panel1->setFixedHeight(44);
-  Label2 = new QLabel(Panel1);
-  cmbYearList = new QComboBox(Panel1);
-  Label3 = new QLabel(Panel1);
-  cmbMonthList = new QComboBox(Panel1);
-  btnkWhList = new QPushButton(Panel1);
-  btnExport = new QPushButton(Panel1);
-  auto* bar = new QHBoxLayout(Panel1);
+  pnlToolBar = new QWidget(body());
+  pnlToolBar->setFixedHeight(44);
+  lblYear = new QLabel(pnlToolBar);
+  cmbYearList = new QComboBox(pnlToolBar);
+  lblMonth = new QLabel(pnlToolBar);
+  cmbMonthList = new QComboBox(pnlToolBar);
+  btnkWhList = new QPushButton(pnlToolBar);
+  btnExport = new QPushButton(pnlToolBar);
+  auto* bar = new QHBoxLayout(pnlToolBar);
   bar->setContentsMargins(8, 0, 8, 0);
-  bar->addWidget(Label2);
+  bar->addWidget(lblYear);
   bar->addWidget(cmbYearList);
   bar->addSpacing(12);
-  bar->addWidget(Label3);
+  bar->addWidget(lblMonth);
   bar->addWidget(cmbMonthList);
   bar->addSpacing(12);
   bar->addWidget(btnkWhList);
   bar->addWidget(btnExport);
   bar->addStretch();
-  addMoveHandle(Panel1);  // the tool bar's free space moves the window too
+  addMoveHandle(pnlToolBar);  // the tool bar's free space moves the window too
 
   DataList = new QTableWidget(body());
   DataList->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -74,7 +75,7 @@ TDetailForm::TDetailForm(const SharedState& state, EnergySource& source, const C
   auto* layout = new QVBoxLayout(body());
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
-  layout->addWidget(Panel1);
+  layout->addWidget(pnlToolBar);
   layout->addWidget(DataList);
 
   // Year list: blank, then 2016 .. 2055; month list: blank, then 1 .. 12.
@@ -96,12 +97,12 @@ TDetailForm::TDetailForm(const SharedState& state, EnergySource& source, const C
 }
 
 void TDetailForm::SetCaptions() {
-  setWindowTitle(state_.LangText(376));
-  Label2->setText(state_.LangText(291));
-  Label3->setText(state_.LangText(1));
-  btnkWhList->setText(state_.LangText(376));
+  setWindowTitle(LangText(settings_, Txt::EnergyList));
+  lblYear->setText(LangText(settings_, Txt::Year));
+  lblMonth->setText(LangText(settings_, Txt::Month));
+  btnkWhList->setText(LangText(settings_, Txt::EnergyList));
   // The export writes a workbook or a comma-separated file, as the operator chooses.
-  btnExport->setText(state_.LangText(1020));
+  btnExport->setText(LangText(settings_, Txt::Export));
 }
 
 void TDetailForm::SelectLists(int year, int month) {
@@ -151,7 +152,7 @@ void TDetailForm::LoadDetail(int tYear, int tMonth) {
     warn(error);
     return;
   }
-  table_ = EnergySheet(tYear, tMonth, clock_.today().year(), sums, EnergyTextsOf(state_));
+  table_ = EnergySheet(tYear, tMonth, clock_.today().year(), sums, EnergyTextsOf(settings_));
   ShowTable();
   bLoading = false;
 }
@@ -204,18 +205,20 @@ void TDetailForm::ExportList() {
     path +=
         dialog.selectedNameFilter() == kCsvFilter ? QStringLiteral(".csv") : QStringLiteral(".xls");
   if (QFileInfo::exists(path)) {
-    QMessageBox box(QMessageBox::Warning, state_.LangText(4), state_.LangText(383),
-                    QMessageBox::Yes | QMessageBox::No, this);
+    QMessageBox box(QMessageBox::Warning, LangText(settings_, Txt::SystemMessage),
+                    LangText(settings_, Txt::AskOverwrite), QMessageBox::Yes | QMessageBox::No,
+                    this);
     box.setDefaultButton(QMessageBox::No);
-    TranslateBoxButtons(box, state_);
+    TranslateBoxButtons(box, settings_);
     if (box.exec() != QMessageBox::Yes) return;
   }
   ExportTo(path);
 }
 
 void TDetailForm::warn(const QString& text) {
-  QMessageBox box(QMessageBox::Warning, state_.LangText(4), text, QMessageBox::Ok, this);
-  TranslateBoxButtons(box, state_);
+  QMessageBox box(QMessageBox::Warning, LangText(settings_, Txt::SystemMessage), text,
+                  QMessageBox::Ok, this);
+  TranslateBoxButtons(box, settings_);
   box.exec();
 }
 

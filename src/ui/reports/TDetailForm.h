@@ -15,14 +15,14 @@ namespace qzm {
 
 class Clock;
 class FrozenPanes;
-class SharedState;
+struct SystemSettings;
 
 // Inside the borderless frame: caption bar (title, maximise, close), Esc closes.
 class TDetailForm : public BorderlessWindow {
   Q_OBJECT
 
  public:
-  TDetailForm(const SharedState& state, EnergySource& source, const Clock& clock,
+  TDetailForm(const SystemSettings& settings, EnergySource& source, const Clock& clock,
               QWidget* parent = nullptr);
 
   // The main window's opening: the list follows the given year and month. A window that
@@ -47,10 +47,10 @@ class TDetailForm : public BorderlessWindow {
   bool bLoading = false;
   bool bFirstShow = true;
 
-  QWidget* Panel1 = nullptr;
-  QLabel* Label2 = nullptr;
+  QWidget* pnlToolBar = nullptr;
+  QLabel* lblYear = nullptr;
   QComboBox* cmbYearList = nullptr;
-  QLabel* Label3 = nullptr;
+  QLabel* lblMonth = nullptr;
   QComboBox* cmbMonthList = nullptr;
   QPushButton* btnkWhList = nullptr;
   QPushButton* btnExport = nullptr;
@@ -67,7 +67,7 @@ class TDetailForm : public BorderlessWindow {
   // A warning box with the station's caption and OK in the current language.
   void warn(const QString& text);
 
-  const SharedState& state_;
+  const SystemSettings& settings_;
   EnergySource& source_;
   const Clock& clock_;
   Sheet table_{0, 0};

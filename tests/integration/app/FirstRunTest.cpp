@@ -8,6 +8,7 @@
 #include "PlantConfig.h"
 #include "core/CalibratedPower.h"
 #include "core/Calibration.h"
+#include "core/Texts.h"
 #include "station/Station.h"
 #include "storage/EmbeddedEngine.h"
 #include "storage/InstallationPaths.h"
@@ -189,7 +190,7 @@ TEST(FirstRun, InitialisingARunningPlantStopsTheLinkEmptiesTheHistoryAndEnds) {
     // was already down when that question came.
     EXPECT_TRUE(QTest::qWaitFor([&] { return !station.window->isVisible(); }, 10000));
     ASSERT_EQ(answers.texts.size(), 2);
-    EXPECT_EQ(answers.texts[0], station.state.LangText(238));
+    EXPECT_EQ(answers.texts[0], LangText(station.state, Txt::AskReinitialise));
     EXPECT_EQ(answers.probes, (std::vector<bool>{true, false}));
     EXPECT_EQ(station.state.MaxInverterNum, 0);
   }

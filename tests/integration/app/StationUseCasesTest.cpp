@@ -8,6 +8,7 @@
 #include "app/HeadlessStation.h"
 #include "app/HeadlessUi.h"
 #include "core/Calibration.h"
+#include "core/Texts.h"
 #include "link/CommandQueues.h"
 #include "link/FrameCodec.h"
 #include "station/Station.h"
@@ -241,7 +242,7 @@ TEST_F(StationTest, SettingsSaveRefusesAFormTheCheckRefuses) {
   EXPECT_FALSE(saved.saved);
   EXPECT_EQ(saved.problem.field, SettingsField::HostPort);
   EXPECT_EQ(saved.problem.text, 422);
-  EXPECT_EQ(saved.error, h.state.LangText(422));
+  EXPECT_EQ(saved.error, LangText(h.state, Txt::BadHostPort));
   EXPECT_EQ(h.state.HostPort, before);
   EXPECT_EQ(storedPort(), before);
 }
@@ -380,7 +381,7 @@ TEST_F(StationTest, InitialisationAnsweredNoKeepsEverything) {
   ASSERT_TRUE(h.headless.Start());
   h.station.initializeSystem();
   QTest::qWait(100);
-  EXPECT_TRUE(h.printed.contains(h.state.LangText(238)));
+  EXPECT_TRUE(h.printed.contains(LangText(h.state, Txt::AskReinitialise)));
   EXPECT_FALSE(h.state.bFirstRun);
   EXPECT_EQ(h.state.MaxInverterNum, 2);
   EXPECT_EQ(QueryRows(h.config.installation.SysDBFileName,
@@ -426,7 +427,7 @@ TEST_F(StationTest, HeadlessModuleSearchStoresTheModulesSetting) {
           .at(0)
           .toString(),
       QStringLiteral("127.0.0.1"));
-  EXPECT_TRUE(printed.contains(state.LangText(338)));
+  EXPECT_TRUE(printed.contains(LangText(state, Txt::SettingsSaved)));
   station.exitSaves();
 }
 
@@ -457,12 +458,12 @@ TEST_F(StationTest, TheStationSaysWhyAServiceOperationIsRefused) {
       {"raw send offline",
        [](Station& s) { s.sendRaw(QStringLiteral("FE 12 34 56 78 20 01 00")); },
        false,
-       box(h.state.LangText(4), h.state.LangText(167)),
+       box(LangText(h.state, Txt::SystemMessage), LangText(h.state, Txt::NotOnline)),
        {}},
       {"modem-ID search offline",
        [](Station& s) { s.searchModemId(); },
        false,
-       box(h.state.LangText(4), h.state.LangText(167)),
+       box(LangText(h.state, Txt::SystemMessage), LangText(h.state, Txt::NotOnline)),
        {}},
       {"modem ID read offline", [](Station& s) { s.getModemId(); }, false, {}, R::kNotConnected},
       {"modem ID of 7 digits",
@@ -539,8 +540,10 @@ TEST_F(StationTest, TheLoadsWarningsAreShownOnceAndTheStartGoesOn) {
     c.damage();
     Headless h(home);
     ASSERT_TRUE(h.headless.Start());
-    const QString caption = QStringLiteral("[") + h.state.LangText(4) + QStringLiteral("] ");
-    const QString start = c.boxStart.isEmpty() ? h.state.LangText(131) : c.boxStart;
+    const QString caption =
+        QStringLiteral("[") + LangText(h.state, Txt::SystemMessage) + QStringLiteral("] ");
+    const QString start =
+        c.boxStart.isEmpty() ? LangText(h.state, Txt::NoHistoryDatabase) : c.boxStart;
     const QStringList boxes = h.Boxes();
     ASSERT_EQ(boxes.size(), 1) << h.problems.toStdString();
     EXPECT_TRUE(boxes[0].startsWith(caption + start)) << boxes[0].toStdString();
@@ -557,8 +560,9 @@ TEST_F(StationTest, AModuleSearchThatCannotBeginIsSaidInABox) {
   ASSERT_TRUE(h.headless.Start());
   h.problems.clear();
   h.station.searchModule();
-  EXPECT_EQ(h.Boxes(), QStringList{QStringLiteral("[%1] %2").arg(h.state.LangText(415),
-                                                                 h.state.LangText(432))});
+  EXPECT_EQ(h.Boxes(),
+            QStringList{QStringLiteral("[%1] %2").arg(LangText(h.state, Txt::Error),
+                                                      LangText(h.state, Txt::DiscoveryPortBusy))});
 }
 
 // A cycle the database cannot take waits; the station says once that the history is behind

@@ -5,6 +5,7 @@
 
 #include "LinkFixture.h"
 #include "SimLinkTest.h"
+#include "core/Texts.h"
 #include "link/FrameCodec.h"
 #include "link/TcpServerTransport.h"
 
@@ -394,7 +395,7 @@ TEST_F(HostileLink, TcpClientConnectNobodyTakesDoesNotHoldTheStation) {
   ASSERT_TRUE(WaitFor([&] { return link.Lifecycle().RetryPending(); }, 5000));
   EXPECT_TRUE(tickedWhileConnecting);
   EXPECT_FALSE(link.Connected());
-  EXPECT_EQ(station.statusTexts().filter(shared.LangText(416)).size(), 1);
+  EXPECT_EQ(station.statusTexts().filter(LangText(shared, Txt::BadHost)).size(), 1);
   EXPECT_TRUE(station.boxes.isEmpty());  // the start-up connect fails quietly
   link.DisConnect();
   ::close(listener);

@@ -5,6 +5,7 @@
 #include "SimLinkTest.h"
 #include "core/Clock.h"
 #include "core/SharedState.h"
+#include "core/Texts.h"
 #include "link/DeviceLink.h"
 #include "link/FrameCodec.h"
 #include "link/ModuleDiscovery.h"
@@ -379,9 +380,9 @@ TEST_F(ServiceSim, ADroppedTcpLinkThatNeverReturnsIsFoundAgainByTheSearch) {
       << station.statusTexts().join('\n');
   EXPECT_EQ(shared.HostIP, "127.0.0.1");
   const QStringList log = station.statusTexts();
-  EXPECT_EQ(log.filter(shared.LangText(398)).size(), 1);
-  EXPECT_EQ(log.filter(shared.LangText(400) + "(127.0.0.1)").size(), 1);
-  EXPECT_EQ(log.filter(shared.LangText(401) + "(127.0.0.1)").size(), 1);
+  EXPECT_EQ(log.filter(LangText(shared, Txt::RetryAbandoned)).size(), 1);
+  EXPECT_EQ(log.filter(LangText(shared, Txt::ModemSearchDone) + "(127.0.0.1)").size(), 1);
+  EXPECT_EQ(log.filter(LangText(shared, Txt::ModemAutoConnect) + "(127.0.0.1)").size(), 1);
   tcpLink.DisConnect();
 }
 

@@ -11,6 +11,7 @@
 #include "app/ViewerRefresh.h"
 #include "core/CalibratedPower.h"
 #include "core/Calibration.h"
+#include "core/Texts.h"
 #include "station/Station.h"
 #include "storage/RecordedCycleWatch.h"
 #include "ui/main/LogPane.h"
@@ -110,7 +111,7 @@ TEST_F(ServerRestart, StationRecordsAgainAfterARestart) {
   // The first save on the broken connection fails (in red) and lets it go; the save after it
   // attaches afresh.
   RecordCycle(*station, 10, 5);
-  EXPECT_LE(RedLines(station->ui, station->state.LangText(133)), 1);
+  EXPECT_LE(RedLines(station->ui, LangText(station->state, Txt::DetailSaveFailed)), 1);
   RecordCycle(*station, 10, 10);
   EXPECT_EQ(Rows("SELECT COUNT(*) FROM DETAILHISTORY WHERE MIDATE = '2026-06-15 10:10'"), 3);
   EXPECT_EQ(Rows("SELECT COUNT(*) FROM TOTALPOWER WHERE MIDATE = '2026-06-15 10:10'"), 1);

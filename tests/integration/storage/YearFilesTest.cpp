@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "Installation.h"
+#include "core/Texts.h"
 #include "storage/DatabaseCreator.h"
 #include "storage/YearFileMaker.h"
 #include "storage/YearFileSchema.h"
@@ -105,7 +106,7 @@ TEST_F(YearFilesTest, YearFileCannotBeMadeWhenDataIsNotAFolder) {
   // The start-up warns and goes on.
   EXPECT_TRUE(settings->LoadSettings());
   ASSERT_EQ(settings->LoadWarnings.size(), 1);
-  EXPECT_TRUE(settings->LoadWarnings[0].startsWith(state.LangText(131)))
+  EXPECT_TRUE(settings->LoadWarnings[0].startsWith(LangText(state, Txt::NoHistoryDatabase)))
       << settings->LoadWarnings[0].toStdString();
 }
 

@@ -1,5 +1,6 @@
 #include "core/Conversions.h"
 #include "core/Language.h"
+#include "core/Texts.h"
 #include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -188,7 +189,7 @@ TEST(Conversions, StatusTextKeepsOutputForUnknownStatus) {
   SharedState state;
   EXPECT_EQ(StatusText(state, 4, "before"), "before");
   EXPECT_EQ(StatusText(state, -1, "before"), "before");
-  EXPECT_EQ(StatusText(state, StatusFault, "before"), state.LangText(230));
+  EXPECT_EQ(StatusText(state, StatusFault, "before"), LangText(state, Txt::StatusFault));
 }
 
 TEST(Language, IdentifiersAndResolution) {

@@ -39,7 +39,7 @@ TEST(SettingsForm, LinkChangesCountOnlyForTheChosenProtocol) {
        false},
   };
   for (const auto& c : cases) {
-    SharedState s;
+    SystemSettings s;
     s.iProtocol = c.protocol;
     s.ModemPort = c.protocol == ProtoSerial ? "ttyUSB0" : "";
     s.HostIP = "127.0.0.1";

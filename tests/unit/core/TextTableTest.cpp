@@ -5,6 +5,7 @@
 #include "core/SharedState.h"
 #include "core/TextTable.h"
 #include "core/TextTableFile.h"
+#include "core/Texts.h"
 #include "support/QtPrinters.h"
 
 using namespace qzm;
@@ -90,13 +91,13 @@ TEST(TextTable, LanguageIndexAndNumberRange) {
 TEST(TextTable, LangTextFollowsCurrentLanguage) {
   SharedState state;
   state.iLanguage = kEnglish;
-  EXPECT_EQ(state.LangText(229), "Off");
+  EXPECT_EQ(LangText(state, Txt::StatusOff), "Off");
   state.iLanguage = kSimplified;
-  EXPECT_EQ(state.LangText(229), U("关闭"));
+  EXPECT_EQ(LangText(state, Txt::StatusOff), U("关闭"));
   state.iLanguage = kTraditional;
-  EXPECT_EQ(state.LangText(229), U("關閉"));
+  EXPECT_EQ(LangText(state, Txt::StatusOff), U("關閉"));
   state.iLanguage = 5;
-  EXPECT_EQ(state.LangText(229), "");
+  EXPECT_EQ(LangText(state, Txt::StatusOff), "");
 }
 
 // English wordings that an editor or a "tidy-up" would easily damage.
@@ -202,25 +203,31 @@ TEST(TextTableFile, ParsesAndRejectsLines) {
       "5\tunquoted\t\"b\"\t\"c\"\n"
       "6\t\"a\"\t\"b\"\t\"c\"\t\"extra\"\n"
       "7\t\"\t\"b\"\t\"c\"\n"
+      "10\tnot a name\t\"a\"\t\"b\"\t\"c\"\n"
+      "11\tTwoWords\t\"a\"\t\"b\"\t\"c\"\n"
       "8\t\"last\"\t\"b\"\t\"c\"\r\n"  // a Windows line end
       "9\t\"a\"\t\"b\"\t\"c\"";        // no final newline
   const TextTable::TextFile file = TextTable::ParseTextFile(content);
 
-  ASSERT_EQ(file.rows.size(), 4);
+  ASSERT_EQ(file.rows.size(), 5);
   EXPECT_EQ(file.rows[0].number, 1);
+  EXPECT_EQ(file.rows[0].name, "");
   EXPECT_EQ(file.rows[0].wording[0], " lead and trail ");
   EXPECT_EQ(file.rows[0].wording[1], "");
   EXPECT_EQ(file.rows[1].wording[0], "say \"hi\" && bye");
   EXPECT_EQ(file.rows[1].wording[1], "\"");
-  EXPECT_EQ(file.rows[2].number, 8);
-  EXPECT_EQ(file.rows[2].line, 10);
-  EXPECT_EQ(file.rows[2].wording[2], "c");
-  EXPECT_EQ(file.rows[3].number, 9);
+  EXPECT_EQ(file.rows[2].number, 11);
+  EXPECT_EQ(file.rows[2].name, "TwoWords");
+  EXPECT_EQ(file.rows[2].wording[0], "a");
+  EXPECT_EQ(file.rows[3].number, 8);
+  EXPECT_EQ(file.rows[3].line, 12);
+  EXPECT_EQ(file.rows[3].wording[2], "c");
+  EXPECT_EQ(file.rows[4].number, 9);
 
-  // Lines 5..9 are malformed: wrong field count, bad number, missing quotes,
-  // a lone quote. Each is named by its line.
-  ASSERT_EQ(file.errors.size(), 5) << qPrintable(file.errors.join('\n'));
-  for (int i = 0; i < 5; ++i)
+  // Lines 5..10 are malformed: wrong field count, bad number, missing quotes, a quoted field
+  // where the name goes, a lone quote, a name that is not CamelCase. Each is named by its line.
+  ASSERT_EQ(file.errors.size(), 6) << qPrintable(file.errors.join('\n'));
+  for (int i = 0; i < 6; ++i)
     EXPECT_TRUE(file.errors[i].startsWith(QStringLiteral("line %1:").arg(i + 5))) << i;
 }
 

@@ -1,4 +1,5 @@
 #include "LinkFixture.h"
+#include "core/Texts.h"
 
 #include <QUdpSocket>
 
@@ -194,7 +195,7 @@ TEST_F(Lifecycle, OperatorActions) {
   EXPECT_TRUE(link.TogglePatrol());
   EXPECT_TRUE(link.PatrolRunning());
   link.MenuConnect();  // connected: only said
-  EXPECT_EQ(station.status.back().text, shared.LangText(52));
+  EXPECT_EQ(station.status.back().text, LangText(shared, Txt::Connected));
   link.MenuDisconnect();
   EXPECT_EQ(link.Phase(), LinkPhase::Idle);
   const std::size_t lines = station.status.size();

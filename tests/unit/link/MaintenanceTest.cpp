@@ -2,6 +2,7 @@
 // they queue, the E4 permission looks, and the debug-log tools.
 
 #include "LinkFixture.h"
+#include "core/Texts.h"
 #include "link/Maintenance.h"
 
 namespace qzm::test {

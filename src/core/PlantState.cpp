@@ -1,15 +1,12 @@
-#include "SharedState.h"
+#include "PlantState.h"
 
 #include "Conversions.h"
-#include "TextTable.h"
+
+#include <algorithm>
 
 namespace qzm {
 
-SharedState::SharedState() {
-  ResetInverters();
-}
-
-void SharedState::ResetInverters() {
+void PlantState::ResetInverters() {
   for (int n = 1; n <= kMaxInverters; ++n) {
     InverterSlot& s = slot(n);
     s.InverterID.clear();
@@ -30,14 +27,10 @@ void SharedState::ResetInverters() {
   MaxInverterNum = 0;
 }
 
-QString SharedState::LangText(int n) const {
-  return TextTable::text(n, iLanguage);
-}
-
-int FindInverter(const SharedState& state, const QString& id) {
+int FindInverter(const PlantState& plant, const QString& id) {
   if (id.trimmed().isEmpty()) return 0;
   for (int n = 1; n <= kMaxInverters; ++n)
-    if (state.slot(n).InverterID == id) return n;
+    if (plant.slot(n).InverterID == id) return n;
   return 0;
 }
 
