@@ -113,8 +113,7 @@ void ChartLoad(benchmark::State& bm) {
   const auto load = static_cast<Load>(bm.range(0));
   c.selected = load == DayTotal || load == MonthTotal ? QString() : QStringLiteral("2500");
   TMeasurementChartForm window(FamilyOf(qzm::Measurement::DcVoltage), c.state, c.clock, c.ui,
-                               c.dialogs,
-                               [&c] { return c.reads.get(); });
+                               c.dialogs, [&c] { return c.reads.get(); });
   // Measured warm, as on a running station: one untimed load first.
   c.charts->GetDayChart2(kDay.addDays(-1));
   for (auto _ : bm) {

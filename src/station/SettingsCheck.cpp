@@ -31,7 +31,8 @@ SettingsProblem CheckSettings(const SettingsForm& f, const SettingsGaps& gaps) {
   if (!ValidHour(f.DayChartFrom)) return {F::DayChartFrom, kWarning, Txt::ChooseStartHour};
   if (!ValidHour(f.DayChartTo)) return {F::DayChartTo, kWarning, Txt::ChooseEndHour};
   if (f.DayChartFrom >= f.DayChartTo) return {F::DayChartFrom, kWarning, Txt::StartAfterEnd};
-  if (f.Protocol < ProtoSerial || f.Protocol > ProtoTcpServer) return {F::Protocol, kError, Txt::ChooseProtocol};
+  if (f.Protocol < ProtoSerial || f.Protocol > ProtoTcpServer)
+    return {F::Protocol, kError, Txt::ChooseProtocol};
 
   // Listening, the station still needs the modem's address: only it may connect.
   const bool usesHost = f.Protocol != ProtoSerial;
@@ -45,9 +46,11 @@ SettingsProblem CheckSettings(const SettingsForm& f, const SettingsGaps& gaps) {
     if (usesHostPort && gaps.hostPort) return {F::HostPort, kError, Txt::EnterHostPort};
   }
   if (usesLocal && gaps.localHostPort)
-    return {F::LocalHostPort, kError, f.Protocol == ProtoUdp ? Txt::EnterUdpLocalPort : Txt::EnterLocalPort};
+    return {F::LocalHostPort, kError,
+            f.Protocol == ProtoUdp ? Txt::EnterUdpLocalPort : Txt::EnterLocalPort};
   if (usesHostPort && !ValidPort(f.HostPort)) return {F::HostPort, kWarning, Txt::BadHostPort};
-  if (usesLocal && !ValidPort(f.LocalHostPort)) return {F::LocalHostPort, kWarning, Txt::BadLocalPort};
+  if (usesLocal && !ValidPort(f.LocalHostPort))
+    return {F::LocalHostPort, kWarning, Txt::BadLocalPort};
   return {};
 }
 

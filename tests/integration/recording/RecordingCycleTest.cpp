@@ -1,9 +1,9 @@
 // Polling cycles recorded by the real recorder on real year files: every five-minute interval's
 // energy is written exactly once, under its own boundary, whatever cuts a cycle short.
 
-#include "station/PlantModel.h"
 #include "LinkFixture.h"
 #include "StorageFixture.h"
+#include "station/PlantModel.h"
 #include "support/DatabaseProbe.h"
 
 namespace qzm::test {
@@ -21,7 +21,8 @@ class RecordingCycle : public StorageTest {
     state.iProtocol = ProtoSerial;
     plant = std::make_unique<PlantModel>(state, clock, ui.Ui(), *recorder);
     link = std::make_unique<DeviceLink>(state, clock, LinearCalibration(), ui.Ui(), *plant);
-    link->Context().st.phase = LinkPhase::Connected;  // no transport: the test puts the answers in place
+    link->Context().st.phase =
+        LinkPhase::Connected;  // no transport: the test puts the answers in place
   }
   void TearDown() override {
     link.reset();

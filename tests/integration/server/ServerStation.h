@@ -9,13 +9,13 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 
-#include "station/PlantModel.h"
 #include "Installation.h"
 #include "LinkFixture.h"
 #include "ServerFixture.h"
 #include "ServerMove.h"
 #include "StorageFixture.h"
 #include "core/ConfigFile.h"
+#include "station/PlantModel.h"
 #include "storage/InstallationPaths.h"
 
 namespace qzm::test {
@@ -133,7 +133,8 @@ class ServerRecording : public ServerStation {
     station.state.iProtocol = ProtoSerial;  // no transport is opened: the answers are put in place
     PlantModel plant(station.state, clock, station.ui.Ui(), *station.recorder);
     DeviceLink link(station.state, clock, LinearCalibration(), station.ui.Ui(), plant);
-    link.Context().st.phase = LinkPhase::Connected;  // no transport: the test puts the answers in place
+    link.Context().st.phase =
+        LinkPhase::Connected;  // no transport: the test puts the answers in place
     link.FiveMinuteTick();
     LinkState& st = link.Context().st;
     InFlight& flight = link.CommandFlight();
