@@ -79,6 +79,10 @@ int FindInverter(const PlantState& plant, const QString& id);
 // Model code 0..7: the top three bits of the first byte of the identity code.
 std::int32_t ModelOfID(const QString& id);
 
+// What an identity code may be, wherever one is entered, stored or written to a device (the
+// inverter list, the settings, the control panel's writes, the operators' commands): 4 hex
+// digits of a model 1..6 for an inverter, 8 hex digits of the modem's numbering for a modem.
+// Callers pass the trimmed text.
 bool IsValidInverterID(const QString& id);
 bool IsValidModemID(const QString& id);
 

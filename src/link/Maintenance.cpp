@@ -11,13 +11,6 @@ namespace qzm {
 
 namespace {
 
-bool IsHexDigits(const QString& text, int count) {
-  if (text.size() != count) return false;
-  for (QChar c : text)
-    if (HexDigitValue(c) < 0) return false;
-  return true;
-}
-
 const QString kAnyInverter = QStringLiteral("FFFF");
 
 // Calibration values are x10000; the dump shows them with their four decimals.
@@ -33,11 +26,16 @@ Maintenance::Maintenance(LinkContext& ctx, LinkIo& io, Executor& executor)
   connect(&permissionTimer_, &QTimer::timeout, this, &Maintenance::PermissionLook);
 }
 
-Maintenance::Outcome Maintenance::check(const QString& field, int digits) const {
+Maintenance::Outcome Maintenance::check(const QString& field, FieldKind kind) const {
   if (!ctx_.st.connected()) return Outcome::NotConnected;
-  if (digits > 0 && field.trimmed().isEmpty()) return Outcome::EmptyField;
-  // A frame carries exactly that many digits: anything else would write another ID.
-  if (digits > 0 && !IsHexDigits(field.trimmed(), digits)) return Outcome::BadField;
+  if (kind != FieldKind::None) {
+    const QString id = field.trimmed();
+    if (id.isEmpty()) return Outcome::EmptyField;
+    // The inverter list's own check: an ID the station refuses there is never written to a
+    // device, nor read or initialised under it.
+    if (!(kind == FieldKind::ModemId ? IsValidModemID(id) : IsValidInverterID(id)))
+      return Outcome::BadField;
+  }
   if (executor_.OperatorBusy()) return Outcome::Busy;
   return Outcome::Queued;
 }
@@ -47,7 +45,7 @@ void Maintenance::enqueue(const Command& command) {
 }
 
 Maintenance::Outcome Maintenance::SetModemId(const QString& field) {
-  const Outcome o = check(field, 8);
+  const Outcome o = check(field, FieldKind::ModemId);
   if (o == Outcome::Queued)
     enqueue(
         BuildRequest(kCodeSetModemId, field.trimmed(), kAnyInverter, TrailerOf(kCodeSetModemId)));
@@ -68,7 +66,7 @@ Maintenance::Outcome Maintenance::GetInverterId() {
 }
 
 Maintenance::Outcome Maintenance::SetInverterId(const QString& field) {
-  const Outcome o = check(field, 4);
+  const Outcome o = check(field, FieldKind::InverterId);
   if (o != Outcome::Queued) return o;
   ctx_.st.passWriteID = false;
   enqueue(UnlockRequest(modem(), ctx_.unlockByte));
@@ -101,7 +99,7 @@ void Maintenance::PermissionLook() {
 }
 
 Maintenance::Outcome Maintenance::InitializeInverter(const QString& field) {
-  const Outcome o = check(field, 4);
+  const Outcome o = check(field, FieldKind::InverterId);
   if (o != Outcome::Queued) return o;
   const QString id = field.trimmed();
   enqueue(BuildRequest(kCodeOn, modem(), id, TrailerOf(kCodeOn)));
@@ -110,7 +108,7 @@ Maintenance::Outcome Maintenance::InitializeInverter(const QString& field) {
 }
 
 Maintenance::Outcome Maintenance::GetChartData(const QString& field) {
-  const Outcome o = check(field, 4);
+  const Outcome o = check(field, FieldKind::InverterId);
   if (o == Outcome::Queued) enqueue(ChartDataRequest(modem(), field.trimmed()));
   return o;
 }

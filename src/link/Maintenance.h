@@ -3,7 +3,8 @@
 // the modem and inverter IDs, initialising an inverter, fetching its chart data, the raw send,
 // the operator commands of the grid and the control panel, and the debug-log tools. Every
 // queued identity or service operation first tests, in this order: connected, a non-empty
-// field where it needs one, a field of the hex digits its frame carries, and the busy rule.
+// field where it needs one, a field the station takes as an ID (IsValidModemID,
+// IsValidInverterID: the inverter list's own check), and the busy rule.
 // A refusal is returned, with nothing queued; the station tells the operator
 // (station/ServiceRefusals).
 
@@ -26,7 +27,7 @@ class Maintenance : public QObject {
   static constexpr int kPermissionLookMs = 300;
 
   // Queued: handed to the link (a raw frame: sent). EmptyField: the field is empty;
-  // BadField: it is not the hex digits the frame carries (a raw text: it holds none).
+  // BadField: it is not an ID the station takes (a raw text: it holds none).
   enum class Outcome { Queued, NotConnected, EmptyField, BadField, Busy };
 
   Maintenance(LinkContext& ctx, LinkIo& io, Executor& executor);
@@ -59,8 +60,9 @@ class Maintenance : public QObject {
   bool WaitingForPermission() const { return looksLeft_ > 0; }
 
  private:
-  // digits: how many hex digits the field must hold (0: the operation takes no field).
-  Outcome check(const QString& field = {}, int digits = 0) const;
+  // What the operation's field must be; the field is tested only when there is one.
+  enum class FieldKind { None, ModemId, InverterId };
+  Outcome check(const QString& field = {}, FieldKind kind = FieldKind::None) const;
   void enqueue(const Command& command);
   QString modem() const { return ctx_.shared.ModemID; }
 

@@ -14,10 +14,6 @@ const QString ServiceRefusals::kBusy =
     QStringLiteral("上次的操作还没完成，请稍等几秒钟后在执行本操作！");
 const QString ServiceRefusals::kNoModemId = QStringLiteral("未输入Modem编码!");
 const QString ServiceRefusals::kNoInverterId = QStringLiteral("未输入逆变器编码!");
-const QString ServiceRefusals::kBadModemId = QStringLiteral("Modem编码无效, 须为8位十六进制数字!");
-const QString ServiceRefusals::kBadInverterId =
-    QStringLiteral("逆变器编码无效, 须为4位十六进制数字!");
-const QString ServiceRefusals::kNoHexDigit = QStringLiteral("未发送: 指令中没有十六进制数字!");
 
 using Outcome = Maintenance::Outcome;
 
@@ -36,7 +32,9 @@ Outcome ServiceRefusals::Operation(Outcome outcome, Field field, bool boxWhenNot
       dialogs_.ShowBox(kWarning, modem ? kNoModemId : kNoInverterId, BoxIcon::Warning);
       break;
     case Outcome::BadField:
-      dialogs_.ShowBox(kWarning, modem ? kBadModemId : kBadInverterId, BoxIcon::Warning);
+      dialogs_.ShowBox(kWarning,
+                       LangText(state_, modem ? Txt::ModemIdFormat : Txt::InverterIdFormat),
+                       BoxIcon::Warning);
       break;
     case Outcome::Busy:
       info_.SetControlInfo(kBusy);
@@ -50,7 +48,7 @@ Outcome ServiceRefusals::Direct(Outcome outcome) const {
     dialogs_.ShowBox(LangText(state_, Txt::SystemMessage), LangText(state_, Txt::NotOnline),
                      BoxIcon::Warning);
   else if (outcome == Outcome::BadField)
-    info_.SetControlInfo(kNoHexDigit);
+    info_.SetControlInfo(LangText(state_, Txt::RawNoHexDigit));
   return outcome;
 }
 

@@ -3,7 +3,7 @@
 // panels is refused. The link decides the refusal (link/Maintenance); the station says it: a
 // link that is not connected or is busy on the control panel's info line, a field to put
 // right in a box, and in a box as well a chart-data read, a modem-ID search or a raw send
-// without the link.
+// without the link. What the operator must put right is said in the interface's language.
 
 #include "link/Maintenance.h"
 
@@ -22,9 +22,6 @@ class ServiceRefusals {
   static const QString kBusy;
   static const QString kNoModemId;
   static const QString kNoInverterId;
-  static const QString kBadModemId;
-  static const QString kBadInverterId;
-  static const QString kNoHexDigit;
 
   // The field an operation takes: its refusals name it.
   enum class Field { None, ModemId, InverterId };

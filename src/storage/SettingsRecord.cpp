@@ -1,7 +1,6 @@
 #include "SettingsRecord.h"
 
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -198,10 +197,7 @@ bool SettingsRecord::ReadSettingsRow() {
   state_.HostPort = ranged("HOSTPORT", 0, 65535);
   state_.LocalHostPort = ranged("LOCALHOSTPORT", 0, 65535);
   state_.ModemPort = text("MODEMPORT");
-  state_.ModemID = checked("MODEMID", [](const QString& id) {
-    static const QRegularExpression hex(QStringLiteral("^[0-9A-Fa-f]{8}$"));
-    return hex.match(id).hasMatch();
-  });
+  state_.ModemID = checked("MODEMID", IsValidModemID);
   // Only compared with the stored list, which is what the station polls and stores.
   storedInverterNum_ = value("MAXINVERTERNUM");
   state_.bMinimizeToTray = Flag(value("SHOWCLOSEDLG"));

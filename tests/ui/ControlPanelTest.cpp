@@ -403,9 +403,9 @@ TEST_F(ControlPanelTest, TheFieldOfARefusedOrWrittenIdGetsTheFocus) {
 }
 
 // The identity writes typed into the control panel, through the real link and the station's
-// refusals: only whole hex IDs, 4 digits for an inverter and 8 for the modem, are queued;
-// anything else is refused with its message before a byte goes out.
-TEST_F(ControlPanelTest, IdWritesSendOnlyWholeHexIds) {
+// refusals: only IDs the inverter list takes are queued, a longer text is not cut to one, and
+// anything else is refused, in the interface's language, before a byte goes out.
+TEST_F(ControlPanelTest, IdWritesSendOnlyIdsTheStationTakes) {
   Calibration calibration;
   NoRecording recording;
   PlantModel plant(state, clock, ui.Ui(), recording);
@@ -427,31 +427,40 @@ TEST_F(ControlPanelTest, IdWritesSendOnlyWholeHexIds) {
     const char* typed;
     bool queued;
   } cases[] = {
-      {false, "12G4", false},   {false, "123", false}, {false, "zz", false},
-      {false, "12 4", false},   {false, "2B3C", true}, {false, "2b3c", true},
-      {true, "1234567", false}, {true, "zz", false},   {true, "1234567G", false},
-      {true, "1A2B3C4D", true},
+      {false, "12G4", false},    {false, "123", false},       {false, "zz", false},
+      {false, "12 4", false},    {false, "123456789", false}, {false, "1234", false},
+      {false, "2B3C", true},     {false, "2b3c", true},       {true, "1234567", false},
+      {true, "zz", false},       {true, "1234567G", false},   {true, "123456789", false},
+      {true, "1200ABCD", false}, {true, "1A2B3C4D", true},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.typed);
-    ui.boxes.clear();
-    link.Context().queues.Clear();
-    QLineEdit* field = c.modem ? cp->edtModemID : cp->edtInverterID;
-    field->clear();
-    QTest::keyClicks(field, QString::fromLatin1(c.typed));
-    QTest::mouseClick(c.modem ? cp->btnSetModemID : cp->btnSetInverterID, Qt::LeftButton);
-    EXPECT_EQ(link.Context().queues.Count(QueueId::Manual), c.queued ? 1 : 0);
-    if (c.queued) {
-      EXPECT_TRUE(ui.boxes.empty());
-      if (c.modem) {
-        EXPECT_EQ(link.Context().queues.Head(QueueId::Manual).Text(), "F9 1A 2B 3C 4D FF FF 6C");
+  for (int language : {1, 2, 3}) {
+    state.iLanguage = language;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::to_string(language) + " " + c.typed);
+      ui.boxes.clear();
+      link.Context().queues.Clear();
+      QLineEdit* field = c.modem ? cp->edtModemID : cp->edtInverterID;
+      field->clear();
+      QTest::keyClicks(field, QString::fromLatin1(c.typed));
+      EXPECT_EQ(field->text(), QString::fromLatin1(c.typed));  // nothing cut off
+      QTest::mouseClick(c.modem ? cp->btnSetModemID : cp->btnSetInverterID, Qt::LeftButton);
+      EXPECT_EQ(link.Context().queues.Count(QueueId::Manual), c.queued ? 1 : 0);
+      if (c.queued) {
+        EXPECT_TRUE(ui.boxes.empty());
+        EXPECT_EQ(link.Context().queues.Head(QueueId::Manual).Text(),
+                  c.modem ? "F9 1A 2B 3C 4D FF FF 6C" : "E4 12 34 56 78 FF FF A5");
+      } else {
+        ASSERT_EQ(ui.boxes.size(), 1u);
+        EXPECT_EQ(ui.boxes[0].text,
+                  LangText(state, c.modem ? Txt::ModemIdFormat : Txt::InverterIdFormat));
       }
-    } else {
-      ASSERT_EQ(ui.boxes.size(), 1u);
-      EXPECT_EQ(ui.boxes[0].text,
-                c.modem ? ServiceRefusals::kBadModemId : ServiceRefusals::kBadInverterId);
     }
   }
+  state.iLanguage = 1;
+  EXPECT_EQ(LangText(state, Txt::InverterIdFormat),
+            "Invalid inverter ID, it must be 4 hexadecimal digits!");
+  state.iLanguage = 2;
+  EXPECT_EQ(LangText(state, Txt::ModemIdFormat), "Modem编码无效, 须为8位十六进制数字!");
 }
 
 TEST_F(ControlPanelTest, DebugLogClearsAt999LinesPausesAndSendsWithAltS) {

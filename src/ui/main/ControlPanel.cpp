@@ -26,10 +26,9 @@ QPushButton* Button(QWidget* parent, const char* name, const QString& text = {})
   return b;
 }
 
-QLineEdit* Edit(QWidget* parent, const char* name, int maxLength = 0) {
+QLineEdit* Edit(QWidget* parent, const char* name) {
   auto* e = new QLineEdit(parent);
   e->setObjectName(QString::fromLatin1(name));
-  if (maxLength) e->setMaxLength(maxLength);
   return e;
 }
 
@@ -118,8 +117,10 @@ ControlPanel::ControlPanel(SharedState& state, SelectionState& selection,
   // Identity and service operations.
   auto* service = new QGroupBox(this);
   service->setObjectName(QStringLiteral("pnlService"));
-  edtModemID = Edit(service, "edtModemID1", 8);
-  edtInverterID = Edit(service, "edtInverterID", 4);
+  // No length limit: a field would cut a longer ID to one the link then writes; the whole text
+  // goes to the station's check instead.
+  edtModemID = Edit(service, "edtModemID1");
+  edtInverterID = Edit(service, "edtInverterID");
   edtRawCommand = Edit(service, "Edit1");
   btnGetModemID = Button(service, "btnGetModemID", QStringLiteral("Get Modem ID"));
   btnSetModemID = Button(service, "btnSetModemID", QStringLiteral("Set Modem ID"));

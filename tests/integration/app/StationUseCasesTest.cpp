@@ -469,7 +469,12 @@ TEST_F(StationTest, TheStationSaysWhyAServiceOperationIsRefused) {
       {"modem ID of 7 digits",
        [](Station& s) { s.setModemId(QStringLiteral("1234567")); },
        true,
-       box(R::kWarning, R::kBadModemId),
+       box(R::kWarning, LangText(h.state, Txt::ModemIdFormat)),
+       {}},
+      {"inverter ID of 9 digits",
+       [](Station& s) { s.setInverterId(QStringLiteral("123456789")); },
+       true,
+       box(R::kWarning, LangText(h.state, Txt::InverterIdFormat)),
        {}},
       {"empty inverter ID",
        [](Station& s) { s.setInverterId(QStringLiteral(" ")); },
@@ -480,7 +485,7 @@ TEST_F(StationTest, TheStationSaysWhyAServiceOperationIsRefused) {
        [](Station& s) { s.sendRaw(QStringLiteral("zz")); },
        true,
        {},
-       R::kNoHexDigit},
+       LangText(h.state, Txt::RawNoHexDigit)},
       {"inverter ID read during a poll",
        [](Station& s) {
          s.link().EnqueueCommand(QueueId::Poll, StatusRequest("12345678", "2001"));

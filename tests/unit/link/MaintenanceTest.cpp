@@ -52,12 +52,22 @@ TEST_F(MaintenanceTest, RefusalsComeInTheirOrderAndQueueNothing) {
       {"initialize during a poll cycle", init("2000"), true, "x", true, Outcome::Busy},
       {"chart data offline", chart("2000"), false, "x", false, Outcome::NotConnected},
       {"chart data empty", chart(""), true, "", false, Outcome::EmptyField},
-      // Only whole IDs are written: a frame of other digits would write another ID.
+      // Only IDs the inverter list takes are written: a frame of other digits would write an
+      // ID the station then refuses to list.
       {"modem ID of 7 digits", setModem("1234567"), true, "x", false, Outcome::BadField},
+      {"modem ID of 9 digits", setModem("123456789"), true, "x", false, Outcome::BadField},
+      {"modem ID outside the numbering", setModem("1200ABCD"), true, "x", false, Outcome::BadField},
       {"inverter ID with a G", [](Maintenance& m) { return m.SetInverterId("12G4"); }, true, "x",
        false, Outcome::BadField},
+      {"inverter ID of 9 digits", [](Maintenance& m) { return m.SetInverterId("123456789"); }, true,
+       "x", false, Outcome::BadField},
+      {"inverter ID of model 0", [](Maintenance& m) { return m.SetInverterId("1234"); }, true, "x",
+       false, Outcome::BadField},
       {"initialize 3 digits", init("123"), true, "x", false, Outcome::BadField},
+      {"initialize model 7", init("E001"), true, "x", false, Outcome::BadField},
       {"chart data zz", chart("zz"), true, "x", false, Outcome::BadField},
+      // A bad field is refused before the busy test: it is the operator's to put right.
+      {"bad field while busy", setModem("123456789"), true, "x", true, Outcome::BadField},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
