@@ -5,6 +5,7 @@
 #include "LinkIo.h"
 #include "core/Texts.h"
 
+#include <QRegularExpression>
 #include <QSet>
 
 namespace qzm {
@@ -19,6 +20,34 @@ QString Decimal(Fixed4 v) {
 }
 
 }  // namespace
+
+RawFrame ReadRawFrame(const QString& text) {
+  RawFrame frame;
+  static const QRegularExpression blanks(QStringLiteral("\\s+"));
+  const QStringList groups = text.split(blanks, Qt::SkipEmptyParts);
+  if (groups.isEmpty()) {
+    frame.fault = RawFrame::Fault::Empty;
+    return frame;
+  }
+  QByteArray bytes;
+  for (const QString& group : groups) {
+    for (QChar c : group)
+      if (HexDigitValue(c) < 0) {
+        frame.fault = RawFrame::Fault::NotHex;
+        frame.group = group;
+        return frame;
+      }
+    if (group.size() % 2 != 0) {
+      frame.fault = RawFrame::Fault::OddDigits;
+      frame.group = group;
+      return frame;
+    }
+    for (qsizetype i = 0; i < group.size(); i += 2)
+      bytes.append(static_cast<char>(HexDigitValue(group[i]) * 16 + HexDigitValue(group[i + 1])));
+  }
+  frame.bytes = bytes;
+  return frame;
+}
 
 Maintenance::Maintenance(LinkContext& ctx, LinkIo& io, Executor& executor)
     : ctx_(ctx), io_(io), executor_(executor) {
@@ -121,9 +150,9 @@ Maintenance::Outcome Maintenance::SearchModemId() {
 
 Maintenance::Outcome Maintenance::SendRaw(const QString& text) {
   if (!ctx_.st.connected()) return Outcome::NotConnected;
-  const QByteArray bytes = HexTextToBytes(text);
-  if (bytes.isEmpty()) return Outcome::BadField;
-  io_.SendRaw(Command(bytes));
+  const RawFrame frame = ReadRawFrame(text);
+  if (frame.fault != RawFrame::Fault::None) return Outcome::BadField;
+  io_.SendRaw(Command(frame.bytes));
   return Outcome::Queued;
 }
 

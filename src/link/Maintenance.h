@@ -19,6 +19,17 @@ namespace qzm {
 class Executor;
 class LinkIo;
 
+// The operator's typed frame: bytes as hex digit pairs, in groups separated by blanks
+// ("F2 12 34 56 78 20 01 65"). Anything else is not read as a frame, so that a mistyped text
+// never goes out as some other bytes.
+struct RawFrame {
+  enum class Fault { None, Empty, NotHex, OddDigits };
+  QByteArray bytes;  // empty unless fault is None
+  Fault fault = Fault::None;
+  QString group;  // the first group that is not hex (NotHex) or has an odd digit (OddDigits)
+};
+RawFrame ReadRawFrame(const QString& text);
+
 class Maintenance : public QObject {
   Q_OBJECT
  public:
@@ -27,7 +38,7 @@ class Maintenance : public QObject {
   static constexpr int kPermissionLookMs = 300;
 
   // Queued: handed to the link (a raw frame: sent). EmptyField: the field is empty;
-  // BadField: it is not an ID the station takes (a raw text: it holds none).
+  // BadField: it is not an ID the station takes (a raw text: not a frame, ReadRawFrame).
   enum class Outcome { Queued, NotConnected, EmptyField, BadField, Busy };
 
   Maintenance(LinkContext& ctx, LinkIo& io, Executor& executor);

@@ -2,6 +2,7 @@
 
 #include "Dialogs.h"
 #include "core/SharedState.h"
+#include "core/TextTable.h"
 #include "core/Texts.h"
 #include "core/ui/ControlView.h"
 
@@ -43,13 +44,29 @@ Outcome ServiceRefusals::Operation(Outcome outcome, Field field, bool boxWhenNot
   return outcome;
 }
 
-Outcome ServiceRefusals::Direct(Outcome outcome) const {
+Outcome ServiceRefusals::Direct(Outcome outcome, const QString& rawText) const {
   if (outcome == Outcome::NotConnected)
     dialogs_.ShowBox(LangText(state_, Txt::SystemMessage), LangText(state_, Txt::NotOnline),
                      BoxIcon::Warning);
   else if (outcome == Outcome::BadField)
-    info_.SetControlInfo(LangText(state_, Txt::RawNoHexDigit));
+    info_.SetControlInfo(RawRefusal(rawText));
   return outcome;
+}
+
+QString ServiceRefusals::RawRefusal(const QString& rawText) const {
+  const RawFrame frame = ReadRawFrame(rawText);
+  switch (frame.fault) {
+    case RawFrame::Fault::NotHex:
+    case RawFrame::Fault::OddDigits:
+      return TextTable::fill(
+          LangText(state_,
+                   frame.fault == RawFrame::Fault::NotHex ? Txt::RawNotHex : Txt::RawOddDigits),
+          {{QStringLiteral("t%"), frame.group}});
+    case RawFrame::Fault::None:
+    case RawFrame::Fault::Empty:
+      break;
+  }
+  return LangText(state_, Txt::RawNoHexDigit);
 }
 
 }  // namespace qzm

@@ -32,10 +32,13 @@ class ServiceRefusals {
   // A control-panel operation's refusal (nothing when it was queued); the outcome is returned.
   Maintenance::Outcome Operation(Maintenance::Outcome outcome, Field field,
                                  bool boxWhenNotConnected = false) const;
-  // The modem-ID search and the raw send, which skip the busy test.
-  Maintenance::Outcome Direct(Maintenance::Outcome outcome) const;
+  // The modem-ID search and the raw send, which skip the busy test; a refused raw text is
+  // named on the info line with what in it is not a frame.
+  Maintenance::Outcome Direct(Maintenance::Outcome outcome, const QString& rawText = {}) const;
 
  private:
+  QString RawRefusal(const QString& rawText) const;
+
   const SharedState& state_;
   ControlView& info_;
   Dialogs& dialogs_;

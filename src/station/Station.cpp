@@ -213,7 +213,7 @@ CommandOutcome Station::getChartData(const QString& field) {
       refusals_->Operation(link_->Service().GetChartData(field), Field::InverterId, true));
 }
 void Station::sendRaw(const QString& text) {
-  refusals_->Direct(link_->Service().SendRaw(text));
+  refusals_->Direct(link_->Service().SendRaw(text), text);
 }
 void Station::setShowCom(bool on) {
   link_->SetShowCom(on);

@@ -346,6 +346,27 @@ TEST_F(ServiceSim, RawSendGoesOutWhileCommandsWait) {
   EXPECT_TRUE(frames().contains("F2 12 34 56 78 20 00 65"));
 }
 
+// What the station does not take goes nowhere: no ID the inverter list refuses and no text
+// that is not a frame reaches the modem, while the next good frame does.
+TEST_F(ServiceSim, RefusedIdsAndTextsPutNothingOnTheWire) {
+  ASSERT_TRUE(startUdpSim({"--unlock-byte", "3C"}));
+  link.SetUnlockByte(0x3C);
+  link.ConnectAndTest();
+  ASSERT_TRUE(WaitFor([&] { return link.Connected(); }));
+  Maintenance& m = link.Service();
+  using O = Maintenance::Outcome;
+  EXPECT_EQ(m.SetInverterId("123456789"), O::BadField);
+  EXPECT_EQ(m.SetInverterId("1234"), O::BadField);
+  EXPECT_EQ(m.SetModemId("123456789"), O::BadField);
+  EXPECT_EQ(m.InitializeInverter("F000"), O::BadField);
+  EXPECT_EQ(m.SendRaw("hello world"), O::BadField);
+  EXPECT_EQ(m.SendRaw("F2 12 34 56 78 4A 07 6"), O::BadField);
+  EXPECT_EQ(m.SendRaw("F2 12 34 56 78 4A 07 65"), O::Queued);
+  ASSERT_TRUE(sim->WaitForFrames(2));
+  ASSERT_TRUE(WaitFor([&] { return idle(); }));
+  EXPECT_EQ(frames(), QStringList{"F2 12 34 56 78 4A 07 65"});
+}
+
 // --- the reconnect procedure ends in a search ---
 
 TEST_F(ServiceSim, ADroppedTcpLinkThatNeverReturnsIsFoundAgainByTheSearch) {

@@ -3,6 +3,7 @@
 
 #include "LinkFixture.h"
 #include "core/Texts.h"
+#include "link/FrameCodec.h"
 #include "link/Maintenance.h"
 
 namespace qzm::test {
@@ -160,10 +161,46 @@ TEST_F(MaintenanceTest, InverterIdIsWrittenOnlyWhenThePermissionComesWithinFourL
   }
 }
 
-TEST_F(MaintenanceTest, RawSendNeedsTheLinkAndAHexDigit) {
+TEST(RawFrame, OnlyHexBytePairsSeparatedByBlanksAreAFrame) {
+  using F = RawFrame::Fault;
+  const struct {
+    const char* text;
+    F fault;
+    const char* group;  // the group named, or the bytes read as hex text
+  } cases[] = {
+      {"F2 12 34 56 78 20 01 65", F::None, "F2 12 34 56 78 20 01 65"},
+      {" fa\tff  FF\nff ", F::None, "FA FF FF FF"},
+      {"F21234 5678", F::None, "F2 12 34 56 78"},  // pairs without a blank between them
+      {"", F::Empty, ""},
+      {" \t ", F::Empty, ""},
+      {"hello world", F::NotHex, "hello"},
+      {"F2 12 zz 56", F::NotHex, "zz"},
+      {"0xF2 12", F::NotHex, "0xF2"},
+      {"F2,12", F::NotHex, "F2,12"},
+      {"F2 1a 3", F::OddDigits, "3"},
+      {"F21 23", F::OddDigits, "F21"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const RawFrame frame = ReadRawFrame(QString::fromLatin1(c.text));
+    EXPECT_EQ(frame.fault, c.fault);
+    if (c.fault == F::None) {
+      EXPECT_EQ(StrToHexStr(frame.bytes), c.group);
+    } else {
+      EXPECT_TRUE(frame.bytes.isEmpty());
+      EXPECT_EQ(frame.group, c.group);
+    }
+  }
+}
+
+TEST_F(MaintenanceTest, RawSendNeedsTheLinkAndAFrame) {
   EXPECT_EQ(service().SendRaw("FE 12 34 56 78 4A 07 00"), Outcome::NotConnected);
   connect();
-  EXPECT_EQ(service().SendRaw(" zz -- "), Outcome::BadField);
+  for (const char* text : {" zz -- ", "hello world", "F2 1a 3", ""}) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(service().SendRaw(text), Outcome::BadField);
+    EXPECT_EQ(link.Io().Sent().Text(), "");  // nothing went out
+  }
   // Not subject to the busy rule, and it does not touch the queues.
   link.EnqueueCommand(QueueId::Manual, StatusRequest("12345678", "4A07"));
   EXPECT_EQ(service().SendRaw("fa ff ff ff ff ff ff 6d"), Outcome::Queued);
