@@ -214,7 +214,8 @@ bool SettingsRecord::ReadInverterList() {
   q.setForwardOnly(true);
   // Read by position: by name, every row would cost the driver a look-up per NUMERIC column.
   if (!q.exec(QStringLiteral(
-          "SELECT MIID, MIPATROL, MIDATE, MIPOWERKWHDAY FROM DETAILLIST ORDER BY MIID"))) {
+          "SELECT MIID, MIPATROL, MIDATE, MIPOWERKWHDAY, MIPOWERTRACK FROM DETAILLIST "
+          "ORDER BY MIID"))) {
     LastError = q.lastError().text();
     return false;
   }
@@ -232,6 +233,12 @@ bool SettingsRecord::ReadInverterList() {
     s.InverterModel = ModelOfID(s.InverterID);
     if (q.value(1).toInt() == 0) s.PatrolFlag = false;
     if (q.value(2).toDateTime().date() == today) s.KwhDay = q.value(3).toDouble();
+    // The limit the inverter was last given stays in force across a restart: its gauge and
+    // the control panel's bars show it until the inverter confirms another. A value no
+    // inverter takes leaves the start value (no limit).
+    bool limitRead = false;
+    const int limit = q.value(4).toInt(&limitRead);
+    if (!q.isNull(4) && limitRead && limit >= 0 && limit <= 100) s.PowerTrack = limit;
     state_.MaxInverterNum = k;
   }
   return true;

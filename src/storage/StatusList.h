@@ -1,8 +1,9 @@
 #pragma once
 // The status list (DETAILLIST): every listed inverter with its state, patrol flag, power
-// limit and energy of today, and the plant's month, year and all-time totals. Taken from the
-// plant in memory as a value, so that it can be written by the recording's writer as well as
-// inside a settings save.
+// limit and energy of today, and the plant's month, year and all-time totals; the start-up
+// load takes the list, its patrol flags and limits back from it. Taken from the plant in
+// memory as a value, so that it can be written by the recording's writer as well as inside a
+// settings save.
 
 #include <QDateTime>
 #include <QSqlDatabase>

@@ -150,6 +150,39 @@ TEST_F(SettingsRecordTest, StoredListLoadsInIdOrderWithTodaysEnergyFromTheHistor
   EXPECT_DOUBLE_EQ(state.PlantKwhDay, 0.875);
 }
 
+// A power limit outlasts a restart: the status list keeps each inverter's limit and the
+// load gives it back, so the gauge shows the limit the inverter still works under.
+TEST_F(SettingsRecordTest, StoredPowerLimitsComeBackAfterARestart) {
+  ASSERT_TRUE(settings->LoadSettings());
+  ApplyInverterList(state, "12345678", {{"4A00"}, {"2B00"}, {"3C00"}});
+  state.slot(FindInverter(state, "3C00")).PowerTrack = 49;
+  state.slot(FindInverter(state, "2B00")).PowerTrack = 0;
+  ASSERT_TRUE(settings->SaveInverterList()) << settings->LastError.toStdString();
+  EXPECT_EQ(Rows(install.SysDBFileName, "SELECT MIPOWERTRACK FROM DETAILLIST WHERE MIID='3C00'"),
+            (std::vector<QVariantList>{{49}}));
+
+  const auto reload = [&] {
+    Restart();
+    state = SharedState();
+    ApplyPaths();
+    ASSERT_TRUE(settings->LoadSettings());
+    ASSERT_EQ(state.MaxInverterNum, 3);
+  };
+  reload();
+  EXPECT_EQ(state.slot(FindInverter(state, "3C00")).PowerTrack, 49);
+  EXPECT_EQ(state.slot(FindInverter(state, "2B00")).PowerTrack, 0);
+  EXPECT_EQ(state.slot(FindInverter(state, "4A00")).PowerTrack, 100);
+
+  // A stored value no inverter takes leaves the inverter unlimited.
+  for (const QVariant& bad : {QVariant(QMetaType::fromType<int>()), QVariant(150), QVariant(-3)}) {
+    SCOPED_TRACE(bad.toString().toStdString());
+    Exec(install.SysDBFileName, "UPDATE DETAILLIST SET MIPOWERTRACK=? WHERE MIID='3C00'", {bad});
+    reload();
+    EXPECT_EQ(state.slot(FindInverter(state, "3C00")).PowerTrack, 100);
+    EXPECT_EQ(state.slot(FindInverter(state, "2B00")).PowerTrack, 0);
+  }
+}
+
 // The number of inverters is the stored list's; a settings row that says otherwise is named.
 TEST_F(SettingsRecordTest, InverterCountComesFromTheStoredList) {
   for (const char* id : {"2B00", "3C00", "4A00"})
