@@ -1,6 +1,7 @@
 #include "SettingsRecord.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -197,7 +198,12 @@ bool SettingsRecord::ReadSettingsRow() {
   state_.HostPort = ranged("HOSTPORT", 0, 65535);
   state_.LocalHostPort = ranged("LOCALHOSTPORT", 0, 65535);
   state_.ModemPort = text("MODEMPORT");
-  state_.ModemID = checked("MODEMID", IsValidModemID);
+  // A stored ID is the modem's own: only its form is checked here (the entry rules are the
+  // setup pages').
+  state_.ModemID = checked("MODEMID", [](const QString& id) {
+    static const QRegularExpression hex(QStringLiteral("^[0-9A-Fa-f]{8}$"));
+    return hex.match(id).hasMatch();
+  });
   // Only compared with the stored list, which is what the station polls and stores.
   storedInverterNum_ = value("MAXINVERTERNUM");
   state_.bMinimizeToTray = Flag(value("SHOWCLOSEDLG"));
