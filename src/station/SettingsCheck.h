@@ -3,7 +3,7 @@
 // caller of the settings save alike: a company name and a system title, a selling price the
 // settings row holds, an operating window of whole hours that starts before it ends, a
 // transport, and the port or addresses that transport uses. Fields of other transports are
-// not looked at: they keep what is stored.
+// not looked at: they keep what is stored. A serial port must be a device of this computer.
 
 #include "core/SettingsForm.h"
 
@@ -39,6 +39,10 @@ struct SettingsGaps {
   bool hostPort = false;
   bool localHostPort = false;
 };
+
+// Whether a serial port names a device here: a path ("/dev/pts/3", a "/dev/serial/by-id/"
+// link) or a name under /dev ("ttyUSB0"), as the serial transport opens it.
+bool SerialPortExists(const QString& port);
 
 // A port the settings take.
 constexpr int kMinPort = 1025;

@@ -18,11 +18,27 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <functional>
 #include <memory>
 
 namespace qzm::test {
 namespace {
+
+// A serial device the system does not enumerate, as an installation on a pty has one.
+struct Pty {
+  Pty() : fd(posix_openpt(O_RDWR | O_NOCTTY)) {
+    if (fd >= 0 && grantpt(fd) == 0 && unlockpt(fd) == 0) path = QString::fromLatin1(ptsname(fd));
+  }
+  ~Pty() {
+    if (fd >= 0) close(fd);
+  }
+  int fd;
+  QString path;
+};
 
 class SettingsTest : public ::testing::Test {
  protected:
@@ -50,6 +66,7 @@ class SettingsTest : public ::testing::Test {
   }
   QString T(int n) const { return LangText(state, n); }
 
+  Pty pty;
   SharedState state;
   FakeSetupActions actions;
   RecordingUi ui;
@@ -89,6 +106,18 @@ TEST_F(SettingsTest, InvalidFieldsAreRefusedWithTheirMessage) {
       // The list holds ports, but none was chosen by the operator.
       {"serial without port", [](SettingsPage& p) { p.cmbProtocol->setCurrentIndex(ProtoSerial); },
        Txt::Error, Txt::ChooseSerialPort, "cmbPortList"},
+      {"serial port of no device here",
+       [](SettingsPage& p) {
+         p.cmbProtocol->setCurrentIndex(ProtoSerial);
+         p.cmbPortList->setEditText("/dev/serial/by-id/usb-gone-if00");
+       },
+       Txt::Error, Txt::SerialPortMissing, "cmbPortList"},
+      {"listed port that was unplugged",
+       [](SettingsPage& p) {
+         p.cmbProtocol->setCurrentIndex(ProtoSerial);
+         p.cmbPortList->setCurrentIndex(1);  // ttyUSB0, listed but not here
+       },
+       Txt::Error, Txt::SerialPortMissing, "cmbPortList"},
       {"tcp without host", [](SettingsPage& p) { p.edtHostIP->clear(); }, Txt::Error,
        Txt::EnterHostIp, "edtHostIP"},
       {"host that only looks like an address",
@@ -152,6 +181,8 @@ TEST_F(SettingsTest, SerialSaveTakesOverTheFieldsAndIgnoresTheHiddenPorts) {
   state.HostPort = 9981;
   state.LocalHostPort = 9983;
   Protocol(ProtoSerial);
+  ASSERT_FALSE(pty.path.isEmpty());
+  page.SetPortList({QStringLiteral("ttyS0"), pty.path});
   page.cmbPortList->setCurrentIndex(1);
   page.edtHostPort->setText(QStringLiteral("0"));  // hidden: neither read nor refused
   page.edtLocalHostPort->clear();
@@ -163,7 +194,7 @@ TEST_F(SettingsTest, SerialSaveTakesOverTheFieldsAndIgnoresTheHiddenPorts) {
   EXPECT_EQ(f.HostPort, 9981);
   EXPECT_EQ(f.LocalHostPort, 9983);
   EXPECT_EQ(f.SellPowerPrice, 2);  // ties to even
-  EXPECT_EQ(f.ModemPort, QStringLiteral("ttyUSB0"));
+  EXPECT_EQ(f.ModemPort, pty.path);
   EXPECT_EQ(f.DayChartFrom, 8);
   EXPECT_EQ(f.DayChartTo, 20);
   EXPECT_EQ(f.CompanyName, QStringLiteral("Sun Farm"));
@@ -305,18 +336,56 @@ TEST_F(SettingsTest, SaveByItsKeyInsideAPortFieldStoresWhatThePageShows) {
 }
 
 TEST_F(SettingsTest, PortListFollowsTheSystemAndSelectsOnlyWhatTheOperatorChose) {
-  EXPECT_EQ(page.cmbPortList->currentIndex(), -1);  // filling the empty list chose nothing
-  page.cmbPortList->setCurrentIndex(1);             // ttyUSB0
+  EXPECT_EQ(page.cmbPortList->currentText(), QString());  // filling the empty list chose nothing
+  page.cmbPortList->setCurrentIndex(1);                   // ttyUSB0
   page.SetPortList({QStringLiteral("ttyUSB0"), QStringLiteral("ttyACM0")});
-  QStringList items;
-  for (int i = 0; i < page.cmbPortList->count(); ++i) items << page.cmbPortList->itemText(i);
-  EXPECT_EQ(items, (QStringList{"ttyUSB0", "ttyACM0"}));
+  const auto items = [&] {
+    QStringList out;
+    for (int i = 0; i < page.cmbPortList->count(); ++i) out << page.cmbPortList->itemText(i);
+    return out;
+  };
+  EXPECT_EQ(items(), (QStringList{"ttyUSB0", "ttyACM0"}));
   EXPECT_EQ(page.cmbPortList->currentText(), QStringLiteral("ttyUSB0"));
-  // The chosen adapter is unplugged: no port is chosen, not its neighbour.
+  // The chosen adapter is unplugged: the choice stays (the save names it missing), it does not
+  // slide to its neighbour.
   page.SetPortList({QStringLiteral("ttyACM0")});
-  EXPECT_EQ(page.cmbPortList->currentIndex(), -1);
-  page.SetPortList({QStringLiteral("ttyACM0"), QStringLiteral("ttyUSB0")});
-  EXPECT_EQ(page.cmbPortList->currentIndex(), -1);
+  EXPECT_EQ(items(), QStringList{"ttyACM0"});
+  EXPECT_EQ(page.cmbPortList->currentText(), QStringLiteral("ttyUSB0"));
+}
+
+// A station installed on a port the system does not list (a pty here, as with
+// "--modem-port /dev/pts/N") shows it, keeps it through the port list's refreshes and saves
+// it again; the installer can also type a path the list does not hold.
+TEST_F(SettingsTest, APortTheSystemDoesNotListIsShownKeptAndTyped) {
+  ASSERT_FALSE(pty.path.isEmpty());
+  state.CompanyName = QStringLiteral("Sun Farm");
+  state.SysTitle = QStringLiteral("Roof");
+  state.DayChartFrom = 8;
+  state.DayChartTo = 20;
+  state.iProtocol = ProtoSerial;
+  state.ModemPort = pty.path;
+  page.SetMainForm();
+  EXPECT_EQ(page.cmbPortList->currentText(), pty.path);
+  page.SetPortList({QStringLiteral("ttyS0")});
+  EXPECT_EQ(page.cmbPortList->currentText(), pty.path);
+  EXPECT_GE(page.cmbPortList->findText(pty.path), 0);  // to come back to after another choice
+  page.btnSaveTitleClick();
+  ASSERT_EQ(actions.savedSettings.size(), 1u)
+      << (ui.boxes.empty() ? QString() : ui.boxes[0].text).toStdString();
+  EXPECT_EQ(actions.savedSettings[0].ModemPort, pty.path);
+  EXPECT_FALSE(LinkSettingsChanged(actions.savedSettings[0], state));
+
+  // Typed by the installer: the path as typed, trimmed; typing adds nothing to the list.
+  state.ModemPort.clear();
+  page.SetPortList({QStringLiteral("ttyS0")});
+  page.cmbPortList->lineEdit()->clear();
+  page.cmbPortList->setFocus();
+  QTest::keyClicks(page.cmbPortList, QStringLiteral(" ") + pty.path + QStringLiteral(" "));
+  QTest::keyClick(page.cmbPortList, Qt::Key_Return);
+  EXPECT_EQ(page.cmbPortList->count(), 1);
+  page.btnSaveTitleClick();
+  ASSERT_EQ(actions.savedSettings.size(), 2u);
+  EXPECT_EQ(actions.savedSettings[1].ModemPort, pty.path);
 }
 
 TEST_F(SettingsTest, SetMainFormShowsTheGroupsOfTheTransport) {

@@ -96,6 +96,10 @@ SettingsPage::SettingsPage(SharedState& state, SetupActions& setup, MessageUi& u
 
   pnlComPort = group(page, "pnlComPort");
   cmbPortList = list(pnlComPort, "cmbPortList");
+  // A pty, a "/dev/serial/by-id/" link or an adapter plugged in later is not listed by the
+  // system: its path is typed. Typing adds nothing to the list.
+  cmbPortList->setEditable(true);
+  cmbPortList->setInsertPolicy(QComboBox::NoInsert);
   static_cast<QFormLayout*>(pnlComPort->layout())
       ->addRow(caption("Label4", cmbPortList), cmbPortList);
   pnlModemHost = group(page, "pnlModemHost");
@@ -216,15 +220,30 @@ QString SettingsPage::LocalIP() {
 
 void SettingsPage::SetPortList(const QStringList& ports) {
   // Ports that went away leave the list, new ones are appended; the rest keep their place.
-  // Only the operator selects: a new list selects nothing, and a chosen port that went away
-  // leaves no port chosen rather than its neighbour.
-  const QString chosen = cmbPortList->currentIndex() >= 0 ? cmbPortList->currentText() : QString();
+  // The stored port stays listed, enumerated or not. Only the operator chooses: the field
+  // keeps its text whatever the list does, so a new list chooses nothing and a chosen port
+  // that went away stays what was chosen (the save says it is missing), never its neighbour.
+  enumerated_ = ports;
+  refreshPortItems();
+}
+
+void SettingsPage::refreshPortItems() {
+  const QString chosen = cmbPortList->currentText();
+  QStringList items = enumerated_;
+  const QString stored = state_.ModemPort.trimmed();
+  if (!stored.isEmpty() && !items.contains(stored)) items << stored;
   const QSignalBlocker quiet(cmbPortList);
   for (int i = cmbPortList->count() - 1; i >= 0; --i)
-    if (!ports.contains(cmbPortList->itemText(i))) cmbPortList->removeItem(i);
-  for (const QString& port : ports)
+    if (!items.contains(cmbPortList->itemText(i))) cmbPortList->removeItem(i);
+  for (const QString& port : items)
     if (cmbPortList->findText(port) < 0) cmbPortList->addItem(port);
-  cmbPortList->setCurrentIndex(chosen.isEmpty() ? -1 : cmbPortList->findText(chosen));
+  showPort(chosen);
+}
+
+void SettingsPage::showPort(const QString& port) {
+  const QSignalBlocker quiet(cmbPortList);
+  cmbPortList->setCurrentIndex(port.isEmpty() ? -1 : cmbPortList->findText(port));
+  cmbPortList->setEditText(port);
 }
 
 bool SettingsPage::mirrored() const {
@@ -264,7 +283,8 @@ void SettingsPage::SetMainForm() {
   edtHostPort->setText(QString::number(f.HostPort));
   edtLocalHostPort->setText(QString::number(f.LocalHostPort));
   chkSamePorts->setChecked(f.HostPort == f.LocalHostPort);
-  cmbPortList->setCurrentIndex(f.Protocol == ProtoSerial ? cmbPortList->findText(f.ModemPort) : -1);
+  refreshPortItems();
+  showPort(f.Protocol == ProtoSerial ? f.ModemPort.trimmed() : QString());
   ShowProtocolGroups(f.Protocol);
   ShowOptions();
 }
@@ -343,9 +363,7 @@ void SettingsPage::btnSaveTitleClick() {
   f.DayChartFrom = cmbAM->currentIndex() + 1;
   f.DayChartTo = cmbPM->currentIndex() + 1;
   f.Protocol = cmbProtocol->currentIndex();
-  if (f.Protocol == ProtoSerial)
-    f.ModemPort =
-        cmbPortList->currentIndex() < 0 ? QString() : cmbPortList->currentText().trimmed();
+  if (f.Protocol == ProtoSerial) f.ModemPort = cmbPortList->currentText().trimmed();
   if (f.Protocol != ProtoSerial) f.HostIP = edtHostIP->text().trimmed();
   if (f.Protocol == ProtoUdp || f.Protocol == ProtoTcpClient) {
     gaps.hostPort = edtHostPort->text().trimmed().isEmpty();

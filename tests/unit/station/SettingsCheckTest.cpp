@@ -1,5 +1,6 @@
 // The settings check: each problem of a form with the field and the box that name it, in the
 // order the settings page shows its fields; the fields of other transports are not looked at.
+#include "core/Txt.h"
 #include "station/SettingsCheck.h"
 #include "support/QtPrinters.h"
 
@@ -71,16 +72,31 @@ TEST(SettingsCheck, EachProblemIsNamedWithItsFieldAndBox) {
          f.ModemPort = " ";
        },
        F::ModemPort, 415, 425},
-      // The ports and the address of the network transports are not the serial line's.
-      {"serial ignores the network fields",
-       [](SettingsForm& f, SettingsGaps& g) {
+      // A path or a name under /dev, as the serial transport opens it.
+      {"serial port of a device here",
+       [](SettingsForm& f, SettingsGaps&) {
          f.Protocol = ProtoSerial;
-         f.ModemPort = "ttyUSB0";
-         f.HostIP.clear();
-         f.HostPort = f.LocalHostPort = 0;
-         g.hostPort = g.localHostPort = true;
+         f.ModemPort = " /dev/null ";
        },
        F::None, 0, 0},
+      {"serial port named under /dev",
+       [](SettingsForm& f, SettingsGaps&) {
+         f.Protocol = ProtoSerial;
+         f.ModemPort = "null";
+       },
+       F::None, 0, 0},
+      {"serial port of no device",
+       [](SettingsForm& f, SettingsGaps&) {
+         f.Protocol = ProtoSerial;
+         f.ModemPort = "/dev/serial/by-id/usb-gone-if00";
+       },
+       F::ModemPort, 415, Txt::SerialPortMissing},
+      {"serial name of no device",
+       [](SettingsForm& f, SettingsGaps&) {
+         f.Protocol = ProtoSerial;
+         f.ModemPort = "ttyNOPE9";
+       },
+       F::ModemPort, 415, Txt::SerialPortMissing},
       {"no host", [](SettingsForm& f, SettingsGaps&) { f.HostIP.clear(); }, F::HostIP, 415, 426},
       {"host that only looks like an address",
        [](SettingsForm& f, SettingsGaps&) { f.HostIP = "192.168.1.300"; }, F::HostIP, 415, 416},
