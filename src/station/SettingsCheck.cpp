@@ -68,6 +68,8 @@ SettingsProblem CheckSettings(const SettingsForm& f, const SettingsGaps& gaps) {
   if (usesHostPort && !ValidPort(f.HostPort)) return {F::HostPort, kWarning, Txt::BadHostPort};
   if (usesLocal && !ValidPort(f.LocalHostPort))
     return {F::LocalHostPort, kWarning, Txt::BadLocalPort};
+  if (f.Protocol == ProtoUdp && gaps.samePorts && f.HostPort != f.LocalHostPort)
+    return {F::LocalHostPort, kWarning, Txt::PortsNotSame};
   return {};
 }
 

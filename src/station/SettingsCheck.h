@@ -38,6 +38,8 @@ struct SettingsGaps {
   bool sellPrice = false;
   bool hostPort = false;
   bool localHostPort = false;
+  // UDP: the page's "same port both ways" box is ticked, so the two ports must be one.
+  bool samePorts = false;
 };
 
 // Whether a serial port names a device here: a path ("/dev/pts/3", a "/dev/serial/by-id/"

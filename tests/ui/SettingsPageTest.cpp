@@ -297,6 +297,45 @@ TEST_F(SettingsTest, UdpPortFieldsAreKeptEqualOnlyWhenTheBoxSaysSo) {
   EXPECT_FALSE(page.chkSamePorts->isVisible());
 }
 
+// The installer's case: 59719 / 33666 shown, the box ticked by the mouse. The local port takes
+// the modem's at once, typing in either field sets both, and a save with the box ticked and
+// the ports apart (a field filled in by the page itself) is refused.
+TEST_F(SettingsTest, TickingSamePortMakesTheUdpPortsOne) {
+  Protocol(ProtoUdp);
+  page.edtHostPort->setText(QStringLiteral("59719"));
+  page.edtLocalHostPort->setText(QStringLiteral("33666"));
+  ASSERT_FALSE(page.chkSamePorts->isChecked());
+  QTest::mouseClick(page.chkSamePorts, Qt::LeftButton, {},
+                    page.chkSamePorts->rect().center() - QPoint(page.chkSamePorts->width() / 3, 0));
+  ASSERT_TRUE(page.chkSamePorts->isChecked());
+  EXPECT_EQ(page.edtLocalHostPort->text(), QStringLiteral("59719"));
+
+  page.edtLocalHostPort->setFocus();
+  page.edtLocalHostPort->selectAll();
+  QTest::keyClicks(page.edtLocalHostPort, QStringLiteral("40001"));
+  EXPECT_EQ(page.edtHostPort->text(), QStringLiteral("40001"));
+  page.btnSaveTitleClick();
+  ASSERT_EQ(actions.savedSettings.size(), 1u);
+  EXPECT_EQ(actions.savedSettings[0].HostPort, 40001);
+  EXPECT_EQ(actions.savedSettings[0].LocalHostPort, 40001);
+
+  ui.boxes.clear();
+  page.edtHostPort->setText(QStringLiteral("59719"));  // not typed: the other field stays
+  page.btnSaveTitleClick();
+  EXPECT_EQ(actions.savedSettings.size(), 1u);
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_EQ(ui.boxes[0].text, T(Txt::PortsNotSame));
+  ASSERT_NE(QApplication::focusWidget(), nullptr);
+  EXPECT_EQ(QApplication::focusWidget()->objectName(), "edtLocalHostPort");
+
+  // Unticked, the two may differ.
+  page.chkSamePorts->setChecked(false);
+  page.btnSaveTitleClick();
+  ASSERT_EQ(actions.savedSettings.size(), 2u);
+  EXPECT_EQ(actions.savedSettings[1].HostPort, 59719);
+  EXPECT_EQ(actions.savedSettings[1].LocalHostPort, 40001);
+}
+
 // Alt+S while the cursor is still in a port field: the save takes the field as it reads, so
 // what is stored is what the page shows, with the box ticked or not.
 TEST_F(SettingsTest, SaveByItsKeyInsideAPortFieldStoresWhatThePageShows) {

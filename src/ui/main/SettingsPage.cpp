@@ -187,6 +187,10 @@ SettingsPage::SettingsPage(SharedState& state, SetupActions& setup, MessageUi& u
   connect(edtLocalHostPort, &QLineEdit::textEdited, this, [this] {
     if (mirrored()) edtHostPort->setText(edtLocalHostPort->text());
   });
+  // Ticking makes them one at once: the local port takes the modem's.
+  connect(chkSamePorts, &QCheckBox::toggled, this, [this] {
+    if (mirrored()) edtLocalHostPort->setText(edtHostPort->text());
+  });
   connect(btnSaveTitle, &QPushButton::clicked, this, &SettingsPage::btnSaveTitleClick);
   connect(btnCancel, &QPushButton::clicked, this, &SettingsPage::btnCancelClick);
   connect(btnIniSystem, &QPushButton::clicked, this, [this] { setup_.initializeSystem(); });
@@ -267,6 +271,7 @@ void SettingsPage::ShowProtocolGroups(int protocol) {
   if (hostPortWasEmpty) edtHostPort->setText(QStringLiteral("9982"));
   if (edtLocalHostPort->text().isEmpty() && (protocol != ProtoUdp || hostPortWasEmpty))
     edtLocalHostPort->setText(QStringLiteral("9982"));
+  if (mirrored()) edtLocalHostPort->setText(edtHostPort->text());
 }
 
 void SettingsPage::SetMainForm() {
@@ -369,6 +374,7 @@ void SettingsPage::btnSaveTitleClick() {
     gaps.hostPort = edtHostPort->text().trimmed().isEmpty();
     f.HostPort = PortIn(edtHostPort->text().trimmed());
   }
+  gaps.samePorts = mirrored();
   if (f.Protocol == ProtoUdp || f.Protocol == ProtoTcpServer) {
     gaps.localHostPort = edtLocalHostPort->text().trimmed().isEmpty();
     f.LocalHostPort = PortIn(edtLocalHostPort->text().trimmed());

@@ -97,6 +97,45 @@ TEST(SettingsCheck, EachProblemIsNamedWithItsFieldAndBox) {
          f.ModemPort = "ttyNOPE9";
        },
        F::ModemPort, 415, Txt::SerialPortMissing},
+      // "Same port both ways": the two UDP ports must be one; other transports do not care.
+      {"udp same ports apart",
+       [](SettingsForm& f, SettingsGaps& g) {
+         f.Protocol = ProtoUdp;
+         f.HostPort = 59719;
+         f.LocalHostPort = 33666;
+         g.samePorts = true;
+       },
+       F::LocalHostPort, 5, Txt::PortsNotSame},
+      {"udp same ports one",
+       [](SettingsForm& f, SettingsGaps& g) {
+         f.Protocol = ProtoUdp;
+         f.HostPort = f.LocalHostPort = 59719;
+         g.samePorts = true;
+       },
+       F::None, 0, 0},
+      {"udp ports apart without the box",
+       [](SettingsForm& f, SettingsGaps&) {
+         f.Protocol = ProtoUdp;
+         f.HostPort = 59719;
+         f.LocalHostPort = 33666;
+       },
+       F::None, 0, 0},
+      {"tcp client ignores the box",
+       [](SettingsForm& f, SettingsGaps& g) {
+         f.LocalHostPort = 33666;
+         g.samePorts = true;
+       },
+       F::None, 0, 0},
+      // The ports and the address of the network transports are not the serial line's.
+      {"serial ignores the network fields",
+       [](SettingsForm& f, SettingsGaps& g) {
+         f.Protocol = ProtoSerial;
+         f.ModemPort = "/dev/null";
+         f.HostIP.clear();
+         f.HostPort = f.LocalHostPort = 0;
+         g.hostPort = g.localHostPort = true;
+       },
+       F::None, 0, 0},
       {"no host", [](SettingsForm& f, SettingsGaps&) { f.HostIP.clear(); }, F::HostIP, 415, 426},
       {"host that only looks like an address",
        [](SettingsForm& f, SettingsGaps&) { f.HostIP = "192.168.1.300"; }, F::HostIP, 415, 416},
