@@ -4,12 +4,14 @@
 #include "core/Clock.h"
 #include "core/Texts.h"
 #include "link/ModuleDiscovery.h"
+#include "station/ModuleSearchWords.h"
 #include "ui/main/SettingsHostFields.h"
 #include "ui/main/SettingsPage.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QNetworkDatagram>
 #include <QPushButton>
@@ -571,6 +573,9 @@ struct ModuleResponder {
 // fields, and the search broadcasting to a loopback address. Answers that are no address the
 // station may talk to, or that come too late, leave the fields as they were and start no
 // exchange; of two modules the first is followed to its last answer and the other is named.
+// A module on this computer is found too, even on the station's own port, where our own
+// requests come back to us and are not taken for answers. Beside the button the page says
+// how the search went, and after its 10 s whether anything answered.
 TEST_F(SettingsTest, SearchButtonTakesOnlyAnAddressOfOneModuleInTime) {
   enum Kind { Asked, Unasked };
   struct Case {
@@ -582,13 +587,28 @@ TEST_F(SettingsTest, SearchButtonTakesOnlyAnAddressOfOneModuleInTime) {
     bool second;  // a second module answers after the first
     QString ip, port, localPort;
     QList<QByteArray> moduleGot;
+    QString outcome;  // beside the button once the search has ended
+  };
+  const auto found = [&](const char* a) { return T(Txt::ModuleFound).replace("a%", a); };
+  const auto unusable = [&](int n) {
+    return T(Txt::ModuleNoneUsable).replace("s%", "10").replace("n%", QString::number(n));
   };
   const QByteArray request = "HF-A11ASSISTHREAD";
   const QList<QByteArray> exchange = {request, "+ok", "AT+W", "AT+NETP\r", "AT+Q\r"};
   const Case cases[] = {
       {"an address", "127.0.0.1,ACCF23A11000,HF-A11", Asked, false, false, false, "127.0.0.1",
-       "7010", "4321", exchange},
-      {"garbage", "bogus,x", Asked, false, false, false, "10.0.0.9", "1234", "4321", {request}},
+       "7010", "4321", exchange, found("127.0.0.1")},
+      {"garbage",
+       "bogus,x",
+       Asked,
+       false,
+       false,
+       false,
+       "10.0.0.9",
+       "1234",
+       "4321",
+       {request},
+       unusable(1)},
       {"quotes and bytes beyond ASCII",
        QByteArray(3000, '"') + QByteArray(3000, '\xe9'),
        Asked,
@@ -598,7 +618,8 @@ TEST_F(SettingsTest, SearchButtonTakesOnlyAnAddressOfOneModuleInTime) {
        "10.0.0.9",
        "1234",
        "4321",
-       {request}},
+       {request},
+       unusable(1)},
       {"the any address",
        "0.0.0.0,ACCF",
        Asked,
@@ -608,19 +629,23 @@ TEST_F(SettingsTest, SearchButtonTakesOnlyAnAddressOfOneModuleInTime) {
        "10.0.0.9",
        "1234",
        "4321",
-       {request}},
-      {"our own address",
+       {request},
+       unusable(1)},
+      // Found; its exchange, sent to the address it names on our own port, comes back to us.
+      {"a module here on our own port",
        "127.0.0.1,ACCF23A11000,HF-A11",
        Unasked,
        true,
        false,
        false,
-       "10.0.0.9",
+       "127.0.0.1",
        "1234",
        "4321",
-       {}},
+       {},
+       found("127.0.0.1")},
       {"two modules", "127.0.0.1,ACCF23A11000,HF-A11", Asked, false, false, true, "127.0.0.1",
-       "7010", "4321", exchange},
+       "7010", "4321", exchange,
+       T(Txt::ModulesSeveral).replace("a%", "127.0.0.1").replace("o%", "127.0.0.2")},
       {"late",
        "127.0.0.1,ACCF23A11000,HF-A11",
        Asked,
@@ -630,7 +655,8 @@ TEST_F(SettingsTest, SearchButtonTakesOnlyAnAddressOfOneModuleInTime) {
        "10.0.0.9",
        "1234",
        "4321",
-       {request}},
+       {request},
+       T(Txt::ModuleNoneInTime).replace("s%", "10")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -649,7 +675,13 @@ TEST_F(SettingsTest, SearchButtonTakesOnlyAnAddressOfOneModuleInTime) {
     endpoint.modulePort = c.samePort ? endpoint.localPort : FreeUdpPort();
     SettingsHostFields fields(page);
     ModuleDiscovery discovery(fields, ui, clock, state, endpoint);
-    actions.onSearchModule = [&] { discovery.Search(); };
+    discovery.endCheckMs = 20;
+    actions.onSearchModule = [&](const SetupActions::SearchTold& told) {
+      QObject::connect(
+          &discovery, &ModuleDiscovery::outcomeChanged,
+          [&, told](const ModuleSearchOutcome& o) { told(ModuleSearchWords(state, o)); });
+      discovery.Search();
+    };
     int answers = 0;
     QObject::connect(&discovery, &ModuleDiscovery::received,
                      [&](const QByteArray&, bool handled) { answers += handled; });
@@ -685,6 +717,14 @@ TEST_F(SettingsTest, SearchButtonTakesOnlyAnAddressOfOneModuleInTime) {
     EXPECT_EQ(ui.statusLog.filter(QStringLiteral("also found: 127.0.0.2")).size(),
               c.second ? 1 : 0);
     EXPECT_TRUE(ui.boxes.empty());
+    // The 10 s of answers end by the clock.
+    if (c.kind == Asked && c.moduleGot == QList<QByteArray>{request} && !c.late) {
+      EXPECT_EQ(page.lblSearchOutcome->text(), T(Txt::ModuleSearching));
+    }
+    clock.advance(ModuleDiscovery::kAcceptMs + 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page.lblSearchOutcome->text() == c.outcome; }, 2000))
+        << page.lblSearchOutcome->text().toStdString();
+    EXPECT_TRUE(page.lblSearchOutcome->isVisible());
     actions.onSearchModule = nullptr;
   }
 }

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QNetworkInterface>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -107,10 +108,19 @@ SettingsPage::SettingsPage(SharedState& state, SetupActions& setup, MessageUi& u
   edtHostPort = edit(pnlModemHost, "edtHostPort");
   btnSearchModem = new QPushButton(pnlModemHost);
   btnSearchModem->setObjectName(QStringLiteral("btnSearchModem"));
-  connect(btnSearchModem, &QPushButton::clicked, this, [this] { setup_.searchModule(); });
+  // The search's outcome is shown where it was started: found, which of several, none.
+  lblSearchOutcome = new QLabel(pnlModemHost);
+  lblSearchOutcome->setObjectName(QStringLiteral("lblSearchOutcome"));
+  lblSearchOutcome->setWordWrap(true);
+  connect(btnSearchModem, &QPushButton::clicked, this, [this] {
+    setup_.searchModule([label = QPointer<QLabel>(lblSearchOutcome)](const QString& words) {
+      if (label) label->setText(words);
+    });
+  });
   auto* hostRow = new QHBoxLayout;
   hostRow->addWidget(edtHostIP, 1);
   hostRow->addWidget(btnSearchModem);
+  hostRow->addWidget(lblSearchOutcome, 1);
   static_cast<QFormLayout*>(pnlModemHost->layout())
       ->addRow(caption("lblHostIP", edtHostIP), hostRow);
   static_cast<QFormLayout*>(pnlModemHost->layout())

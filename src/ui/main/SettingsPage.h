@@ -55,6 +55,7 @@ class SettingsPage : public QWidget {
   QLineEdit *edtHostIP, *edtHostPort, *edtLocalHostPort;
   QPushButton *btnSaveTitle, *btnCancel, *btnIniSystem;
   QPushButton* btnSearchModem = nullptr;  // the Wi-Fi module search
+  QLabel* lblSearchOutcome = nullptr;     // how it went, beside the button
 
  signals:
   // A save went through: the window re-applies the language and refreshes its panels.
