@@ -300,8 +300,8 @@ TEST_F(SettingsTest, UdpPortFieldsAreKeptEqualOnlyWhenTheBoxSaysSo) {
 }
 
 // The installer's case: 59719 / 33666 shown, the box ticked by the mouse. The local port takes
-// the modem's at once, typing in either field sets both, and a save with the box ticked and
-// the ports apart (a field filled in by the page itself) is refused.
+// the modem's at once, typing in either field sets both, and so does a fill by the module
+// search (a TCP-client setting leaves the transport UDP): ticked, the two cannot be saved apart.
 TEST_F(SettingsTest, TickingSamePortMakesTheUdpPortsOne) {
   Protocol(ProtoUdp);
   page.edtHostPort->setText(QStringLiteral("59719"));
@@ -321,21 +321,29 @@ TEST_F(SettingsTest, TickingSamePortMakesTheUdpPortsOne) {
   EXPECT_EQ(actions.savedSettings[0].HostPort, 40001);
   EXPECT_EQ(actions.savedSettings[0].LocalHostPort, 40001);
 
-  ui.boxes.clear();
-  page.edtHostPort->setText(QStringLiteral("59719"));  // not typed: the other field stays
+  SettingsHostFields(page).SetHostPort(QStringLiteral("7000"));
+  EXPECT_EQ(page.edtLocalHostPort->text(), QStringLiteral("7000"));
   page.btnSaveTitleClick();
-  EXPECT_EQ(actions.savedSettings.size(), 1u);
-  ASSERT_EQ(ui.boxes.size(), 1u);
-  EXPECT_EQ(ui.boxes[0].text, T(Txt::PortsNotSame));
-  ASSERT_NE(QApplication::focusWidget(), nullptr);
-  EXPECT_EQ(QApplication::focusWidget()->objectName(), "edtLocalHostPort");
+  ASSERT_EQ(actions.savedSettings.size(), 2u);
+  EXPECT_EQ(actions.savedSettings[1].LocalHostPort, 7000);
 
   // Unticked, the two may differ.
   page.chkSamePorts->setChecked(false);
+  page.edtHostPort->setText(QStringLiteral("59719"));
   page.btnSaveTitleClick();
-  ASSERT_EQ(actions.savedSettings.size(), 2u);
-  EXPECT_EQ(actions.savedSettings[1].HostPort, 59719);
-  EXPECT_EQ(actions.savedSettings[1].LocalHostPort, 40001);
+  ASSERT_EQ(actions.savedSettings.size(), 3u);
+  EXPECT_EQ(actions.savedSettings[2].HostPort, 59719);
+  EXPECT_EQ(actions.savedSettings[2].LocalHostPort, 7000);
+
+  // A station stored with the two apart shows them apart, whatever the box said before.
+  page.chkSamePorts->setChecked(true);
+  state.iProtocol = ProtoUdp;
+  state.HostPort = 59719;
+  state.LocalHostPort = 33666;
+  page.SetMainForm();
+  EXPECT_FALSE(page.chkSamePorts->isChecked());
+  EXPECT_EQ(page.edtHostPort->text(), QStringLiteral("59719"));
+  EXPECT_EQ(page.edtLocalHostPort->text(), QStringLiteral("33666"));
 }
 
 // Alt+S while the cursor is still in a port field: the save takes the field as it reads, so

@@ -189,12 +189,12 @@ SettingsPage::SettingsPage(SharedState& state, SetupActions& setup, MessageUi& u
   outer->addWidget(tabSettings);
 
   connect(cmbProtocol, &QComboBox::activated, this, &SettingsPage::ShowProtocolGroups);
-  // With the box ticked the two port fields are one: every keystroke goes to both, so no save
-  // can catch them apart.
-  connect(edtHostPort, &QLineEdit::textEdited, this, [this] {
+  // With the box ticked the two port fields are one: every keystroke, and every fill by the
+  // page or the module search, goes to both, so no save can catch them apart.
+  connect(edtHostPort, &QLineEdit::textChanged, this, [this] {
     if (mirrored()) edtLocalHostPort->setText(edtHostPort->text());
   });
-  connect(edtLocalHostPort, &QLineEdit::textEdited, this, [this] {
+  connect(edtLocalHostPort, &QLineEdit::textChanged, this, [this] {
     if (mirrored()) edtHostPort->setText(edtLocalHostPort->text());
   });
   // Ticking makes them one at once: the local port takes the modem's.
@@ -295,9 +295,10 @@ void SettingsPage::SetMainForm() {
   cmbProtocol->setCurrentIndex(f.Protocol >= 0 && f.Protocol < cmbProtocol->count() ? f.Protocol
                                                                                     : -1);
   edtHostIP->setText(f.HostIP);
+  // The box first: ticked from before, it would make the stored ports one.
+  chkSamePorts->setChecked(f.HostPort == f.LocalHostPort);
   edtHostPort->setText(QString::number(f.HostPort));
   edtLocalHostPort->setText(QString::number(f.LocalHostPort));
-  chkSamePorts->setChecked(f.HostPort == f.LocalHostPort);
   refreshPortItems();
   showPort(f.Protocol == ProtoSerial ? f.ModemPort.trimmed() : QString());
   ShowProtocolGroups(f.Protocol);
