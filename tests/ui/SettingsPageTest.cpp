@@ -429,7 +429,13 @@ TEST_F(SettingsTest, APortTheSystemDoesNotListIsShownKeptAndTyped) {
   page.SetPortList({QStringLiteral("ttyS0")});
   page.cmbPortList->lineEdit()->clear();
   page.cmbPortList->setFocus();
-  QTest::keyClicks(page.cmbPortList, QStringLiteral(" ") + pty.path + QStringLiteral(" "));
+  // The list is read again while the path is typed: the typing goes on where it was.
+  QTest::keyClicks(page.cmbPortList, QStringLiteral(" ") + pty.path.left(5));
+  page.cmbPortList->lineEdit()->setCursorPosition(1);
+  page.SetPortList({QStringLiteral("ttyS0")});
+  EXPECT_EQ(page.cmbPortList->lineEdit()->cursorPosition(), 1);
+  page.cmbPortList->lineEdit()->end(false);
+  QTest::keyClicks(page.cmbPortList, pty.path.mid(5) + QStringLiteral(" "));
   QTest::keyClick(page.cmbPortList, Qt::Key_Return);
   EXPECT_EQ(page.cmbPortList->count(), 1);
   page.btnSaveTitleClick();

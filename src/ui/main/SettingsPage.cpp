@@ -251,7 +251,8 @@ void SettingsPage::refreshPortItems() {
     if (!items.contains(cmbPortList->itemText(i))) cmbPortList->removeItem(i);
   for (const QString& port : items)
     if (cmbPortList->findText(port) < 0) cmbPortList->addItem(port);
-  showPort(chosen);
+  // The list is read again every few seconds: a path being typed keeps its cursor.
+  if (cmbPortList->currentText() != chosen) showPort(chosen);
 }
 
 void SettingsPage::showPort(const QString& port) {
