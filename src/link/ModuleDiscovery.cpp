@@ -1,6 +1,5 @@
 #include "ModuleDiscovery.h"
 
-#include "HostAddress.h"
 #include "core/SystemSettings.h"
 #include "core/TextTable.h"
 #include "core/Texts.h"
@@ -8,12 +7,21 @@
 #include <QNetworkDatagram>
 #include <QRegularExpression>
 
+#include <utility>
+
 namespace qzm {
 
 namespace {
 
 const QByteArray kDiscoveryRequest = "HF-A11ASSISTHREAD";
 const QByteArray kCommandMode = "+ok";
+
+// What the station itself sends to a module (and so hears again when its broadcast comes
+// back, or another station on the network searches): a request, never an answer. The "+ok"
+// the station broadcasts reads like the module's own, so it is taken once per search.
+bool IsRequest(const QByteArray& datagram) {
+  return datagram == kDiscoveryRequest || datagram.toUpper().startsWith("AT+");
+}
 
 }  // namespace
 
@@ -27,11 +35,14 @@ ModuleDiscovery::ModuleDiscovery(ModuleFields& fields, MessageUi& log, const Clo
   connect(&socket_, &QUdpSocket::readyRead, this, [this] {
     while (socket_.hasPendingDatagrams()) {
       const QNetworkDatagram d = socket_.receiveDatagram();
-      if (fromOurselves(d.senderAddress(), quint16(d.senderPort()))) continue;
+      if (IsRequest(d.data())) continue;
       const bool searching = Searching();
       if (searching) HandleDatagram(d.data(), d.senderAddress());
       emit received(d.data(), searching);
     }
+  });
+  connect(&endCheck_, &QTimer::timeout, this, [this] {
+    if (!Searching()) endSearch();
   });
 }
 
@@ -47,12 +58,36 @@ void ModuleDiscovery::Search() {
     searchStart_ = clock_.now();
     moduleAddress_.clear();
     othersFound_.clear();
+    ignored_ = 0;
+    settingAsked_ = false;
     ok = broadcast(kDiscoveryRequest);
   }
   if (!ok) {
     searchStart_ = QDateTime();
+    endCheck_.stop();
+    tell(ModuleSearchOutcome::State::CouldNotStart);
     emit searchFailed();
+    return;
   }
+  endCheck_.start(endCheckMs);
+  tell(ModuleSearchOutcome::State::Searching);
+}
+
+void ModuleDiscovery::endSearch() {
+  endCheck_.stop();
+  searchStart_ = QDateTime();
+  tell(moduleAddress_.isEmpty() ? ModuleSearchOutcome::State::NoneInTime
+                                : ModuleSearchOutcome::State::Found);
+}
+
+void ModuleDiscovery::tell(ModuleSearchOutcome::State state) {
+  ModuleSearchOutcome o;
+  o.state = state;
+  o.taken = moduleAddress_;
+  o.others = othersFound_;
+  o.ignored = ignored_;
+  o.ended = state != ModuleSearchOutcome::State::Searching && !Searching();
+  emit outcomeChanged(o);
 }
 
 bool ModuleDiscovery::broadcast(const QByteArray& text) {
@@ -62,10 +97,6 @@ bool ModuleDiscovery::broadcast(const QByteArray& text) {
 void ModuleDiscovery::toModule(const QByteArray& text) {
   if (moduleAddress_.isEmpty()) return;
   socket_.writeDatagram(text, QHostAddress(moduleAddress_), endpoint_.modulePort);
-}
-
-bool ModuleDiscovery::fromOurselves(const QHostAddress& sender, quint16 port) const {
-  return port == socket_.localPort() && IsOwnAddress(sender);
 }
 
 void ModuleDiscovery::HandleDatagram(const QByteArray& datagram, const QHostAddress& sender) {
@@ -79,13 +110,19 @@ void ModuleDiscovery::HandleDatagram(const QByteArray& datagram, const QHostAddr
   const bool exchange = s.trimmed().toUpper() == QStringLiteral("+ERR=-2") ||
                         datagram == kCommandMode || upper.left(3) == QStringLiteral("+OK") ||
                         upper.left(4) == QStringLiteral("+ERR");
-  if (exchange && (!followed || moduleAddress_.isEmpty())) return;
+  if (exchange && (!followed || moduleAddress_.isEmpty())) {
+    // A bare "+ok" may be our own broadcast back: not counted as a module's answer.
+    if (datagram != kCommandMode) ++ignored_;
+    return;
+  }
   if (s.trimmed().toUpper() == QStringLiteral("+ERR=-2")) {
     fields_.SetHostIp(QString());
     fields_.SetHostPort(QString());
   } else if (datagram == kDiscoveryRequest) {
     // Our own broadcast coming back.
   } else if (datagram == kCommandMode) {
+    // The module's confirmation, or our own broadcast back from a module on this computer.
+    if (std::exchange(settingAsked_, true)) return;
     toModule("AT+W");
     toModule("AT+NETP\r");
   } else if (upper.left(4) == QStringLiteral("+OK=")) {
@@ -100,23 +137,27 @@ void ModuleDiscovery::HandleDatagram(const QByteArray& datagram, const QHostAddr
 
 void ModuleDiscovery::discoveryAnswer(const QString& answer) {
   const QString text = answer.section(QLatin1Char(','), 0, 0).trimmed();
-  // Only an address the station may talk to: never the "any" or the broadcast address, and
-  // never one that leads back to this socket.
+  // Only an address the station may talk to: never the "any" or the broadcast address. One of
+  // this computer's own is a module here (a simulator, a relay): our own request coming back
+  // never gets this far.
   const QHostAddress address(text);
   static const QRegularExpression dotted(QStringLiteral("^\\d{1,3}(\\.\\d{1,3}){3}$"));
   if (!dotted.match(text).hasMatch() || address.protocol() != QAbstractSocket::IPv4Protocol ||
       address == QHostAddress(QHostAddress::AnyIPv4) ||
-      address == QHostAddress(QHostAddress::Broadcast) ||
-      (endpoint_.modulePort == socket_.localPort() && IsOwnAddress(address)))
+      address == QHostAddress(QHostAddress::Broadcast)) {
+    ++ignored_;
     return;
+  }
   if (moduleAddress_.isEmpty()) {
     moduleAddress_ = text;
     fields_.SetHostIp(text);
     broadcast(kCommandMode);
+    tell(ModuleSearchOutcome::State::Found);
     return;
   }
   if (text == moduleAddress_ || othersFound_.contains(text)) return;
   othersFound_ << text;
+  tell(ModuleSearchOutcome::State::Found);
   log_.AddStatusLog(
       TextTable::fill(LangText(settings_, Txt::SeveralModules),
                       {{QStringLiteral("a%"), moduleAddress_},

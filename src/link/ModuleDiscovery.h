@@ -4,9 +4,12 @@
 // host fields. Answers count only while a search runs (from its start for kAcceptMs), so no
 // stray datagram can rewrite the host address later. The socket stays open once opened.
 // A search follows one module, the first whose answer is an address the station may talk to
-// (an IPv4 address that is not the "any" address and does not lead back to this socket); its
-// exchange takes answers from it alone, and other modules that answer are named in the log
-// for the installer to choose. Our own datagrams coming back are never answers.
+// (an IPv4 address that is not the "any" or the broadcast address; one of this computer's own
+// is fine: a simulator or a relay here); its exchange takes answers from it alone, and other
+// modules that answer are named in the log for the installer to choose. Our own requests
+// coming back are never answers: they are told apart by what they say, not by who sent them.
+// How the search goes (searching, found, several, none within kAcceptMs, could not start) is
+// told as an outcome for the installer who started it.
 
 #include "ModuleFinder.h"
 #include "core/Clock.h"
@@ -15,11 +18,22 @@
 
 #include <QHostAddress>
 #include <QObject>
+#include <QTimer>
 #include <QUdpSocket>
 
 namespace qzm {
 
 struct SystemSettings;
+
+// How a search went so far: told at its start, at each module found and at its end.
+struct ModuleSearchOutcome {
+  enum class State { Searching, Found, NoneInTime, CouldNotStart };
+  State state = State::Searching;
+  QString taken;       // Found: the module followed, whose setting is read
+  QStringList others;  // Found: further modules that answered
+  int ignored = 0;     // answers that were no module's address, or came from another module
+  bool ended = false;  // the search takes no more answers
+};
 
 struct DiscoveryEndpoint {
   // Where the requests are broadcast: key "DiscoveryAddress" of the [Link] section of
@@ -33,6 +47,8 @@ class ModuleDiscovery : public QObject, public ModuleFinder {
   Q_OBJECT
  public:
   static constexpr qint64 kAcceptMs = 10000;
+  // How often a running search looks at the clock for its end (tests drive the clock).
+  int endCheckMs = 250;
 
   ModuleDiscovery(ModuleFields& fields, MessageUi& log, const Clock& clock,
                   const SystemSettings& settings, DiscoveryEndpoint endpoint = {});
@@ -60,14 +76,17 @@ class ModuleDiscovery : public QObject, public ModuleFinder {
   void settingRead();
   // A search could not begin: the socket could not be opened or the request not broadcast.
   void searchFailed();
+  // How the search goes, for the installer: at its start, each module found and its end.
+  void outcomeChanged(const ModuleSearchOutcome& outcome);
 
  private:
   bool broadcast(const QByteArray& text);
   void toModule(const QByteArray& text);
   void networkSetting(const QString& fields);
   void discoveryAnswer(const QString& answer);
-  // A datagram our own socket sent (a broadcast that came back).
-  bool fromOurselves(const QHostAddress& sender, quint16 port) const;
+  // The end of the answers' time: the outcome is told once more, as final.
+  void endSearch();
+  void tell(ModuleSearchOutcome::State state);
 
   ModuleFields& fields_;
   MessageUi& log_;
@@ -76,8 +95,11 @@ class ModuleDiscovery : public QObject, public ModuleFinder {
   DiscoveryEndpoint endpoint_;
   QUdpSocket socket_;
   QString moduleAddress_;
-  QStringList othersFound_;  // further modules that answered this search
+  QStringList othersFound_;    // further modules that answered this search
+  int ignored_ = 0;            // answers of this search that were not used
+  bool settingAsked_ = false;  // AT+NETP went to the module followed: once per search
   QDateTime searchStart_;
+  QTimer endCheck_;
 };
 
 }  // namespace qzm

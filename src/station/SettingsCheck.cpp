@@ -2,6 +2,8 @@
 
 #include "core/Txt.h"
 
+#include <QFileInfo>
+
 namespace qzm {
 
 namespace {
@@ -18,6 +20,18 @@ bool ValidHour(int hour) {
 }
 
 }  // namespace
+
+bool SerialPortExists(const QString& port) {
+#ifdef Q_OS_WIN
+  // Windows names its ports ("COM3") without a file to look at: the open says it.
+  return !port.trimmed().isEmpty();
+#else
+  const QString name = port.trimmed();
+  if (name.isEmpty()) return false;
+  return QFileInfo::exists(name.startsWith(QLatin1Char('/')) ? name
+                                                             : QStringLiteral("/dev/") + name);
+#endif
+}
 
 SettingsProblem CheckSettings(const SettingsForm& f, const SettingsGaps& gaps) {
   using F = SettingsField;
@@ -40,6 +54,9 @@ SettingsProblem CheckSettings(const SettingsForm& f, const SettingsGaps& gaps) {
   const bool usesLocal = f.Protocol == ProtoUdp || f.Protocol == ProtoTcpServer;
   if (f.Protocol == ProtoSerial && f.ModemPort.trimmed().isEmpty())
     return {F::ModemPort, kError, Txt::ChooseSerialPort};
+  // A typed path or a port that went away would only fail at the next connect.
+  if (f.Protocol == ProtoSerial && !SerialPortExists(f.ModemPort))
+    return {F::ModemPort, kError, Txt::SerialPortMissing};
   if (usesHost) {
     if (f.HostIP.trimmed().isEmpty()) return {F::HostIP, kError, Txt::EnterHostIp};
     if (!IsValidHost(f.HostIP.trimmed())) return {F::HostIP, kError, Txt::BadHost};
@@ -51,6 +68,8 @@ SettingsProblem CheckSettings(const SettingsForm& f, const SettingsGaps& gaps) {
   if (usesHostPort && !ValidPort(f.HostPort)) return {F::HostPort, kWarning, Txt::BadHostPort};
   if (usesLocal && !ValidPort(f.LocalHostPort))
     return {F::LocalHostPort, kWarning, Txt::BadLocalPort};
+  if (f.Protocol == ProtoUdp && gaps.samePorts && f.HostPort != f.LocalHostPort)
+    return {F::LocalHostPort, kWarning, Txt::PortsNotSame};
   return {};
 }
 

@@ -3,7 +3,7 @@
 // caller of the settings save alike: a company name and a system title, a selling price the
 // settings row holds, an operating window of whole hours that starts before it ends, a
 // transport, and the port or addresses that transport uses. Fields of other transports are
-// not looked at: they keep what is stored.
+// not looked at: they keep what is stored. A serial port must be a device of this computer.
 
 #include "core/SettingsForm.h"
 
@@ -38,7 +38,13 @@ struct SettingsGaps {
   bool sellPrice = false;
   bool hostPort = false;
   bool localHostPort = false;
+  // UDP: the page's "same port both ways" box is ticked, so the two ports must be one.
+  bool samePorts = false;
 };
+
+// Whether a serial port names a device here: a path ("/dev/pts/3", a "/dev/serial/by-id/"
+// link) or a name under /dev ("ttyUSB0"), as the serial transport opens it.
+bool SerialPortExists(const QString& port);
 
 // A port the settings take.
 constexpr int kMinPort = 1025;

@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 namespace qzm {
@@ -44,8 +45,12 @@ class SetupActions {
   // the inverter list and every year file's history are emptied, and the window is asked to
   // close (the station must be started again).
   virtual void initializeSystem() = 0;
-  // The Wi-Fi module search and the modem-ID search.
-  virtual void searchModule() = 0;
+  // The Wi-Fi module search; `told` hears how it goes, in the installer's words (searching,
+  // the module found, which of several is taken, none in time, could not start), for this
+  // search and the later ones (the reconnect's own search included).
+  using SearchTold = std::function<void(const QString& words)>;
+  virtual void searchModule(SearchTold told) = 0;
+  // The modem-ID search.
   virtual void searchModemId() = 0;
 };
 

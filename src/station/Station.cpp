@@ -1,5 +1,6 @@
 #include "Station.h"
 
+#include "ModuleSearchWords.h"
 #include "StoredModuleFields.h"
 #include "core/TextTable.h"
 #include "core/Texts.h"
@@ -41,6 +42,10 @@ void Station::Build(const StationUi& ui, Dialogs& dialogs, ModuleFields* hostFie
     dialogs_->ShowBox(LangText(state_, Txt::Error), LangText(state_, Txt::DiscoveryPortBusy),
                       BoxIcon::Warning);
   });
+  QObject::connect(discovery_.get(), &ModuleDiscovery::outcomeChanged, discovery_.get(),
+                   [this](const ModuleSearchOutcome& outcome) {
+                     if (searchTold_) searchTold_(ModuleSearchWords(state_, outcome));
+                   });
   // Without a page there is no operator to check the fields and save: a search asked for
   // applies what the module said at once.
   if (ownHostFields_)
@@ -230,8 +235,9 @@ void Station::showCommandStack() {
 void Station::calibrationDump() {
   link_->Service().CalibrationDump();
 }
-void Station::searchModule() {
+void Station::searchModule(SearchTold told) {
   applyFoundModule_ = true;
+  searchTold_ = std::move(told);
   discovery_->Search();
 }
 void Station::searchModemId() {

@@ -95,7 +95,7 @@ class Station : public LinkControl,
   void setShowText(bool on) override;
   void showCommandStack() override;
   void calibrationDump() override;
-  void searchModule() override;
+  void searchModule(SearchTold told) override;
   void searchModemId() override;
   bool patrolHighlight(int* slot) const override;
   SettingsSaveResult saveSettings(const SettingsForm& form) override;
@@ -148,6 +148,7 @@ class Station : public LinkControl,
   DiscoveryEndpoint discoveryEndpoint_;
   std::unique_ptr<ModuleFields> ownHostFields_;  // without a settings page
   bool applyFoundModule_ = false;                // a search asked for, without a page
+  SearchTold searchTold_;                        // who hears how the module search goes
   std::unique_ptr<ModuleDiscovery> discovery_;
   std::unique_ptr<EnergyListReader> energy_;
   std::unique_ptr<PlantModel> plant_;

@@ -4,12 +4,14 @@
 #include "core/Clock.h"
 #include "core/Texts.h"
 #include "link/ModuleDiscovery.h"
+#include "station/ModuleSearchWords.h"
 #include "ui/main/SettingsHostFields.h"
 #include "ui/main/SettingsPage.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QNetworkDatagram>
 #include <QPushButton>
@@ -18,11 +20,27 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <functional>
 #include <memory>
 
 namespace qzm::test {
 namespace {
+
+// A serial device the system does not enumerate, as an installation on a pty has one.
+struct Pty {
+  Pty() : fd(posix_openpt(O_RDWR | O_NOCTTY)) {
+    if (fd >= 0 && grantpt(fd) == 0 && unlockpt(fd) == 0) path = QString::fromLatin1(ptsname(fd));
+  }
+  ~Pty() {
+    if (fd >= 0) close(fd);
+  }
+  int fd;
+  QString path;
+};
 
 class SettingsTest : public ::testing::Test {
  protected:
@@ -50,6 +68,7 @@ class SettingsTest : public ::testing::Test {
   }
   QString T(int n) const { return LangText(state, n); }
 
+  Pty pty;
   SharedState state;
   FakeSetupActions actions;
   RecordingUi ui;
@@ -89,6 +108,18 @@ TEST_F(SettingsTest, InvalidFieldsAreRefusedWithTheirMessage) {
       // The list holds ports, but none was chosen by the operator.
       {"serial without port", [](SettingsPage& p) { p.cmbProtocol->setCurrentIndex(ProtoSerial); },
        Txt::Error, Txt::ChooseSerialPort, "cmbPortList"},
+      {"serial port of no device here",
+       [](SettingsPage& p) {
+         p.cmbProtocol->setCurrentIndex(ProtoSerial);
+         p.cmbPortList->setEditText("/dev/serial/by-id/usb-gone-if00");
+       },
+       Txt::Error, Txt::SerialPortMissing, "cmbPortList"},
+      {"listed port that was unplugged",
+       [](SettingsPage& p) {
+         p.cmbProtocol->setCurrentIndex(ProtoSerial);
+         p.cmbPortList->setCurrentIndex(1);  // ttyUSB0, listed but not here
+       },
+       Txt::Error, Txt::SerialPortMissing, "cmbPortList"},
       {"tcp without host", [](SettingsPage& p) { p.edtHostIP->clear(); }, Txt::Error,
        Txt::EnterHostIp, "edtHostIP"},
       {"host that only looks like an address",
@@ -152,6 +183,8 @@ TEST_F(SettingsTest, SerialSaveTakesOverTheFieldsAndIgnoresTheHiddenPorts) {
   state.HostPort = 9981;
   state.LocalHostPort = 9983;
   Protocol(ProtoSerial);
+  ASSERT_FALSE(pty.path.isEmpty());
+  page.SetPortList({QStringLiteral("ttyS0"), pty.path});
   page.cmbPortList->setCurrentIndex(1);
   page.edtHostPort->setText(QStringLiteral("0"));  // hidden: neither read nor refused
   page.edtLocalHostPort->clear();
@@ -163,7 +196,7 @@ TEST_F(SettingsTest, SerialSaveTakesOverTheFieldsAndIgnoresTheHiddenPorts) {
   EXPECT_EQ(f.HostPort, 9981);
   EXPECT_EQ(f.LocalHostPort, 9983);
   EXPECT_EQ(f.SellPowerPrice, 2);  // ties to even
-  EXPECT_EQ(f.ModemPort, QStringLiteral("ttyUSB0"));
+  EXPECT_EQ(f.ModemPort, pty.path);
   EXPECT_EQ(f.DayChartFrom, 8);
   EXPECT_EQ(f.DayChartTo, 20);
   EXPECT_EQ(f.CompanyName, QStringLiteral("Sun Farm"));
@@ -266,6 +299,53 @@ TEST_F(SettingsTest, UdpPortFieldsAreKeptEqualOnlyWhenTheBoxSaysSo) {
   EXPECT_FALSE(page.chkSamePorts->isVisible());
 }
 
+// The installer's case: 59719 / 33666 shown, the box ticked by the mouse. The local port takes
+// the modem's at once, typing in either field sets both, and so does a fill by the module
+// search (a TCP-client setting leaves the transport UDP): ticked, the two cannot be saved apart.
+TEST_F(SettingsTest, TickingSamePortMakesTheUdpPortsOne) {
+  Protocol(ProtoUdp);
+  page.edtHostPort->setText(QStringLiteral("59719"));
+  page.edtLocalHostPort->setText(QStringLiteral("33666"));
+  ASSERT_FALSE(page.chkSamePorts->isChecked());
+  QTest::mouseClick(page.chkSamePorts, Qt::LeftButton, {},
+                    page.chkSamePorts->rect().center() - QPoint(page.chkSamePorts->width() / 3, 0));
+  ASSERT_TRUE(page.chkSamePorts->isChecked());
+  EXPECT_EQ(page.edtLocalHostPort->text(), QStringLiteral("59719"));
+
+  page.edtLocalHostPort->setFocus();
+  page.edtLocalHostPort->selectAll();
+  QTest::keyClicks(page.edtLocalHostPort, QStringLiteral("40001"));
+  EXPECT_EQ(page.edtHostPort->text(), QStringLiteral("40001"));
+  page.btnSaveTitleClick();
+  ASSERT_EQ(actions.savedSettings.size(), 1u);
+  EXPECT_EQ(actions.savedSettings[0].HostPort, 40001);
+  EXPECT_EQ(actions.savedSettings[0].LocalHostPort, 40001);
+
+  SettingsHostFields(page).SetHostPort(QStringLiteral("7000"));
+  EXPECT_EQ(page.edtLocalHostPort->text(), QStringLiteral("7000"));
+  page.btnSaveTitleClick();
+  ASSERT_EQ(actions.savedSettings.size(), 2u);
+  EXPECT_EQ(actions.savedSettings[1].LocalHostPort, 7000);
+
+  // Unticked, the two may differ.
+  page.chkSamePorts->setChecked(false);
+  page.edtHostPort->setText(QStringLiteral("59719"));
+  page.btnSaveTitleClick();
+  ASSERT_EQ(actions.savedSettings.size(), 3u);
+  EXPECT_EQ(actions.savedSettings[2].HostPort, 59719);
+  EXPECT_EQ(actions.savedSettings[2].LocalHostPort, 7000);
+
+  // A station stored with the two apart shows them apart, whatever the box said before.
+  page.chkSamePorts->setChecked(true);
+  state.iProtocol = ProtoUdp;
+  state.HostPort = 59719;
+  state.LocalHostPort = 33666;
+  page.SetMainForm();
+  EXPECT_FALSE(page.chkSamePorts->isChecked());
+  EXPECT_EQ(page.edtHostPort->text(), QStringLiteral("59719"));
+  EXPECT_EQ(page.edtLocalHostPort->text(), QStringLiteral("33666"));
+}
+
 // Alt+S while the cursor is still in a port field: the save takes the field as it reads, so
 // what is stored is what the page shows, with the box ticked or not.
 TEST_F(SettingsTest, SaveByItsKeyInsideAPortFieldStoresWhatThePageShows) {
@@ -305,18 +385,62 @@ TEST_F(SettingsTest, SaveByItsKeyInsideAPortFieldStoresWhatThePageShows) {
 }
 
 TEST_F(SettingsTest, PortListFollowsTheSystemAndSelectsOnlyWhatTheOperatorChose) {
-  EXPECT_EQ(page.cmbPortList->currentIndex(), -1);  // filling the empty list chose nothing
-  page.cmbPortList->setCurrentIndex(1);             // ttyUSB0
+  EXPECT_EQ(page.cmbPortList->currentText(), QString());  // filling the empty list chose nothing
+  page.cmbPortList->setCurrentIndex(1);                   // ttyUSB0
   page.SetPortList({QStringLiteral("ttyUSB0"), QStringLiteral("ttyACM0")});
-  QStringList items;
-  for (int i = 0; i < page.cmbPortList->count(); ++i) items << page.cmbPortList->itemText(i);
-  EXPECT_EQ(items, (QStringList{"ttyUSB0", "ttyACM0"}));
+  const auto items = [&] {
+    QStringList out;
+    for (int i = 0; i < page.cmbPortList->count(); ++i) out << page.cmbPortList->itemText(i);
+    return out;
+  };
+  EXPECT_EQ(items(), (QStringList{"ttyUSB0", "ttyACM0"}));
   EXPECT_EQ(page.cmbPortList->currentText(), QStringLiteral("ttyUSB0"));
-  // The chosen adapter is unplugged: no port is chosen, not its neighbour.
+  // The chosen adapter is unplugged: the choice stays (the save names it missing), it does not
+  // slide to its neighbour.
   page.SetPortList({QStringLiteral("ttyACM0")});
-  EXPECT_EQ(page.cmbPortList->currentIndex(), -1);
-  page.SetPortList({QStringLiteral("ttyACM0"), QStringLiteral("ttyUSB0")});
-  EXPECT_EQ(page.cmbPortList->currentIndex(), -1);
+  EXPECT_EQ(items(), QStringList{"ttyACM0"});
+  EXPECT_EQ(page.cmbPortList->currentText(), QStringLiteral("ttyUSB0"));
+}
+
+// A station installed on a port the system does not list (a pty here, as with
+// "--modem-port /dev/pts/N") shows it, keeps it through the port list's refreshes and saves
+// it again; the installer can also type a path the list does not hold.
+TEST_F(SettingsTest, APortTheSystemDoesNotListIsShownKeptAndTyped) {
+  ASSERT_FALSE(pty.path.isEmpty());
+  state.CompanyName = QStringLiteral("Sun Farm");
+  state.SysTitle = QStringLiteral("Roof");
+  state.DayChartFrom = 8;
+  state.DayChartTo = 20;
+  state.iProtocol = ProtoSerial;
+  state.ModemPort = pty.path;
+  page.SetMainForm();
+  EXPECT_EQ(page.cmbPortList->currentText(), pty.path);
+  page.SetPortList({QStringLiteral("ttyS0")});
+  EXPECT_EQ(page.cmbPortList->currentText(), pty.path);
+  EXPECT_GE(page.cmbPortList->findText(pty.path), 0);  // to come back to after another choice
+  page.btnSaveTitleClick();
+  ASSERT_EQ(actions.savedSettings.size(), 1u)
+      << (ui.boxes.empty() ? QString() : ui.boxes[0].text).toStdString();
+  EXPECT_EQ(actions.savedSettings[0].ModemPort, pty.path);
+  EXPECT_FALSE(LinkSettingsChanged(actions.savedSettings[0], state));
+
+  // Typed by the installer: the path as typed, trimmed; typing adds nothing to the list.
+  state.ModemPort.clear();
+  page.SetPortList({QStringLiteral("ttyS0")});
+  page.cmbPortList->lineEdit()->clear();
+  page.cmbPortList->setFocus();
+  // The list is read again while the path is typed: the typing goes on where it was.
+  QTest::keyClicks(page.cmbPortList, QStringLiteral(" ") + pty.path.left(5));
+  page.cmbPortList->lineEdit()->setCursorPosition(1);
+  page.SetPortList({QStringLiteral("ttyS0")});
+  EXPECT_EQ(page.cmbPortList->lineEdit()->cursorPosition(), 1);
+  page.cmbPortList->lineEdit()->end(false);
+  QTest::keyClicks(page.cmbPortList, pty.path.mid(5) + QStringLiteral(" "));
+  QTest::keyClick(page.cmbPortList, Qt::Key_Return);
+  EXPECT_EQ(page.cmbPortList->count(), 1);
+  page.btnSaveTitleClick();
+  ASSERT_EQ(actions.savedSettings.size(), 2u);
+  EXPECT_EQ(actions.savedSettings[1].ModemPort, pty.path);
 }
 
 TEST_F(SettingsTest, SetMainFormShowsTheGroupsOfTheTransport) {
@@ -463,6 +587,9 @@ struct ModuleResponder {
 // fields, and the search broadcasting to a loopback address. Answers that are no address the
 // station may talk to, or that come too late, leave the fields as they were and start no
 // exchange; of two modules the first is followed to its last answer and the other is named.
+// A module on this computer is found too, even on the station's own port, where our own
+// requests come back to us and are not taken for answers. Beside the button the page says
+// how the search went, and after its 10 s whether anything answered.
 TEST_F(SettingsTest, SearchButtonTakesOnlyAnAddressOfOneModuleInTime) {
   enum Kind { Asked, Unasked };
   struct Case {
@@ -474,13 +601,28 @@ TEST_F(SettingsTest, SearchButtonTakesOnlyAnAddressOfOneModuleInTime) {
     bool second;  // a second module answers after the first
     QString ip, port, localPort;
     QList<QByteArray> moduleGot;
+    QString outcome;  // beside the button once the search has ended
+  };
+  const auto found = [&](const char* a) { return T(Txt::ModuleFound).replace("a%", a); };
+  const auto unusable = [&](int n) {
+    return T(Txt::ModuleNoneUsable).replace("s%", "10").replace("n%", QString::number(n));
   };
   const QByteArray request = "HF-A11ASSISTHREAD";
   const QList<QByteArray> exchange = {request, "+ok", "AT+W", "AT+NETP\r", "AT+Q\r"};
   const Case cases[] = {
       {"an address", "127.0.0.1,ACCF23A11000,HF-A11", Asked, false, false, false, "127.0.0.1",
-       "7010", "4321", exchange},
-      {"garbage", "bogus,x", Asked, false, false, false, "10.0.0.9", "1234", "4321", {request}},
+       "7010", "4321", exchange, found("127.0.0.1")},
+      {"garbage",
+       "bogus,x",
+       Asked,
+       false,
+       false,
+       false,
+       "10.0.0.9",
+       "1234",
+       "4321",
+       {request},
+       unusable(1)},
       {"quotes and bytes beyond ASCII",
        QByteArray(3000, '"') + QByteArray(3000, '\xe9'),
        Asked,
@@ -490,7 +632,8 @@ TEST_F(SettingsTest, SearchButtonTakesOnlyAnAddressOfOneModuleInTime) {
        "10.0.0.9",
        "1234",
        "4321",
-       {request}},
+       {request},
+       unusable(1)},
       {"the any address",
        "0.0.0.0,ACCF",
        Asked,
@@ -500,19 +643,23 @@ TEST_F(SettingsTest, SearchButtonTakesOnlyAnAddressOfOneModuleInTime) {
        "10.0.0.9",
        "1234",
        "4321",
-       {request}},
-      {"our own address",
+       {request},
+       unusable(1)},
+      // Found; its exchange, sent to the address it names on our own port, comes back to us.
+      {"a module here on our own port",
        "127.0.0.1,ACCF23A11000,HF-A11",
        Unasked,
        true,
        false,
        false,
-       "10.0.0.9",
+       "127.0.0.1",
        "1234",
        "4321",
-       {}},
+       {},
+       found("127.0.0.1")},
       {"two modules", "127.0.0.1,ACCF23A11000,HF-A11", Asked, false, false, true, "127.0.0.1",
-       "7010", "4321", exchange},
+       "7010", "4321", exchange,
+       T(Txt::ModulesSeveral).replace("a%", "127.0.0.1").replace("o%", "127.0.0.2")},
       {"late",
        "127.0.0.1,ACCF23A11000,HF-A11",
        Asked,
@@ -522,7 +669,8 @@ TEST_F(SettingsTest, SearchButtonTakesOnlyAnAddressOfOneModuleInTime) {
        "10.0.0.9",
        "1234",
        "4321",
-       {request}},
+       {request},
+       T(Txt::ModuleNoneInTime).replace("s%", "10")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -541,7 +689,13 @@ TEST_F(SettingsTest, SearchButtonTakesOnlyAnAddressOfOneModuleInTime) {
     endpoint.modulePort = c.samePort ? endpoint.localPort : FreeUdpPort();
     SettingsHostFields fields(page);
     ModuleDiscovery discovery(fields, ui, clock, state, endpoint);
-    actions.onSearchModule = [&] { discovery.Search(); };
+    discovery.endCheckMs = 20;
+    actions.onSearchModule = [&](const SetupActions::SearchTold& told) {
+      QObject::connect(
+          &discovery, &ModuleDiscovery::outcomeChanged,
+          [&, told](const ModuleSearchOutcome& o) { told(ModuleSearchWords(state, o)); });
+      discovery.Search();
+    };
     int answers = 0;
     QObject::connect(&discovery, &ModuleDiscovery::received,
                      [&](const QByteArray&, bool handled) { answers += handled; });
@@ -577,6 +731,14 @@ TEST_F(SettingsTest, SearchButtonTakesOnlyAnAddressOfOneModuleInTime) {
     EXPECT_EQ(ui.statusLog.filter(QStringLiteral("also found: 127.0.0.2")).size(),
               c.second ? 1 : 0);
     EXPECT_TRUE(ui.boxes.empty());
+    // The 10 s of answers end by the clock.
+    if (c.kind == Asked && c.moduleGot == QList<QByteArray>{request} && !c.late) {
+      EXPECT_EQ(page.lblSearchOutcome->text(), T(Txt::ModuleSearching));
+    }
+    clock.advance(ModuleDiscovery::kAcceptMs + 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page.lblSearchOutcome->text() == c.outcome; }, 2000))
+        << page.lblSearchOutcome->text().toStdString();
+    EXPECT_TRUE(page.lblSearchOutcome->isVisible());
     actions.onSearchModule = nullptr;
   }
 }

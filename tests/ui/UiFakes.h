@@ -128,10 +128,11 @@ struct FakeSetupActions : SetupActions, virtual FakeLog {
     return listResult;
   }
   void initializeSystem() override { calls << "initializeSystem"; }
-  std::function<void()> onSearchModule;  // runs a real search where a test gives one
-  void searchModule() override {
+  // Runs a real search where a test gives one; it hears how it goes through `told`.
+  std::function<void(const SearchTold& told)> onSearchModule;
+  void searchModule(SearchTold told) override {
     services << "searchModule";
-    if (onSearchModule) onSearchModule();
+    if (onSearchModule) onSearchModule(told);
   }
   void searchModemId() override { services << "searchModemId"; }
 };

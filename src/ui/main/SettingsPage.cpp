@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QNetworkInterface>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -96,6 +97,10 @@ SettingsPage::SettingsPage(SharedState& state, SetupActions& setup, MessageUi& u
 
   pnlComPort = group(page, "pnlComPort");
   cmbPortList = list(pnlComPort, "cmbPortList");
+  // A pty, a "/dev/serial/by-id/" link or an adapter plugged in later is not listed by the
+  // system: its path is typed. Typing adds nothing to the list.
+  cmbPortList->setEditable(true);
+  cmbPortList->setInsertPolicy(QComboBox::NoInsert);
   static_cast<QFormLayout*>(pnlComPort->layout())
       ->addRow(caption("Label4", cmbPortList), cmbPortList);
   pnlModemHost = group(page, "pnlModemHost");
@@ -103,10 +108,19 @@ SettingsPage::SettingsPage(SharedState& state, SetupActions& setup, MessageUi& u
   edtHostPort = edit(pnlModemHost, "edtHostPort");
   btnSearchModem = new QPushButton(pnlModemHost);
   btnSearchModem->setObjectName(QStringLiteral("btnSearchModem"));
-  connect(btnSearchModem, &QPushButton::clicked, this, [this] { setup_.searchModule(); });
+  // The search's outcome is shown where it was started: found, which of several, none.
+  lblSearchOutcome = new QLabel(pnlModemHost);
+  lblSearchOutcome->setObjectName(QStringLiteral("lblSearchOutcome"));
+  lblSearchOutcome->setWordWrap(true);
+  connect(btnSearchModem, &QPushButton::clicked, this, [this] {
+    setup_.searchModule([label = QPointer<QLabel>(lblSearchOutcome)](const QString& words) {
+      if (label) label->setText(words);
+    });
+  });
   auto* hostRow = new QHBoxLayout;
   hostRow->addWidget(edtHostIP, 1);
   hostRow->addWidget(btnSearchModem);
+  hostRow->addWidget(lblSearchOutcome, 1);
   static_cast<QFormLayout*>(pnlModemHost->layout())
       ->addRow(caption("lblHostIP", edtHostIP), hostRow);
   static_cast<QFormLayout*>(pnlModemHost->layout())
@@ -175,13 +189,17 @@ SettingsPage::SettingsPage(SharedState& state, SetupActions& setup, MessageUi& u
   outer->addWidget(tabSettings);
 
   connect(cmbProtocol, &QComboBox::activated, this, &SettingsPage::ShowProtocolGroups);
-  // With the box ticked the two port fields are one: every keystroke goes to both, so no save
-  // can catch them apart.
-  connect(edtHostPort, &QLineEdit::textEdited, this, [this] {
+  // With the box ticked the two port fields are one: every keystroke, and every fill by the
+  // page or the module search, goes to both, so no save can catch them apart.
+  connect(edtHostPort, &QLineEdit::textChanged, this, [this] {
     if (mirrored()) edtLocalHostPort->setText(edtHostPort->text());
   });
-  connect(edtLocalHostPort, &QLineEdit::textEdited, this, [this] {
+  connect(edtLocalHostPort, &QLineEdit::textChanged, this, [this] {
     if (mirrored()) edtHostPort->setText(edtLocalHostPort->text());
+  });
+  // Ticking makes them one at once: the local port takes the modem's.
+  connect(chkSamePorts, &QCheckBox::toggled, this, [this] {
+    if (mirrored()) edtLocalHostPort->setText(edtHostPort->text());
   });
   connect(btnSaveTitle, &QPushButton::clicked, this, &SettingsPage::btnSaveTitleClick);
   connect(btnCancel, &QPushButton::clicked, this, &SettingsPage::btnCancelClick);
@@ -216,15 +234,31 @@ QString SettingsPage::LocalIP() {
 
 void SettingsPage::SetPortList(const QStringList& ports) {
   // Ports that went away leave the list, new ones are appended; the rest keep their place.
-  // Only the operator selects: a new list selects nothing, and a chosen port that went away
-  // leaves no port chosen rather than its neighbour.
-  const QString chosen = cmbPortList->currentIndex() >= 0 ? cmbPortList->currentText() : QString();
+  // The stored port stays listed, enumerated or not. Only the operator chooses: the field
+  // keeps its text whatever the list does, so a new list chooses nothing and a chosen port
+  // that went away stays what was chosen (the save says it is missing), never its neighbour.
+  enumerated_ = ports;
+  refreshPortItems();
+}
+
+void SettingsPage::refreshPortItems() {
+  const QString chosen = cmbPortList->currentText();
+  QStringList items = enumerated_;
+  const QString stored = state_.ModemPort.trimmed();
+  if (!stored.isEmpty() && !items.contains(stored)) items << stored;
   const QSignalBlocker quiet(cmbPortList);
   for (int i = cmbPortList->count() - 1; i >= 0; --i)
-    if (!ports.contains(cmbPortList->itemText(i))) cmbPortList->removeItem(i);
-  for (const QString& port : ports)
+    if (!items.contains(cmbPortList->itemText(i))) cmbPortList->removeItem(i);
+  for (const QString& port : items)
     if (cmbPortList->findText(port) < 0) cmbPortList->addItem(port);
-  cmbPortList->setCurrentIndex(chosen.isEmpty() ? -1 : cmbPortList->findText(chosen));
+  // The list is read again every few seconds: a path being typed keeps its cursor.
+  if (cmbPortList->currentText() != chosen) showPort(chosen);
+}
+
+void SettingsPage::showPort(const QString& port) {
+  const QSignalBlocker quiet(cmbPortList);
+  cmbPortList->setCurrentIndex(port.isEmpty() ? -1 : cmbPortList->findText(port));
+  cmbPortList->setEditText(port);
 }
 
 bool SettingsPage::mirrored() const {
@@ -248,6 +282,7 @@ void SettingsPage::ShowProtocolGroups(int protocol) {
   if (hostPortWasEmpty) edtHostPort->setText(QStringLiteral("9982"));
   if (edtLocalHostPort->text().isEmpty() && (protocol != ProtoUdp || hostPortWasEmpty))
     edtLocalHostPort->setText(QStringLiteral("9982"));
+  if (mirrored()) edtLocalHostPort->setText(edtHostPort->text());
 }
 
 void SettingsPage::SetMainForm() {
@@ -261,10 +296,12 @@ void SettingsPage::SetMainForm() {
   cmbProtocol->setCurrentIndex(f.Protocol >= 0 && f.Protocol < cmbProtocol->count() ? f.Protocol
                                                                                     : -1);
   edtHostIP->setText(f.HostIP);
+  // The box first: ticked from before, it would make the stored ports one.
+  chkSamePorts->setChecked(f.HostPort == f.LocalHostPort);
   edtHostPort->setText(QString::number(f.HostPort));
   edtLocalHostPort->setText(QString::number(f.LocalHostPort));
-  chkSamePorts->setChecked(f.HostPort == f.LocalHostPort);
-  cmbPortList->setCurrentIndex(f.Protocol == ProtoSerial ? cmbPortList->findText(f.ModemPort) : -1);
+  refreshPortItems();
+  showPort(f.Protocol == ProtoSerial ? f.ModemPort.trimmed() : QString());
   ShowProtocolGroups(f.Protocol);
   ShowOptions();
 }
@@ -343,14 +380,13 @@ void SettingsPage::btnSaveTitleClick() {
   f.DayChartFrom = cmbAM->currentIndex() + 1;
   f.DayChartTo = cmbPM->currentIndex() + 1;
   f.Protocol = cmbProtocol->currentIndex();
-  if (f.Protocol == ProtoSerial)
-    f.ModemPort =
-        cmbPortList->currentIndex() < 0 ? QString() : cmbPortList->currentText().trimmed();
+  if (f.Protocol == ProtoSerial) f.ModemPort = cmbPortList->currentText().trimmed();
   if (f.Protocol != ProtoSerial) f.HostIP = edtHostIP->text().trimmed();
   if (f.Protocol == ProtoUdp || f.Protocol == ProtoTcpClient) {
     gaps.hostPort = edtHostPort->text().trimmed().isEmpty();
     f.HostPort = PortIn(edtHostPort->text().trimmed());
   }
+  gaps.samePorts = mirrored();
   if (f.Protocol == ProtoUdp || f.Protocol == ProtoTcpServer) {
     gaps.localHostPort = edtLocalHostPort->text().trimmed().isEmpty();
     f.LocalHostPort = PortIn(edtLocalHostPort->text().trimmed());

@@ -36,7 +36,8 @@ class SettingsPage : public QWidget {
   void ShowOptions();
   void btnSaveTitleClick();
   void btnCancelClick();
-  // The serial ports of the computer, as last read from the system.
+  // The serial ports of the computer, as last read from the system. The field also takes a
+  // typed path and shows the stored port when the system does not list it.
   void SetPortList(const QStringList& ports);
   // Shows the groups of a transport and fills their empty fields.
   void ShowProtocolGroups(int protocol);
@@ -54,6 +55,7 @@ class SettingsPage : public QWidget {
   QLineEdit *edtHostIP, *edtHostPort, *edtLocalHostPort;
   QPushButton *btnSaveTitle, *btnCancel, *btnIniSystem;
   QPushButton* btnSearchModem = nullptr;  // the Wi-Fi module search
+  QLabel* lblSearchOutcome = nullptr;     // how it went, beside the button
 
  signals:
   // A save went through: the window re-applies the language and refreshes its panels.
@@ -66,6 +68,9 @@ class SettingsPage : public QWidget {
   // The field that shows a setting, for the focus after a refusal.
   QWidget* fieldOf(SettingsField field) const;
   bool mirrored() const;
+  // The port list: the system's ports and the stored one; the field shows `port` as text.
+  void refreshPortItems();
+  void showPort(const QString& port);
   QLabel* caption(const char* name, QWidget* buddy = nullptr);
   // The fields of every group start at one x, whatever the captions' lengths in the language.
   void alignCaptionColumns();
@@ -75,6 +80,7 @@ class SettingsPage : public QWidget {
   MessageUi& ui_;
   Dialogs& dialogs_;
   QList<QFormLayout*> forms_;  // the page's own and the three groups'
+  QStringList enumerated_;     // the serial ports the system listed last
 };
 
 }  // namespace qzm

@@ -418,9 +418,12 @@ TEST_F(StationTest, HeadlessModuleSearchStoresTheModulesSetting) {
   station.Build(ui.Ui(headless), ui);
   ASSERT_TRUE(headless.Start());
 
-  station.searchModule();
+  QStringList told;
+  station.searchModule([&](const QString& words) { told << words; });
   ASSERT_TRUE(QTest::qWaitFor([&] { return state.HostIP == QStringLiteral("127.0.0.1"); }, 8000))
       << printed.toStdString();
+  EXPECT_EQ(told, (QStringList{LangText(state, Txt::ModuleSearching),
+                               LangText(state, Txt::ModuleFound).replace("a%", "127.0.0.1")}));
   EXPECT_EQ(
       QueryRows(config.installation.SysDBFileName, QStringLiteral("SELECT HOSTIP FROM SYSTEMINFO"))
           .at(0)
@@ -574,10 +577,12 @@ TEST_F(StationTest, AModuleSearchThatCannotBeginIsSaidInABox) {
              [&](Station& s) { s.UseDiscoveryPorts(holder.localPort(), holder.localPort()); });
   ASSERT_TRUE(h.headless.Start());
   h.problems.clear();
-  h.station.searchModule();
+  QStringList told;
+  h.station.searchModule([&](const QString& words) { told << words; });
   EXPECT_EQ(h.Boxes(),
             QStringList{QStringLiteral("[%1] %2").arg(LangText(h.state, Txt::Error),
                                                       LangText(h.state, Txt::DiscoveryPortBusy))});
+  EXPECT_EQ(told, QStringList{LangText(h.state, Txt::DiscoveryPortBusy)});  // beside the button
 }
 
 // A cycle the database cannot take waits; the station says once that the history is behind

@@ -248,13 +248,74 @@ TEST_F(DiscoverySim, OnlyAnAddressStartsTheExchangeAndOnlyItsModuleTakesPart) {
   EXPECT_EQ(fields.protocol, ProtoTcpClient);
 }
 
+// What the installer is told: the search's start, the module found as soon as it answers, and
+// at the end of its 10 s (by the clock) the module taken, or that none answered and how many
+// answers were of no use.
+TEST_F(DiscoverySim, TheSearchSaysHowItWent) {
+  using State = ModuleSearchOutcome::State;
+  QList<ModuleSearchOutcome> told;
+  QObject::connect(&discovery, &ModuleDiscovery::outcomeChanged,
+                   [&](const ModuleSearchOutcome& o) { told << o; });
+  discovery.endCheckMs = 20;
+  const auto ended = [&] { return !told.isEmpty() && told.last().ended; };
+  struct Case {
+    const char* name;
+    bool sim;
+    QStringList wifi;
+    State state;
+    QString taken;
+    int ignored;
+  } cases[] = {
+      {"the simulator's module", true, {}, State::Found, "127.0.0.1", 0},
+      {"an answer that is no address",
+       true,
+       {"--wifi-discovery", "bogus"},
+       State::NoneInTime,
+       "",
+       1},
+      {"nothing answers", false, {}, State::NoneInTime, "", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    told.clear();
+    handled.clear();
+    sim.reset();
+    if (c.sim) {
+      ASSERT_TRUE(startSim(c.wifi));
+    }
+    discovery.Search();
+    ASSERT_FALSE(told.isEmpty());
+    EXPECT_EQ(told.first().state, State::Searching);
+    if (c.state == State::Found) {
+      ASSERT_TRUE(WaitFor([&] { return lastAnswerHandled(); }));
+      EXPECT_EQ(told.last().state, State::Found);  // told at once, before the 10 s are up
+      EXPECT_FALSE(told.last().ended);
+    } else if (c.sim) {
+      ASSERT_TRUE(WaitFor([&] { return handled.size() == 1; }));
+    }
+    WaitFor([] { return false; }, 100);
+    EXPECT_FALSE(ended());
+    clock.advance(ModuleDiscovery::kAcceptMs + 1);
+    ASSERT_TRUE(WaitFor(ended));
+    EXPECT_EQ(told.last().state, c.state);
+    EXPECT_EQ(told.last().taken, c.taken);
+    EXPECT_EQ(told.last().ignored, c.ignored);
+    EXPECT_FALSE(discovery.Searching());
+  }
+}
+
 TEST_F(DiscoverySim, ATakenPortIsReported) {
   QUdpSocket holder;
   ASSERT_TRUE(holder.bind(QHostAddress::AnyIPv4, endpoint.localPort));
   int failures = 0;
   QObject::connect(&discovery, &ModuleDiscovery::searchFailed, [&] { ++failures; });
+  QList<ModuleSearchOutcome> told;
+  QObject::connect(&discovery, &ModuleDiscovery::outcomeChanged,
+                   [&](const ModuleSearchOutcome& o) { told << o; });
   discovery.Search();
   EXPECT_EQ(failures, 1);
+  ASSERT_EQ(told.size(), 1);
+  EXPECT_EQ(told[0].state, ModuleSearchOutcome::State::CouldNotStart);
   EXPECT_TRUE(station.boxes.isEmpty());  // the station says it
   EXPECT_FALSE(discovery.Searching());
   EXPECT_EQ(fields.ip, "10.0.0.9");

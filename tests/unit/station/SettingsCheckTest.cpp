@@ -1,5 +1,6 @@
 // The settings check: each problem of a form with the field and the box that name it, in the
 // order the settings page shows its fields; the fields of other transports are not looked at.
+#include "core/Txt.h"
 #include "station/SettingsCheck.h"
 #include "support/QtPrinters.h"
 
@@ -71,11 +72,65 @@ TEST(SettingsCheck, EachProblemIsNamedWithItsFieldAndBox) {
          f.ModemPort = " ";
        },
        F::ModemPort, 415, 425},
+      // A path or a name under /dev, as the serial transport opens it.
+      {"serial port of a device here",
+       [](SettingsForm& f, SettingsGaps&) {
+         f.Protocol = ProtoSerial;
+         f.ModemPort = " /dev/null ";
+       },
+       F::None, 0, 0},
+      {"serial port named under /dev",
+       [](SettingsForm& f, SettingsGaps&) {
+         f.Protocol = ProtoSerial;
+         f.ModemPort = "null";
+       },
+       F::None, 0, 0},
+      {"serial port of no device",
+       [](SettingsForm& f, SettingsGaps&) {
+         f.Protocol = ProtoSerial;
+         f.ModemPort = "/dev/serial/by-id/usb-gone-if00";
+       },
+       F::ModemPort, 415, Txt::SerialPortMissing},
+      {"serial name of no device",
+       [](SettingsForm& f, SettingsGaps&) {
+         f.Protocol = ProtoSerial;
+         f.ModemPort = "ttyNOPE9";
+       },
+       F::ModemPort, 415, Txt::SerialPortMissing},
+      // "Same port both ways": the two UDP ports must be one; other transports do not care.
+      {"udp same ports apart",
+       [](SettingsForm& f, SettingsGaps& g) {
+         f.Protocol = ProtoUdp;
+         f.HostPort = 59719;
+         f.LocalHostPort = 33666;
+         g.samePorts = true;
+       },
+       F::LocalHostPort, 5, Txt::PortsNotSame},
+      {"udp same ports one",
+       [](SettingsForm& f, SettingsGaps& g) {
+         f.Protocol = ProtoUdp;
+         f.HostPort = f.LocalHostPort = 59719;
+         g.samePorts = true;
+       },
+       F::None, 0, 0},
+      {"udp ports apart without the box",
+       [](SettingsForm& f, SettingsGaps&) {
+         f.Protocol = ProtoUdp;
+         f.HostPort = 59719;
+         f.LocalHostPort = 33666;
+       },
+       F::None, 0, 0},
+      {"tcp client ignores the box",
+       [](SettingsForm& f, SettingsGaps& g) {
+         f.LocalHostPort = 33666;
+         g.samePorts = true;
+       },
+       F::None, 0, 0},
       // The ports and the address of the network transports are not the serial line's.
       {"serial ignores the network fields",
        [](SettingsForm& f, SettingsGaps& g) {
          f.Protocol = ProtoSerial;
-         f.ModemPort = "ttyUSB0";
+         f.ModemPort = "/dev/null";
          f.HostIP.clear();
          f.HostPort = f.LocalHostPort = 0;
          g.hostPort = g.localHostPort = true;
