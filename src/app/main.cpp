@@ -51,7 +51,8 @@ const char* const kTitle = "Power Monitoring System";
 #endif
 
 const QString kFailedToRun = QStringLiteral("Error,Failed to run system\uFF01");
-constexpr int kAlreadyRunning = 3;  // exit code of a second start on the installation
+constexpr int kNotAnInstallation = 2;  // exit code of a folder the station cannot work in
+constexpr int kAlreadyRunning = 3;     // exit code of a second start on the installation
 
 struct Options {
   bool badArguments = false;
@@ -176,7 +177,21 @@ int main(int argc, char** argv) {
   config.installation.Viewer = options.viewer;
   const Installation& installation = config.installation;
 
+  // A folder that is missing or not this user's to write is no station already running: it is
+  // named before anything is read from it, with the exit code of a wrong command line, which
+  // the service does not restart on either.
+  const auto refuse = [&](std::unique_ptr<TSplashForm>& shown, const QString& text, int code) {
+    shown.reset();
+    if (headless)
+      headlessUi.ShowBox(QStringLiteral("Error"), text, BoxIcon::Error);
+    else
+      QMessageBox::warning(nullptr, QString::fromLatin1(kTitle), text);
+    return code;
+  };
   std::unique_ptr<TSplashForm> splash;
+  if (const QString problem = InstallationFolderProblem(installation.HomeDir); !problem.isEmpty())
+    return refuse(splash, problem, kNotAnInstallation);
+
   if (!headless) {
     splash = std::make_unique<TSplashForm>(installation.ResDllFileName);
     if (!splash->Error().isEmpty()) std::fprintf(stderr, "%s\n", qPrintable(splash->Error()));
@@ -202,15 +217,16 @@ int main(int argc, char** argv) {
   std::unique_ptr<StationPublisher> publisher;
 
   SingleInstance instance(installation.HomeDir);
-  if (!instance.acquire()) {
-    const QString text = QStringLiteral("A station is already running on the installation in %1.")
-                             .arg(installation.HomeDir);
-    splash.reset();
-    if (headless)
-      headlessUi.ShowBox(QStringLiteral("Error"), text, BoxIcon::Error);
-    else
-      QMessageBox::warning(nullptr, QString::fromLatin1(kTitle), text);
-    return kAlreadyRunning;
+  switch (instance.claim()) {
+    case SingleInstance::Claim::Acquired:
+      break;
+    case SingleInstance::Claim::Unusable:
+      return refuse(splash, instance.problem(), kNotAnInstallation);
+    case SingleInstance::Claim::Held:
+      return refuse(splash,
+                    QStringLiteral("A station is already running on the installation in %1.")
+                        .arg(installation.HomeDir),
+                    kAlreadyRunning);
   }
 
   // The station has ended with its exit saves. A request to end served during the start-up
