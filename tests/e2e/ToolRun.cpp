@@ -11,9 +11,11 @@ bool CanRunAsOther() {
 }
 
 ToolRun RunTool(const QString& program, const QStringList& arguments,
-                const QProcessEnvironment& extra, bool asOther, int timeoutMs) {
+                const QProcessEnvironment& extra, bool asOther, int timeoutMs,
+                const QStringList& unset) {
   QProcess process;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  for (const QString& name : unset) env.remove(name);
   env.insert(extra);
   process.setProcessEnvironment(env);
   if (asOther) {

@@ -20,10 +20,11 @@ struct ToolRun {
 // The unprivileged user a root test runs a program as ("nobody"), by uid and gid.
 constexpr int kOtherUid = 65534;
 
-// extra: further environment variables. asOther: run with kOtherUid's ids (root only).
+// extra: further environment variables; unset: variables of this process it does not get.
+// asOther: run with kOtherUid's ids (root only).
 ToolRun RunTool(const QString& program, const QStringList& arguments,
-                const QProcessEnvironment& extra = {}, bool asOther = false,
-                int timeoutMs = 120000);
+                const QProcessEnvironment& extra = {}, bool asOther = false, int timeoutMs = 120000,
+                const QStringList& unset = {});
 
 // True when this test may run programs as another user.
 bool CanRunAsOther();
