@@ -133,6 +133,17 @@ std::unique_ptr<StationPublisher> publisherOf(Station& station, const MqttSettin
   return publisher;
 }
 
+// The calibration files the load could not take whole, named in the status log and on standard
+// error once the settings (and so the language) are loaded; the start goes on without them.
+void ReportCalibration(const Calibration& calibration, const SystemSettings& settings,
+                       MessageUi& log) {
+  for (const CalibrationProblem& problem : calibration.problems()) {
+    const QString text = CalibrationProblemText(problem, settings);
+    log.AddStatusLog(text, LogColour::Red);
+    std::fprintf(stderr, "%s\n", qPrintable(text));
+  }
+}
+
 // The end of a run. A database that stopped answering holds every attachment the station
 // would let go on the way out; what was not written is in the journal, so the process ends
 // at once instead of waiting for it.
@@ -255,6 +266,7 @@ int main(int argc, char** argv) {
       });
     });
     if (!station.Start()) return 1;
+    ReportCalibration(calibration, state, headlessUi);
     return EndOf(services, ended ? 0 : app->exec());
   }
 
@@ -282,5 +294,6 @@ int main(int argc, char** argv) {
                         [&] { return window.RefreshFromStation(); });
   if (installation.Viewer) refresh.Start();
   if (!resourceError.isEmpty()) window.AddStatusLog(resourceError, LogColour::Red);
+  ReportCalibration(calibration, state, window);
   return EndOf(services, ended ? 0 : app->exec());
 }
