@@ -35,12 +35,15 @@ QString InstallationFolderProblem(const QString& homeDir) {
   if (!folder.exists())
     return QStringLiteral("The installation folder %1 does not exist.").arg(path);
   if (!folder.isDir()) return QStringLiteral("%1 is not a folder.").arg(path);
-  if (!folder.isReadable() || !folder.isWritable() || !folder.isExecutable())
+  if (!folder.isReadable() || !folder.isWritable() || !folder.isExecutable()) {
+    const QString user = CurrentUser();
+    const QString owner = folder.owner();
     return QStringLiteral(
-               "The installation folder %1 is not readable and writable by the user %2 "
-               "(it belongs to %3).")
-        .arg(path, CurrentUser(),
-             folder.owner().isEmpty() ? QStringLiteral("another user") : folder.owner());
+               "The installation folder %1 is not readable and writable by the user %2%3.")
+        .arg(path, user,
+             owner.isEmpty() || owner == user ? QString()
+                                              : QStringLiteral(" (it belongs to %1)").arg(owner));
+  }
   return {};
 }
 

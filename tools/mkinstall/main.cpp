@@ -67,7 +67,11 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   QTextStream err(stderr);
   QCommandLineParser parser;
-  parser.setApplicationDescription(QStringLiteral("Builds a station installation folder."));
+  parser.setApplicationDescription(QStringLiteral(
+      "Builds a station installation folder.\n"
+      "Exit codes: 0 done, 1 a database or file could not be written, 2 bad arguments "
+      "(nothing written) or a folder this user cannot work in, 3 a station holds the "
+      "installation."));
   parser.addHelpOption();
   parser.addPositionalArgument(QStringLiteral("folder"), QStringLiteral("installation folder"));
   const QCommandLineOption modem(QStringLiteral("modem-id"), QStringLiteral("modem ID"), "hex8");
@@ -193,23 +197,22 @@ int main(int argc, char** argv) {
   int code = 0;
   {
     qzm::SingleInstance instance(home);
-    switch (instance.claim()) {
-      case qzm::SingleInstance::Claim::Acquired:
-        break;
-      case qzm::SingleInstance::Claim::Unusable:
-        return refuse(instance.problem(), kBadArguments);
-      case qzm::SingleInstance::Claim::Held:
-        // A station runs on it, so the installation is there: a plain build has nothing to do.
-        if (!configure && !move && QFileInfo::exists(QDir(home).filePath(qzm::kSysDbFile)))
-          return 0;
-        return refuse(QStringLiteral("a station is running on the installation in %1; stop it "
-                                     "first (sudo systemctl stop qzmstation for the service). "
-                                     "Nothing was changed.")
-                          .arg(home),
-                      kHeld);
+    const qzm::SingleInstance::Claim claim = instance.claim();
+    if (claim == qzm::SingleInstance::Claim::Held) {
+      // A station runs on it, so the installation is there: a plain build has nothing to do.
+      if (!configure && !move && QFileInfo::exists(QDir(home).filePath(qzm::kSysDbFile))) return 0;
+      return refuse(QStringLiteral("a station is running on the installation in %1; stop it "
+                                   "first (sudo systemctl stop qzmstation for the service). "
+                                   "Nothing was changed.")
+                        .arg(home),
+                    kHeld);
     }
-    const auto locks = OwnEngineLocks();
-    code = Build();
+    if (claim == qzm::SingleInstance::Claim::Unusable) {
+      code = refuse(instance.problem(), kBadArguments);
+    } else {
+      const auto locks = OwnEngineLocks();
+      code = Build();
+    }
   }
   if (code != 0 && made) QDir(home).removeRecursively();
   return code;
