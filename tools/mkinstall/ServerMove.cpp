@@ -203,7 +203,7 @@ QString HowToRemove(const QString& target, const ServerTarget& where) {
   const QString path = target.mid(where.server.size() + 1);
   return QStringLiteral(
              "remove it on the server (rm %1 as root or the server's user, or in "
-             "isql-fb: CONNECT '%2' USER %3; DROP DATABASE;)")
+             "isql-fb: CONNECT '%2' USER %3 PASSWORD '...'; DROP DATABASE;)")
       .arg(path, target, where.login.user);
 }
 
