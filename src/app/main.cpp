@@ -51,7 +51,8 @@ const char* const kTitle = "Power Monitoring System";
 #endif
 
 const QString kFailedToRun = QStringLiteral("Error,Failed to run system\uFF01");
-constexpr int kAlreadyRunning = 3;  // exit code of a second start on the installation
+constexpr int kNotAnInstallation = 2;  // exit code of a folder the station cannot work in
+constexpr int kAlreadyRunning = 3;     // exit code of a second start on the installation
 
 struct Options {
   bool badArguments = false;
@@ -132,6 +133,17 @@ std::unique_ptr<StationPublisher> publisherOf(Station& station, const MqttSettin
   return publisher;
 }
 
+// The calibration files the load could not take whole, named in the status log and on standard
+// error once the settings (and so the language) are loaded; the start goes on without them.
+void ReportCalibration(const Calibration& calibration, const SystemSettings& settings,
+                       MessageUi& log) {
+  for (const CalibrationProblem& problem : calibration.problems()) {
+    const QString text = CalibrationProblemText(problem, settings);
+    log.AddStatusLog(text, LogColour::Red);
+    std::fprintf(stderr, "%s\n", qPrintable(text));
+  }
+}
+
 // The end of a run. A database that stopped answering holds every attachment the station
 // would let go on the way out; what was not written is in the journal, so the process ends
 // at once instead of waiting for it.
@@ -176,7 +188,21 @@ int main(int argc, char** argv) {
   config.installation.Viewer = options.viewer;
   const Installation& installation = config.installation;
 
+  // A folder that is missing or not this user's to write is no station already running: it is
+  // named before anything is read from it, with the exit code of a wrong command line, which
+  // the service does not restart on either.
+  const auto refuse = [&](std::unique_ptr<TSplashForm>& shown, const QString& text, int code) {
+    shown.reset();
+    if (headless)
+      headlessUi.ShowBox(QStringLiteral("Error"), text, BoxIcon::Error);
+    else
+      QMessageBox::warning(nullptr, QString::fromLatin1(kTitle), text);
+    return code;
+  };
   std::unique_ptr<TSplashForm> splash;
+  if (const QString problem = InstallationFolderProblem(installation.HomeDir); !problem.isEmpty())
+    return refuse(splash, problem, kNotAnInstallation);
+
   if (!headless) {
     splash = std::make_unique<TSplashForm>(installation.ResDllFileName);
     if (!splash->Error().isEmpty()) std::fprintf(stderr, "%s\n", qPrintable(splash->Error()));
@@ -202,15 +228,16 @@ int main(int argc, char** argv) {
   std::unique_ptr<StationPublisher> publisher;
 
   SingleInstance instance(installation.HomeDir);
-  if (!instance.acquire()) {
-    const QString text = QStringLiteral("A station is already running on the installation in %1.")
-                             .arg(installation.HomeDir);
-    splash.reset();
-    if (headless)
-      headlessUi.ShowBox(QStringLiteral("Error"), text, BoxIcon::Error);
-    else
-      QMessageBox::warning(nullptr, QString::fromLatin1(kTitle), text);
-    return kAlreadyRunning;
+  switch (instance.claim()) {
+    case SingleInstance::Claim::Acquired:
+      break;
+    case SingleInstance::Claim::Unusable:
+      return refuse(splash, instance.problem(), kNotAnInstallation);
+    case SingleInstance::Claim::Held:
+      return refuse(splash,
+                    QStringLiteral("A station is already running on the installation in %1.")
+                        .arg(installation.HomeDir),
+                    kAlreadyRunning);
   }
 
   // The station has ended with its exit saves. A request to end served during the start-up
@@ -239,6 +266,7 @@ int main(int argc, char** argv) {
       });
     });
     if (!station.Start()) return 1;
+    ReportCalibration(calibration, state, headlessUi);
     return EndOf(services, ended ? 0 : app->exec());
   }
 
@@ -266,5 +294,6 @@ int main(int argc, char** argv) {
                         [&] { return window.RefreshFromStation(); });
   if (installation.Viewer) refresh.Start();
   if (!resourceError.isEmpty()) window.AddStatusLog(resourceError, LogColour::Red);
+  ReportCalibration(calibration, state, window);
   return EndOf(services, ended ? 0 : app->exec());
 }

@@ -2,13 +2,17 @@
 
 #include "CalibrationFile.h"
 #include "Conversions.h"
+#include "TextTable.h"
+#include "Texts.h"
 
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <vector>
 
 namespace qzm {
@@ -41,7 +45,71 @@ Fixed4 extrapolated(int code) {
   return static_cast<Fixed4>(code - 1024) * 4000 + 1082000;
 }
 
+// The sections of a file with the keys each holds; TMP counts in the MI295 files only, the
+// other files' temperatures are never read.
+struct Section {
+  const char* name;
+  CalibrationFile::Key keys[2];
+  int keyCount;
+};
+constexpr Section kSections[] = {
+    {"ADC", {CalibrationFile::ADC}, 1},
+    {"VDC", {CalibrationFile::VDC}, 1},
+    {"AAC", {CalibrationFile::AACA, CalibrationFile::AACB}, 2},
+    {"VAC", {CalibrationFile::VAC}, 1},
+    {"TMP", {CalibrationFile::TMP}, 1},
+    {"PRT", {CalibrationFile::PRTA, CalibrationFile::PRTB}, 2},
+};
+
+// What a read file lacks; nothing when every section holds every code.
+std::optional<CalibrationProblem> DamageOf(const CalibrationFile& file, int model,
+                                           const QString& name) {
+  CalibrationProblem problem;
+  problem.kind = CalibrationProblem::Damaged;
+  problem.file = name;
+  for (const Section& section : kSections) {
+    if (section.keys[0] == CalibrationFile::TMP && model != 1) continue;
+    int fewest = kCalibrationCodes;
+    int most = 0;
+    for (int k = 0; k < section.keyCount; ++k) {
+      fewest = std::min(fewest, file.count(section.keys[k]));
+      most = std::max(most, file.count(section.keys[k]));
+    }
+    const QString label = QStringLiteral("[%1]").arg(QLatin1String(section.name));
+    if (most == 0)
+      problem.missingSections << label;
+    else if (fewest < kCalibrationCodes)
+      problem.incompleteSections
+          << QStringLiteral("%1 %2/%3").arg(label).arg(fewest).arg(kCalibrationCodes);
+  }
+  if (problem.missingSections.isEmpty() && problem.incompleteSections.isEmpty()) return {};
+  return problem;
+}
+
 }  // namespace
+
+QString CalibrationProblemText(const CalibrationProblem& p, const SystemSettings& settings) {
+  const auto text = [&](int n, const QString& sections = {}) {
+    return TextTable::fill(LangText(settings, n), {{QStringLiteral("f%"), p.file},
+                                                   {QStringLiteral("e%"), p.reason},
+                                                   {QStringLiteral("s%"), sections}});
+  };
+  switch (p.kind) {
+    case CalibrationProblem::Missing:
+      return text(Txt::CalibrationMissing);
+    case CalibrationProblem::Unreadable:
+      return text(Txt::CalibrationUnreadable);
+    case CalibrationProblem::Damaged:
+      break;
+  }
+  QStringList lines;
+  if (!p.missingSections.isEmpty())
+    lines << text(Txt::CalibrationSectionsMissing, p.missingSections.join(QStringLiteral(", ")));
+  if (!p.incompleteSections.isEmpty())
+    lines << text(Txt::CalibrationSectionsIncomplete,
+                  p.incompleteSections.join(QStringLiteral(", ")));
+  return lines.join(QLatin1Char(' '));
+}
 
 struct Calibration::Tables {
   std::vector<Fixed4> values = std::vector<Fixed4>(kModels * kQuantities * kRows * kEntries);
@@ -91,13 +159,40 @@ bool Calibration::LoadCalibration(const QString& homeDir, QString* error) {
       {CalibrationFile::PRTB, QPrtb},
   };
 
+  problems_.clear();
   const QDir home(homeDir);
+  const auto missing = [&](const QString& name) {
+    CalibrationProblem problem;
+    problem.file = name;
+    problems_.push_back(problem);
+  };
+  // A folder that is not there is named once, not each file it would hold.
+  const QString all = QFileInfo(CalibrationFileName(1, 0)).path().section(QLatin1Char('/'), 0, 0);
+  const bool none = !QFileInfo::exists(home.filePath(all));
+  if (none) missing(all);
   CalibrationFile file;
-  for (int row = 0; row < kRows; ++row) {
+  for (int row = 0; row < kRows && !none; ++row) {
+    const QString folder = QFileInfo(CalibrationFileName(1, row)).path();
+    if (!QFileInfo::exists(home.filePath(folder))) {
+      missing(folder);
+      continue;
+    }
     for (int model = 1; model <= kModels; ++model) {
       const QString name = CalibrationFileName(model, row);
       const QString path = home.filePath(name);
-      if (!QFileInfo::exists(path) || !file.read(path)) continue;
+      if (!QFileInfo::exists(path)) {
+        missing(name);
+        continue;
+      }
+      if (!file.read(path)) {
+        CalibrationProblem problem;
+        problem.kind = CalibrationProblem::Unreadable;
+        problem.file = name;
+        problem.reason = file.errorString();
+        problems_.push_back(problem);
+        continue;
+      }
+      if (auto damage = DamageOf(file, model, name)) problems_.push_back(*damage);
       for (int code = 0; code < kCalibrationCodes; ++code) {
         for (const auto& item : kOrder) {
           const auto text = file.value(item.key, code);

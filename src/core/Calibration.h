@@ -5,8 +5,10 @@
 #include "SharedState.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
+#include <vector>
 
 namespace qzm {
 
@@ -21,6 +23,24 @@ constexpr int kCalibrationCodes = 1024;  // codes 0..1023 come from the files
 // forward slashes: "MIArray/MIArray3/MI600.cfg". Empty for a model outside 1..6.
 QString CalibrationFileName(int model, int row);
 
+// A calibration file (or folder of files) the load could not take whole. The measurements it
+// would give read 0, as the start goes on without it; the station names each one.
+struct CalibrationProblem {
+  enum Kind {
+    Missing,     // the file, or the folder of a row or of every row, is not there
+    Unreadable,  // there, but it cannot be read (reason)
+    Damaged,     // read, but sections are missing or hold only part of the codes 0..1023
+  };
+  Kind kind = Missing;
+  QString file;    // relative to the installation: "MIArray/MIArray3/MI600.cfg", "MIArray/MIArray3"
+  QString reason;  // Unreadable: the system's reason
+  QStringList missingSections;     // Damaged: "[ADC]", ...
+  QStringList incompleteSections;  // Damaged: "[PRT] 300/1024", ...
+};
+
+// The problem in the language of the settings, for the status log.
+QString CalibrationProblemText(const CalibrationProblem& problem, const SystemSettings& settings);
+
 class Calibration {
  public:
   Calibration();
@@ -29,7 +49,9 @@ class Calibration {
   // Reads "MIArray/MIArray<row>/MI*.cfg" below homeDir, each file parsed once. Missing files
   // or keys give zeros (every table is cleared first); a value that is not a decimal number
   // fails the load, naming file and key in *error. Temperatures that are not integers read 0.
+  // Every file, folder or section the last load missed is in problems().
   bool LoadCalibration(const QString& homeDir, QString* error = nullptr);
+  const std::vector<CalibrationProblem>& problems() const { return problems_; }
 
   // Look-ups, x10000 unless said otherwise. Model outside 1..6, row outside 0..9 or a
   // negative code give 0; a code above 1024 gives 108.2 + 0.4 per code above 1024 without
@@ -49,6 +71,7 @@ class Calibration {
  private:
   struct Tables;
   std::unique_ptr<Tables> t_;
+  std::vector<CalibrationProblem> problems_;
 };
 
 }  // namespace qzm

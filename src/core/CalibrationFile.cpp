@@ -69,9 +69,19 @@ const char* CalibrationFile::keyPrefix(Key key) {
 
 bool CalibrationFile::read(const QString& path) {
   spans_.fill(Span{});
+  counts_.fill(0);
+  error_.clear();
   QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return false;
+  if (!file.open(QIODevice::ReadOnly)) {
+    error_ = file.errorString();
+    return false;
+  }
   data_ = file.readAll();
+  if (file.error() != QFileDevice::NoError) {
+    error_ = file.errorString();
+    data_.clear();
+    return false;
+  }
   scan();
   return true;
 }
@@ -112,6 +122,7 @@ void CalibrationFile::addEntry(int section, std::string_view key, std::string_vi
     if (span.offset >= 0) return;  // first occurrence wins
     span.offset = static_cast<std::int32_t>(value.data() - data_.constData());
     span.length = static_cast<std::int32_t>(value.size());
+    ++counts_[k];
     return;
   }
 }

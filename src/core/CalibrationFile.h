@@ -18,9 +18,13 @@ class CalibrationFile {
   enum Key { ADC, VDC, AACA, AACB, VAC, TMP, PRTA, PRTB, kKeyCount };
   static constexpr int kCodes = 1024;
 
-  // False when the file cannot be read. Sections and keys match without regard to case;
-  // the first occurrence of a key wins; "VAC017" is not "VAC17".
+  // False when the file cannot be read (the reason in errorString()). Sections and keys match
+  // without regard to case; the first occurrence of a key wins; "VAC017" is not "VAC17".
   bool read(const QString& path);
+  const QString& errorString() const { return error_; }
+
+  // How many of the codes 0..1023 the file holds for the key.
+  int count(Key key) const { return counts_[key]; }
 
   // Trimmed value text of key + code, or nothing when the key is missing.
   std::optional<std::string_view> value(Key key, int code) const;
@@ -37,7 +41,9 @@ class CalibrationFile {
     std::int32_t length = 0;
   };
   QByteArray data_;
+  QString error_;
   std::array<Span, kKeyCount * kCodes> spans_{};
+  std::array<int, kKeyCount> counts_{};
 };
 
 }  // namespace qzm

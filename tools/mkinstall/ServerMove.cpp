@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -176,6 +177,36 @@ bool MoveDatabase(const QString& source, const QString& target, const ServerTarg
   return true;
 }
 
+// The databases a move copied and checked, one server name a line, so that a move cut off (the
+// network, the server, the tool ended) goes on where it stopped: a database on the server that
+// is not listed was not finished by this installation and is never taken, or replaced.
+const char* const kMovedList = "SysData/server-move.done";
+
+QStringList ReadMoved(const QDir& home) {
+  QFile file(home.filePath(QLatin1String(kMovedList)));
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+bool WriteMoved(const QDir& home, const QStringList& moved, QString* error) {
+  QSaveFile file(home.filePath(QLatin1String(kMovedList)));
+  if (file.open(QIODevice::WriteOnly) &&
+      file.write((moved.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8()) >= 0 &&
+      file.commit())
+    return true;
+  return Fail(error, file.fileName() + QStringLiteral(": ") + file.errorString());
+}
+
+// The way to remove a database the server holds: its file, as the server's user, or the
+// statement that drops it.
+QString HowToRemove(const QString& target, const ServerTarget& where) {
+  const QString path = target.mid(where.server.size() + 1);
+  return QStringLiteral(
+             "remove it on the server (rm %1 as root or the server's user, or in "
+             "isql-fb: CONNECT '%2' USER %3 PASSWORD '...'; DROP DATABASE;)")
+      .arg(path, target, where.login.user);
+}
+
 QString ServerName(const ServerTarget& where, const QString& file) {
   QString folder = where.path;
   if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
@@ -205,14 +236,51 @@ bool MoveToServer(const QString& homeDir, const ServerTarget& where, QStringList
   const QString system = home.filePath(kSysDbFile);
   if (!QFileInfo::exists(system)) return Fail(error, system + QStringLiteral(" does not exist"));
 
-  const QStringList systemTables = {QStringLiteral("SYSTEMINFO"), QStringLiteral("DETAILLIST")};
+  ConfigFile cfg(home.filePath(kCfgFile));
   const QString systemTarget = ServerName(where, QStringLiteral("QZMSYSTEM.FDB"));
-  if (!MoveDatabase(
-          system, systemTarget, where, systemTables, false,
-          [&](QString* e) {
-            return CreateSystemDatabase(systemTarget, where.login, where.readers, e);
-          },
-          report, error))
+  if (cfg.Value(QStringLiteral("Database/Server")).value_or(QString()) == where.server &&
+      cfg.Value(QStringLiteral("Database/Path")).value_or(QString()) == where.path)
+    return Fail(error, systemTarget + QStringLiteral(" already exists; nothing is replaced: the "
+                                                     "installation was moved there before"));
+
+  QStringList moved = ReadMoved(home);
+  // One database: taken when an earlier run finished it, else copied and checked and listed.
+  const auto step = [&](const QString& source, const QString& target, const QStringList& tables,
+                        bool yearFile, const std::function<bool(QString*)>& create) {
+    if (moved.contains(target)) {
+      if (report)
+        report->append(source + QStringLiteral(" -> ") + target +
+                       QStringLiteral(": copied and checked by an earlier run"));
+      return true;
+    }
+    const QString kept = moved.isEmpty()
+                             ? QString()
+                             : QStringLiteral(
+                                   "; the databases already copied and checked (%1) are "
+                                   "kept")
+                                   .arg(moved.join(QStringLiteral(", ")));
+    if (DatabaseExists(target, where.login))
+      return Fail(error, QStringLiteral("%1 already exists; nothing is replaced. No move of this "
+                                        "installation finished it: it is the unfinished copy of "
+                                        "a move that was cut off (or another installation's "
+                                        "file). To move on, %2 and run the move again%3.")
+                             .arg(target, HowToRemove(target, where), kept));
+    if (!MoveDatabase(source, target, where, tables, yearFile, create, report, error)) {
+      if (error)
+        *error += QStringLiteral(
+                      ". %1 may be left on the server as an unfinished copy: if it "
+                      "is there, %2 before the move is run again%3.")
+                      .arg(target, HowToRemove(target, where), kept);
+      return false;
+    }
+    moved << target;
+    return WriteMoved(home, moved, error);
+  };
+
+  const QStringList systemTables = {QStringLiteral("SYSTEMINFO"), QStringLiteral("DETAILLIST")};
+  if (!step(system, systemTarget, systemTables, false, [&](QString* e) {
+        return CreateSystemDatabase(systemTarget, where.login, where.readers, e);
+      }))
     return false;
 
   static const QRegularExpression yearName(QStringLiteral("^\\d{4}\\.fdb$"),
@@ -221,16 +289,13 @@ bool MoveToServer(const QString& homeDir, const ServerTarget& where, QStringList
   for (const QString& file : data.entryList(QDir::Files, QDir::Name)) {
     if (!yearName.match(file).hasMatch()) continue;
     const QString target = ServerName(where, file.toLower());
-    if (!MoveDatabase(
-            data.filePath(file), target, where,
-            {QStringLiteral("DETAILHISTORY"), QStringLiteral("TOTALPOWER")}, true,
-            [&](QString* e) { return CreateYearFile(target, where.login, where.readers, e); },
-            report, error))
+    if (!step(data.filePath(file), target,
+              {QStringLiteral("DETAILHISTORY"), QStringLiteral("TOTALPOWER")}, true,
+              [&](QString* e) { return CreateYearFile(target, where.login, where.readers, e); }))
       return false;
   }
 
   // Everything is there and checked: the installation now reads and writes the server.
-  ConfigFile cfg(home.filePath(kCfgFile));
   cfg.Set(QStringLiteral("Database/Server"), where.server);
   cfg.Set(QStringLiteral("Database/Path"), where.path);
   cfg.Set(QStringLiteral("Database/User"), where.login.user);
@@ -239,6 +304,7 @@ bool MoveToServer(const QString& homeDir, const ServerTarget& where, QStringList
     cfg.Set(QStringLiteral("Database/Readers"), where.readers.join(QLatin1Char(',')));
   QString why;
   if (!cfg.Save(&why)) return Fail(error, cfg.Path() + QStringLiteral(": ") + why);
+  QFile::remove(home.filePath(QLatin1String(kMovedList)));  // the move is over
   return true;
 }
 

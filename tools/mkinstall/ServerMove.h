@@ -20,7 +20,10 @@ struct ServerTarget {
 
 // Copies and checks everything; on success sets Server, Path, User, Password (and Readers when
 // given) in the installation's qzmsys.cfg. `report` gets one line per database (rows and energy
-// compared). Never replaces a database that already exists on the server. False with the reason.
+// compared). Never replaces a database that already exists on the server. A move that was cut
+// off goes on where it stopped: the databases it finished (listed in SysData/server-move.done
+// as each is checked) are kept, and a database on the server it did not finish is named with
+// how to remove it. False with the reason.
 bool MoveToServer(const QString& homeDir, const ServerTarget& target, QStringList* report,
                   QString* error);
 
