@@ -50,8 +50,14 @@ bool ConfigurePlant(const QString& homeDir, const PlantConfig& plant, QString* e
   dm.SetupSysCon();
 
   SettingsForm form;
+  // The names a first save of the window's settings page stores: the edition's own defaults.
+#ifdef QZM_BRANDED
+  form.CompanyName = QStringLiteral("ORVENNA ENERGY TECHNOLOGY CO., LTD.");
+  form.SysTitle = QStringLiteral("Orvenna Monitoring System");
+#else
   form.CompanyName = QStringLiteral("Solar Energy System For ZEL");
   form.SysTitle = QStringLiteral("Power Monitoring System");
+#endif
   form.SellPowerPrice = 5000;  // the setup page's default price, 0.5 per kWh
   form.AutoPatrol = plant.AutoPatrol;
   form.Language = plant.Language;
