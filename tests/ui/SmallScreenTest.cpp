@@ -4,10 +4,13 @@
 #include "UiFakes.h"
 #include "ui/charts/ChartViews.h"
 #include "ui/charts/MainCharts.h"
+#include "ui/main/InverterGrid.h"
 #include "ui/main/LogPane.h"
+#include "ui/main/StatusPanels.h"
 #include "ui/main/TMainForm.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionTab>
@@ -68,6 +71,27 @@ TEST_P(SmallScreenTest, MonthTabsStandSideBySide) {
       EXPECT_GT(tab.left(), tabs.tabRect(i - 1).right()) << "overlaps the tab before";
     }
   }
+}
+
+// One unit of energy in each language: the plant panel, the selected inverter (on and in
+// Fault) and the month chart's axis all say "kWh".
+TEST_P(SmallScreenTest, EnergyHasOneUnit) {
+  form.FormFirstShow();
+  state.PlantKwhDay = 12.5;
+  state.slot(2).InverterStatus = StatusFault;
+  form.panels->ShowPlantSummary();
+  QStringList texts = {form.panels->lblTotalKWHDay->text(), form.panels->lblTotalKWHMonth->text(),
+                       form.panels->lblTotalKWH->text(), form.panels->lblNoSelectionKWHDay->text()};
+  for (int slot : {1, 2}) {
+    form.DetailList->SetListSelect(slot);
+    form.panels->GetDetailListSelectionInfo();
+    texts << form.panels->lblInverterKWH->text();
+  }
+  for (const QString& t : texts) {
+    EXPECT_TRUE(t.endsWith(QStringLiteral(" kWh"))) << t.toStdString();
+    EXPECT_FALSE(t.contains(QStringLiteral("度"))) << t.toStdString();
+  }
+  EXPECT_TRUE(form.charts->ChartMonth->LeftTitle().endsWith(QStringLiteral("kWh")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, SmallScreenTest,

@@ -162,8 +162,9 @@ void MainCharts::IniUILanguage() {
   SharedState& s = loads_.state();
   ChartDay->SetAxisTitles(LangText(s, Txt::OutputPower) + QStringLiteral("  W"),
                           LangText(s, Txt::Time));
-  ChartMonth->SetAxisTitles(LangText(s, Txt::Generating) + QStringLiteral("  kWh"),
-                            LangText(s, Txt::Date));
+  ChartMonth->SetAxisTitles(
+      LangText(s, Txt::Generating) + QStringLiteral("  ") + LangText(s, Txt::Kwh),
+      LangText(s, Txt::Date));
   const int texts[] = {Txt::DayToday, Txt::DayYesterday, Txt::DayBeforeYesterday, Txt::DayCustom,
                        Txt::RestoreZoom};
   const QList<QAction*> actions = DayChartPopupMenu->actions();
