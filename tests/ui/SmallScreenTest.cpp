@@ -94,6 +94,22 @@ TEST_P(SmallScreenTest, EnergyHasOneUnit) {
   EXPECT_TRUE(form.charts->ChartMonth->LeftTitle().endsWith(QStringLiteral("kWh")));
 }
 
+// The start-up's lines are written while the window takes its size: the newest stays in view,
+// above the scroll bar that the pane's narrow column needs.
+TEST_P(SmallScreenTest, NewestStatusLineIsInView) {
+  for (int i = 0; i < 40; ++i)
+    form.AddStatusLog(QStringLiteral("The ZEL Modem of group 12345678@ttyS0 passed the test, ") +
+                      QString::number(i));
+  form.resize(GetParam().size.width() + 300, GetParam().size.height() + 200);
+  QApplication::processEvents();
+  form.resize(GetParam().size);
+  QApplication::processEvents();
+  const LogPane& log = *form.MemoStatus;
+  const QRect last = log.cursorRect(QTextCursor(log.document()->lastBlock()));
+  EXPECT_GE(last.top(), 0);
+  EXPECT_LE(last.bottom(), log.viewport()->height());
+}
+
 INSTANTIATE_TEST_SUITE_P(Screens, SmallScreenTest,
                          ::testing::Values(Screen{1, {1024, 700}}, Screen{2, {1024, 700}},
                                            Screen{3, {1024, 700}}, Screen{1, {1600, 1000}}),
