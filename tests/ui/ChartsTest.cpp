@@ -564,6 +564,13 @@ TEST(ChartViewLayout, DayLabelsStandOverTheirPoints) {
       });
       EXPECT_TRUE(onItsPoint) << "label " << i << " raised off its point";
     }
+    // A lone value (the first answers of a morning) keeps its label wherever it stands.
+    DayChartData lone;
+    lone.Reset(SlotSize::HalfHour, 6, 20);
+    lone.DayChartY[7] = 12054;
+    view.Draw(lone, 2, 1);
+    QApplication::processEvents();
+    EXPECT_EQ(view.ShownValueLabels().size(), 1);
   }
 }
 
