@@ -534,6 +534,46 @@ TEST(ChartViewLayout, LargeMonthValuesNeverOverlap) {
   ExpectReadable(&view, view.LeftTitleBox(), shown);
 }
 
+// A full day of half-hour means, a label wanted over every point, in the day chart as a
+// 1024-pixel and a 1600-pixel window give it: the labels that are shown stand apart, each right
+// over its own point, none raised into a stack over the curve.
+TEST(ChartViewLayout, DayLabelsStandOverTheirPoints) {
+  DayChartData data;
+  data.Reset(SlotSize::HalfHour, 6, 20);
+  for (int i = 1; i < data.DayChartCount; ++i)
+    data.DayChartY[i] = 12000 * std::sin(3.14159 * i / data.DayChartCount) + 37 * i;
+  for (QSize size : {QSize(250, 240), QSize(390, 370)}) {
+    SCOPED_TRACE(size.width());
+    DayChartView view;
+    view.resize(size);
+    view.SetAxisTitles(QStringLiteral("Output Power  W"), QStringLiteral("Time"));
+    view.show();
+    view.Clear(30000, data.DayChartCount);
+    view.Draw(data, 2, 1);
+    QApplication::processEvents();
+    const QList<QRectF> shown = view.ShownValueLabels();
+    EXPECT_GE(shown.size(), 3);
+    QList<QPointF> at;
+    for (const QPointF& p : view.Points())
+      at << view.chart()->mapToPosition(p, view.chart()->series().first());
+    for (int i = 0; i < shown.size(); ++i) {
+      for (int j = 0; j < i; ++j) EXPECT_FALSE(shown[i].intersects(shown[j])) << i << " " << j;
+      const bool onItsPoint = std::any_of(at.begin(), at.end(), [&](const QPointF& p) {
+        return std::abs(shown[i].center().x() - p.x()) < 1.5 && shown[i].bottom() <= p.y() &&
+               shown[i].bottom() >= p.y() - 3;
+      });
+      EXPECT_TRUE(onItsPoint) << "label " << i << " raised off its point";
+    }
+    // A lone value (the first answers of a morning) keeps its label wherever it stands.
+    DayChartData lone;
+    lone.Reset(SlotSize::HalfHour, 6, 20);
+    lone.DayChartY[7] = 12054;
+    view.Draw(lone, 2, 1);
+    QApplication::processEvents();
+    EXPECT_EQ(view.ShownValueLabels().size(), 1);
+  }
+}
+
 // The chart windows' bilingual titles at the smallest sizes the windows are given.
 TEST_F(ChartsTest, ChartWindowTitlesFitAndLabelsStandApart) {
   selected = "2B00";

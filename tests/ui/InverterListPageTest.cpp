@@ -8,6 +8,8 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -282,6 +284,25 @@ TEST_F(InverterListTest, CancelRefillsFromTheInverterTable) {
   EXPECT_EQ(Id(1), QStringLiteral("2000"));
   EXPECT_EQ(page.cellText(1, 2), QStringLiteral("No"));
   EXPECT_TRUE(Id(2).isEmpty());
+}
+
+// The list scrolled far down (to a pasted row, a bad ID the save named): Cancel puts the stored
+// list back and shows it from its first row, not a screen of empty rows.
+TEST_F(InverterListTest, CancelShowsTheListFromItsFirstRow) {
+  for (int k = 1; k <= 5; ++k) SetInverter(state, k, QString::number(0x2000 + k, 16), StatusOn);
+  page.resize(480, 400);
+  page.show();
+  QApplication::processEvents();
+  page.InverterIDList->scrollToItem(page.InverterIDList->item(600, 0),
+                                    QAbstractItemView::PositionAtTop);
+  page.InverterIDList->horizontalScrollBar()->setValue(
+      page.InverterIDList->horizontalScrollBar()->maximum());
+  ASSERT_GT(page.InverterIDList->verticalScrollBar()->value(), 0);
+  QTest::mouseClick(page.btnCancelList, Qt::LeftButton);
+  EXPECT_EQ(page.InverterIDList->verticalScrollBar()->value(), 0);
+  EXPECT_EQ(page.InverterIDList->horizontalScrollBar()->value(), 0);
+  EXPECT_EQ(page.InverterIDList->rowAt(0), 0);
+  EXPECT_EQ(Id(1), QStringLiteral("2001"));
 }
 
 }  // namespace

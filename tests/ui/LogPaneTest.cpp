@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextCursor>
 
 #include <gtest/gtest.h>
 
@@ -46,6 +47,38 @@ TEST(LogPane, NewestLineIsShownFromItsStart) {
   ASSERT_GT(pane.horizontalScrollBar()->maximum(), 0);
   EXPECT_EQ(pane.horizontalScrollBar()->value(), 0);
   EXPECT_EQ(pane.verticalScrollBar()->value(), pane.verticalScrollBar()->maximum());
+}
+
+// A pane narrower than its lines gets a horizontal scroll bar: the newest line stays above
+// it, wholly in view, also when the pane became narrower (or lower) after the line came.
+TEST(LogPane, NewestLineIsNotHiddenByTheScrollBar) {
+  const struct {
+    const char* what;
+    QSize filled, shown;
+  } cases[] = {
+      {"narrow from the start", {210, 150}, {210, 150}},
+      {"narrowed after the lines", {900, 150}, {210, 150}},
+      {"narrowed and lowered", {900, 300}, {210, 120}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SharedState state;
+    LogPane pane(state, LogPane::kStatusLog);
+    pane.resize(c.filled);
+    pane.show();
+    for (int i = 0; i < 30; ++i)
+      pane.AddLine(QStringLiteral("Failed to collect data of group 12345678, line ") +
+                   QString::number(i));
+    QApplication::processEvents();
+    pane.resize(c.shown);
+    QApplication::processEvents();
+    ASSERT_TRUE(pane.horizontalScrollBar()->isVisible());
+    const QTextBlock last = pane.document()->lastBlock();
+    QTextCursor at(last);
+    const QRect line = pane.cursorRect(at);
+    EXPECT_GE(line.top(), 0);
+    EXPECT_LE(line.bottom(), pane.viewport()->height()) << "viewport " << pane.viewport()->height();
+  }
 }
 
 TEST(LogPane, GroupLogEmptiesAtAThousandLinesStatusLogDoesNot) {

@@ -14,6 +14,7 @@
 #include "ui/main/SettingsPage.h"
 #include "ui/main/StatusPanels.h"
 #include "ui/main/TMainForm.h"
+#include "ui/main/TrayIcon.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -23,6 +24,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QScrollBar>
+#include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTextDocumentFragment>
@@ -163,8 +165,7 @@ TEST_F(MainFormTest, ExitAsksAndClosesOnlyWhenTheDatabasesClose) {
   form.answer = false;
   EXPECT_FALSE(form.close());
   ASSERT_EQ(form.questions.size(), 1);
-  EXPECT_EQ(form.questions[0],
-            T(Txt::Confirm) + "?|" + T(Txt::AskExit) + "[Power Monitoring System]?");
+  EXPECT_EQ(form.questions[0], T(Txt::Confirm) + "?|" + T(Txt::AskExit) + "[Roof]?");
   EXPECT_FALSE(actions.calls.contains("saveMStatus"));
 
   form.answer = true;
@@ -177,6 +178,69 @@ TEST_F(MainFormTest, ExitAsksAndClosesOnlyWhenTheDatabasesClose) {
   actions.connected = true;
   EXPECT_TRUE(form.close());
   EXPECT_TRUE(actions.calls.contains("disconnect"));
+}
+
+// One title per installation: the caption, its label, the tray icon and the exit question all
+// show the stored title; a store still holding the maker's default (a new system database)
+// shows the generic edition's title, which the settings page then offers for saving; a saved
+// title is shown everywhere at once.
+TEST_F(MainFormTest, OneTitleInTheCaptionTheTrayAndTheExitQuestion) {
+  const auto expectTitle = [this](const QString& title) {
+    EXPECT_EQ(form.windowTitle(), title);
+    EXPECT_EQ(form.lblSystemTitle->text(), title);
+    EXPECT_EQ(form.tray->icon->toolTip(), title);
+    form.questions.clear();
+    form.answer = false;
+    form.close();
+    ASSERT_EQ(form.questions.size(), 1);
+    EXPECT_EQ(form.questions[0], T(Txt::Confirm) + "?|" + T(Txt::AskExit) + "[" + title + "]?");
+  };
+  const struct {
+    const char* stored;
+    bool firstRun;
+    const char* shown;
+  } cases[] = {
+      {"Roof", false, "Roof"},
+      {"Orvenna Monitoring System", true, "Power Monitoring System"},
+      {"Orvenna Electric Power Monitoring System", false, "Power Monitoring System"},
+      {"Power Monitoring System", false, "Power Monitoring System"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored);
+    SharedState s;
+    FakeActions a;
+    a.onLoad = [&] {
+      s.iLanguage = 2;
+      s.bFirstRun = c.firstRun;
+      s.SysTitle = QString::fromUtf8(c.stored);
+      s.ModemID = QStringLiteral("12345678");
+      s.ModemPort = QStringLiteral("ttyS0");
+      SetInverter(s, 1, QStringLiteral("2001"), StatusOn);
+    };
+    TestMainForm f(s, {}, a, clock, PlainPower());
+    f.FormFirstShow();
+    f.show();
+    const QString shown = QString::fromUtf8(c.shown);
+    EXPECT_EQ(f.windowTitle(), shown);
+    EXPECT_EQ(f.lblSystemTitle->text(), shown);
+    EXPECT_EQ(f.tray->icon->toolTip(), shown);
+    EXPECT_EQ(f.settings->edtSystemTitle->text(), shown);
+    f.close();
+    ASSERT_EQ(f.questions.size(), 1);
+    EXPECT_EQ(f.questions[0],
+              LangText(s, Txt::Confirm) + "?|" + LangText(s, Txt::AskExit) + "[" + shown + "]?");
+  }
+
+  form.FormFirstShow();
+  form.show();
+  expectTitle(QStringLiteral("Roof"));
+  actions.onSaveSettings = [this](const SettingsForm& f) { state.SysTitle = f.SysTitle; };
+  form.settings->SetPortList({QStringLiteral("ttyS0")});
+  form.settings->cmbPortList->setCurrentIndex(0);
+  form.settings->edtSystemTitle->setText(QStringLiteral("North roof"));
+  form.settings->btnSaveTitleClick();
+  ASSERT_FALSE(actions.savedSettings.empty());
+  expectTitle(QStringLiteral("North roof"));
 }
 
 // Yes answered while a save runs: the exit saves wait for it, and the exit then goes on

@@ -3,6 +3,8 @@
 // [width x height, e.g. 1024x700]. The last picture shows the page with the plant emptied.
 #include "UiFakes.h"
 #include "core/Texts.h"
+#include "ui/charts/ChartViews.h"
+#include "ui/charts/MainCharts.h"
 #include "ui/main/InverterGrid.h"
 #include "ui/main/LogPane.h"
 #include "ui/main/ServicePanels.h"
@@ -13,6 +15,8 @@
 #include <QScreen>
 #include <QTabWidget>
 #include <QThread>
+
+#include <cmath>
 
 using namespace qzm;
 using namespace qzm::test;
@@ -87,6 +91,15 @@ int main(int argc, char** argv) {
   form.DetailList->SetListSelect(0);
   QApplication::processEvents();
   form.grab().save(QDir(out).filePath(QStringLiteral("main-total.png")));
+  // A whole day of half-hour means in the day chart, a label wanted over every point.
+  DayChartData day;
+  day.Reset(SlotSize::HalfHour, 6, 20);
+  for (int i = 1; i < day.DayChartCount; ++i)
+    day.DayChartY[i] = 12000 * std::sin(3.14159 * i / day.DayChartCount) + 37 * i;
+  form.charts->ChartDay->Clear(30000, day.DayChartCount);
+  form.charts->ChartDay->Draw(day, 2, 1);
+  QApplication::processEvents();
+  form.grab().save(QDir(out).filePath(QStringLiteral("main-day.png")));
   form.MainPageFrame->setCurrentIndex(1);
   QApplication::processEvents();
   form.grab().save(QDir(out).filePath(QStringLiteral("setup.png")));

@@ -154,5 +154,35 @@ TEST(Tile, LongReadingsKeepClearOfTheEdges) {
   }
 }
 
+bool BrightRow(const QImage& img, int y) {
+  for (int x = 0; x < img.width(); ++x) {
+    const QColor p = At(img, x, y);
+    if (p.red() > 160 && p.green() > 160 && p.blue() > 160) return true;
+  }
+  return false;
+}
+
+// Rows of tiles stand right on each other: the ID keeps the first two rows of its tile free and
+// the power line the last two, so the power line never runs into the ID of the tile below;
+// the PV and the power line sit in the band under the body, two free rows apart.
+TEST(Tile, TextLinesStayInsideTheirCell) {
+  InverterSlot s = Inverter(StatusOn);
+  s.InverterID = QStringLiteral("4A0E");
+  s.DcVoltage = 308888;
+  const QImage img = DrawTile(s, {true, false}, 1196000);
+  for (int y : {0, 1, 123, 124}) EXPECT_FALSE(BrightRow(img, y)) << "row " << y;
+  // The band under the body (rows 106..122): PV text, a free row, power text.
+  int y = 106;
+  while (y < 123 && !BrightRow(img, y)) ++y;
+  const int pvTop = y;
+  while (y < 123 && BrightRow(img, y)) ++y;
+  const int gap = y;
+  while (y < 123 && !BrightRow(img, y)) ++y;
+  EXPECT_LT(pvTop, gap);
+  EXPECT_GE(y - gap, 2) << "the PV and the power line touch";
+  EXPECT_LT(y, 123) << "no power line";
+  EXPECT_EQ(At(img, 37, 105), TSimpleGraphicCell::kOn) << "the body keeps its height";
+}
+
 }  // namespace
 }  // namespace qzm::test

@@ -41,8 +41,14 @@ constexpr int kMaxFieldText = 255;
 
 SettingsForm FormOf(const PlantConfig& plant) {
   SettingsForm form;
+  // The names a first save of the window's settings page stores: the edition's own defaults.
+#ifdef QZM_BRANDED
+  form.CompanyName = QStringLiteral("ORVENNA ENERGY TECHNOLOGY CO., LTD.");
+  form.SysTitle = QStringLiteral("Orvenna Monitoring System");
+#else
   form.CompanyName = QStringLiteral("Solar Energy System For ZEL");
   form.SysTitle = QStringLiteral("Power Monitoring System");
+#endif
   form.SellPowerPrice = 5000;  // the setup page's default price, 0.5 per kWh
   form.AutoPatrol = plant.AutoPatrol;
   form.Language = plant.Language;

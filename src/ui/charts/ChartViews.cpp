@@ -269,12 +269,22 @@ double DayChartView::LeftMax() const {
 void DayChartView::placeValueLabels() {
   PlaceLeftTitle(chart(), leftTitle_);
   PlaceAxisTexts(chart(), area_, &slotItems_, slotTexts_);
+  // A narrow chart (a small screen) has less room per point than a label is wide: a wanted
+  // label is shown only a label's width after the last one shown, so the labels stand side by
+  // side over their own points instead of being raised into a stack over the curve.
+  double widest = 0;
+  for (int i = 0; i < values_.size() && i < valueItems_.size(); ++i)
+    if (values_[i] != 0) widest = std::max(widest, valueItems_[i]->boundingRect().width());
+  double lastX = -1e9;
   QList<QPointF> at;
   QList<bool> show;
   for (int i = 0; i < valueItems_.size(); ++i) {
     const bool has = i < values_.size();
-    show << (has && values_[i] != 0 && i % valueEvery_ == 0);
     at << (has ? chart()->mapToPosition(QPointF(i, values_[i]), area_) : QPointF());
+    const bool wanted = has && values_[i] != 0 && i % valueEvery_ == 0 &&
+                        chart()->plotArea().adjusted(-1, -1, 1, 1).contains(at.last());
+    show << (wanted && at.last().x() - lastX >= widest + 6);
+    if (show.last()) lastX = at.last().x();
   }
   PlaceOver(chart(), valueItems_, at, show);
 }

@@ -47,7 +47,14 @@ MainCharts::MainCharts(SharedState& state, const Clock& clock, MessageUi& ui, Di
   pageMonth->setObjectName(QStringLiteral("pageMonth"));
   pageMonth->setExpanding(false);
   // Narrow enough that all twelve months fit above the month chart on a 1024-pixel screen.
-  pageMonth->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 1px 2px; min-width: 14px; }"));
+  // The frame is the style sheet's own (border, padding, a pixel between tabs): a native tab
+  // frame is drawn wider than the narrow tab and runs through "10" to "12".
+  pageMonth->setStyleSheet(
+      QStringLiteral("QTabBar::tab { padding: 1px 3px; margin-right: 1px; min-width: 8px;"
+                     " border: 1px solid rgb(110,110,110); border-bottom: none;"
+                     " border-top-left-radius: 3px; border-top-right-radius: 3px;"
+                     " background: rgb(56,56,56); color: rgb(220,220,220); }"
+                     "QTabBar::tab:selected { background: rgb(96,96,96); color: white; }"));
   for (int m = 1; m <= 12; ++m) pageMonth->addTab(QString::number(m));
   pageMonth->setCurrentIndex(clock_.today().month() - 1);  // also before anything is loaded
 
@@ -155,8 +162,9 @@ void MainCharts::IniUILanguage() {
   SharedState& s = loads_.state();
   ChartDay->SetAxisTitles(LangText(s, Txt::OutputPower) + QStringLiteral("  W"),
                           LangText(s, Txt::Time));
-  ChartMonth->SetAxisTitles(LangText(s, Txt::Generating) + QStringLiteral("  kWh"),
-                            LangText(s, Txt::Date));
+  ChartMonth->SetAxisTitles(
+      LangText(s, Txt::Generating) + QStringLiteral("  ") + LangText(s, Txt::Kwh),
+      LangText(s, Txt::Date));
   const int texts[] = {Txt::DayToday, Txt::DayYesterday, Txt::DayBeforeYesterday, Txt::DayCustom,
                        Txt::RestoreZoom};
   const QList<QAction*> actions = DayChartPopupMenu->actions();

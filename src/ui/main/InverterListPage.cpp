@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QToolButton>
@@ -377,6 +378,10 @@ void InverterListPage::btnCancelListClick() {
   edtModemID->setText(state_.ModemID);
   if (portList_) portList_->setCurrentIndex(portList_->findText(state_.ModemPort));
   FillFromInverterTable();
+  // The stored list begins at the first row: left where the operator (or a refused save)
+  // scrolled it, the table would show a screen of empty rows.
+  InverterIDList->scrollToTop();
+  InverterIDList->horizontalScrollBar()->setValue(0);
 }
 
 void InverterListPage::btnDisconnectClick() {

@@ -42,6 +42,14 @@ LogPane::LogPane(const SystemSettings& settings, const Look& look, QWidget* pare
   copy_->setObjectName(QString::fromLatin1(look.copyName));
   connect(clear_, &QAction::triggered, this, &LogPane::ClearLog);
   connect(copy_, &QAction::triggered, this, &QTextEdit::copy);
+  // The range grows when the pane gets narrower (the horizontal scroll bar takes a line's
+  // room) or lower; left alone, the value would stay and put the newest line behind the bar.
+  QScrollBar* bar = verticalScrollBar();
+  connect(bar, &QScrollBar::valueChanged, this,
+          [this, bar](int value) { followNewest_ = value >= bar->maximum(); });
+  connect(bar, &QScrollBar::rangeChanged, this, [this, bar](int, int max) {
+    if (followNewest_) bar->setValue(max);
+  });
   IniUILanguage();
 }
 

@@ -59,6 +59,8 @@ class LogPane : public QTextEdit {
   QAction* copy_ = nullptr;
   QWidget* notice_ = nullptr;
   int lines_ = 0;
+  // The view shows the newest line: a resize or a horizontal scroll bar coming up keeps it so.
+  bool followNewest_ = true;
 };
 
 }  // namespace qzm

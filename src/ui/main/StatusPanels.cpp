@@ -276,7 +276,8 @@ void StatusPanels::GetDetailListSelectionInfo() {
                        : s.InverterStatus == StatusOff ? Txt::StatusOff
                                                        : Txt::StatusNull;
       lblInverterStatus->setText(LangText(state_, text));
-      lblInverterKWH->setText(Written(RoundTo(4, s.KwhDay)) + QStringLiteral(" kWh"));
+      lblInverterKWH->setText(Written(RoundTo(4, s.KwhDay)) + QLatin1Char(' ') +
+                              LangText(state_, Txt::Kwh));
       lblInverterDCCurrent->setText(Written(RoundTo(2, s.DcCurrent / 10000.0)) + " Amp");
 
       const QString under = QStringLiteral(" (") + LangText(state_, Txt::Under) + ")";

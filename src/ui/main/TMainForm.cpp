@@ -50,6 +50,15 @@ constexpr bool kBranded = false;
 #endif
 
 const QString kGenericTitle = QStringLiteral("Power Monitoring System");
+const QString kBrandedTitle = QStringLiteral("Orvenna Monitoring System");
+
+// The titles a store holds before anyone set one: the maker's default of a new system
+// database and the one an empty title reads as.
+bool IsMakersDefaultTitle(const QString& title) {
+  const QString t = title.trimmed().toUpper();
+  return t == kBrandedTitle.toUpper() ||
+         t == QStringLiteral("Orvenna Electric Power Monitoring System").toUpper();
+}
 
 // The main window's frame: darker accent, thin top strip, wider bottom strip, a minimise
 // button, and no Esc (the window's keys belong to the control panel).
@@ -184,6 +193,7 @@ TMainForm::TMainForm(SharedState& state, const StationConfig& config, StationAct
   connect(this, &TMainForm::chartSubjectChanged, charts, &MainCharts::ChartSubjectChanged);
   connect(this, &TMainForm::chartWindowRequested, charts, &MainCharts::OpenChartWindow);
   connect(settings, &SettingsPage::settingsApplied, this, [this] {
+    showSystemTitle();
     IniUILanguage();
     charts->SettingsSaved();
     panelRefresh_->ShowSummary();
@@ -215,6 +225,20 @@ TMainForm::TMainForm(SharedState& state, const StationConfig& config, StationAct
   connect(&portTimer_, &QTimer::timeout, this, &TMainForm::ListSerialPorts);
   connect(MainPageFrame, &QTabWidget::currentChanged, this, &TMainForm::followSerialPorts);
   IniUILanguage();
+  showSystemTitle();
+}
+
+QString TMainForm::SystemTitle() const {
+  const QString title = state_.SysTitle.trimmed();
+  if (title.isEmpty()) return kBranded ? kBrandedTitle : kGenericTitle;
+  if (!kBranded && IsMakersDefaultTitle(title)) return kGenericTitle;
+  return title;
+}
+
+void TMainForm::showSystemTitle() {
+  const QString title = SystemTitle();
+  setWindowTitle(title);
+  tray->SetTitle(title);
 }
 
 TMainForm::~TMainForm() = default;
@@ -442,6 +466,7 @@ bool TMainForm::RefreshFromStation() {
     return false;
   }
   panels->ShowInitialTotals();
+  showSystemTitle();
   SetList();
   emit chartSubjectChanged();
   reports_.ReloadEnergyList();
@@ -545,19 +570,18 @@ void TMainForm::ListSerialPorts() {
 
 void TMainForm::SetMainForm() {
   panelRefresh_->ShowSelection();
-  setWindowTitle(kBranded ? state_.SysTitle : QStringLiteral("Solar System For ZEL"));
+  showSystemTitle();
   settings->SetMainForm();
   inverterList->edtModemID->setText(state_.ModemID);
   inverterList->FillFromInverterTable();
 }
 
 void TMainForm::applyEditionTitles() {
+  showSystemTitle();
   if (kBranded) return;
-  if (settings->edtSystemTitle->text().trimmed().toUpper() ==
-      QStringLiteral("Orvenna Monitoring System").toUpper()) {
-    setWindowTitle(kGenericTitle);
+  // The title field offers what the window already shows, so a first save stores it.
+  if (IsMakersDefaultTitle(settings->edtSystemTitle->text()))
     settings->edtSystemTitle->setText(kGenericTitle);
-  }
   if (settings->edtCompanyName->text().trimmed().toUpper() ==
       QStringLiteral("ORVENNA ENERGY TECHNOLOGY CO., LTD."))
     settings->edtCompanyName->setText(QStringLiteral("Solar Energy System For ZEL"));
@@ -581,9 +605,7 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     return;
   }
   const QString question =
-      LangText(state_, Txt::AskExit) +
-      (kBranded ? QStringLiteral("[") + LangText(state_, Txt::SystemName) + QStringLiteral("]?")
-                : QStringLiteral("[Power Monitoring System]?"));
+      LangText(state_, Txt::AskExit) + QStringLiteral("[") + SystemTitle() + QStringLiteral("]?");
   switch (exit_.Close([&] {
     return AskYesNo(LangText(state_, Txt::Confirm) + QStringLiteral("?"), question, false);
   })) {

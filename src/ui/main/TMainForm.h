@@ -107,6 +107,10 @@ class TMainForm : public BorderlessWindow,
   // without a question, and closing the window afterwards asks nothing either.
   void ExitWithoutQuestion();
   bool StartFailed() const { return startFailed_; }
+  // The installation's title: the stored SysTitle, which the window's caption, the tray icon
+  // and the exit question all show. The generic edition shows its own title where the store
+  // still holds the maker's default (as the settings page's title field does on first show).
+  QString SystemTitle() const;
   // The captions of the fixed controls in the current language, in one pass over the table.
   void IniUILanguage();
   // The window's selection (the selected inverter, its slot, the power bars' hand-over).
@@ -187,6 +191,8 @@ class TMainForm : public BorderlessWindow,
   void ListSerialPorts();
   void followSerialPorts(int page);
   void applyEditionTitles();
+  // The caption, its label and the tray icon follow SystemTitle.
+  void showSystemTitle();
   // The first-run guidance follows the inverter list and the language.
   void refreshFirstRunNotice();
   // The option asks for the tray and the desktop has one (said once in the status log if not).

@@ -38,20 +38,28 @@ void segmentBars(QPainter& p, int x1, int x2, int T, int B) {
 // texts never touch.
 constexpr int kTextMargin = 4;
 
-void centredText(QPainter& p, int M, int top, const QString& text, int pointSize, bool bold,
-                 int width) {
+QFont tileFont(int pointSize, bool bold) {
   QFont font(QStringLiteral("Tahoma"));
   font.setPointSize(pointSize);
   font.setBold(bold);
+  return font;
+}
+
+// The text on "baseline", centred on M, a point smaller for each step it is too wide.
+void centredText(QPainter& p, int M, int baseline, const QString& text, QFont font, int width) {
   while (font.pointSize() > 6 &&
          QFontMetrics(font).horizontalAdvance(text) > width - 2 * kTextMargin)
     font.setPointSize(font.pointSize() - 1);
   p.setFont(font);
-  const QFontMetrics fm(font);
   p.setPen(Qt::white);
-  // "top" is the top of the text cell of a face with internal leading above its capitals;
-  // placing the capitals one pixel below it keeps the bottom line inside the tile.
-  p.drawText(M - fm.horizontalAdvance(text) / 2, top + fm.capHeight() + 1, text);
+  p.drawText(M - QFontMetrics(font).horizontalAdvance(text) / 2, baseline, text);
+}
+
+// "top" is the first pixel row the capitals may take.
+void textFromTop(QPainter& p, int M, int top, const QString& text, int pointSize, bool bold,
+                 int width) {
+  const QFont font = tileFont(pointSize, bold);
+  centredText(p, M, top + QFontMetrics(font).capHeight(), text, font, width);
 }
 
 }  // namespace
@@ -103,13 +111,20 @@ void TSimpleGraphicCell::Draw(QPainter& p, const QRect& cell, const InverterSlot
   fill(p, L - 5, B + 7, R + 10, B + 15, kGridGray);
 
   const int w = cell.width();
-  centredText(p, M, B - 19, QStringLiteral("PV:") + Written(s.DcVoltage / 10000.0) + "V", 8, false,
-              w);
-  centredText(p, M, B - 8, Written(RoundTo(2, static_cast<double>(power) / 10000)) + "W", 8, false,
-              w);
-  centredText(p, M, T, s.InverterID, 10, true, w);
-  centredText(p, M, B - 44, QStringLiteral(" ADJ   PWR"), 7, false, w);
-  centredText(p, M, B - 34, TileModelName(s.InverterModel), 9, false, w);
+  // The band under the body holds the PV line at its top and the power line at its bottom,
+  // at least two pixel rows apart, and the tile's last two rows stay free: the power line
+  // never meets the ID of the tile below.
+  const int bandTop = B - 18;
+  const int bandRows = B - 2 - bandTop + 1;
+  QFont small = tileFont(8, false);
+  while (small.pointSize() > 6 && 2 * QFontMetrics(small).capHeight() + 2 > bandRows)
+    small.setPointSize(small.pointSize() - 1);
+  centredText(p, M, bandTop + QFontMetrics(small).capHeight(),
+              QStringLiteral("PV:") + Written(s.DcVoltage / 10000.0) + "V", small, w);
+  centredText(p, M, B - 1, Written(RoundTo(2, static_cast<double>(power) / 10000)) + "W", small, w);
+  textFromTop(p, M, T + 1, s.InverterID, 10, true, w);
+  textFromTop(p, M, B - 43, QStringLiteral(" ADJ   PWR"), 7, false, w);
+  textFromTop(p, M, B - 33, TileModelName(s.InverterModel), 9, false, w);
   p.restore();
 }
 

@@ -30,6 +30,10 @@ void TrayIcon::Show() {
   icon->show();
 }
 
+void TrayIcon::SetTitle(const QString& title) {
+  icon->setToolTip(title);
+}
+
 void TrayIcon::Hide() {
   icon->hide();
 }

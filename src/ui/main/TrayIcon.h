@@ -7,6 +7,7 @@
 class QAction;
 class QIcon;
 class QMenu;
+class QString;
 class QSystemTrayIcon;
 class QWidget;
 
@@ -21,6 +22,8 @@ class TrayIcon : public QObject {
 
   void Show();
   void Hide();
+  // The installation's title, shown when the pointer rests on the icon.
+  void SetTitle(const QString& title);
   bool isShown() const;
 
   QSystemTrayIcon* icon = nullptr;

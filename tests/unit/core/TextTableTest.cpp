@@ -41,7 +41,7 @@ TEST(TextTable, FixedRowsInAllLanguages) {
       {278, "On", "开机", "開機"},
       {292, "Today", "本日发电", "本日發電"},
       {325, "Ton", "吨", "噸"},
-      {326, "KWh", "度", "度"},
+      {326, "kWh", "kWh", "kWh"},
       {333, "Current Select Num.:", "当前选择编号:", "當前選擇編號:"},
       {343, "Power Adj.:", "功率调节:", "功率調節:"},
       {345, "All Micro inverters runs normal...", "系统中所有逆变器运行正常...",
