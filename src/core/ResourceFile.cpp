@@ -9,7 +9,12 @@ namespace qzm {
 
 namespace {
 
+constexpr quint16 kCompressed = 0x01;  // zlib, after a 4-byte size
 constexpr quint16 kDirectory = 0x02;
+constexpr quint16 kCompressedZstd = 0x04;  // one zstd frame
+// No picture of the station unpacks to more; an entry that claims more is damaged (and would
+// have the resource system allocate it).
+constexpr quint64 kMaxEntryBytes = 64u << 20;
 
 quint32 Be32(const QByteArray& d, qsizetype at) {
   const auto* p = reinterpret_cast<const uchar*>(d.constData()) + at;
@@ -19,6 +24,24 @@ quint32 Be32(const QByteArray& d, qsizetype at) {
 quint16 Be16(const QByteArray& d, qsizetype at) {
   const auto* p = reinterpret_cast<const uchar*>(d.constData()) + at;
   return quint16((p[0] << 8) | p[1]);
+}
+
+// What a zstd frame says it unpacks to; 0 when it does not say (or is no frame).
+quint64 ZstdContentSize(const QByteArray& d, qsizetype at, qsizetype end) {
+  if (at + 5 > end || Be32(d, at) != 0x28B52FFDu) return 0;  // the magic, little-endian
+  const auto byte = [&](qsizetype i) { return quint64(static_cast<uchar>(d[i])); };
+  const quint64 descriptor = byte(at + 4);
+  const int fcsFlag = int(descriptor >> 6);
+  const bool singleSegment = descriptor & 0x20;
+  static constexpr int kDictionaryBytes[4] = {0, 1, 2, 4};
+  static constexpr int kSizeBytes[4] = {0, 2, 4, 8};
+  const int sizeBytes = fcsFlag == 0 ? (singleSegment ? 1 : 0) : kSizeBytes[fcsFlag];
+  if (sizeBytes == 0) return 0;
+  const qsizetype field = at + 5 + (singleSegment ? 0 : 1) + kDictionaryBytes[descriptor & 0x03];
+  if (field + sizeBytes > end) return 0;
+  quint64 value = 0;
+  for (int i = sizeBytes - 1; i >= 0; --i) value = (value << 8) | byte(field + i);
+  return sizeBytes == 2 ? value + 256 : value;
 }
 
 bool Fail(QString* reason, const char* text) {
@@ -37,6 +60,10 @@ bool IsSoundResourceData(const QByteArray& d, QString* reason) {
   if (tree >= size || data >= size || names >= size) return Fail(reason, "damaged header");
   const qsizetype nodeSize = version >= 2 ? 22 : 14;
   const qsizetype nodes = (size - tree) / nodeSize;
+
+  // The root is the top folder; a file there leaves the resource system without a tree.
+  if (nodes < 1 || tree + nodeSize > size || !(Be16(d, tree + 4) & kDirectory))
+    return Fail(reason, "damaged directory");
 
   // Every node reachable from the root, each visited once.
   std::vector<bool> seen(static_cast<std::size_t>(nodes), false);
@@ -57,9 +84,20 @@ bool IsSoundResourceData(const QByteArray& d, QString* reason) {
       if (count > nodes || first + count > nodes) return Fail(reason, "damaged directory");
       for (qsizetype child = first; child < first + count; ++child) todo.push_back(child);
     } else {
+      const quint16 flags = Be16(d, at + 4);
       const qsizetype block = data + qsizetype(Be32(d, at + 10));
       if (block + 4 > size || block + 4 + qsizetype(Be32(d, block)) > size)
         return Fail(reason, "damaged data");
+      const qsizetype end = block + 4 + qsizetype(Be32(d, block));
+      // What a packed entry says it unpacks to is what the resource system allocates.
+      if (flags & kCompressed) {
+        if (block + 8 > end || Be32(d, block + 4) > kMaxEntryBytes)
+          return Fail(reason, "an entry claims more than it can hold");
+      } else if (flags & kCompressedZstd) {
+        const quint64 unpacked = ZstdContentSize(d, block + 4, end);
+        if (unpacked == 0 || unpacked > kMaxEntryBytes)
+          return Fail(reason, "an entry claims more than it can hold");
+      }
     }
   }
   return true;

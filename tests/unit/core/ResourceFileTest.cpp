@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QResource>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -73,6 +74,63 @@ TEST(ResourceFile, DamagedFilesAreRefusedAndNothingAcceptedCrashes) {
   QString error;
   EXPECT_FALSE(RegisterResourceFile(dir.filePath(QStringLiteral("none.rcc")), &error));
   EXPECT_TRUE(error.isEmpty());
+}
+
+quint32 Be32(const QByteArray& d, qsizetype at) {
+  return qFromBigEndian<quint32>(d.constData() + at);
+}
+
+// The first file entry of the directory: where its flags and its data are.
+struct Entry {
+  qsizetype flags, data;
+};
+Entry FirstFile(const QByteArray& d) {
+  const qsizetype tree = Be32(d, 8), data = Be32(d, 12);
+  for (qsizetype at = tree; at + 22 <= d.size(); at += 22)
+    if (!(qFromBigEndian<quint16>(d.constData() + at + 4) & 0x02))
+      return {at + 4, data + Be32(d, at + 10)};
+  ADD_FAILURE() << "no file entry";
+  return {0, 0};
+}
+
+// Files made to crash the resource system: a root that is a file, and packed entries that
+// claim more than any picture of the station (which the resource system would allocate).
+TEST(ResourceFile, CraftedFilesAreRefusedByName) {
+  const QByteArray good = Pristine();
+  const Entry entry = FirstFile(good);
+  const auto packed = [&](quint16 flags, const QByteArray& head) {
+    QByteArray bytes = good;
+    qToBigEndian<quint16>(flags, bytes.data() + entry.flags);
+    bytes.replace(entry.data + 4, head.size(), head);
+    return bytes;
+  };
+  QByteArray zstd = QByteArray::fromHex(
+      "28b52ffd"
+      "c0"
+      "00");                                        // sizes in 8 bytes
+  zstd += QByteArray::fromHex("f0ffffffffffff7f");  // 0x7FFFFFFFFFFFFFF0
+  const struct {
+    const char* name;
+    QByteArray bytes;
+  } cases[] = {
+      {"a root that is a file",
+       QByteArray::fromHex("7172657300000002000000140000002a0000002e0000000000007fffffff000000"
+                           "00000000000000000000000000000000000000")},
+      {"a zstd entry of 0x7FFFFFFFFFFFFFF0 bytes", packed(0x04, zstd)},
+      {"a zlib entry of 4.2 GB", packed(0x01, QByteArray::fromHex("fffffff0"))},
+  };
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("QZMRes.rcc"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(c.bytes);
+    f.close();
+    QString error;
+    EXPECT_FALSE(RegisterResourceFile(path, &error));
+    EXPECT_TRUE(error.contains(path)) << error.toStdString();
+  }
 }
 
 }  // namespace
