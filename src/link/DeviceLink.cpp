@@ -21,7 +21,7 @@ DeviceLink::DeviceLink(SharedState& shared, Clock& clock, const Calibration& cal
   responses_ = std::make_unique<ResponseHandler>(ctx_, *patrol_);
   executor_ = std::make_unique<Executor>(ctx_, *io_, *responses_, *patrol_);
   patrol_->SetExecutor(executor_.get());
-  poll_ = std::make_unique<PollScheduler>(ctx_, *executor_);
+  poll_ = std::make_unique<PollScheduler>(ctx_);
   lifecycle_ = std::make_unique<ConnectionLifecycle>(
       ctx_, *io_, *executor_, *patrol_,
       std::array<Transport*, 4>{serial_.get(), udp_.get(), tcpClient_.get(), tcpServer_.get()},

@@ -11,11 +11,9 @@
 
 namespace qzm {
 
-class Executor;
-
 class PollScheduler {
  public:
-  PollScheduler(LinkContext& ctx, Executor& executor) : ctx_(ctx), executor_(executor) {}
+  explicit PollScheduler(LinkContext& ctx) : ctx_(ctx) {}
   // One tick of the five-minute timer (every second).
   void Tick();
 
@@ -23,7 +21,6 @@ class PollScheduler {
   void StartCycle(const QDateTime& boundary);
   void missed(const QDateTime& boundary);
   LinkContext& ctx_;
-  Executor& executor_;
 };
 
 }  // namespace qzm

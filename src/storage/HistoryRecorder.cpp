@@ -131,7 +131,7 @@ HistoryRecorder::HistoryRecorder(SharedState& state, Clock& clock, MessageUi& ui
             return MakeYearFile(install, year, make, path, error, note);
           },
           pauses) {
-  connect(&writer_, &RecordWriter::event, this, &HistoryRecorder::OnWriterEvent);
+  connect(&writer_, &RecordWriter::happened, this, &HistoryRecorder::OnWriterEvent);
 }
 
 // What a test or a tool leaves unwritten stays in the journal for the next run.

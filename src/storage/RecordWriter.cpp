@@ -89,7 +89,7 @@ struct RecordWriter::Core {
     if (!owner) return;
     RecordWriter* to = owner;
     QMetaObject::invokeMethod(
-        to, [to, e] { emit to->event(e); }, Qt::QueuedConnection);
+        to, [to, e] { emit to->happened(e); }, Qt::QueuedConnection);
   }
 
   void Committed(quint64 seq) {

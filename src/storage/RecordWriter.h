@@ -106,7 +106,7 @@ class RecordWriter : public QObject {
   bool Stuck() const { return stuck_; }
 
  signals:
-  void event(const qzm::WriterEvent& e);
+  void happened(const qzm::WriterEvent& e);
 
  private:
   struct Core;

@@ -1,4 +1,5 @@
 #include "StationProcess.h"
+#include "support/ChildProcess.h"
 
 #include <QDeadlineTimer>
 
@@ -25,6 +26,7 @@ StationProcess::StationProcess(const QString& home, const QString& tmpDir, const
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
   }
   process_.setProcessEnvironment(env);
+  EndWithThisProcess(process_);
   process_.start(QStringLiteral(QZMSTATION_PATH), arguments);
   started_ = process_.waitForStarted(10000);
 }

@@ -1,4 +1,5 @@
 #include "VirtualDisplay.h"
+#include "support/ChildProcess.h"
 
 #include <QDeadlineTimer>
 #include <QStandardPaths>
@@ -9,6 +10,7 @@ VirtualDisplay::VirtualDisplay(int width, int height) {
   const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
   if (xvfb.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) return;
   // The server picks a free display number and writes it to its standard output.
+  EndWithThisProcess(server_);
   server_.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
                        QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(width).arg(height),
                        QStringLiteral("-nolisten"), QStringLiteral("tcp")});

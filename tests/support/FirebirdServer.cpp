@@ -1,4 +1,5 @@
 #include "FirebirdServer.h"
+#include "support/ChildProcess.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -136,6 +137,7 @@ bool FirebirdServer::Restart(QString* error) {
 bool FirebirdServer::Launch(QString* error) {
   process_.setProcessEnvironment(Environment());
   process_.setProcessChannelMode(QProcess::MergedChannels);
+  test::EndWithThisProcess(process_);
   process_.start(kServerBinary, {});
   if (!process_.waitForStarted(5000)) {
     if (error) *error = QStringLiteral("cannot run ") + kServerBinary;

@@ -1,4 +1,5 @@
 #include "MqttBroker.h"
+#include "support/ChildProcess.h"
 
 #include "SimProcess.h"
 
@@ -100,6 +101,7 @@ bool MqttBroker::Start() {
     return false;
   }
   process_.setProcessChannelMode(QProcess::MergedChannels);
+  EndWithThisProcess(process_);
   process_.start(program, {QStringLiteral("-c"), dir_.filePath(QStringLiteral("mosquitto.conf"))});
   if (!process_.waitForStarted(5000)) {
     error_ = process_.errorString();

@@ -1,4 +1,5 @@
 #include "SimProcess.h"
+#include "support/ChildProcess.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -40,6 +41,7 @@ SimProcess::SimProcess(const QStringList& args, int readyTimeoutMs, const QStrin
     all << QStringLiteral("--values-log") << valuesLogPath_;
   }
 
+  test::EndWithThisProcess(process_);
   process_.start(program.isEmpty() ? QStringLiteral(ZELSIM_PATH) : program, all);
   if (!process_.waitForStarted(readyTimeoutMs)) {
     error_ = QStringLiteral("zelsim did not start: ") + process_.errorString();

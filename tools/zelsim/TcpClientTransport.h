@@ -20,8 +20,9 @@ class TcpClientTransport : public Transport {
 
  private:
   quint16 port_;
-  QTcpSocket socket_;
+  // Before the socket: a socket that closes as it is destroyed still starts the retry.
   QTimer retry_;
+  QTcpSocket socket_;
   StreamFramer framer_;
 };
 

@@ -397,8 +397,10 @@ bool MainCharts::eventFilter(QObject* watched, QEvent* event) {
     }
   }
   // The date panel can be dragged within the chart.
-  if (watched == pnlSelectDate) {
-    auto* mouse = static_cast<QMouseEvent*>(event);
+  const bool mouseEvent =
+      event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseMove;
+  if (watched == pnlSelectDate && mouseEvent) {
+    const auto* mouse = static_cast<QMouseEvent*>(event);  // only now known to be one
     if (event->type() == QEvent::MouseButtonPress) {
       dragFrom_ = mouse->globalPosition().toPoint();
       return true;

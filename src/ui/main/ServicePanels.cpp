@@ -8,14 +8,6 @@
 
 namespace qzm {
 
-namespace {
-
-// The captions that open the panels: Ctrl held, right button pressed.
-const char* const kGestureCaptions[] = {"Label13",    "Label26", "lblSaveSO2", "Label24",
-                                        "lblSaveNO2", "Label8",  "Label33"};
-
-}  // namespace
-
 ServicePanels::ServicePanels(SharedState& state, SelectionState& selection,
                              InverterCommands& commands, DebugTools& debugTools, MessageUi& log,
                              Dialogs& dialogs, QWidget* mainWindow, Hooks hooks)

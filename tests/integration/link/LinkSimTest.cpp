@@ -10,6 +10,8 @@
 #include "support/SimProcess.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
 #include <QTcpSocket>
 #include <QThread>
 
@@ -421,3 +423,24 @@ TEST_P(ModemLoss, IsNoticedWithin20Seconds) {
 
 INSTANTIATE_TEST_SUITE_P(Transports, ModemLoss, ::testing::Values(kMedia[0], kMedia[1], kMedia[2]),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A test program that aborts leaves no simulator behind.
+TEST(TestProcesses, EndWithTheTestThatStartedThem) {
+  QProcess test;
+  test.start(QStringLiteral(ABORT_WITH_SIMULATOR), {});
+  ASSERT_TRUE(test.waitForFinished(20000));
+  EXPECT_EQ(test.exitStatus(), QProcess::CrashExit);
+  const QString pid = QString::fromLatin1(test.readAllStandardOutput()).trimmed();
+  ASSERT_FALSE(pid.isEmpty()) << test.readAllStandardError().toStdString();
+  const QString proc = QStringLiteral("/proc/") + pid;
+  QElapsedTimer waited;
+  waited.start();
+  // Gone, or a zombie its new parent has not reaped yet: either way it no longer runs.
+  const auto running = [&] {
+    QFile status(proc + QStringLiteral("/status"));
+    if (!status.open(QIODevice::ReadOnly)) return false;
+    return !status.readAll().contains("State:\tZ");
+  };
+  while (running() && waited.elapsed() < 3000) QThread::msleep(20);
+  EXPECT_FALSE(running()) << "simulator " << pid.toStdString() << " outlived its test";
+}

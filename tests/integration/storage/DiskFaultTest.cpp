@@ -88,7 +88,8 @@ class DiskFaultTest : public StorageTest, public ::testing::WithParamInterface<D
   // Every cycle in its year's file, then gfix on each file once the station has let go.
   void ExpectWholeAndSound() {
     const auto years = polled_.ByYear();
-    for (const auto& [year, stamps] : years) {
+    for (const auto& [stampYear, stamps] : years) {
+      const int year = stampYear;  // a lambda may not take a structured binding (C++17 rules)
       SCOPED_TRACE(year);
       ExpectWholeHistory([&](const QString& sql) { return QueryRows(YearFile(year), sql); }, stamps,
                          kInverters);

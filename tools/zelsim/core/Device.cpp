@@ -11,7 +11,6 @@ namespace zelsim {
 namespace {
 
 constexpr std::uint8_t kTrailerOffset = 0x8D;  // F2..FA end in their code minus 0x8D
-constexpr std::uint32_t kAnyModem = 0xFFFFFFFF;
 
 Fixed4 ToFixed(double v) {
   return static_cast<Fixed4>(std::llround(v * 10000.0));
