@@ -307,7 +307,9 @@ TEST_F(LinkSim, FailedConnectionIsRetriedUntilTheModemIsBack) {
     station.status.clear();
     station.boxes.clear();
     link.Lifecycle().retryIntervalMs = 50;
-    // Settings as the simulator will need them, with nothing behind them yet.
+    // Settings as the simulator will need them, with nothing behind them yet (a port of its
+    // own: the UDP round's port number may be taken by a TCP listener elsewhere).
+    shared.HostPort = 0;
     ASSERT_TRUE(startSim(m));
     sim.reset();
     link.ConnectAndTest();
