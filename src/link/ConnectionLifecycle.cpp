@@ -321,13 +321,11 @@ void ConnectionLifecycle::OnConnectionLost() {
   lose();
 }
 
-// The modem stopped answering while connected: the cycle keeps what it read, every reading
-// is gone from the plant, and the modem is asked again until it answers.
-void ConnectionLifecycle::lose() {
+// Nothing more is sent, and a cycle cut short keeps what it has read, under its own boundary
+// (only readings no record has taken yet: a cycle that ended has nothing left).
+void ConnectionLifecycle::cutCycle() {
   LinkState& st = ctx_.st;
-  const SharedState& s = ctx_.shared;
   const QDateTime boundary = ctx_.CycleBoundary();
-  reconnects_ = 0;
   ctx_.executorTimer.stop();
   ctx_.patrolTimer.stop();
   ctx_.queues.Clear();
@@ -336,6 +334,15 @@ void ConnectionLifecycle::lose() {
   executor_.ShowTaskStatus();
   ctx_.plant.CycleCut(boundary);
   st.runningCycle = st.pendingCycle = QDateTime();
+}
+
+// The modem stopped answering while connected: the cycle keeps what it read, every reading
+// is gone from the plant, and the modem is asked again until it answers.
+void ConnectionLifecycle::lose() {
+  LinkState& st = ctx_.st;
+  const SharedState& s = ctx_.shared;
+  reconnects_ = 0;
+  cutCycle();
   if (st.hlOn) {
     st.hlOn = false;
     if (st.hlSlot > 0) ctx_.ui.plant.RefreshSingle(st.hlSlot);
@@ -481,29 +488,15 @@ void ConnectionLifecycle::StopSending() {
 }
 
 void ConnectionLifecycle::dropLink() {
-  LinkState& st = ctx_.st;
-  SharedState& s = ctx_.shared;
-  // A cycle cut short keeps what it has read, under its own boundary.
-  const QDateTime boundary = ctx_.CycleBoundary();
+  const SharedState& s = ctx_.shared;
   opening_ = Opening::None;
   probing_ = false;
-  if (!ctx_.queues.AllEmpty()) {
-    ctx_.queues.Clear();
-    ctx_.executorTimer.stop();
-  }
   if (Transport* tcp = transports_[ProtoTcpClient]) tcp->Close();
   patrol_.SetPatrol(false);
-  ctx_.executorTimer.stop();
-  ctx_.patrolTimer.stop();
   ctx_.testTimer.stop();
   ctx_.fiveMinuteTimer.stop();
   settleTimer_.stop();
-  executor_.ForgetCommandInProgress();
-  executor_.ShowTaskStatus();
-
-  // Only readings no record has taken yet: a cycle that ended has nothing left.
-  ctx_.plant.CycleCut(boundary);
-  st.runningCycle = st.pendingCycle = QDateTime();
+  cutCycle();
 
   ctx_.ui.log.ClearGroupLog();
   ctx_.ui.log.ShowGroupConnected(false);

@@ -106,6 +106,7 @@ class ConnectionLifecycle : public QObject {
   void beginTest();
   void startProbe(const InFlight::Rules& rules);
   void dropLink();
+  void cutCycle();
   void connectAndTestFailed();
   void scheduleRetry();
   void retryStep();
