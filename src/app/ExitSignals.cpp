@@ -1,5 +1,6 @@
 #include "ExitSignals.h"
 
+#include <QCoreApplication>
 #include <QSocketNotifier>
 
 #ifdef Q_OS_UNIX
@@ -39,7 +40,9 @@ void ReleaseExitSignals() {
 
 void OnExitSignal(std::function<void()> handler) {
   if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0) return;
-  auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read);
+  // The application owns it: it serves until the loop has ended.
+  auto* notifier =
+      new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
   QObject::connect(notifier, &QSocketNotifier::activated, notifier,
                    [notifier, handler = std::move(handler)] {
                      char byte;

@@ -11,7 +11,7 @@
 namespace qzm {
 
 FrozenPanes::FrozenPanes(QTableView* view, int rows, int columns)
-    : QObject(view), view_(view), rows_(rows), columns_(columns) {
+    : QObject(view), view_(view), viewport_(view->viewport()), rows_(rows), columns_(columns) {
   view_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
   view_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   left_ = Overlay();
@@ -21,7 +21,7 @@ FrozenPanes::FrozenPanes(QTableView* view, int rows, int columns)
           &QScrollBar::setValue);
   connect(view_->horizontalScrollBar(), &QScrollBar::valueChanged, top_->horizontalScrollBar(),
           &QScrollBar::setValue);
-  view_->viewport()->installEventFilter(this);
+  viewport_->installEventFilter(this);
 }
 
 QTableView* FrozenPanes::Overlay() {
@@ -93,7 +93,7 @@ void FrozenPanes::Place() {
 }
 
 bool FrozenPanes::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == view_->viewport() && event->type() == QEvent::Resize) Place();
+  if (watched == viewport_ && event->type() == QEvent::Resize) Place();
   return QObject::eventFilter(watched, event);
 }
 

@@ -24,6 +24,9 @@ class FrozenPanes : public QObject {
   void Place();
 
   QTableView* view_;
+  // Kept apart: the filter also sees the viewport's events while the view is being destroyed,
+  // when the view can no longer be asked for it.
+  QWidget* viewport_;
   int rows_;
   int columns_;
   QTableView* top_;

@@ -589,11 +589,12 @@ TEST_F(StationTest, AModuleSearchThatCannotBeginIsSaidInABox) {
 // and once that it caught up, and the front ends that follow it hear both.
 TEST_F(StationTest, TheStationSaysWhenTheHistoryFallsBehindAndCatchesUp) {
   Configure();
-  Headless h(home);
+  // Made before the station, so it still listens while the station ends.
   struct Listener : StationEvents {
     void RecordingChanged() override { ++changes; }
     int changes = 0;
   } listener;
+  Headless h(home);
   h.station.Listen(listener);
   ASSERT_TRUE(h.station.loadSettings());
   // The new year's file cannot be made: a plain file stands where the data folder was.
@@ -633,19 +634,21 @@ TEST_F(StationTest, TheStationSaysWhenTheHistoryFallsBehindAndCatchesUp) {
 TEST_F(StationTest, FollowersHearTheModemAndTheDayChange) {
   Configure();
   auto sim = StartSim();
-  Headless h(home);
+  // Made before the station, so it still listens while the station ends.
   struct Listener : StationEvents {
-    explicit Listener(Station& s, SharedState& st) : station(s), state(st) {}
     void ModemChanged() override {
-      answering << station.modemAnswering();
-      heard << (state.slot(1).heard == Heard::Answering);
+      answering << station->modemAnswering();
+      heard << (state->slot(1).heard == Heard::Answering);
     }
-    void DayBegan() override { dayKwh << state.PlantKwhDay; }
-    Station& station;
-    SharedState& state;
+    void DayBegan() override { dayKwh << state->PlantKwhDay; }
+    Station* station = nullptr;
+    SharedState* state = nullptr;
     QList<bool> answering, heard;
     QList<double> dayKwh;
-  } listener(h.station, h.state);
+  } listener;
+  Headless h(home);
+  listener.station = &h.station;
+  listener.state = &h.state;
   h.station.Listen(listener);
   ASSERT_TRUE(h.headless.Start());
   ASSERT_TRUE(QTest::qWaitFor([&] { return h.station.isConnected(); }, 5000));
