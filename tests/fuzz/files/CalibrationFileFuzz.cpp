@@ -1,11 +1,14 @@
 // A calibration file never crashes the load. A file that loads gives, at every code of the
 // tables, the number its key holds (negative numbers read 0, a missing key reads 0), nothing
 // for the models and rows it is not, and power corrections that stay defined whatever the
-// numbers; a file that does not load names itself. Loading the same file twice is the same.
+// numbers; the readings decoded through it stay within the model's rating (or read 0) and
+// defined. A file that does not load names itself. Loading the same file twice is the same.
 #include "core/Calibration.h"
 #include "core/CalibrationFile.h"
 #include "core/Conversions.h"
 #include "fuzz/support/FuzzCheck.h"
+#include "link/Decode.h"
+#include "link/FrameCodec.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -99,6 +102,45 @@ void CheckLoaded(const Calibration& cal, const CalibrationFile& file) {
   }
 }
 
+// An answer of inverter 2001 (a ZEL-295) made with calibration row 0, carrying `data`.
+Answer AnswerOf(int code, const QByteArray& data) {
+  QByteArray frame;
+  frame.append(static_cast<char>(code)).append(QByteArray::fromHex("12345678"));
+  frame.append(QByteArray::fromHex("2001"));
+  frame.append(static_cast<char>(code == kCodeStatus ? 0x65 : 0x68)).append(data);
+  return Answer::Parse(frame, false);
+}
+
+void Le16(QByteArray& d, int code) {
+  d.append(static_cast<char>(code & 0xFF)).append(static_cast<char>(code >> 8));
+}
+
+// The station's two reads of the tables: the status and the five-minute samples.
+void CheckDecoded(const Calibration& cal) {
+  const QString id = QStringLiteral("2001");
+  const double rating = (ModelRatedPower(kModel) + 100) * 1e8;
+  for (int code = 0; code < 1100; code += 7) {
+    QByteArray status;
+    for (int k = 0; k < 4; ++k) Le16(status, (code + 257 * k) % 1100);
+    status.append(static_cast<char>(code & 0xFF));
+    const auto reading = DecodeStatus(id, AnswerOf(kCodeStatus, status), cal);
+    FUZZ_CHECK(reading, "a status answer decodes");
+    FUZZ_CHECK(
+        static_cast<double>(reading->acCurrent) * static_cast<double>(reading->acVoltage) <=
+                rating &&
+            static_cast<double>(reading->dcCurrent) * static_cast<double>(reading->dcVoltage) <=
+                rating,
+        "a status reading stays within the model's rating");
+    QByteArray samples;
+    for (int n = 0; n < 5; ++n) {
+      Le16(samples, (code + 131 * n) % 1100);
+      Le16(samples, (1099 - code + 61 * n) % 1100);
+    }
+    const auto minutes = DecodeFiveMinute(id, AnswerOf(kCodeChartData, samples), cal);
+    FUZZ_CHECK(minutes && minutes->samples >= 0 && minutes->samples <= 5, "five samples decode");
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -123,6 +165,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CalibrationFile file;
   FUZZ_CHECK(file.read(home.file), "a loaded file reads");
   CheckLoaded(first, file);
+  CheckDecoded(first);
   for (int code = 0; code < kCalibrationCodes; code += 97)
     FUZZ_CHECK(first.CalAcVoltage(kModel, code, kRow) == second.CalAcVoltage(kModel, code, kRow) &&
                    first.CalPower(kModel, code, kRow, 2300000, 1000000) ==
