@@ -15,6 +15,10 @@ constexpr quint16 kCompressedZstd = 0x04;  // one zstd frame
 // No picture of the station unpacks to more; an entry that claims more is damaged (and would
 // have the resource system allocate it).
 constexpr quint64 kMaxEntryBytes = 64u << 20;
+// Nor can packed bytes unpack to more than this many times their number: zlib's best is about
+// 1032 to 1, zstd's a run of one byte, a few bytes for a block of 128 KiB.
+constexpr quint64 kMostUnpackedPerZlibByte = 1032;
+constexpr quint64 kMostUnpackedPerZstdByte = 32768;
 
 quint32 Be32(const QByteArray& d, qsizetype at) {
   const auto* p = reinterpret_cast<const uchar*>(d.constData()) + at;
@@ -44,6 +48,18 @@ quint64 ZstdContentSize(const QByteArray& d, qsizetype at, qsizetype end) {
   return sizeBytes == 2 ? value + 256 : value;
 }
 
+// A name the resource system can walk: not empty, not "." or "..", no '/' (such a folder
+// would list as its own parent, and a walk of the files would never end).
+bool IsWalkableName(const QByteArray& d, qsizetype name) {
+  const qsizetype length = Be16(d, name);
+  const auto unit = [&](qsizetype i) { return Be16(d, name + 6 + 2 * i); };
+  if (length == 0) return false;
+  for (qsizetype i = 0; i < length; ++i)
+    if (unit(i) == u'/') return false;
+  const bool dots = unit(0) == u'.' && (length == 1 || (length == 2 && unit(1) == u'.'));
+  return !dots;
+}
+
 bool Fail(QString* reason, const char* text) {
   if (reason) *reason = QString::fromLatin1(text);
   return false;
@@ -65,20 +81,21 @@ bool IsSoundResourceData(const QByteArray& d, QString* reason) {
   if (nodes < 1 || tree + nodeSize > size || !(Be16(d, tree + 4) & kDirectory))
     return Fail(reason, "damaged directory");
 
-  // Every node reachable from the root, each visited once.
+  // Every node reachable from the root, each reached once: a tree, which a walk can finish.
   std::vector<bool> seen(static_cast<std::size_t>(nodes), false);
   std::vector<qsizetype> todo{0};
   while (!todo.empty()) {
     const qsizetype node = todo.back();
     todo.pop_back();
     if (node < 0 || node >= nodes) return Fail(reason, "damaged directory");
-    if (seen[static_cast<std::size_t>(node)]) continue;
+    if (seen[static_cast<std::size_t>(node)]) return Fail(reason, "damaged directory");
     seen[static_cast<std::size_t>(node)] = true;
     const qsizetype at = tree + node * nodeSize;
     if (at + nodeSize > size) return Fail(reason, "damaged directory");
     const qsizetype name = names + qsizetype(Be32(d, at));
     if (name + 6 > size || name + 6 + 2 * qsizetype(Be16(d, name)) > size)
       return Fail(reason, "damaged names");
+    if (node != 0 && !IsWalkableName(d, name)) return Fail(reason, "damaged names");
     if (Be16(d, at + 4) & kDirectory) {
       const qsizetype count = Be32(d, at + 6), first = Be32(d, at + 10);
       if (count > nodes || first + count > nodes) return Fail(reason, "damaged directory");
@@ -90,12 +107,16 @@ bool IsSoundResourceData(const QByteArray& d, QString* reason) {
         return Fail(reason, "damaged data");
       const qsizetype end = block + 4 + qsizetype(Be32(d, block));
       // What a packed entry says it unpacks to is what the resource system allocates.
+      const quint64 packed = quint64(end - block - 4);
       if (flags & kCompressed) {
-        if (block + 8 > end || Be32(d, block + 4) > kMaxEntryBytes)
+        const quint64 unpacked = block + 8 > end ? 0 : Be32(d, block + 4);
+        if (block + 8 > end || unpacked > kMaxEntryBytes ||
+            unpacked > kMostUnpackedPerZlibByte * packed)
           return Fail(reason, "an entry claims more than it can hold");
       } else if (flags & kCompressedZstd) {
         const quint64 unpacked = ZstdContentSize(d, block + 4, end);
-        if (unpacked == 0 || unpacked > kMaxEntryBytes)
+        if (unpacked == 0 || unpacked > kMaxEntryBytes ||
+            unpacked > kMostUnpackedPerZstdByte * packed)
           return Fail(reason, "an entry claims more than it can hold");
       }
     }

@@ -10,7 +10,8 @@
 namespace qzm {
 
 // True when `data` is a binary resource file whose every node, name and data block lies
-// within it; otherwise false with the reason.
+// within it, whose folders form a tree with names a walk can follow, and whose packed entries
+// claim no more than their bytes can unpack to; otherwise false with the reason.
 bool IsSoundResourceData(const QByteArray& data, QString* reason);
 
 // Registers the resource file at `path` when it is sound; otherwise false with a message that

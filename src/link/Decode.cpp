@@ -3,6 +3,9 @@
 #include "FrameCodec.h"
 #include "core/Conversions.h"
 
+#include <cmath>
+#include <limits>
+
 namespace qzm {
 
 namespace {
@@ -19,6 +22,9 @@ bool AboveRating(Fixed4 current, Fixed4 voltage, int model) {
   return static_cast<double>(current) * static_cast<double>(voltage) >
          (ModelRatedPower(model) + 100) * 1e8;
 }
+
+// Doubles from here on do not fit a fixed-point value.
+constexpr double kFixed4Limit = 9.2e18;
 
 int le16(const QByteArray& d, int at) {
   return (static_cast<unsigned char>(d[at])) | (static_cast<unsigned char>(d[at + 1]) << 8);
@@ -70,12 +76,17 @@ std::optional<FiveMinuteReading> DecodeFiveMinute(const QString& inverterId, con
     const int voltageCode = le16(d, n * 4 + 2);
     const Fixed4 v = cal.CalAcVoltage(model, voltageCode, row);
     const Fixed4 i = cal.CalAcCurrent(model, currentCode, row, v);
-    const Fixed4 raw = NearestEven(static_cast<double>(i) * static_cast<double>(v) / 10000.0);
+    const double product = static_cast<double>(i) * static_cast<double>(v) / 10000.0;
+    // Beyond 64 bits the product of two misread values is far above any rating.
+    if (!(std::fabs(product) < kFixed4Limit)) continue;
+    const Fixed4 raw = NearestEven(product);
     if (cal.CalPower(model, currentCode, row, v, raw) < limit) {
       ++r.samples;
       // Accumulated with the correction of code 1023; one sample stands for one minute.
       const Fixed4 p = cal.CalPower(model, 1023, row, v, raw);
-      r.powerSum += p;
+      if (__builtin_add_overflow(r.powerSum, p, &r.powerSum))  // only tables that are nonsense
+        r.powerSum =
+            p > 0 ? std::numeric_limits<Fixed4>::max() : std::numeric_limits<Fixed4>::min();
       r.energy = NearestEven(static_cast<double>(r.energy) + static_cast<double>(p) / 60000.0);
     }
   }

@@ -4,6 +4,7 @@
 
 #include "core/Calibration.h"
 #include "core/InverterList.h"
+#include "core/PastedIDs.h"
 #include "core/Texts.h"
 
 #include <QClipboard>
@@ -278,30 +279,38 @@ InverterListPage::IdCheck InverterListPage::validateID(int row) {
 }
 
 void InverterListPage::PasteIDs(const QString& text) {
-  int row = std::max(InverterIDList->currentRow(), 0) + 1;
+  std::vector<QString> column;
+  column.reserve(kRows);
+  for (int r = 1; r <= kRows; ++r) column.push_back(cellText(r, kColID));
+  const PastedList pasted =
+      PlacePastedIDs(text, std::move(column), std::max(InverterIDList->currentRow(), 0) + 1);
   QStringList bad;
   int beyond = 0;  // lines past the last row: not invalid, just no room
-  for (const QString& rawLine : text.split(QLatin1Char('\n'))) {
-    const QString line = rawLine.trimmed();
-    if (line.isEmpty()) continue;
-    const QString id = line.toUpper();
-    if (const int other = otherRowWith(id, row)) {
-      bad << QStringLiteral("No.%1  %2: %3")
-                 .arg(other)
-                 .arg(line, LangText(state_, Txt::DuplicateId));
-      continue;
+  for (const PastedID& p : pasted.lines) {
+    switch (p.kind) {
+      case PastedID::Duplicate:
+        bad << QStringLiteral("No.%1  %2: %3")
+                   .arg(p.row)
+                   .arg(p.line, LangText(state_, Txt::DuplicateId));
+        break;
+      case PastedID::NoRoom:
+        ++beyond;
+        break;
+      case PastedID::Accepted:
+        setCellText(p.row, kColID, p.id);
+        setCellText(p.row, kColModel, ModelName(ModelOfID(p.id)));
+        setCellText(p.row, kColPatrol, QStringLiteral("Yes"));
+        break;
+      case PastedID::Invalid:
+        setCellText(p.row, kColID, p.line);
+        for (int c : {kColModel, kColPatrol}) setCellText(p.row, c, QString());
+        bad << QStringLiteral("No.%1  %2: %3")
+                   .arg(p.row)
+                   .arg(p.line, LangText(state_, Txt::BadIdList));
+        break;
     }
-    if (row > kRows) {
-      ++beyond;
-      continue;
-    }
-    setCellText(row, kColID, line);
-    if (validateID(row) == IdCheck::KeptAsTyped) {
-      for (int c : {kColModel, kColPatrol}) setCellText(row, c, QString());
-      bad << QStringLiteral("No.%1  %2: %3").arg(row).arg(line, LangText(state_, Txt::BadIdList));
-    }
-    ++row;
   }
+  const int row = pasted.nextRow;
   InverterIDList->setCurrentCell(std::min(row, kRows) - 1, kColID);
   // A long paste names its first problems and counts the rest, so the box and the note under
   // the grid keep a size that fits the screen.

@@ -93,11 +93,34 @@ Entry FirstFile(const QByteArray& d) {
   return {0, 0};
 }
 
-// Files made to crash the resource system: a root that is a file, and packed entries that
-// claim more than any picture of the station (which the resource system would allocate).
+// The first folder below the root: where its name and its children are.
+struct Folder {
+  qsizetype name, children;
+};
+Folder FirstFolder(const QByteArray& d) {
+  const qsizetype tree = Be32(d, 8), names = Be32(d, 16);
+  for (qsizetype at = tree + 22; at + 22 <= d.size(); at += 22)
+    if (qFromBigEndian<quint16>(d.constData() + at + 4) & 0x02)
+      return {names + Be32(d, at), at + 6};
+  ADD_FAILURE() << "no folder below the root";
+  return {0, 0};
+}
+
+// Files made to crash or hang the resource system: a root that is a file, folders a walk of
+// the files never leaves, and packed entries that claim more than any picture of the station
+// or than their bytes can unpack to (which the resource system would allocate).
 TEST(ResourceFile, CraftedFilesAreRefusedByName) {
   const QByteArray good = Pristine();
   const Entry entry = FirstFile(good);
+  const Folder folder = FirstFolder(good);
+  QByteArray nameless = good;  // lists as its own parent
+  qToBigEndian<quint16>(0, nameless.data() + folder.name);
+  QByteArray looped = good;  // its children are the root's
+  qToBigEndian<quint32>(1, looped.data() + folder.children);
+  qToBigEndian<quint32>(0, looped.data() + folder.children + 4);
+  QByteArray beyondItsBytes(4, '\0');
+  qToBigEndian<quint32>(Be32(good, entry.data) * 1032 + 1, beyondItsBytes.data());
+  ASSERT_LT(Be32(beyondItsBytes, 0), 64u << 20);
   const auto packed = [&](quint16 flags, const QByteArray& head) {
     QByteArray bytes = good;
     qToBigEndian<quint16>(flags, bytes.data() + entry.flags);
@@ -118,6 +141,9 @@ TEST(ResourceFile, CraftedFilesAreRefusedByName) {
                            "00000000000000000000000000000000000000")},
       {"a zstd entry of 0x7FFFFFFFFFFFFFF0 bytes", packed(0x04, zstd)},
       {"a zlib entry of 4.2 GB", packed(0x01, QByteArray::fromHex("fffffff0"))},
+      {"a zlib entry claiming more than its bytes can unpack to", packed(0x01, beyondItsBytes)},
+      {"a folder without a name", nameless},
+      {"a folder that holds the root", looped},
   };
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("QZMRes.rcc"));
