@@ -24,7 +24,7 @@ bool IsModuleAddress(const QString& text) {
 // A port the module can listen on: decimal digits of 1..65535. Anything else names none (the
 // UDP transport would take a larger number modulo 65536, a port the module never named).
 bool IsPort(const QString& text) {
-  static const QRegularExpression digits(QStringLiteral("^[0-9]{1,5}$"));
+  static const QRegularExpression digits(QStringLiteral("\\A[0-9]{1,5}\\z"));
   if (!digits.match(text).hasMatch()) return false;
   const int port = text.toInt();
   return port >= 1 && port <= 65535;
