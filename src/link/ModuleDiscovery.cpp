@@ -1,11 +1,11 @@
 #include "ModuleDiscovery.h"
 
+#include "ModuleAnswer.h"
 #include "core/SystemSettings.h"
 #include "core/TextTable.h"
 #include "core/Texts.h"
 
 #include <QNetworkDatagram>
-#include <QRegularExpression>
 
 #include <utility>
 
@@ -13,14 +13,11 @@ namespace qzm {
 
 namespace {
 
-const QByteArray kDiscoveryRequest = "HF-A11ASSISTHREAD";
-const QByteArray kCommandMode = "+ok";
-
 // What the station itself sends to a module (and so hears again when its broadcast comes
 // back, or another station on the network searches): a request, never an answer. The "+ok"
 // the station broadcasts reads like the module's own, so it is taken once per search.
 bool IsRequest(const QByteArray& datagram) {
-  return datagram == kDiscoveryRequest || datagram.toUpper().startsWith("AT+");
+  return datagram == kModuleDiscoveryRequest || datagram.toUpper().startsWith("AT+");
 }
 
 }  // namespace
@@ -60,7 +57,7 @@ void ModuleDiscovery::Search() {
     othersFound_.clear();
     ignored_ = 0;
     settingAsked_ = false;
-    ok = broadcast(kDiscoveryRequest);
+    ok = broadcast(kModuleDiscoveryRequest);
   }
   if (!ok) {
     searchStart_ = QDateTime();
@@ -100,58 +97,51 @@ void ModuleDiscovery::toModule(const QByteArray& text) {
 }
 
 void ModuleDiscovery::HandleDatagram(const QByteArray& datagram, const QHostAddress& sender) {
-  const QString s = QString::fromLatin1(datagram);  // one character per byte
-  const QString upper = s.toUpper();
+  using Kind = ModuleAnswer::Kind;
+  const ModuleAnswer answer = ReadModuleAnswer(datagram);
   // Once a module is followed, only it takes part in the exchange; a discovery answer of
   // another module is still heard (and named).
   const bool followed =
       moduleAddress_.isEmpty() ||
       sender.isEqual(QHostAddress(moduleAddress_), QHostAddress::ConvertV4MappedToIPv4);
-  const bool exchange = s.trimmed().toUpper() == QStringLiteral("+ERR=-2") ||
-                        datagram == kCommandMode || upper.left(3) == QStringLiteral("+OK") ||
-                        upper.left(4) == QStringLiteral("+ERR");
-  if (exchange && (!followed || moduleAddress_.isEmpty())) {
+  if (answer.Exchange() && (!followed || moduleAddress_.isEmpty())) {
     // A bare "+ok" may be our own broadcast back: not counted as a module's answer.
-    if (datagram != kCommandMode) ++ignored_;
+    if (answer.kind != Kind::CommandMode) ++ignored_;
     return;
   }
-  if (s.trimmed().toUpper() == QStringLiteral("+ERR=-2")) {
-    fields_.SetHostIp(QString());
-    fields_.SetHostPort(QString());
-  } else if (datagram == kDiscoveryRequest) {
-    // Our own broadcast coming back.
-  } else if (datagram == kCommandMode) {
-    // The module's confirmation, or our own broadcast back from a module on this computer.
-    if (std::exchange(settingAsked_, true)) return;
-    toModule("AT+W");
-    toModule("AT+NETP\r");
-  } else if (upper.left(4) == QStringLiteral("+OK=")) {
-    networkSetting(s.mid(4));
-    toModule("AT+Q\r");
-  } else if (upper.left(3) == QStringLiteral("+OK") || upper.left(4) == QStringLiteral("+ERR")) {
-    // Other module answers carry nothing the station uses.
-  } else {
-    discoveryAnswer(s);
+  switch (answer.kind) {
+    case Kind::SettingRefused:
+      fields_.SetHostIp(QString());
+      fields_.SetHostPort(QString());
+      break;
+    case Kind::OwnRequest:  // our own broadcast coming back
+    case Kind::OtherReply:  // other module answers carry nothing the station uses
+      break;
+    case Kind::CommandMode:
+      // The module's confirmation, or our own broadcast back from a module on this computer.
+      if (std::exchange(settingAsked_, true)) return;
+      toModule("AT+W");
+      toModule("AT+NETP\r");
+      break;
+    case Kind::Setting:
+      networkSetting(answer);
+      toModule("AT+Q\r");
+      break;
+    case Kind::NoAddress:
+      ++ignored_;
+      break;
+    case Kind::Address:
+      discoveryAnswer(answer.address);
+      break;
   }
 }
 
-void ModuleDiscovery::discoveryAnswer(const QString& answer) {
-  const QString text = answer.section(QLatin1Char(','), 0, 0).trimmed();
-  // Only an address the station may talk to: never the "any" or the broadcast address. One of
-  // this computer's own is a module here (a simulator, a relay): our own request coming back
-  // never gets this far.
-  const QHostAddress address(text);
-  static const QRegularExpression dotted(QStringLiteral("^\\d{1,3}(\\.\\d{1,3}){3}$"));
-  if (!dotted.match(text).hasMatch() || address.protocol() != QAbstractSocket::IPv4Protocol ||
-      address == QHostAddress(QHostAddress::AnyIPv4) ||
-      address == QHostAddress(QHostAddress::Broadcast)) {
-    ++ignored_;
-    return;
-  }
+void ModuleDiscovery::discoveryAnswer(const QString& text) {
+  // Our own request coming back never gets this far.
   if (moduleAddress_.isEmpty()) {
     moduleAddress_ = text;
     fields_.SetHostIp(text);
-    broadcast(kCommandMode);
+    broadcast(kModuleCommandMode);
     tell(ModuleSearchOutcome::State::Found);
     return;
   }
@@ -165,18 +155,12 @@ void ModuleDiscovery::discoveryAnswer(const QString& answer) {
       LogColour::Normal);
 }
 
-void ModuleDiscovery::networkSetting(const QString& text) {
-  // Field 0 protocol, field 1 role, field 2 port; commas and blanks separate fields.
-  static const QRegularExpression separators(QStringLiteral("[,\\s]+"));
-  const QStringList f = text.split(separators, Qt::SkipEmptyParts);
-  const QString protocol = f.value(0).toUpper(), role = f.value(1).toUpper();
-  bool numeric = false;
-  f.value(2).toUInt(&numeric);
-  if (numeric) fields_.SetHostPort(f.value(2));
-  if (protocol == QStringLiteral("UDP")) {
+void ModuleDiscovery::networkSetting(const ModuleAnswer& setting) {
+  if (!setting.port.isEmpty()) fields_.SetHostPort(setting.port);
+  if (setting.mode == ModuleAnswer::Mode::Udp) {
     fields_.SelectUdp();
     fields_.SetLocalHostPort(fields_.HostPort());
-  } else if (protocol == QStringLiteral("TCP") && role == QStringLiteral("SERVER")) {
+  } else if (setting.mode == ModuleAnswer::Mode::TcpClient) {
     fields_.SelectTcpClient();
   }
   emit settingRead();

@@ -23,6 +23,7 @@
 
 namespace qzm {
 
+struct ModuleAnswer;
 struct SystemSettings;
 
 // How a search went so far: told at its start, at each module found and at its end.
@@ -82,8 +83,9 @@ class ModuleDiscovery : public QObject, public ModuleFinder {
  private:
   bool broadcast(const QByteArray& text);
   void toModule(const QByteArray& text);
-  void networkSetting(const QString& fields);
-  void discoveryAnswer(const QString& answer);
+  void networkSetting(const ModuleAnswer& setting);
+  // A module's address answered the search.
+  void discoveryAnswer(const QString& address);
   // The end of the answers' time: the outcome is told once more, as final.
   void endSearch();
   void tell(ModuleSearchOutcome::State state);

@@ -1,7 +1,5 @@
 #include "SerialTransport.h"
 
-#include "FrameCodec.h"
-
 #include <algorithm>
 
 namespace qzm {
@@ -41,9 +39,7 @@ bool SerialTransport::Open(const TransportSettings& settings) {
 void SerialTransport::Close() {
   pause_.stop();
   settle_.stop();
-  chunk_.clear();
-  request_.clear();
-  expected_ = 0;
+  framer_.Clear();
   if (port_.isOpen()) port_.close();
 }
 
@@ -53,55 +49,37 @@ Written SerialTransport::Write(const QByteArray& frame) {
   return {QLatin1Char('[') + portName_ + QLatin1Char(']'), frame};
 }
 
-void SerialTransport::SetRequest(const QByteArray& request) {
-  request_ = request;
-  expected_ = request.isEmpty() ? 0 : SerialAnswerLength(static_cast<unsigned char>(request[0]));
-}
-
 void SerialTransport::onReadyRead() {
   Feed(port_.readAll());
 }
 
 void SerialTransport::Feed(const QByteArray& bytes) {
-  chunk_.append(bytes);
-  dropStray();
-  if (chunk_.isEmpty()) {
-    pause_.stop();
-    settle_.stop();
-    return;
+  const SerialFramer::Fed fed = framer_.Feed(bytes);
+  if (!fed.stray.isEmpty()) emit discarded(fed.stray);
+  switch (fed.next) {
+    case SerialFramer::Next::Nothing:
+      pause_.stop();
+      settle_.stop();
+      return;
+    case SerialFramer::Next::EndNow:
+      endChunk();
+      return;
+    case SerialFramer::Next::Settle:
+      pause_.stop();
+      settle_.start();
+      return;
+    case SerialFramer::Next::Pause:
+      settle_.stop();
+      pause_.start();
+      return;
   }
-  if (chunk_.size() >= kMaxChunk) {
-    endChunk();
-    return;
-  }
-  // The whole answer is here: it is handed over unless another byte follows at once.
-  if (chunk_.size() == expected_) {
-    pause_.stop();
-    settle_.start();
-    return;
-  }
-  settle_.stop();
-  pause_.start();
-}
-
-// Leading bytes that cannot start the answer in flight are set aside, up to the next byte
-// that can (a code byte with matching fields, as far as they have arrived).
-void SerialTransport::dropStray() {
-  int from = 0;
-  while (from < chunk_.size() && !CanStartAnswer(chunk_.mid(from), request_)) ++from;
-  if (from == 0) return;
-  const QByteArray stray = chunk_.left(from);
-  chunk_.remove(0, from);
-  emit discarded(stray);
 }
 
 void SerialTransport::endChunk() {
   pause_.stop();
   settle_.stop();
-  if (chunk_.isEmpty()) return;
-  QByteArray chunk;
-  chunk.swap(chunk_);
-  emit received(chunk);
+  const QByteArray chunk = framer_.Take();
+  if (!chunk.isEmpty()) emit received(chunk);
 }
 
 }  // namespace qzm

@@ -7,6 +7,7 @@
 // (the rest of an answer split by a long pause, line noise) are set aside without counting as an
 // answer, so they shift no later answer.
 
+#include "SerialFramer.h"
 #include "Transport.h"
 
 #include <QSerialPort>
@@ -18,7 +19,7 @@ class SerialTransport : public Transport {
   Q_OBJECT
  public:
   static constexpr int kChunkPauseMs = 100;
-  static constexpr int kMaxChunk = 4096;
+  static constexpr int kMaxChunk = SerialFramer::kMaxChunk;
 
   explicit SerialTransport(QObject* parent = nullptr);
   bool Open(const TransportSettings& settings) override;
@@ -26,21 +27,18 @@ class SerialTransport : public Transport {
   bool IsOpen() const override { return port_.isOpen(); }
   Written Write(const QByteArray& frame) override;
 
-  // The framing on its own (the port feeds it; tests too).
+  // Received bytes, as the port hands them over.
   void Feed(const QByteArray& bytes);
-  void SetRequest(const QByteArray& request);
+  void SetRequest(const QByteArray& request) { framer_.SetRequest(request); }
 
  private:
   void onReadyRead();
-  void dropStray();
   void endChunk();
   QSerialPort port_;
   QString portName_;  // as the settings name it (the debug-log lines show it so)
   QTimer pause_;
   QTimer settle_;  // two character times after an answer's last byte
-  QByteArray chunk_;
-  QByteArray request_;  // the frame in flight
-  int expected_ = 0;    // bytes of its answer
+  SerialFramer framer_;
 };
 
 }  // namespace qzm

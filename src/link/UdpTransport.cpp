@@ -7,6 +7,15 @@
 
 namespace qzm {
 
+std::optional<QByteArray> UdpAnswer(const QByteArray& datagram, bool fromModem, bool fromOurselves,
+                                    const QByteArray& lastSent) {
+  // Only the configured modem, at its address and port, may fill the answer slot.
+  if (!fromModem) return std::nullopt;
+  // A request is never its own answer (the device's answers are longer than requests).
+  if (fromOurselves || datagram == lastSent) return std::nullopt;
+  return datagram;
+}
+
 UdpTransport::UdpTransport(QObject* parent) : Transport(parent) {
   connect(&socket_, &QUdpSocket::readyRead, this, &UdpTransport::onReadyRead);
 }
@@ -40,13 +49,12 @@ void UdpTransport::onReadyRead() {
   const int session = session_;
   for (const QNetworkDatagram& d : pending) {
     if (session_ != session) return;  // closed (or reopened) by an answer's handling
-    // Only the configured modem, at its address and port, may fill the answer slot.
-    if (!d.senderAddress().isEqual(host_, QHostAddress::ConvertV4MappedToIPv4) ||
-        d.senderPort() != hostPort_)
-      continue;
-    // A request is never its own answer (the device's answers are longer than requests).
-    if (fromOurselves(d) || d.data() == lastSent_) continue;
-    emit received(d.data());
+    const bool fromModem = d.senderAddress().isEqual(host_, QHostAddress::ConvertV4MappedToIPv4) &&
+                           d.senderPort() == hostPort_;
+    // Whether it is our own is asked only of what came from the modem's address and port.
+    if (const auto answer =
+            UdpAnswer(d.data(), fromModem, fromModem && fromOurselves(d), lastSent_))
+      emit received(*answer);
   }
 }
 

@@ -8,9 +8,17 @@
 #include <QHostAddress>
 #include <QUdpSocket>
 
+#include <optional>
+
 class QNetworkDatagram;
 
 namespace qzm {
+
+// The answer candidate one datagram is: the datagram whole, when it came from the modem's
+// address and port and is neither one of our own coming back nor the request just sent;
+// nothing otherwise. One datagram is never more than one answer.
+std::optional<QByteArray> UdpAnswer(const QByteArray& datagram, bool fromModem, bool fromOurselves,
+                                    const QByteArray& lastSent);
 
 class UdpTransport : public Transport {
   Q_OBJECT

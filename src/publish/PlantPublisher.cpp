@@ -8,6 +8,8 @@
 #include "core/Texts.h"
 #include "core/ui/MessageUi.h"
 
+#include <QRegularExpression>
+
 namespace qzm {
 
 namespace {
@@ -40,7 +42,9 @@ PlantPublisher::PlantPublisher(const MqttSettings& settings, const SharedState& 
       state_(state),
       clock_(clock),
       log_(log),
-      plant_(std::move(plant)) {
+      plant_(std::move(plant)),
+      modem_(state.ModemID.trimmed()),
+      topics_(std::make_unique<PlantTopics>(settings_, modem_)) {
   pastRetry_.setSingleShot(true);
   pastRetry_.setInterval(1000);
   connect(&pastRetry_, &QTimer::timeout, this, &PlantPublisher::publishTotals);
@@ -88,7 +92,7 @@ void PlantPublisher::makeClient() {
                                  {QStringLiteral("s%"), QString::number(retryInMs / 1000)}}),
                 LogColour::Red);
           });
-  connect(client_.get(), &MqttClient::messageReceived, this, &PlantPublisher::onMessage);
+  connect(client_.get(), &MqttClient::messageReceived, this, &PlantPublisher::HandleMessage);
   client_->Start();
 }
 
@@ -302,7 +306,7 @@ void PlantPublisher::publishStates() {
   publishTotals();
 }
 
-void PlantPublisher::onMessage(const QString& topic, const QByteArray& payload, bool retained) {
+void PlantPublisher::HandleMessage(const QString& topic, const QByteArray& payload, bool retained) {
   if (topic == topics_->DiscoveryStatus()) {
     // Home automation came back: it needs the configs again.
     if (payload == kOnline.toUtf8()) publishConfigs();
@@ -400,7 +404,10 @@ void PlantPublisher::onCommand(const QString& topic, const QByteArray& payload, 
   bool on = false;
   bool ok = false;
   if (what == QLatin1String("limit")) {
-    percent = text.toInt(&ok);
+    // A whole number and nothing after it: the number parser stops at a NUL byte, and would
+    // read "5", NUL, "0" as 5.
+    static const QRegularExpression whole(QStringLiteral("\\A[+-]?[0-9]+\\z"));
+    if (whole.match(text).hasMatch()) percent = text.toInt(&ok);
     ok = ok && percent >= 0 && percent <= 100;
   } else if (what == QLatin1String("power")) {
     on = text.compare(QLatin1String("ON"), Qt::CaseInsensitive) == 0;

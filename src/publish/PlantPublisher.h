@@ -80,12 +80,15 @@ class PlantPublisher : public QObject {
   // Local midnight passed and the station restarted the day totals at 0.
   void DayBegan();
 
+  // One message from the broker, as the client hands it over (the commands, the retained
+  // totals, configs left on the broker, home automation's and our own status).
+  void HandleMessage(const QString& topic, const QByteArray& payload, bool retained);
+
   MqttClient* Client() { return client_.get(); }
 
  private:
   void makeClient();
   void onConnected();
-  void onMessage(const QString& topic, const QByteArray& payload, bool retained);
   void onLeftoverConfig(const QString& topic, const QString& node);
   void onRetainedTotal(const QString& node, const QByteArray& payload);
   void floorsKnown();

@@ -229,7 +229,8 @@ TEST_F(DiscoverySim, OnlyAnAddressStartsTheExchangeAndOnlyItsModuleTakesPart) {
   ASSERT_TRUE(WaitFor([&] { return toModule.size() == 1; }));  // the discovery request
   for (const QByteArray& junk :
        {QByteArray("bogus,x"), QByteArray("0.0.0.0,ACCF"), QByteArray("AT+W"),
-        QByteArray(60000, '"'), QByteArray("255.255.255.255,ACCF")})
+        QByteArray(60000, '"'), QByteArray("255.255.255.255,ACCF"),
+        QByteArray("127.000.000.001,ACCF")})  // leading zeros read as octal: no address
     answer(module, junk);
   answer(module, "+ok");               // command mode of no module followed: nothing is sent
   WaitFor([] { return false; }, 300);  // let anything that would follow arrive
@@ -246,6 +247,11 @@ TEST_F(DiscoverySim, OnlyAnAddressStartsTheExchangeAndOnlyItsModuleTakesPart) {
   answer(module, "+ok=TCP,Server,7010\r\n\r\n");
   ASSERT_TRUE(WaitFor([&] { return fields.port == "7010"; }));
   EXPECT_EQ(fields.protocol, ProtoTcpClient);
+  // A setting whose port is no port number (1..65535 in digits) leaves the port as it was.
+  for (const QByteArray& port : {QByteArray("99999"), QByteArray("+7011"), QByteArray("0")})
+    answer(module, "+ok=TCP,Server," + port + "\r\n\r\n");
+  ASSERT_TRUE(WaitFor([&] { return toModule.size() == 8; }));  // each one's AT+Q
+  EXPECT_EQ(fields.port, "7010");
 }
 
 // What the installer is told: the search's start, the module found as soon as it answers, and

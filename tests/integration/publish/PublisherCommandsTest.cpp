@@ -49,6 +49,8 @@ TEST_F(Publisher, CommandsGoToTheStationWhichDecides) {
        "refused: refused by the station"},
       {"over 100", "4A07/limit/set", "101", O::Queued, nullptr, "0-100"},
       {"not a number", "4A07/limit/set", "half", O::Queued, nullptr, "0-100"},
+      {"a NUL inside the number", "4A07/limit/set", QByteArray::fromHex("350030"), O::Queued,
+       nullptr, "0-100"},
       {"not a switch word", "4A07/power/set", "1", O::Queued, nullptr, "ON or OFF"},
       {"not a command", "4A07/state/set", "On", O::Queued, nullptr, "only limit/set and power/set"},
       {"unknown inverter", "ABCD/limit/set", "40", O::Queued, nullptr, "no such inverter"},
