@@ -24,14 +24,17 @@
 #include "ViewerRefresh.h"
 #include "core/CalibratedPower.h"
 #include "core/Calibration.h"
+#include "core/ResourceCopy.h"
 #include "station/Station.h"
 #include "station/StationConfig.h"
 #include "station/StationPublisher.h"
 #include "storage/EmbeddedEngine.h"
+#include "storage/InstallationPaths.h"
 #include "ui/main/TMainForm.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDir>
 #include <QMessageBox>
 #include <QScreen>
 #include <QTextStream>
@@ -153,6 +156,25 @@ int EndOf(const Station& services, int code) {
   std::_Exit(code);
 }
 
+// The installation's copy of the resource file follows the one installed with the programs
+// (<prefix>/share/qzmstation), unless it was changed here; either is said in the log.
+void RefreshResources(const Installation& installation, HeadlessUi& log) {
+  const QString packaged = QDir::cleanPath(QCoreApplication::applicationDirPath() +
+                                           QStringLiteral("/../share/qzmstation/") + kResFile);
+  QString message;
+  switch (RefreshResourceCopy(installation.ResDllFileName, packaged, &message)) {
+    case ResourceRefresh::Unchanged:
+      break;
+    case ResourceRefresh::Refreshed:
+      log.AddStatusLog(message, LogColour::Normal);
+      break;
+    case ResourceRefresh::Kept:
+    case ResourceRefresh::Failed:
+      std::fprintf(stderr, "%s\n", qPrintable(message));
+      break;
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -202,6 +224,8 @@ int main(int argc, char** argv) {
   std::unique_ptr<TSplashForm> splash;
   if (const QString problem = InstallationFolderProblem(installation.HomeDir); !problem.isEmpty())
     return refuse(splash, problem, kNotAnInstallation);
+
+  RefreshResources(installation, headlessUi);
 
   if (!headless) {
     splash = std::make_unique<TSplashForm>(installation.ResDllFileName);

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include "core/ConfigFile.h"
+#include "core/ResourceCopy.h"
 
 #include "CalibrationWriter.h"
 #include "storage/DatabaseCreator.h"
@@ -72,12 +73,11 @@ QString PackedResourceFile() {
   return QStringLiteral(QZM_RES_FILE);
 }
 
-bool CopyResourceFile(const QString& path, QString* error) {
+// A copy in place is the station's to bring up to date (see core/ResourceCopy.h).
+bool WriteResourceFile(const QString& path, QString* error) {
   const QString built = PackedResourceFile();
   if (QFileInfo::exists(path) || !QFileInfo::exists(built)) return true;
-  if (QFile::copy(built, path)) return true;
-  if (error) *error = QStringLiteral("cannot write %1").arg(path);
-  return false;
+  return CopyResourceFile(built, path, error);
 }
 
 }  // namespace
@@ -93,7 +93,7 @@ bool BuildInstallation(const QString& homeDir, QString* error) {
          CreateTemplate(home.filePath(kDetailTemplateFile), error) &&
          WriteCalibrationFiles(home.absolutePath(), error) &&
          WriteConfigFile(home.filePath(kCfgFile), error) &&
-         CopyResourceFile(home.filePath(kResFile), error);
+         WriteResourceFile(home.filePath(kResFile), error);
 }
 
 }  // namespace qzm
