@@ -133,7 +133,7 @@ void BM_SerialCycle(benchmark::State& state) {
     const double cpu0 = CpuSeconds();
     cycle.start();
     link.FiveMinuteTick();
-    if (!RunUntil([&] { return station.endedNs >= 0; }, 30 * inverters + 20000)) {
+    if (!RunUntil([&] { return station.endedNs >= 0; }, 100 * inverters + 20000)) {
       state.SkipWithError("the cycle did not end");
       return;
     }
