@@ -7,11 +7,12 @@
 // answer it sent back, at 10 bits per byte, plus the simulator's configured answer delay (none
 // here). The simulator itself waits whole milliseconds, the wire time of request and answer
 // rounded down, so it runs slightly ahead of the wire: `sim_s` is that wait, and
-// `station_ms_per_command` what the station adds on top of it (the settle time after each
-// answer, reading, judging, sending). `settled_s` is the wire time with the two character
-// times of silence the station waits after each complete answer (so a byte too many is not cut
-// off); `cycle_per_settled` shows what the station costs beyond that rule. The cycle is timed
-// from the five-minute tick to the save it ends in, to the microsecond.
+// `station_ms_per_command` what is spent beyond it (the station's settle time after each
+// answer, reading, judging, sending, and the pty's and the simulator's own latency). `settled_s` is
+// the wire time with the two character times of silence the station waits after each complete
+// answer (so a byte too many is not cut off); `cycle_per_settled` shows what the station costs
+// beyond that rule. The cycle is timed from the five-minute tick to the save it ends in, to the
+// microsecond.
 
 #include "LinkTestSupport.h"
 #include "core/Clock.h"
