@@ -1,7 +1,7 @@
 // The chart loads on year files of a large plant: 999 inverters x 170 recordings a day, for
 // 20 and for 60 days (about 3.4 and 10.2 million history rows), to show whether a load's time
 // grows with the file. Each load is the real one: the read by MIDATE range, the points, and
-// drawing the chart (offscreen).
+// drawing the chart (offscreen). Each prints its CPU time and its ratio to a 16 ms frame.
 //
 // The filled installations are kept in QZM_BENCH_DIR (default: a folder beside the binary)
 // because filling them takes minutes.
@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "BenchClock.h"
 #include "KeptInstallation.h"
 #include "core/Clock.h"
 #include "core/SharedState.h"
@@ -31,6 +32,7 @@ using namespace qzm;
 
 const QDate kDay(2026, 6, 10);
 constexpr int kRecordingsPerDay = 170;
+constexpr double kFrameMs = 16.0;  // one frame of the screen: a load should fit well inside
 
 bool FillDays(const QString& home, int days) {
   SharedState state;
@@ -116,6 +118,7 @@ void ChartLoad(benchmark::State& bm) {
                                c.dialogs, [&c] { return c.reads.get(); });
   // Measured warm, as on a running station: one untimed load first.
   c.charts->GetDayChart2(kDay.addDays(-1));
+  const double cpu0 = CpuSeconds();
   for (auto _ : bm) {
     switch (load) {
       case DaySingle:
@@ -136,6 +139,10 @@ void ChartLoad(benchmark::State& bm) {
   const char* labels[] = {"one inverter's day", "plant's day", "one inverter's month",
                           "plant's month", "measurement window"};
   bm.SetLabel(labels[load]);
+  // The process's CPU time per load (the embedded engine's threads too), against one frame.
+  const double cpuMs = 1000.0 * (CpuSeconds() - cpu0) / static_cast<double>(bm.iterations());
+  bm.counters["cpu_ms"] = cpuMs;
+  bm.counters["cpu_per_frame"] = cpuMs / kFrameMs;
   bm.counters["history_rows"] = 999.0 * kRecordingsPerDay * days;
   bm.counters["max_point"] = c.charts->day.CurMaxPower;
   bm.counters["max_bar"] = c.charts->month.CurMaxPowerKWH;

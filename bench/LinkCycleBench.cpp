@@ -1,8 +1,7 @@
 // A full five-minute cycle of 999 inverters (a status and a chart-data read each) against the
 // simulator over loopback UDP with no device delay: cycle time, commands per second and the
-// station's CPU time per command. Then the CPU use of the connected station left idle.
-// SerialCycle999: the same cycle on a pty with the simulator pacing its answers as a 9600 baud
-// line; the cycle should take little more than the wire time (cycle_per_wire near 1).
+// station's CPU time per command. Then the CPU use of the connected station left idle. (The
+// serial cycle at 9600 baud is bench_serial_cycle.)
 
 #include "LinkTestSupport.h"
 #include "core/Clock.h"
@@ -35,9 +34,7 @@ class QuietStation : public SilentScreen, public Recording {
   void SaveCycle(const QDateTime&) override { saved = true; }
 };
 
-enum class Line { Udp, Serial9600 };
-
-void RunCycle999(benchmark::State& state, Line line) {
+void BM_FiveMinuteCycle999(benchmark::State& state) {
   EnsureApp();
   QTemporaryDir home;
   WriteLinearCalibration(home.path());
@@ -59,25 +56,18 @@ void RunCycle999(benchmark::State& state, Line line) {
   shared.bAutoPatrol = false;
   QStringList args = {"--home",      home.path(),    "--modem-id", "12345678",
                       "--inverters", list.join(','), "--sun-time", "12:00"};
-  if (line == Line::Udp) {
-    shared.iProtocol = ProtoUdp;
-    shared.HostIP = "127.0.0.1";
-    shared.HostPort = SimProcess::FreeUdpPort();
-    shared.LocalHostPort = SimProcess::FreeUdpPort();
-    args += {"--transport",   "udp",
-             "--listen-port", QString::number(shared.HostPort),
-             "--reply-port",  QString::number(shared.LocalHostPort)};
-  } else {
-    shared.iProtocol = ProtoSerial;
-    shared.BaudRate = 9600;
-    args += {"--transport", "serial", "--baud", "9600"};
-  }
+  shared.iProtocol = ProtoUdp;
+  shared.HostIP = "127.0.0.1";
+  shared.HostPort = SimProcess::FreeUdpPort();
+  shared.LocalHostPort = SimProcess::FreeUdpPort();
+  args += {"--transport",   "udp",
+           "--listen-port", QString::number(shared.HostPort),
+           "--reply-port",  QString::number(shared.LocalHostPort)};
   SimProcess sim(args);
   if (!sim.IsReady()) {
     state.SkipWithError(sim.Error().toStdString().c_str());
     return;
   }
-  shared.ModemPort = sim.PtyPath();
 
   Clock clock;
   clock.set(QDateTime(QDate(2026, 6, 15), QTime(12, 5, 0)));
@@ -139,24 +129,10 @@ void RunCycle999(benchmark::State& state, Line line) {
   state.counters["faults"] = faults;
   state.counters["idle_cpu_percent"] = idleCpuPercent;
   state.counters["idle_executor_stopped"] = executorIdle;
-  if (line == Line::Serial9600) {
-    // Request and answer of both reads at 10 bits per byte: 8 + 17 and 8 + 28 bytes.
-    const double wire = kMaxInverters * (8 + 17 + 8 + 28) * 10 / 9600.0;
-    state.counters["wire_s"] = wire;
-    state.counters["cycle_per_wire"] = cycleSeconds / wire;
-  }
   link.DisConnect();
 }
 
-void BM_FiveMinuteCycle999(benchmark::State& state) {
-  RunCycle999(state, Line::Udp);
-}
-void BM_SerialCycle999(benchmark::State& state) {
-  RunCycle999(state, Line::Serial9600);
-}
-
 BENCHMARK(BM_FiveMinuteCycle999)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
-BENCHMARK(BM_SerialCycle999)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 }  // namespace
 

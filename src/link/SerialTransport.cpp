@@ -6,6 +6,9 @@ namespace qzm {
 
 SerialTransport::SerialTransport(QObject* parent) : Transport(parent) {
   pause_.setSingleShot(true);
+  // A coarse timer fires up to 5% early or late: a chunk could end at a pause shorter than the
+  // rule's 100 ms.
+  pause_.setTimerType(Qt::PreciseTimer);
   pause_.setInterval(kChunkPauseMs);
   connect(&pause_, &QTimer::timeout, this, &SerialTransport::endChunk);
   settle_.setSingleShot(true);

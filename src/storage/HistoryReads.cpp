@@ -126,19 +126,34 @@ ReadOutcome HistoryReads::ReadMonth(int year, int month, const QString& id,
   QSqlQuery q(*scope.con);
   q.setForwardOnly(true);
   const QString mid = id.trimmed();
-  const QString table =
-      mid.isEmpty() ? QStringLiteral("TOTALPOWER") : QStringLiteral("DETAILHISTORY");
-  const QString byId = mid.isEmpty()
-                           ? QStringLiteral(" GROUP BY EXTRACT(DAY FROM MIDATE)")
-                           : QStringLiteral(" AND MIID = ? GROUP BY EXTRACT(DAY FROM MIDATE)") +
-                                 OneInverterPlan(*scope.con);
-  if (!q.prepare(QStringLiteral("SELECT EXTRACT(DAY FROM MIDATE) AS MIDAY,"
-                                "SUM(MIPOWERKWHFIVE) AS MIPOWERKWH FROM %1 "
-                                "WHERE MIDATE >= ? AND MIDATE < ?%2 ORDER BY 1")
-                     .arg(table, byId)))
-    return Failed(*scope.con, q);
-  q.addBindValue(Midnight(first));
-  q.addBindValue(Midnight(first.addMonths(1)));
+  // One inverter's days come from its energy per day where the file keeps it: a month is a
+  // few dozen rows there instead of thousands of history rows spread over the whole file. Each
+  // day is named, so every row is one lookup of the (MIDAY, MIID) key; a range of days would
+  // walk the whole plant's rows of the month.
+  const bool dayRows = !mid.isEmpty() && HasTable(*scope.con, QStringLiteral("MIDAYENERGY"));
+  bool prepared = false;
+  if (dayRows) {
+    QStringList each;
+    for (int d = 1; d <= first.daysInMonth(); ++d) each << QStringLiteral("?");
+    prepared = q.prepare(QStringLiteral("SELECT EXTRACT(DAY FROM MIDAY), MIPOWERKWH FROM "
+                                        "MIDAYENERGY WHERE MIDAY IN (%1) AND MIID = ?")
+                             .arg(each.join(QLatin1Char(','))));
+    for (int d = 0; d < first.daysInMonth(); ++d) q.addBindValue(first.addDays(d));
+  } else {
+    const QString table =
+        mid.isEmpty() ? QStringLiteral("TOTALPOWER") : QStringLiteral("DETAILHISTORY");
+    const QString byId = mid.isEmpty()
+                             ? QStringLiteral(" GROUP BY EXTRACT(DAY FROM MIDATE)")
+                             : QStringLiteral(" AND MIID = ? GROUP BY EXTRACT(DAY FROM MIDATE)") +
+                                   OneInverterPlan(*scope.con);
+    prepared = q.prepare(QStringLiteral("SELECT EXTRACT(DAY FROM MIDATE) AS MIDAY,"
+                                        "SUM(MIPOWERKWHFIVE) AS MIPOWERKWH FROM %1 "
+                                        "WHERE MIDATE >= ? AND MIDATE < ?%2 ORDER BY 1")
+                             .arg(table, byId));
+    q.addBindValue(Midnight(first));
+    q.addBindValue(Midnight(first.addMonths(1)));
+  }
+  if (!prepared) return Failed(*scope.con, q);
   if (!mid.isEmpty()) q.addBindValue(mid);
   if (!q.exec()) return Failed(*scope.con, q);
   while (q.next()) {

@@ -2,7 +2,8 @@
 // The charts' reads of the year files. The year of the current file goes through DetailCon;
 // any other year's file (made from the template when missing) through DayCon for day reads
 // and MonthCon for month reads, disconnected again afterwards. Days and months are selected
-// by a half-open MIDATE range, which the date indexes serve; the values are bound.
+// by a half-open MIDATE range, which the date indexes serve; one inverter's month comes from
+// its energy per day (MIDAYENERGY) where the file keeps it. The values are bound.
 
 #include "core/charts/HistorySource.h"
 
