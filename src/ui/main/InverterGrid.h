@@ -17,6 +17,8 @@
 
 namespace qzm {
 
+class CoalescedRefresh;
+
 class InverterGrid : public QAbstractScrollArea {
   Q_OBJECT
 
@@ -111,7 +113,7 @@ class InverterGrid : public QAbstractScrollArea {
   // The slots marked since the last frame, each once (markedFlag_ by slot).
   std::vector<int> marked_;
   std::vector<bool> markedFlag_;
-  class CoalescedRefresh* frame_ = nullptr;
+  CoalescedRefresh* frame_ = nullptr;
 };
 
 }  // namespace qzm

@@ -14,6 +14,7 @@
 class QLabel;
 class QMenu;
 class QTextCursor;
+class QTimer;
 
 namespace qzm {
 
