@@ -1,5 +1,6 @@
 #include "BenchClock.h"
 
+#include <QAbstractEventDispatcher>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
@@ -14,17 +15,27 @@ double CpuSeconds() {
   return ts.tv_sec + ts.tv_nsec / 1e9;
 }
 
+qint64 MarkNs() {
+  static const QElapsedTimer clock = [] {
+    QElapsedTimer t;
+    t.start();
+    return t;
+  }();
+  return clock.nsecsElapsed();
+}
+
 bool RunUntil(const std::function<bool()>& done, int timeoutMs) {
   if (done()) return true;
   QEventLoop loop;
-  QTimer check;
-  QElapsedTimer t;
-  t.start();
-  QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-    if (done() || t.elapsed() > timeoutMs) loop.quit();
-  });
-  check.start(20);
+  // Checked each time the loop has run what was due, before it waits: the loop quits in the
+  // pass that made the condition true, and no polling timer adds wake-ups of its own.
+  const QMetaObject::Connection check = QObject::connect(
+      QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &loop, [&] {
+        if (done()) loop.quit();
+      });
+  QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
   loop.exec();
+  QObject::disconnect(check);
   return done();
 }
 

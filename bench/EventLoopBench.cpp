@@ -8,7 +8,11 @@
 // 2 pings later than 16 ms and none later than 33 ms. Pings later than 16 ms (or
 // QZM_BENCH_LIST_MS) are listed on stderr with the phase they fell in and what held them up.
 //
-// The installation is filled once (minutes) and kept in QZM_BENCH_DIR (default: a folder
+// Run on the current year alone (/0) and on a ten-year history (/10: ten closed years'
+// files before it, kClosedYearDays days of 999 inverters each), since nothing the window
+// does through a cycle and its save may grow with the years behind it.
+//
+// The installations are filled once (minutes) and kept in QZM_BENCH_DIR (default: a folder
 // beside the binary); the rows a run records go again at its end.
 
 #include "HistoryFill.h"
@@ -44,7 +48,8 @@ namespace {
 
 // The filled days end the day before; the run's cycles are that day's first, from 12:05.
 const QDate kToday(2026, 6, 15);
-constexpr int kFilledDays = 59;  // 999 x 170 x 59: 10 million history rows
+constexpr int kFilledDays = 59;      // 999 x 170 x 59: 10 million history rows
+constexpr int kClosedYearDays = 10;  // 1.7 million rows in each closed year's file
 constexpr int kPingMs = 5;
 constexpr double kRunSeconds = 35;
 constexpr int kMinCycles = 3;
@@ -78,21 +83,35 @@ bool Configure(const QString& home, quint16 hostPort, quint16 localPort) {
   return false;
 }
 
-// Runs `work` on an attachment of the current year's file of the installation.
+// Runs `work` on an attachment of a year's file of the installation (made when missing).
 template <typename Work>
-bool OnYearFile(const QString& home, Work work) {
+bool OnYearFile(const QString& home, Work work, int year = kToday.year()) {
   SharedState state;
   SilentScreen ui;
   TDM dm(state, ReadInstallation(home), ui);
-  dm.SetupDetailCon(dm.OpenYearFile(kToday.year()));
+  dm.SetupDetailCon(dm.OpenYearFile(year));
   if (!dm.ConnectDetail(true)) return false;
   const bool ok = work(dm.DetailCon);
   dm.CloseDatabases();
   return ok;
 }
 
-bool Fill(const QString& home) {
+bool Fill(const QString& home, int closedYears) {
   if (!Configure(home, 9, 9)) return false;  // every run sets its own ports
+  for (int year = kToday.year() - closedYears; year < kToday.year(); ++year) {
+    std::fprintf(stderr, "filling %d days of %d (once)...\n", kClosedYearDays, year);
+    const bool ok = OnYearFile(
+        home,
+        [year](QSqlDatabase& con) {
+          HistoryFill fill;
+          fill.firstDay = QDate(year, 6, 1);
+          fill.days = kClosedYearDays;
+          fill.plantRows = true;
+          return FillHistory(con, fill);
+        },
+        year);
+    if (!ok) return false;
+  }
   std::fprintf(stderr, "filling %d days of 999 inverters (once)...\n", kFilledDays);
   return OnYearFile(home, [](QSqlDatabase& con) {
     HistoryFill fill;
@@ -254,10 +273,15 @@ bool Measure(const QString& home, Figures* figures, std::string* error) {
   return ok;
 }
 
+// The argument: the closed years' files before the current one.
 void BM_EventLoopThroughCycles999(benchmark::State& bm) {
   PrepareEmbeddedEngine();
-  const QString home = KeptInstallation(QStringLiteral("event-loop-bench-data"),
-                                        QStringLiteral("plant999-days%1").arg(kFilledDays), Fill);
+  const int closedYears = static_cast<int>(bm.range(0));
+  QString name = QStringLiteral("plant999-days%1").arg(kFilledDays);
+  if (closedYears > 0) name += QStringLiteral("-closed%1x%2").arg(closedYears).arg(kClosedYearDays);
+  const QString home =
+      KeptInstallation(QStringLiteral("event-loop-bench-data"), name,
+                       [closedYears](const QString& h) { return Fill(h, closedYears); });
   if (home.isEmpty() || !RemoveRecordedDay(home)) {
     bm.SkipWithError("no filled installation");
     return;
@@ -283,7 +307,12 @@ void BM_EventLoopThroughCycles999(benchmark::State& bm) {
     bm.counters["save_max_s"] = f.saveMaxSeconds;
   }
 }
-BENCHMARK(BM_EventLoopThroughCycles999)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_EventLoopThroughCycles999)
+    ->Arg(0)
+    ->Arg(10)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
 
 }  // namespace
 

@@ -1,7 +1,8 @@
 // A five-minute cycle of 999 inverters against the simulator over loopback UDP, once with the
 // headless screen and once with the real main window (offscreen platform) showing 999 tiles.
-// The window should keep up with the link: its cycle within a few times the headless one and
-// about a millisecond of CPU or less per answer, painting and panel refreshes included.
+// The window should keep up with the link: its cycle at most 1.5 x the headless one, measured
+// in the same run, and at most 0.1 ms of CPU per answer beyond the headless station's,
+// painting and panel refreshes included.
 
 #include "LinkTestSupport.h"
 #include "UiFakes.h"
@@ -16,8 +17,8 @@
 #include "BenchClock.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QEventLoop>
+#include <QTest>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
@@ -74,10 +75,21 @@ struct Plant {
   }
 };
 
+// The cycle ends where its last save is asked for: marked there, to the nanosecond.
 struct CycleEndRecording : NoRecording {
   bool saved = false;
-  void SaveCycle(const QDateTime&) override { saved = true; }
+  qint64 savedAtNs = 0;
+  void SaveCycle(const QDateTime&) override {
+    savedAtNs = MarkNs();
+    saved = true;
+  }
 };
+
+void Settle(int ms) {
+  QEventLoop loop;
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  loop.exec();
+}
 
 struct CycleTimes {
   double wall = 0;
@@ -92,14 +104,11 @@ CycleTimes RunOneCycle(DeviceLink& link, CycleEndRecording& recording, SharedSta
   recording.saved = false;
   shared.LastSaveMinute = 0;
   const double cpu0 = CpuSeconds();
-  QElapsedTimer wall;
-  wall.start();
+  const qint64 start = MarkNs();
   link.FiveMinuteTick();
   if (!RunUntil([&] { return recording.saved; }, 280000)) return {};
-  const double wallSeconds = wall.nsecsElapsed() / 1e9;
-  QEventLoop loop;
-  QTimer::singleShot(1000, &loop, &QEventLoop::quit);
-  loop.exec();
+  const double wallSeconds = (recording.savedAtNs - start) / 1e9;
+  Settle(1000);
   return {wallSeconds, CpuSeconds() - cpu0};
 }
 
@@ -150,6 +159,12 @@ CycleTimes WindowCycle(std::string* error) {
     *error = "the window's connection test did not pass";
     return {};
   }
+  // The window has been painted once before the cycle, as it was long before a real one.
+  if (!QTest::qWaitForWindowExposed(&form)) {
+    *error = "the window was not shown";
+    return {};
+  }
+  Settle(500);
   const CycleTimes t = RunOneCycle(link, recording, plant.shared);
   link.DisConnect();
   form.ExitWithoutQuestion();
@@ -174,6 +189,8 @@ void BM_WindowCycle999(benchmark::State& state) {
   state.counters["window_cpu_s"] = window.cpu;
   state.counters["window_per_headless"] = window.wall / headless.wall;
   state.counters["window_cpu_ms_per_answer"] = 1000.0 * window.cpu / kAnswersPerCycle;
+  state.counters["beyond_headless_cpu_ms_per_answer"] =
+      1000.0 * (window.cpu - headless.cpu) / kAnswersPerCycle;
 }
 
 BENCHMARK(BM_WindowCycle999)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);

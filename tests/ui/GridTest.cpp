@@ -184,7 +184,9 @@ struct PaintSpy : QObject {
   }
 };
 
-TEST_F(GridTest, RefreshSingleRepaintsOneCell) {
+// The answers of a frame are painted together: each marked tile once, nothing else, and each
+// shows its record as it stands when the frame comes.
+TEST_F(GridTest, MarkedTilesAreRepaintedTogetherAFrameLater) {
   Build(999);
   grid.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
@@ -192,14 +194,15 @@ TEST_F(GridTest, RefreshSingleRepaintsOneCell) {
   QApplication::processEvents();
   PaintSpy spy;
   grid.viewport()->installEventFilter(&spy);
+  state.slot(13).InverterStatus = StatusOff;
   grid.RefreshSingle(13);
-  QApplication::processEvents();
-  EXPECT_EQ(spy.painted, QRegion(grid.CellRect(3, 2)));
+  state.slot(13).InverterStatus = StatusFault;  // a second answer in the same frame
+  grid.RefreshSingle(13);
+  grid.RefreshSingle(22);
+  grid.RefreshSingle(995);  // rows below the view: nothing to paint
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !grid.RepaintDue() && !spy.painted.isEmpty(); }));
+  EXPECT_EQ(spy.painted, QRegion(grid.CellRect(3, 2)) + grid.CellRect(2, 3));
 
-  // The repainted tile shows the new state.
-  state.slot(13).InverterStatus = StatusFault;
-  grid.RefreshSingle(13);
-  QApplication::processEvents();
   const QImage img = grid.viewport()->grab().toImage();
   const QRect cell = grid.CellRect(3, 2);
   EXPECT_EQ(QColor(img.pixel(cell.left() + 3, cell.top() + 50)), TSimpleGraphicCell::kFault);
@@ -207,6 +210,7 @@ TEST_F(GridTest, RefreshSingleRepaintsOneCell) {
             TSimpleGraphicCell::kSelection);
   EXPECT_EQ(QColor(img.pixel(grid.CellRect(2, 1).left() + 3, grid.CellRect(2, 1).top() + 8)),
             TSimpleGraphicCell::kGridGray);
+
   grid.viewport()->removeEventFilter(&spy);
 }
 

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QScrollBar>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
 
@@ -92,26 +93,52 @@ TEST(LogPane, GroupLogEmptiesAtAThousandLinesStatusLogDoesNot) {
   EXPECT_EQ(group.LineCount(), 1000);
   group.AddLine(QStringLiteral("next"));
   status.AddLine(QStringLiteral("next"));
+  group.Flush();
   EXPECT_EQ(group.toPlainText(), QStringLiteral("next"));
   EXPECT_EQ(status.LineCount(), 1001);
 }
 
+// The group log's lines are written together a moment later (and only while it is shown);
+// a pending line and its outcome come out the same whether the pending line was written in
+// between or not.
 TEST(LogPane, PendingLineIsReplacedByItsOutcome) {
+  for (const bool writtenBetween : {false, true}) {
+    SCOPED_TRACE(writtenBetween ? "pending line written" : "pending line still gathered");
+    SharedState state;
+    LogPane group(state, LogPane::kGroupLog);
+    group.AddLine(QStringLiteral("12345678/2000...Successed!"), LogColour::Green);
+    group.AddLine(QStringLiteral("12345678/2001...?"), LogColour::Green);
+    if (writtenBetween) group.Flush();
+    group.DeleteLastLine();
+    group.AddLine(QStringLiteral("12345678/2001...Failed!"), LogColour::Red);
+    EXPECT_EQ(group.LineCount(), 2);
+    group.Flush();
+    EXPECT_EQ(group.toPlainText(),
+              QStringLiteral("12345678/2000...Successed!\n12345678/2001...Failed!"));
+    EXPECT_EQ(LineColour(group, 1), QColor(255, 0, 0));
+    group.DeleteLastLine();
+    group.DeleteLastLine();
+    group.DeleteLastLine();  // nothing left: no effect
+    group.Flush();
+    EXPECT_TRUE(group.toPlainText().isEmpty());
+    EXPECT_EQ(group.LineCount(), 0);
+  }
+}
+
+TEST(LogPane, GroupLogWritesItsLinesOnceShown) {
   SharedState state;
   LogPane group(state, LogPane::kGroupLog);
-  group.AddLine(QStringLiteral("12345678/2000...Successed!"), LogColour::Green);
+  group.AddLine(QStringLiteral("Modem:12345678@UDP...Connected!"), LogColour::Green);
   group.AddLine(QStringLiteral("12345678/2001...?"), LogColour::Green);
-  group.DeleteLastLine();
-  group.AddLine(QStringLiteral("12345678/2001...Failed!"), LogColour::Red);
+  QTest::qWait(3 * LogPane::kGroupLog.gatherMs);
+  EXPECT_TRUE(group.toPlainText().isEmpty()) << "written while hidden";
+  group.resize(400, 200);
+  group.show();
   EXPECT_EQ(group.toPlainText(),
-            QStringLiteral("12345678/2000...Successed!\n12345678/2001...Failed!"));
-  EXPECT_EQ(group.LineCount(), 2);
-  EXPECT_EQ(LineColour(group, 1), QColor(255, 0, 0));
-  group.DeleteLastLine();
-  group.DeleteLastLine();
-  group.DeleteLastLine();  // nothing left: no effect
-  EXPECT_TRUE(group.toPlainText().isEmpty());
-  EXPECT_EQ(group.LineCount(), 0);
+            QStringLiteral("Modem:12345678@UDP...Connected!\n12345678/2001...?"));
+  group.AddLine(QStringLiteral("12345678/2002...?"), LogColour::Green);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return group.document()->blockCount() == 3; }));
+  EXPECT_EQ(group.document()->lastBlock().text(), QStringLiteral("12345678/2002...?"));
 }
 
 TEST(LogPane, MenuClearsAndCopies) {

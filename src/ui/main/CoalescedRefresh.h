@@ -1,7 +1,7 @@
 #pragma once
 // Gathers the refreshes asked for while answers stream in and runs them together a moment
-// later: an answer repaints its own tile at once, the panels and lists around the grid
-// follow a few times a second instead of once per answer.
+// later: the tiles the answers marked once a frame, the panels and lists around the grid a
+// few times a second, instead of once per answer.
 
 #include <QObject>
 #include <QTimer>

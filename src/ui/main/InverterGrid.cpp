@@ -1,5 +1,6 @@
 #include "InverterGrid.h"
 
+#include "CoalescedRefresh.h"
 #include "TSimpleGraphicCell.h"
 #include "core/Conversions.h"
 
@@ -26,6 +27,9 @@ InverterGrid::InverterGrid(SharedState& state, SelectionState& selection, LinkCo
   viewport()->setMouseTracking(true);
   setFocusPolicy(Qt::StrongFocus);
   viewport()->setAutoFillBackground(false);
+  // Every paint fills what it repaints: nothing below the tiles needs painting first.
+  viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+  frame_ = new CoalescedRefresh([this](int) { repaintMarked(); }, kFrameMs, this);
   verticalScrollBar()->setSingleStep(1);
 }
 
@@ -127,10 +131,26 @@ void InverterGrid::SetListSelect(int iid) {
 
 void InverterGrid::RefreshSingle(int iid) {
   if (iid < 1 || iid > state_.MaxInverterNum) return;
-  int col = 0, row = 0;
-  SlotToCell(iid, colCount_, &col, &row);
-  if (col == 0 || row == 0) return;
-  viewport()->update(CellRect(col, row));
+  if (markedFlag_.size() <= static_cast<std::size_t>(iid)) markedFlag_.resize(kMaxInverters + 1);
+  if (markedFlag_[iid]) return;
+  markedFlag_[iid] = true;
+  marked_.push_back(iid);
+  frame_->Request(1);
+}
+
+// The cells are found now, not when marked: the grid may have scrolled or been laid out anew.
+void InverterGrid::repaintMarked() {
+  QRegion dirty;
+  const int first = topRow();
+  const int last = first + verticalScrollBar()->pageStep();
+  for (int iid : marked_) {
+    markedFlag_[iid] = false;
+    int col = 0, row = 0;
+    SlotToCell(iid, colCount_, &col, &row);
+    if (col != 0 && row >= first && row <= last) dirty += CellRect(col, row);
+  }
+  marked_.clear();
+  if (!dirty.isEmpty()) viewport()->update(dirty);
 }
 
 void InverterGrid::selectCell(int col, int row) {

@@ -1,7 +1,9 @@
 #pragma once
 // The home page's grid of inverter tiles (DetailList): one equally sized cell per configured
 // inverter in slot order, a fixed margin column and a 10-pixel fixed row, vertical scrolling
-// by whole rows. Only the visible cells are painted, and a status answer repaints one cell.
+// by whole rows. Only the visible cells are painted. An answer marks its tile: the tiles
+// marked within a frame are repainted together from the records, once per frame however
+// many answers came (a repaint per answer cost more than the answer itself).
 
 #include "SelectionState.h"
 #include "core/CalibratedPower.h"
@@ -11,7 +13,11 @@
 
 #include <QAbstractScrollArea>
 
+#include <vector>
+
 namespace qzm {
+
+class CoalescedRefresh;
 
 class InverterGrid : public QAbstractScrollArea {
   Q_OBJECT
@@ -23,6 +29,8 @@ class InverterGrid : public QAbstractScrollArea {
   int GridCellWidth = 75;
   int GridCellHeight = 125;
   static constexpr int kFixedRowHeight = 10;
+  // A frame of the screen: how long a marked tile may wait for its repaint.
+  static constexpr int kFrameMs = 16;
 
   // Rebuilds the layout for MaxInverterNum and the current width, then selects slot 1.
   void SetList();
@@ -30,8 +38,10 @@ class InverterGrid : public QAbstractScrollArea {
   void SetListClear(int MN);
   // Makes slot iid the selected tile and scrolls its row to the top; 0 clears the selection.
   void SetListSelect(int iid);
-  // Repaints the tile of one slot (the caller refreshes the panels).
+  // Marks the tile of one slot for the next frame's repaint (the caller refreshes the panels).
   void RefreshSingle(int iid);
+  // Whether a marked tile waits for its frame.
+  bool RepaintDue() const { return !marked_.empty(); }
   // Clears the selected cell and the selected inverter.
   void ClearSelection();
 
@@ -85,6 +95,7 @@ class InverterGrid : public QAbstractScrollArea {
  private:
   void updateScrollRange();
   void selectCell(int col, int row);
+  void repaintMarked();
 
   SharedState& state_;
   SelectionState& sel_;
@@ -99,6 +110,10 @@ class InverterGrid : public QAbstractScrollArea {
   bool pressed_ = false;
   // The cell the left button went down on: the release selects it, wherever the mouse is.
   int pressCol_ = 0, pressRow_ = 0;
+  // The slots marked since the last frame, each once (markedFlag_ by slot).
+  std::vector<int> marked_;
+  std::vector<bool> markedFlag_;
+  CoalescedRefresh* frame_ = nullptr;
 };
 
 }  // namespace qzm

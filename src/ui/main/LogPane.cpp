@@ -10,19 +10,27 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTimer>
 
 namespace qzm {
 
-const LogPane::Look LogPane::kStatusLog{"MemoStatus",          "MemoPopupMenu",    "C1", "C2",
-                                        QColor(192, 192, 192), QColor(42, 42, 42), 11,   0};
-const LogPane::Look LogPane::kGroupLog{
-    "redtGroup",           "LogPopupMenu",     "MenuItem36", "MenuItem37",
-    QColor(238, 238, 238), QColor(68, 68, 68), 13,           1000};
+const LogPane::Look LogPane::kStatusLog{
+    "MemoStatus", "MemoPopupMenu", "C1", "C2", QColor(192, 192, 192), QColor(42, 42, 42), 11, 0, 0};
+const LogPane::Look LogPane::kGroupLog{"redtGroup",
+                                       "LogPopupMenu",
+                                       "MenuItem36",
+                                       "MenuItem37",
+                                       QColor(238, 238, 238),
+                                       QColor(68, 68, 68),
+                                       13,
+                                       1000,
+                                       16};
 
 LogPane::LogPane(const SystemSettings& settings, const Look& look, QWidget* parent)
     : QTextEdit(parent), settings_(settings), look_(look) {
   setObjectName(QString::fromLatin1(look.name));
   setReadOnly(true);
+  setUndoRedoEnabled(false);  // a log is never undone: no undo history of every line
   setLineWrapMode(QTextEdit::NoWrap);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   QFont f(QStringLiteral("Tahoma"));
@@ -50,6 +58,15 @@ LogPane::LogPane(const SystemSettings& settings, const Look& look, QWidget* pare
   connect(bar, &QScrollBar::rangeChanged, this, [this, bar](int, int max) {
     if (followNewest_) bar->setValue(max);
   });
+  if (look.gatherMs > 0) {
+    gatherTimer_ = new QTimer(this);
+    gatherTimer_->setSingleShot(true);
+    gatherTimer_->setInterval(look.gatherMs);
+    // Hidden, the lines wait for the show: nobody sees a document written in between.
+    connect(gatherTimer_, &QTimer::timeout, this, [this] {
+      if (isVisible()) Flush();
+    });
+  }
   IniUILanguage();
 }
 
@@ -59,6 +76,19 @@ void LogPane::IniUILanguage() {
 
 void LogPane::AddLine(const QString& line, LogColour colour) {
   if (look_.lineLimit > 0 && lines_ >= look_.lineLimit) ClearLog();
+  ++lines_;
+  if (gatherTimer_) {
+    gathered_.push_back({line, colour});
+    if (!gatherTimer_->isActive()) gatherTimer_->start();
+    return;
+  }
+  QTextCursor cursor(document());
+  cursor.movePosition(QTextCursor::End);
+  write(cursor, line, colour);
+  showNewest(cursor);
+}
+
+void LogPane::write(QTextCursor& cursor, const QString& line, LogColour colour) {
   QTextCharFormat format;
   switch (colour) {
     case LogColour::Green:
@@ -74,12 +104,28 @@ void LogPane::AddLine(const QString& line, LogColour colour) {
       format.setForeground(look_.text);
       break;
   }
-  QTextCursor cursor(document());
-  cursor.movePosition(QTextCursor::End);
-  if (lines_ > 0) cursor.insertBlock();
+  if (written_ > 0) cursor.insertBlock();
   cursor.insertText(line, format);
-  ++lines_;
+  ++written_;
+}
+
+void LogPane::Flush() {
+  if (gatherTimer_) gatherTimer_->stop();
+  if (dropWritten_ == 0 && gathered_.empty()) return;
+  // One edit: the document is laid out once for all the lines gathered.
+  QTextCursor cursor(document());
+  cursor.beginEditBlock();
+  cursor.movePosition(QTextCursor::End);
+  for (; dropWritten_ > 0; --dropWritten_) removeLastBlock(cursor);
+  for (const Line& line : gathered_) write(cursor, line.text, line.colour);
+  gathered_.clear();
+  cursor.endEditBlock();
   showNewest(cursor);
+}
+
+void LogPane::showEvent(QShowEvent* event) {
+  QTextEdit::showEvent(event);
+  Flush();
 }
 
 // The newest line in view from its start: lines are not wrapped, and following the cursor to
@@ -92,23 +138,42 @@ void LogPane::showNewest(const QTextCursor& end) {
 }
 
 void LogPane::ClearLog() {
+  if (gatherTimer_) gatherTimer_->stop();
+  gathered_.clear();
+  dropWritten_ = 0;
   clear();
-  lines_ = 0;
+  lines_ = written_ = 0;
 }
 
 void LogPane::DeleteLastLine() {
   if (lines_ == 0) return;
   if (lines_ == 1) return ClearLog();
+  --lines_;
+  if (gatherTimer_) {
+    // A line still gathered is simply not written; a written one goes with the next write.
+    if (!gathered_.empty())
+      gathered_.pop_back();
+    else
+      ++dropWritten_;
+    if (!gatherTimer_->isActive()) gatherTimer_->start();
+    return;
+  }
   QTextCursor cursor(document());
+  cursor.movePosition(QTextCursor::End);
+  removeLastBlock(cursor);
+  showNewest(cursor);
+}
+
+void LogPane::removeLastBlock(QTextCursor& cursor) {
   cursor.movePosition(QTextCursor::End);
   cursor.movePosition(QTextCursor::StartOfBlock, QTextCursor::KeepAnchor);
   cursor.removeSelectedText();
   cursor.deletePreviousChar();  // the line break before it
-  --lines_;
-  showNewest(cursor);
+  --written_;
 }
 
 void LogPane::contextMenuEvent(QContextMenuEvent* event) {
+  Flush();  // what is copied is what the pane holds
   menu_->popup(event->globalPos());
 }
 

@@ -16,6 +16,7 @@
 #include "SettingsHostFields.h"
 #include "SettingsPage.h"
 #include "StatusPanels.h"
+#include "TabRelayoutGate.h"
 #include "ToolBar.h"
 #include "TrayIcon.h"
 #include "core/Texts.h"
@@ -180,8 +181,10 @@ TMainForm::TMainForm(SharedState& state, const StationConfig& config, StationAct
   connect(tray, &TrayIcon::aboutRequested, this, &TMainForm::OpenAbout);
   connect(tray, &TrayIcon::exitRequested, this, &TMainForm::ExitByMenu);
   DetailList->viewport()->installEventFilter(this);
-  for (QTabWidget* pages : findChildren<QTabWidget*>())
+  for (QTabWidget* pages : findChildren<QTabWidget*>()) {
     connect(pages, &QTabWidget::tabBarClicked, this, &TMainForm::tabStripClicked);
+    new TabRelayoutGate(pages);  // a refreshed figure does not repaint every page around it
+  }
 
   panelRefresh_ = new PanelRefresh(*panels, *faults, this);
   // A click is answered at once; only the link's stream of answers is coalesced.

@@ -78,8 +78,9 @@ class TMainForm : public BorderlessWindow,
   void ShowBox(const QString& caption, const QString& text, BoxIcon icon) override;
   bool AskYesNo(const QString& caption, const QString& text, bool defaultYes = false) override;
   void SetBusyCursor(bool busy) override;
-  // Grid and panels. An answer's tile is repainted at once; the panels, the chart badge and
-  // the fault list follow within kPanelDelayMs, once for all the answers in between.
+  // Grid and panels. An answer's tile is repainted within a frame (InverterGrid::kFrameMs);
+  // the panels, the chart badge and the fault list follow within kPanelDelayMs, once for all
+  // the answers in between.
   static constexpr int kPanelDelayMs = PanelRefresh::kDelayMs;
   void RefreshSingle(int slot) override;
   void ShowPlantSummary() override;
