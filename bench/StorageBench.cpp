@@ -18,6 +18,8 @@
 // meanwhile: max_event_gap_ms); then, in the same run, its second start beside a start on the
 // own-layout file of LoadEnergyTotals (second_start_ms, own_start_ms, second_to_own: the
 // ratio it is judged by) and the medians of five totals loads after each (totals_ratio).
+// Before all that, a start ended 15 s after its totals, while its conversion runs: how long
+// the end waits for the conversion to be cut (cut_wait_ms).
 
 #include <benchmark/benchmark.h>
 
@@ -408,6 +410,19 @@ void PlainConversion(benchmark::State& bm) {
   }
   for (auto _ : bm) {
     MakePlainAgain(plain + QStringLiteral("/Data/2026.fdb"));
+    {
+      // A start ended while its conversion sums the history: how long the end waits for the
+      // conversion to be cut (the next start converts the file again).
+      Station s(plain);
+      s.settings->LoadSettings();
+      std::this_thread::sleep_for(std::chrono::seconds(15));
+      QElapsedTimer timer;
+      timer.start();
+      s.settings.reset();
+      s.recorder.reset();
+      s.dm.reset();
+      bm.counters["cut_wait_ms"] = timer.nsecsElapsed() / 1e6;
+    }
     {
       // The first start: the totals from the history, the conversion in the background while
       // the event loop goes on.

@@ -1,9 +1,14 @@
 #include "YearFileConversion.h"
 
+#include <ibase.h>
+
 #include <QRegularExpression>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "YearFileIndexes.h"
@@ -37,6 +42,19 @@ QString SchemaStatement(const QString& kind, const QString& name) {
   return {};
 }
 
+// A change of the file's catalogue, tried again while it meets another attachment's change
+// of the same records (the writer's index statistics, a reader's use of a table).
+bool ExecDdl(QSqlDatabase& con, const QString& sql, QString* error) {
+  for (int attempt = 0;; ++attempt) {
+    if (ExecBound(con, sql, {}, error)) return true;
+    const bool busy = error->contains(QLatin1String("concurrent"), Qt::CaseInsensitive) ||
+                      error->contains(QLatin1String("deadlock"), Qt::CaseInsensitive) ||
+                      error->contains(QLatin1String("in use"), Qt::CaseInsensitive);
+    if (!busy || attempt == 50) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+}
+
 bool HasTrigger(QSqlDatabase& con, const QString& name) {
   QSqlQuery q(con);
   q.prepare(QStringLiteral("SELECT 1 FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = ?"));
@@ -50,7 +68,7 @@ bool Make(QSqlDatabase& con, const QString& kind, const QString& name, QString* 
     *error = QStringLiteral("the year-file schema has no ") + name;
     return false;
   }
-  return ExecBound(con, sql, {}, error);
+  return ExecDdl(con, sql, error);
 }
 
 // What an earlier conversion that was cut left, and per-day tables that are not whole, go:
@@ -60,15 +78,14 @@ bool StartOver(QSqlDatabase& con, QString* error) {
     std::lock_guard writing(YearFileWriteGate());
     for (const PerDay& t : PerDayTables())
       if (HasTrigger(con, t.trigger) &&
-          !ExecBound(con, QStringLiteral("DROP TRIGGER ") + QuotedName(t.trigger), {}, error))
+          !ExecDdl(con, QStringLiteral("DROP TRIGGER ") + QuotedName(t.trigger), error))
         return false;
   }
   for (const PerDay& t : PerDayTables())
     if (HasTable(con, t.table) &&
-        !ExecBound(con, QStringLiteral("DROP TABLE ") + QuotedName(t.table), {}, error))
+        !ExecDdl(con, QStringLiteral("DROP TABLE ") + QuotedName(t.table), error))
       return false;
-  if (HasTable(con, kSums) &&
-      !ExecBound(con, QStringLiteral("DROP TABLE CONVERSIONDAYS"), {}, error))
+  if (HasTable(con, kSums) && !ExecDdl(con, QStringLiteral("DROP TABLE CONVERSIONDAYS"), error))
     return false;
   return ExecBound(con,
                    QStringLiteral("CREATE TABLE CONVERSIONDAYS (MIDAY DATE NOT NULL, MIID "
@@ -99,9 +116,9 @@ const char* const kAddSums[] = {
 };
 
 bool Convert(QSqlDatabase& con, const std::function<bool(ConversionStep)>& reached,
-             const std::atomic<bool>* stop, QString* error) {
+             const ConversionCancel* cancel, QString* error) {
   const auto on = [&](ConversionStep step) {
-    if ((reached && !reached(step)) || (stop && *stop)) {
+    if ((reached && !reached(step)) || (cancel && cancel->Cancelled())) {
       *error = QStringLiteral("the conversion was stopped");
       return false;
     }
@@ -114,7 +131,7 @@ bool Convert(QSqlDatabase& con, const std::function<bool(ConversionStep)>& reach
 
   std::vector<IndexDefinition> missing;
   if (!MissingIndexes(con, &missing, error) ||
-      (!missing.empty() && !BuildIndexes(con, missing, error)))
+      (!missing.empty() && !BuildIndexesOn(con, missing, error)))
     return false;
   if (!on(ConversionStep::IndexesBuilt)) return false;
   if (whole) return on(ConversionStep::Done);
@@ -161,7 +178,7 @@ bool Convert(QSqlDatabase& con, const std::function<bool(ConversionStep)>& reach
       return false;
   }
   if (!on(ConversionStep::Added)) return false;
-  if (!ExecBound(con, QStringLiteral("DROP TABLE CONVERSIONDAYS"), {}, error)) return false;
+  if (!ExecDdl(con, QStringLiteral("DROP TABLE CONVERSIONDAYS"), error)) return false;
   // The reads of a day now go through the new tables' keys as well.
   RefreshIndexStatistics(con, nullptr);
   return on(ConversionStep::Done);
@@ -186,13 +203,39 @@ bool NeedsConversion(QSqlDatabase& con, bool* needed, QString* error) {
   return true;
 }
 
+void ConversionCancel::Cancel() {
+  std::lock_guard lock(mutex_);
+  cancelled_ = true;
+  if (!handle_.isValid()) return;
+  isc_db_handle handle = *static_cast<const isc_db_handle*>(handle_.constData());
+  ISC_STATUS_ARRAY status;
+  fb_cancel_operation(status, &handle, fb_cancel_raise);
+}
+
+void ConversionCancel::Attach(QSqlDatabase& con) {
+  std::lock_guard lock(mutex_);
+  const QVariant handle = con.driver()->handle();
+  if (handle.isValid() && qstrcmp(handle.typeName(), "isc_db_handle") == 0) handle_ = handle;
+}
+
+void ConversionCancel::Detach() {
+  std::lock_guard lock(mutex_);
+  handle_ = QVariant();
+}
+
 bool ConvertYearFile(const ConnectionSettings& file,
-                     const std::function<bool(ConversionStep)>& reached,
-                     const std::atomic<bool>* stop, QString* error) {
+                     const std::function<bool(ConversionStep)>& reached, ConversionCancel* cancel,
+                     QString* error) {
   static std::atomic<int> conversions{0};
   return OnOwnConnection(
       file, QStringLiteral("YearFileConversion%1").arg(conversions++),
-      [&](QSqlDatabase& con, QString* e) { return Convert(con, reached, stop, e); }, error);
+      [&](QSqlDatabase& con, QString* e) {
+        if (cancel) cancel->Attach(con);
+        const bool ok = Convert(con, reached, cancel, e);
+        if (cancel) cancel->Detach();
+        return ok;
+      },
+      error);
 }
 
 }  // namespace qzm

@@ -17,6 +17,7 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QVariant>
 
 #include <atomic>
 #include <functional>
@@ -41,11 +42,27 @@ bool NeedsConversion(QSqlDatabase& con, bool* needed, QString* error);
 enum class ConversionStep { Started, IndexesBuilt, TriggersOn, Summed, Added, Done };
 inline constexpr int kConversionSteps = 5;  // after Started
 
+// Lets another thread cut a conversion: at once, inside the statement it runs (the engine
+// rolls that step back), as when the run ends.
+class ConversionCancel {
+ public:
+  void Cancel();
+  bool Cancelled() const { return cancelled_; }
+  // The converting thread's attachment, while it is open.
+  void Attach(QSqlDatabase& con);
+  void Detach();
+
+ private:
+  std::mutex mutex_;
+  std::atomic<bool> cancelled_{false};
+  QVariant handle_;  // the engine's handle of the attachment
+};
+
 // Converts the file (through a connection of the calling thread's own). `reached` hears of
-// each step once it is committed; it returns false to cut the conversion there (tests). A
-// set `stop` cuts it at the next step. False with the reason when it failed or was cut.
+// each step once it is committed; it returns false to cut the conversion there (tests).
+// False with the reason when it failed or was cut.
 bool ConvertYearFile(const ConnectionSettings& file,
-                     const std::function<bool(ConversionStep)>& reached,
-                     const std::atomic<bool>* stop, QString* error);
+                     const std::function<bool(ConversionStep)>& reached, ConversionCancel* cancel,
+                     QString* error);
 
 }  // namespace qzm

@@ -25,8 +25,8 @@ YearFileConverter::YearFileConverter(Report report) : report_(std::move(report))
 YearFileConverter::~YearFileConverter() {
   {
     std::lock_guard lock(mutex_);
-    stop_ = true;
     jobs_.clear();
+    cancel_.Cancel();
   }
   changed_.notify_all();
   if (thread_.joinable()) thread_.join();
@@ -59,9 +59,9 @@ void YearFileConverter::Tell(const QString& shown, ConversionStep step, double s
 
 void YearFileConverter::Run() {
   std::unique_lock lock(mutex_);
-  while (!stop_) {
+  while (!cancel_.Cancelled()) {
     if (jobs_.empty()) {
-      changed_.wait(lock, [this] { return stop_ || !jobs_.empty(); });
+      changed_.wait(lock, [this] { return cancel_.Cancelled() || !jobs_.empty(); });
       continue;
     }
     const Job job = jobs_.front();
@@ -84,8 +84,8 @@ void YearFileConverter::Run() {
       return true;
     };
     QString error;
-    const bool ok = ConvertYearFile(job.file, reached, &stop_, &error);
-    if (!stop_)
+    const bool ok = ConvertYearFile(job.file, reached, &cancel_, &error);
+    if (!cancel_.Cancelled())
       Tell(job.shown, ok ? ConversionStep::Done : last, timer.elapsed() / 1000.0,
            ok ? QString() : (error.isEmpty() ? QStringLiteral("?") : error));
 

@@ -6,7 +6,6 @@
 #include <QObject>
 #include <QString>
 
-#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -27,8 +26,8 @@ class YearFileConverter : public QObject {
   using Report = std::function<void(const QString& shown, ConversionStep step, double seconds,
                                     const QString& error)>;
   explicit YearFileConverter(Report report);
-  // Cuts a conversion under way at its next step (the next start converts that file again)
-  // and waits for the thread.
+  // Cuts a conversion under way, inside the statement it runs (the next start converts that
+  // file again), and waits for the thread.
   ~YearFileConverter() override;
 
   void Add(const ConnectionSettings& file, const QString& shown);
@@ -53,7 +52,7 @@ class YearFileConverter : public QObject {
   std::condition_variable changed_;
   std::deque<Job> jobs_;
   bool converting_ = false;
-  std::atomic<bool> stop_{false};
+  ConversionCancel cancel_;
   std::thread thread_;
 };
 

@@ -231,10 +231,12 @@ TEST_F(YearFileConversionTest, ACutConversionIsReadSoundlyAndConvertedAgain) {
     Record();  // into a file whose per-day tables, if any, are not whole
 
     Restart();
+    ui.log.clear();
     EXPECT_EQ(StartTotal(), HistoryTotal());  // from the history
     ASSERT_TRUE(WaitConverted());
     EXPECT_EQ(PerDay(false), PerDay(true));
     EXPECT_FALSE(FileHasTable("CONVERSIONDAYS"));
+    EXPECT_EQ(LinesWith("Cannot bring the history file"), 0) << ui.log.back().text.toStdString();
     Restart();
     EXPECT_EQ(StartTotal(), HistoryTotal());  // from the per-day tables
     EXPECT_EQ(dm->Conversions(), nullptr);
