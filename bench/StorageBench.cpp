@@ -18,7 +18,7 @@
 // meanwhile: max_event_gap_ms); then, in the same run, its second start beside a start on the
 // own-layout file of LoadEnergyTotals (second_start_ms, own_start_ms, second_to_own: the
 // ratio it is judged by) and the medians of five totals loads after each (totals_ratio).
-// Before all that, a start ended 15 s after its totals, while its conversion runs: how long
+// Before all that, a start ended 3 s after its totals, while its conversion runs: how long
 // the end waits for the conversion to be cut (cut_wait_ms).
 
 #include <benchmark/benchmark.h>
@@ -414,8 +414,8 @@ void PlainConversion(benchmark::State& bm) {
       // A start ended while its conversion sums the history: how long the end waits for the
       // conversion to be cut (the next start converts the file again).
       Station s(plain);
-      s.settings->LoadSettings();
-      std::this_thread::sleep_for(std::chrono::seconds(15));
+      if (!s.settings->LoadSettings()) bm.SkipWithError(qPrintable(s.settings->LastError));
+      std::this_thread::sleep_for(std::chrono::seconds(3));
       QElapsedTimer timer;
       timer.start();
       s.settings.reset();
@@ -442,8 +442,10 @@ void PlainConversion(benchmark::State& bm) {
       QCoreApplication::processEvents();
       bm.counters["converted_s"] = timer.nsecsElapsed() / 1e9;
       bm.counters["max_event_gap_ms"] = worst / 1e6;
-      if (s.ui.lines.filter(QStringLiteral("was brought to the current layout")).isEmpty())
+      if (s.ui.lines.filter(QStringLiteral("was brought to the current layout")).isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(s.ui.lines.join(QLatin1Char('\n'))));
         bm.SkipWithError("the file was not converted");
+      }
     }
     const auto [second, secondTotals] = StartUpMs(plain, 5, bm);
     const auto [ours, ourTotals] = StartUpMs(own, 5, bm);

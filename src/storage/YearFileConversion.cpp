@@ -215,7 +215,7 @@ void ConversionCancel::Cancel() {
 void ConversionCancel::Attach(QSqlDatabase& con) {
   std::lock_guard lock(mutex_);
   const QVariant handle = con.driver()->handle();
-  if (handle.isValid() && qstrcmp(handle.typeName(), "isc_db_handle") == 0) handle_ = handle;
+  if (handle.metaType() == QMetaType::fromType<isc_db_handle>()) handle_ = handle;
 }
 
 void ConversionCancel::Detach() {
