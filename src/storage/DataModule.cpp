@@ -234,7 +234,7 @@ void TDM::PrepareYearFile(QSqlDatabase& con) {
                                  {QStringLiteral("m%"), QString::number(kConversionSteps)},
                                  {QStringLiteral("s%"), time}}));
         });
-  converter_->Add(ConnectionSettings::Of(con), shown);
+  converter_->Add(ConnectionSettings::Of(con), shown, install_.DBReaders);
 }
 
 bool TDM::ConnectSys(bool open, bool reconnect) {

@@ -115,8 +115,9 @@ const char* const kAddSums[] = {
     "VALUES (S.MIMONTH, S.MIID, S.KWH, S.N)",
 };
 
-bool Convert(QSqlDatabase& con, const std::function<bool(ConversionStep)>& reached,
-             const ConversionCancel* cancel, QString* error) {
+bool Convert(QSqlDatabase& con, const QStringList& readers,
+             const std::function<bool(ConversionStep)>& reached, const ConversionCancel* cancel,
+             QString* error) {
   const auto on = [&](ConversionStep step) {
     if ((reached && !reached(step)) || (cancel && cancel->Cancelled())) {
       *error = QStringLiteral("the conversion was stopped");
@@ -136,8 +137,13 @@ bool Convert(QSqlDatabase& con, const std::function<bool(ConversionStep)>& reach
   if (!on(ConversionStep::IndexesBuilt)) return false;
   if (whole) return on(ConversionStep::Done);
 
-  for (const PerDay& t : PerDayTables())
+  QStringList tables;
+  for (const PerDay& t : PerDayTables()) {
     if (!Make(con, QStringLiteral("TABLE"), t.table, error)) return false;
+    tables << t.table;
+  }
+  for (const QString& grant : ReadGrants(tables, readers))
+    if (!ExecDdl(con, grant, error)) return false;
   {
     // Between two records of the recording: what it committed so far is in the snapshot
     // below, and everything after goes through the triggers.
@@ -223,7 +229,7 @@ void ConversionCancel::Detach() {
   handle_ = QVariant();
 }
 
-bool ConvertYearFile(const ConnectionSettings& file,
+bool ConvertYearFile(const ConnectionSettings& file, const QStringList& readers,
                      const std::function<bool(ConversionStep)>& reached, ConversionCancel* cancel,
                      QString* error) {
   static std::atomic<int> conversions{0};
@@ -231,7 +237,7 @@ bool ConvertYearFile(const ConnectionSettings& file,
       file, QStringLiteral("YearFileConversion%1").arg(conversions++),
       [&](QSqlDatabase& con, QString* e) {
         if (cancel) cancel->Attach(con);
-        const bool ok = Convert(con, reached, cancel, e);
+        const bool ok = Convert(con, readers, reached, cancel, e);
         if (cancel) cancel->Detach();
         return ok;
       },

@@ -17,6 +17,7 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <atomic>
@@ -58,10 +59,11 @@ class ConversionCancel {
   QVariant handle_;  // the engine's handle of the attachment
 };
 
-// Converts the file (through a connection of the calling thread's own). `reached` hears of
-// each step once it is committed; it returns false to cut the conversion there (tests).
-// False with the reason when it failed or was cut.
-bool ConvertYearFile(const ConnectionSettings& file,
+// Converts the file (through a connection of the calling thread's own); the server users
+// `readers` may read the new tables as they read the rest. `reached` hears of each step once
+// it is committed; it returns false to cut the conversion there (tests). False with the
+// reason when it failed or was cut.
+bool ConvertYearFile(const ConnectionSettings& file, const QStringList& readers,
                      const std::function<bool(ConversionStep)>& reached, ConversionCancel* cancel,
                      QString* error);
 

@@ -32,9 +32,10 @@ YearFileConverter::~YearFileConverter() {
   if (thread_.joinable()) thread_.join();
 }
 
-void YearFileConverter::Add(const ConnectionSettings& file, const QString& shown) {
+void YearFileConverter::Add(const ConnectionSettings& file, const QString& shown,
+                            const QStringList& readers) {
   std::lock_guard lock(mutex_);
-  jobs_.push_back({file, shown});
+  jobs_.push_back({file, shown, readers});
   if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
   changed_.notify_all();
 }
@@ -84,7 +85,7 @@ void YearFileConverter::Run() {
       return true;
     };
     QString error;
-    const bool ok = ConvertYearFile(job.file, reached, &cancel_, &error);
+    const bool ok = ConvertYearFile(job.file, job.readers, reached, &cancel_, &error);
     if (!cancel_.Cancelled())
       Tell(job.shown, ok ? ConversionStep::Done : last, timer.elapsed() / 1000.0,
            ok ? QString() : (error.isEmpty() ? QStringLiteral("?") : error));

@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <condition_variable>
 #include <deque>
@@ -30,7 +31,8 @@ class YearFileConverter : public QObject {
   // file again), and waits for the thread.
   ~YearFileConverter() override;
 
-  void Add(const ConnectionSettings& file, const QString& shown);
+  // `readers`: the server users that may read the file's new tables.
+  void Add(const ConnectionSettings& file, const QString& shown, const QStringList& readers);
   // A conversion is under way or waiting.
   bool Busy() const;
   // Waits until none is; true when none is (tests, tools).
@@ -43,6 +45,7 @@ class YearFileConverter : public QObject {
   struct Job {
     ConnectionSettings file;
     QString shown;
+    QStringList readers;
   };
   void Run();
   void Tell(const QString& shown, ConversionStep step, double seconds, const QString& error);
