@@ -7,9 +7,11 @@
 #include <QSqlQuery>
 
 #include <atomic>
+#include <mutex>
 #include <utility>
 
 #include "EmbeddedEngine.h"
+#include "YearFileConversion.h"
 #include "YearFileConverter.h"
 #include "core/SharedState.h"
 #include "core/StationUi.h"
@@ -338,6 +340,9 @@ bool RefreshIndexStatistics(QSqlDatabase& con, QString* error) {
 }
 
 bool EmptyYearFile(QSqlDatabase& con, QString* error) {
+  // A conversion of the file under way must not add the sums of the rows that go.
+  std::lock_guard converting(YearFileWriteGate());
+  NoteHistoryEmptied();
   // The per-day energy goes first, so the history trigger finds nothing left to adjust.
   const bool days = HasTable(con, QStringLiteral("DAYENERGY"));
   return InTransaction(

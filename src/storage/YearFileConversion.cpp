@@ -20,6 +20,8 @@ namespace {
 
 const QString kSums = QStringLiteral("CONVERSIONDAYS");
 
+std::atomic<int> historyEmptied{0};
+
 struct PerDay {
   QString table, trigger;
 };
@@ -144,12 +146,14 @@ bool Convert(QSqlDatabase& con, const QStringList& readers,
   }
   for (const QString& grant : ReadGrants(tables, readers))
     if (!ExecDdl(con, grant, error)) return false;
+  int emptied = 0;
   {
     // Between two records of the recording: what it committed so far is in the snapshot
     // below, and everything after goes through the triggers.
     std::lock_guard writing(YearFileWriteGate());
     for (const PerDay& t : PerDayTables())
       if (!Make(con, QStringLiteral("TRIGGER"), t.trigger, error)) return false;
+    emptied = historyEmptied;
     if (!con.transaction()) {
       *error = con.lastError().text();
       return false;
@@ -173,6 +177,10 @@ bool Convert(QSqlDatabase& con, const QStringList& readers,
   if (!on(ConversionStep::Summed)) return false;
   {
     std::lock_guard writing(YearFileWriteGate());
+    if (historyEmptied != emptied) {
+      *error = QStringLiteral("the history was emptied while it was summed");
+      return false;
+    }
     if (!InTransaction(
             con,
             [&](QString* e) {
@@ -191,6 +199,10 @@ bool Convert(QSqlDatabase& con, const QStringList& readers,
 }
 
 }  // namespace
+
+void NoteHistoryEmptied() {
+  ++historyEmptied;
+}
 
 std::mutex& YearFileWriteGate() {
   static std::mutex gate;

@@ -31,6 +31,10 @@ namespace qzm {
 // Held by whatever writes history rows into a year file, around each transaction.
 std::mutex& YearFileWriteGate();
 
+// Said (under YearFileWriteGate) by whatever empties a year file's history: a conversion
+// whose snapshot was taken before gives up and is done again at the next start.
+void NoteHistoryEmptied();
+
 // The per-day table `table` exists and holds the whole history (no conversion is under way
 // in the file or was cut).
 bool HasPerDayTable(QSqlDatabase& con, const QString& table);

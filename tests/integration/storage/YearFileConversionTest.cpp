@@ -212,6 +212,29 @@ TEST_F(YearFileConversionTest, TheStationRecordsWhileItConverts) {
   }
 }
 
+// The history emptied (Initialize System) while the conversion sums it: the sums of the rows
+// that went are not added; the file is converted again at the next start, empty.
+TEST_F(YearFileConversionTest, AHistoryEmptiedWhileItConvertsStaysEmpty) {
+  MakePlainFile();
+  Restart();
+  StepGate gate(ConversionStep::Summed);
+  YearFileConverter::SetStepHook([&](ConversionStep s) { return gate.Reached(s); });
+  StartTotal();
+  ASSERT_TRUE(gate.WaitReached());
+  ASSERT_TRUE(settings->EraseAll()) << settings->LastError.toStdString();
+  gate.Release();
+  ASSERT_TRUE(WaitConverted());
+  YearFileConverter::SetStepHook({});
+  EXPECT_EQ(LinesWith("the history was emptied", LogColour::Red), 1);
+  EXPECT_TRUE(Rows(YearFile(2026), "SELECT 1 FROM DETAILHISTORY").empty());
+
+  Restart();
+  EXPECT_EQ(StartTotal(), 0.0);
+  ASSERT_TRUE(WaitConverted());
+  EXPECT_TRUE(PerDay(false).isEmpty());
+  EXPECT_FALSE(FileHasTable("CONVERSIONDAYS"));
+}
+
 // A conversion cut after any of its steps (a kill inside a step leaves what the step before
 // committed) leaves a file that is read from its history, and the next start converts it.
 TEST_F(YearFileConversionTest, ACutConversionIsReadSoundlyAndConvertedAgain) {
