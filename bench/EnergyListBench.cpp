@@ -13,6 +13,11 @@
 // the years layout is measured on one of its eleven files (the whole list costs eleven
 // times as much).
 // ExportXls: the 999-row days table written as an .xls workbook.
+// ExportAllYears: `qzmstation --export-energy all` (RunEnergyExport, in this process) beside
+// the window's years list with the closed years' sums kept, in one run: five of each after
+// one that keeps the sums, their medians (list_ms, export_ms) and the ratio it is judged by
+// (export_to_list); files_touched counts the closed years' files whose identity (inode,
+// size, change time) the timed exports changed.
 //
 // The filled installation is kept in QZM_BENCH_DIR (default: a folder beside the binary)
 // because filling it takes minutes.
@@ -20,16 +25,22 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTextStream>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "HistoryFill.h"
 #include "KeptInstallation.h"
+#include "app/EnergyExportCommand.h"
 #include "core/EnergyTable.h"
 #include "core/SharedState.h"
 #include "core/ui/SilentScreen.h"
@@ -248,6 +259,59 @@ void ExportXls(benchmark::State& bm) {
   bm.counters["bytes"] = QFileInfo(file).size();
 }
 BENCHMARK(ExportXls)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? 0 : values[values.size() / 2];
+}
+
+void ExportAllYears(benchmark::State& bm) {
+  const QString home = FilledHome();
+  if (home.isEmpty()) {
+    bm.SkipWithError("no filled installation");
+    return;
+  }
+  constexpr int kRuns = 5;
+  std::vector<double> listed, exported;
+  int touched = 0;
+  QElapsedTimer timer;
+  for (auto _ : bm) {
+    {
+      Station s(home);
+      EnergySums sums;
+      QString error;
+      for (int i = 0; i <= kRuns; ++i) {  // the first keeps the closed years' sums
+        timer.start();
+        if (s.reader->ReadEnergy(0, 0, kYear, &sums, &error) != EnergySource::Ok)
+          bm.SkipWithError(qPrintable(error));
+        EnergySheet(0, 0, kYear, sums, EnergyTextsOf(s.state));
+        if (i > 0) listed.push_back(timer.nsecsElapsed() / 1e6);
+      }
+    }  // the station lets its files go: the export's engine would be refused them
+    QTemporaryDir out;
+    const QString file = out.filePath(QStringLiteral("all.xls"));
+    QString text;
+    QTextStream err(&text);
+    std::vector<std::optional<FileIdentity>> before;
+    for (int i = 0; i <= kRuns; ++i) {
+      if (i == 1)
+        for (int y = kFirstListYear; y <= kYear; ++y)
+          before.push_back(IdentityOf(home + QStringLiteral("/Data/%1.fdb").arg(y)));
+      timer.start();
+      if (RunEnergyExport(home, QStringLiteral("all"), file, err) != 0)
+        bm.SkipWithError(qPrintable(text));
+      if (i > 0) exported.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    for (int y = kFirstListYear; y <= kYear; ++y)
+      touched += IdentityOf(home + QStringLiteral("/Data/%1.fdb").arg(y)) !=
+                 before[static_cast<size_t>(y - kFirstListYear)];
+  }
+  bm.counters["list_ms"] = Median(listed);
+  bm.counters["export_ms"] = Median(exported);
+  bm.counters["export_to_list"] = Median(exported) / Median(listed);
+  bm.counters["files_touched"] = touched;
+}
+BENCHMARK(ExportAllYears)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace
 

@@ -11,12 +11,15 @@
 // the day's later saves, and how long the statistics then take in the background.
 // StartUp/24, StartUp/999: the settings load of the first show (settings row, inverter list,
 // totals) with that many inverters in the status list; 999 should cost little more than 24.
-// PlainIndexBuild: the first open in a run of a current-year file as an earlier installation
-// left it (the plain tables: no index, per-day table or trigger) holding 999 inverters x 170
-// recordings x 59 days (10 million history rows): the time to make its indexes, and the
-// longest wait of the window for its events meanwhile (max_event_gap_ms).
-// PlainStartUpTotals: the start-up totals and day energies on that file afterwards, summed
-// from its history for want of the per-day tables.
+// PlainConversion: a current-year file as an earlier installation left it (the plain tables:
+// no index, per-day table or trigger) holding 999 inverters x 170 recordings x 59 days (10
+// million history rows). Its first start (first_start_ms: the totals from the history) and
+// its conversion in the background (converted_s, the longest wait of the event loop
+// meanwhile: max_event_gap_ms); then, in the same run, its second start beside a start on the
+// own-layout file of LoadEnergyTotals (second_start_ms, own_start_ms, second_to_own: the
+// ratio it is judged by) and the medians of five totals loads after each (totals_ratio).
+// Before all that, a start ended 3 s after its totals, while its conversion runs: how long
+// the end waits for the conversion to be cut (cut_wait_ms).
 
 #include <benchmark/benchmark.h>
 
@@ -29,10 +32,14 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include "HistoryFill.h"
 #include "Installation.h"
@@ -44,6 +51,7 @@
 #include "storage/HistoryRecorder.h"
 #include "storage/InstallationPaths.h"
 #include "storage/SettingsRecord.h"
+#include "storage/YearFileConverter.h"
 #include "support/PlainYearFile.h"
 
 namespace {
@@ -55,6 +63,16 @@ class QuietUi : public SilentScreen {
   void AddStatusLog(const QString& line, LogColour colour) override {
     if (colour == LogColour::Red) std::fprintf(stderr, "%s\n", qPrintable(line));
   }
+};
+
+// Keeps the status-log lines.
+class LinesUi : public QuietUi {
+ public:
+  void AddStatusLog(const QString& line, LogColour colour) override {
+    QuietUi::AddStatusLog(line, colour);
+    lines << line;
+  }
+  QStringList lines;
 };
 
 const QDateTime kNow(QDate(2026, 6, 15), QTime(12, 0));
@@ -71,7 +89,7 @@ struct Station {
   }
   Clock clock;
   SharedState state;
-  QuietUi ui;
+  LinesUi ui;
   std::unique_ptr<TDM> dm;
   std::unique_ptr<HistoryRecorder> recorder;
   std::unique_ptr<SettingsRecord> settings;
@@ -343,67 +361,104 @@ QString PlainHome() {
                           FillPlainYear);
 }
 
-// Keeps the status-log lines.
-class LinesUi : public QuietUi {
- public:
-  void AddStatusLog(const QString& line, LogColour colour) override {
-    QuietUi::AddStatusLog(line, colour);
-    lines << line;
-  }
-  QStringList lines;
-};
+// Back to the file as the earlier installation left it: no index, per-day table or trigger.
+void MakePlainAgain(const QString& file) {
+  QSqlDatabase con = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), QStringLiteral("plain"));
+  con.setDatabaseName(file);
+  con.setUserName(QStringLiteral("SYSDBA"));
+  con.open();
+  for (const char* sql :
+       {"DROP TRIGGER DETAILHISTORY_DAYENERGY", "DROP TRIGGER DETAILHISTORY_MIDAYENERGY",
+        "DROP TRIGGER DETAILHISTORY_MIMONTHENERGY", "DROP TABLE DAYENERGY",
+        "DROP TABLE MIDAYENERGY", "DROP TABLE MIMONTHENERGY", "DROP TABLE CONVERSIONDAYS",
+        "DROP INDEX IDX_DETAILHISTORY_DATE", "DROP INDEX IDX_DETAILHISTORY_ID_DATE",
+        "DROP INDEX IDX_TOTALPOWER_DATE"})
+    QSqlQuery(con).exec(QString::fromLatin1(sql));  // what is not there fails, harmlessly
+  con.close();
+  con = QSqlDatabase();
+  QSqlDatabase::removeDatabase(QStringLiteral("plain"));
+}
 
-void PlainIndexBuild(benchmark::State& bm) {
-  const QString home = PlainHome();
-  if (home.isEmpty()) {
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// The settings load of a start (settings row, inverter list, start-up totals) on a fresh
+// station over `home`, in ms; then `totals` more totals loads on it, their median.
+std::pair<double, double> StartUpMs(const QString& home, int totals, benchmark::State& bm) {
+  Station s(home);
+  QElapsedTimer timer;
+  timer.start();
+  if (!s.settings->LoadSettings()) bm.SkipWithError(qPrintable(s.settings->LastError));
+  const double start = timer.nsecsElapsed() / 1e6;
+  std::vector<double> loads;
+  for (int i = 0; i < totals; ++i) {
+    timer.start();
+    if (!s.recorder->LoadEnergyTotals()) bm.SkipWithError(qPrintable(s.recorder->LastError));
+    loads.push_back(timer.nsecsElapsed() / 1e6);
+  }
+  return {start, Median(loads)};
+}
+
+void PlainConversion(benchmark::State& bm) {
+  const QString plain = PlainHome();
+  const QString own = FilledHome();
+  if (plain.isEmpty() || own.isEmpty()) {
     bm.SkipWithError("no filled installation");
     return;
   }
   for (auto _ : bm) {
-    bm.PauseTiming();
+    MakePlainAgain(plain + QStringLiteral("/Data/2026.fdb"));
     {
-      // Back to the file as the earlier installation left it.
-      QSqlDatabase con =
-          QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), QStringLiteral("drop"));
-      con.setDatabaseName(home + QStringLiteral("/Data/2026.fdb"));
-      con.setUserName(QStringLiteral("SYSDBA"));
-      con.open();
-      for (const char* index :
-           {"IDX_DETAILHISTORY_DATE", "IDX_DETAILHISTORY_ID_DATE", "IDX_TOTALPOWER_DATE"})
-        QSqlQuery(con).exec(QStringLiteral("DROP INDEX %1").arg(QLatin1String(index)));
-      con.close();
-      con = QSqlDatabase();
-      QSqlDatabase::removeDatabase(QStringLiteral("drop"));
+      // A start ended while its conversion sums the history: how long the end waits for the
+      // conversion to be cut (the next start converts the file again).
+      Station s(plain);
+      if (!s.settings->LoadSettings()) bm.SkipWithError(qPrintable(s.settings->LastError));
+      std::this_thread::sleep_for(std::chrono::seconds(3));
+      QElapsedTimer timer;
+      timer.start();
+      s.settings.reset();
+      s.recorder.reset();
+      s.dm.reset();
+      bm.counters["cut_wait_ms"] = timer.nsecsElapsed() / 1e6;
     }
-    SharedState state;
-    LinesUi ui;
-    TDM dm(state, ReadInstallation(home), ui);
-    dm.SetupDetailCon(dm.YearFilePath(2026));
-    bm.ResumeTiming();
-    if (!dm.ConnectDetail(true)) bm.SkipWithError(qPrintable(dm.LastError));
-    bm.PauseTiming();
-    if (ui.lines.filter(QStringLiteral("were built")).isEmpty())
-      bm.SkipWithError("the indexes were not built");
-    dm.CloseDatabases();
-    bm.ResumeTiming();
+    {
+      // The first start: the totals from the history, the conversion in the background while
+      // the event loop goes on.
+      Station s(plain);
+      QElapsedTimer timer;
+      timer.start();
+      if (!s.settings->LoadSettings()) bm.SkipWithError(qPrintable(s.settings->LastError));
+      bm.counters["first_start_ms"] = timer.nsecsElapsed() / 1e6;
+      qint64 last = timer.nsecsElapsed(), worst = 0;
+      while (s.dm->Conversions() && s.dm->Conversions()->Busy()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        const qint64 now = timer.nsecsElapsed();
+        worst = std::max(worst, now - last);
+        last = now;
+      }
+      QCoreApplication::processEvents();
+      bm.counters["converted_s"] = timer.nsecsElapsed() / 1e9;
+      bm.counters["max_event_gap_ms"] = worst / 1e6;
+      if (s.ui.lines.filter(QStringLiteral("was brought to the current layout")).isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(s.ui.lines.join(QLatin1Char('\n'))));
+        bm.SkipWithError("the file was not converted");
+      }
+    }
+    const auto [second, secondTotals] = StartUpMs(plain, 5, bm);
+    const auto [ours, ourTotals] = StartUpMs(own, 5, bm);
+    bm.counters["second_start_ms"] = second;
+    bm.counters["own_start_ms"] = ours;
+    bm.counters["second_to_own"] = second / ours;
+    bm.counters["second_totals_ms"] = secondTotals;
+    bm.counters["own_totals_ms"] = ourTotals;
+    bm.counters["totals_ratio"] = secondTotals / ourTotals;
   }
   bm.counters["rows"] = 999.0 * kRecordingsPerDay * 59;
 }
-BENCHMARK(PlainIndexBuild)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-
-void PlainStartUpTotals(benchmark::State& bm) {
-  const QString home = PlainHome();
-  if (home.isEmpty()) {
-    bm.SkipWithError("no filled installation");
-    return;
-  }
-  Station s(home);
-  s.settings->LoadSettings();  // the first open of the run (indexes already made)
-  for (auto _ : bm)
-    if (!s.recorder->LoadEnergyTotals()) bm.SkipWithError(qPrintable(s.recorder->LastError));
-  bm.counters["year_kWh"] = s.state.PlantKwhYear;
-}
-BENCHMARK(PlainStartUpTotals)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(PlainConversion)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace
 

@@ -61,8 +61,9 @@ int RunEnergyExport(const QString& home, const QString& period, const QString& f
   TDM dm(state, installation, screen);
   // The captions in the installation's language.
   state.iLanguage = StoredLanguage(dm);
+  // The closed years' sums are kept and used as the list window does: a later export, and
+  // the window's next list, then open no closed year's file, which leaves them untouched.
   EnergyListReader reader(state, dm);
-  reader.SetKeepsClosedYears(false);  // only reads
   EnergySums sums;
   QString error;
   const int lastYear = clock.today().year();

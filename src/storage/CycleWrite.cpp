@@ -4,7 +4,10 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <mutex>
+
 #include "DataModule.h"
+#include "YearFileConversion.h"
 
 namespace qzm {
 
@@ -103,6 +106,9 @@ bool WriteCycleRows(QSqlDatabase& con, const CycleRecord& record, int* written, 
 
 bool WriteCycle(QSqlDatabase& con, const CycleRecord& record, int* written, QString* error,
                 bool* refused) {
+  // A conversion of the file counts each history row exactly once: by its snapshot or by the
+  // per-day triggers it switches on between two records.
+  std::lock_guard converting(YearFileWriteGate());
   return InTransaction(
       con, [&](QString* e) { return WriteCycleRows(con, record, written, e, refused); }, error);
 }

@@ -1,17 +1,18 @@
 #include "DataModule.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 
 #include <atomic>
+#include <mutex>
 #include <utility>
 
 #include "EmbeddedEngine.h"
-#include "YearFileIndexes.h"
+#include "YearFileConversion.h"
+#include "YearFileConverter.h"
 #include "core/SharedState.h"
 #include "core/StationUi.h"
 #include "core/TextTable.h"
@@ -53,6 +54,7 @@ TDM::TDM(SharedState& state, Installation installation, MessageUi& ui)
 }
 
 TDM::~TDM() {
+  converter_.reset();  // a conversion under way is cut at its next step
   CloseSetAside();
   QStringList names;
   for (QSqlDatabase* con : {&SysCon, &DetailCon, &DayCon, &YearCon, &MonthCon}) {
@@ -198,32 +200,43 @@ void TDM::PrepareYearFile(QSqlDatabase& con) {
   if (preparedFiles_.contains(file)) return;
   preparedFiles_.insert(file);
   const QString shown = IsServerDatabase(name) ? name : QDir::toNativeSeparators(file);
-  std::vector<IndexDefinition> missing;
+  bool needed = false;
   QString error;
-  bool ok = MissingIndexes(con, &missing, &error);
-  if (ok && missing.empty()) return;
-  if (ok) {
-    ++preparing_;
-    ui_.AddStatusLog(
-        TextTable::fill(LangText(state_, Txt::IndexBuilding), {{QStringLiteral("f%"), shown}}));
-    QElapsedTimer timer;
-    timer.start();
-    ok = BuildIndexes(con, missing, &error);
-    --preparing_;
-    if (ok) {
-      const QString seconds =
-          QString::number(static_cast<double>(timer.elapsed()) / 1000.0, 'f', 1);
-      ui_.AddStatusLog(
-          TextTable::fill(LangText(state_, Txt::IndexBuilt),
-                          {{QStringLiteral("f%"), shown}, {QStringLiteral("s%"), seconds}}),
-          LogColour::Green);
-      return;
-    }
+  // A viewer (and the export) changes no file: it reads an old one from its history.
+  if (install_.Viewer) return;
+  if (!NeedsConversion(con, &needed, &error)) {
+    ui_.AddStatusLog(TextTable::fill(LangText(state_, Txt::ConversionFailed),
+                                     {{QStringLiteral("f%"), shown},
+                                      {QStringLiteral("e%"), error.simplified()}}),
+                     LogColour::Red);
+    return;
   }
+  if (!needed) return;
   ui_.AddStatusLog(
-      TextTable::fill(LangText(state_, Txt::IndexFailed),
-                      {{QStringLiteral("f%"), shown}, {QStringLiteral("e%"), error.simplified()}}),
-      LogColour::Red);
+      TextTable::fill(LangText(state_, Txt::ConversionStarted), {{QStringLiteral("f%"), shown}}));
+  if (!converter_)
+    converter_ = std::make_unique<YearFileConverter>(
+        [this](const QString& shown, ConversionStep step, double seconds, const QString& error) {
+          const QString time = QString::number(seconds, 'f', 1);
+          if (!error.isEmpty())
+            ui_.AddStatusLog(TextTable::fill(LangText(state_, Txt::ConversionFailed),
+                                             {{QStringLiteral("f%"), shown},
+                                              {QStringLiteral("e%"), error.simplified()}}),
+                             LogColour::Red);
+          else if (step == ConversionStep::Done)
+            ui_.AddStatusLog(
+                TextTable::fill(LangText(state_, Txt::ConversionDone),
+                                {{QStringLiteral("f%"), shown}, {QStringLiteral("s%"), time}}),
+                LogColour::Green);
+          else if (step != ConversionStep::Started)
+            ui_.AddStatusLog(
+                TextTable::fill(LangText(state_, Txt::ConversionStep),
+                                {{QStringLiteral("f%"), shown},
+                                 {QStringLiteral("n%"), QString::number(static_cast<int>(step))},
+                                 {QStringLiteral("m%"), QString::number(kConversionSteps)},
+                                 {QStringLiteral("s%"), time}}));
+        });
+  converter_->Add(ConnectionSettings::Of(con), shown, install_.DBReaders);
 }
 
 bool TDM::ConnectSys(bool open, bool reconnect) {
@@ -327,6 +340,9 @@ bool RefreshIndexStatistics(QSqlDatabase& con, QString* error) {
 }
 
 bool EmptyYearFile(QSqlDatabase& con, QString* error) {
+  // A conversion of the file under way must not add the sums of the rows that go.
+  std::lock_guard converting(YearFileWriteGate());
+  NoteHistoryEmptied();
   // The per-day energy goes first, so the history trigger finds nothing left to adjust.
   const bool days = HasTable(con, QStringLiteral("DAYENERGY"));
   return InTransaction(

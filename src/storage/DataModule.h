@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "core/Installation.h"
@@ -22,6 +23,7 @@ inline constexpr int kFirstHistoryYear = 2016;
 
 class SharedState;
 class MessageUi;
+class YearFileConverter;
 
 class TDM {
  public:
@@ -49,8 +51,10 @@ class TDM {
 
   // open: connect (or reconnect when already connected and reconnect is set);
   // !open: disconnect. False when the database layer reported an error (see LastError).
-  // The first connection to a year file in a run makes the indexes its reads rely on where
-  // they are missing (said in the status log); it returns when they are built.
+  // The first connection to a year file in a run that finds it without this station's
+  // indexes or per-day tables starts its conversion in the background (YearFileConverter;
+  // each step in the status log) and returns at once: until it is done the file is read from
+  // its history.
   bool ConnectSys(bool open, bool reconnect = false);
   bool ConnectDetail(bool open, bool reconnect = false);
   bool Connect(QSqlDatabase& con, bool open, bool reconnect = false);
@@ -83,9 +87,11 @@ class TDM {
   // At exit: disconnects every connection.
   bool CloseDatabases();
 
-  // A year file's indexes are being built: closing the databases now would break the read
-  // that waits for them.
-  bool Preparing() const { return preparing_ > 0; }
+  // No read waits for a year file's preparation any more: its conversion runs on an
+  // attachment of its own, and closing the databases meanwhile breaks nothing.
+  bool Preparing() const { return false; }
+  // The conversions of this run's year files (none made yet: nullptr).
+  YearFileConverter* Conversions() const { return converter_.get(); }
 
   // The installation whose databases these are.
   const Installation& installation() const { return install_; }
@@ -109,7 +115,7 @@ class TDM {
   mutable QSet<QString> serverFiles_;   // year files found on the server in this run
   QSet<QString> wholeFiles_;            // year files OpenYearFile found whole in this run
   QSet<QString> preparedFiles_;         // year files looked at in this run, built or not
-  int preparing_ = 0;                   // builds under way
+  std::unique_ptr<YearFileConverter> converter_;
   SharedState& state_;
   const Installation install_;
   MessageUi& ui_;

@@ -9,6 +9,7 @@
 
 #include "ClosedYearSums.h"
 #include "DataModule.h"
+#include "YearFileConversion.h"
 #include "core/SharedState.h"
 
 namespace qzm {
@@ -126,7 +127,7 @@ bool EnergyListReader::ReadAllYears(int lastYear, EnergySums* sums, QString* err
   }
   // Keeping them only saves time later; the list is right without it.
   QString ignored;
-  if (keepsClosedYears_) kept.Store(&ignored);
+  kept.Store(&ignored);
   return ok;
 }
 
@@ -135,7 +136,7 @@ bool EnergyListReader::ReadDays(QSqlDatabase& con, int year, int month, EnergySu
   const QDate from(year, month, 1);
   const QDate to = from.addMonths(1);
   const auto take = [&](const QSqlQuery& q) { Take(sums, q, q.value(1).toInt(), 2); };
-  if (HasTable(con, kDayTable))
+  if (HasPerDayTable(con, kDayTable))
     return ForEachRow(con,
                       QStringLiteral("SELECT MIID, EXTRACT(DAY FROM MIDAY), SUM(MIPOWERKWH) "
                                      "FROM MIDAYENERGY WHERE MIDAY >= ? AND MIDAY < ? "
@@ -157,11 +158,11 @@ bool EnergyListReader::ReadMonths(QSqlDatabase& con, int year, EnergySums* sums,
       sums->ids.insert(q.value(0).toString().trimmed());
   };
   const QString sql =
-      HasTable(con, kMonthTable)
+      HasPerDayTable(con, kMonthTable)
           ? QStringLiteral(
                 "SELECT MIID, EXTRACT(YEAR FROM MIMONTH), EXTRACT(MONTH FROM MIMONTH), "
                 "SUM(MIPOWERKWH) FROM MIMONTHENERGY GROUP BY 1, 2, 3")
-      : HasTable(con, kDayTable)
+      : HasPerDayTable(con, kDayTable)
           ? QStringLiteral(
                 "SELECT MIID, EXTRACT(YEAR FROM MIDAY), EXTRACT(MONTH FROM MIDAY), "
                 "SUM(MIPOWERKWH) FROM MIDAYENERGY GROUP BY 1, 2, 3")
@@ -177,16 +178,17 @@ bool EnergyListReader::ReadYears(QSqlDatabase& con, YearSums* sums, QString* err
     sums->push_back({q.value(0).toString().trimmed(), q.isNull(1) ? 0 : q.value(1).toInt(),
                      q.isNull(2) ? 0.0 : q.value(2).toDouble()});
   };
-  const QString sql =
-      HasTable(con, kMonthTable) ? QStringLiteral(
-                                       "SELECT MIID, EXTRACT(YEAR FROM MIMONTH), "
-                                       "SUM(MIPOWERKWH) FROM MIMONTHENERGY GROUP BY 1, 2")
-      : HasTable(con, kDayTable) ? QStringLiteral(
-                                       "SELECT MIID, EXTRACT(YEAR FROM MIDAY), "
-                                       "SUM(MIPOWERKWH) FROM MIDAYENERGY GROUP BY 1, 2")
-                                 : QStringLiteral(
-                                       "SELECT MIID, EXTRACT(YEAR FROM MIDATE), "
-                                       "SUM(MIPOWERKWHFIVE) FROM DETAILHISTORY GROUP BY 1, 2");
+  const QString sql = HasPerDayTable(con, kMonthTable)
+                          ? QStringLiteral(
+                                "SELECT MIID, EXTRACT(YEAR FROM MIMONTH), "
+                                "SUM(MIPOWERKWH) FROM MIMONTHENERGY GROUP BY 1, 2")
+                      : HasPerDayTable(con, kDayTable)
+                          ? QStringLiteral(
+                                "SELECT MIID, EXTRACT(YEAR FROM MIDAY), "
+                                "SUM(MIPOWERKWH) FROM MIDAYENERGY GROUP BY 1, 2")
+                          : QStringLiteral(
+                                "SELECT MIID, EXTRACT(YEAR FROM MIDATE), "
+                                "SUM(MIPOWERKWHFIVE) FROM DETAILHISTORY GROUP BY 1, 2");
   return ForEachRow(con, sql, {}, take, error);
 }
 

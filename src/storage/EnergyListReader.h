@@ -27,10 +27,6 @@ class EnergyListReader : public EnergySource {
 
   Result ReadEnergy(int year, int month, int lastYear, EnergySums* sums, QString* error) override;
 
-  // Whether sums read from closed years' files are written to the system database (on by
-  // default); a reader that must only read (the export) still uses what is kept.
-  void SetKeepsClosedYears(bool keep) { keepsClosedYears_ = keep; }
-
  private:
   // The open connection of a year's file, or nullptr (with *missing set when the file could
   // not be had).
@@ -43,7 +39,6 @@ class EnergyListReader : public EnergySource {
 
   const RecordingClock& recording_;
   TDM& dm_;
-  bool keepsClosedYears_ = true;
 };
 
 }  // namespace qzm

@@ -5,6 +5,7 @@
 #include <QSqlQuery>
 
 #include "DataModule.h"
+#include "YearFileConversion.h"
 #include "YearFileIndexes.h"
 #include "core/SharedState.h"
 
@@ -129,8 +130,9 @@ ReadOutcome HistoryReads::ReadMonth(int year, int month, const QString& id,
   // One inverter's days come from its energy per day where the file keeps it: a month is a
   // few dozen rows there instead of thousands of history rows spread over the whole file. Each
   // day is named, so every row is one lookup of the (MIDAY, MIID) key; a range of days would
-  // walk the whole plant's rows of the month.
-  const bool dayRows = !mid.isEmpty() && HasTable(*scope.con, QStringLiteral("MIDAYENERGY"));
+  // walk the whole plant's rows of the month. A file whose conversion to per-day tables is
+  // under way or was cut has the table but not yet the whole history in it.
+  const bool dayRows = !mid.isEmpty() && HasPerDayTable(*scope.con, QStringLiteral("MIDAYENERGY"));
   bool prepared = false;
   if (dayRows) {
     QStringList each;

@@ -15,6 +15,7 @@
 #include "PastEnergy.h"
 #include "RecordJournal.h"
 #include "StatusList.h"
+#include "YearFileConversion.h"
 #include "YearFileMaker.h"
 #include "core/Clock.h"
 #include "core/Conversions.h"
@@ -62,7 +63,7 @@ bool Exec(QSqlQuery& q, QString* error) {
 // (a range on MIDATE; EXTRACT(...) on the column would read every row of the year).
 bool SumEnergy(QSqlDatabase& con, const QDate& from, const QDate& to, double* sum, QString* error) {
   QSqlQuery q(con);
-  if (HasTable(con, QStringLiteral("DAYENERGY"))) {
+  if (HasPerDayTable(con, QStringLiteral("DAYENERGY"))) {
     if (!Prepare(q,
                  QStringLiteral("SELECT SUM(MIPOWERKWH) AS MIPOWERKWH FROM DAYENERGY "
                                 "WHERE MIDAY >= ? AND MIDAY < ?"),
@@ -89,7 +90,7 @@ bool SumEnergy(QSqlDatabase& con, const QDate& from, const QDate& to, double* su
 bool ReadDayEnergies(QSqlDatabase& con, SharedState& state, const QDate& day, QString* error) {
   QSqlQuery q(con);
   q.setForwardOnly(true);
-  if (HasTable(con, QStringLiteral("MIDAYENERGY"))) {
+  if (HasPerDayTable(con, QStringLiteral("MIDAYENERGY"))) {
     if (!Prepare(q,
                  QStringLiteral("SELECT MIID, SUM(MIPOWERKWH) FROM MIDAYENERGY "
                                 "WHERE MIDAY = ? GROUP BY MIID"),

@@ -2,6 +2,7 @@
 
 #include "ClosedYearSums.h"
 #include "DataModule.h"
+#include "YearFileConversion.h"
 #include "core/Conversions.h"
 #include "core/SharedState.h"
 
@@ -19,7 +20,7 @@ namespace {
 bool AddYear(QSqlDatabase& con, const QDate& before, QHash<QString, double>* kwh, QString* error) {
   QSqlQuery q(con);
   q.setForwardOnly(true);
-  const bool perDay = HasTable(con, QStringLiteral("MIDAYENERGY"));
+  const bool perDay = HasPerDayTable(con, QStringLiteral("MIDAYENERGY"));
   const bool prepared =
       perDay ? q.prepare(QStringLiteral("SELECT MIID, SUM(MIPOWERKWH) FROM MIDAYENERGY "
                                         "WHERE MIDAY < ? GROUP BY MIID"))

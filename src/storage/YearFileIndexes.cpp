@@ -4,7 +4,9 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <atomic>
+#include <mutex>
 
 #include "DataModule.h"
 
@@ -88,19 +90,29 @@ bool MissingIndexes(QSqlDatabase& con, std::vector<IndexDefinition>* missing, QS
   return true;
 }
 
+bool BuildIndexesOn(QSqlDatabase& con, const std::vector<IndexDefinition>& missing,
+                    QString* error) {
+  // The writer and a file's conversion may both find an index missing: one builds it while
+  // the other waits, and then finds it there.
+  static std::mutex building;
+  std::lock_guard one(building);
+  std::vector<IndexDefinition> still;
+  if (!MissingIndexes(con, &still, error)) return false;
+  // Each statement commits by itself: an index that was built stays built.
+  for (const IndexDefinition& index : missing) {
+    const bool built = std::none_of(still.begin(), still.end(),
+                                    [&](const IndexDefinition& s) { return s.name == index.name; });
+    if (!built && !ExecBound(con, BuildStatement(con, index), {}, error)) return false;
+  }
+  return true;
+}
+
 bool BuildIndexes(const QSqlDatabase& like, const std::vector<IndexDefinition>& missing,
                   QString* error) {
   static std::atomic<int> builds{0};
-  const QString name = QStringLiteral("IndexBuild%1").arg(builds++);
-  // Each statement commits by itself: an index that was built stays built.
   return OnOwnConnection(
-      ConnectionSettings::Of(like), name,
-      [&](QSqlDatabase& con, QString* e) {
-        for (const IndexDefinition& index : missing)
-          if (!ExecBound(con, BuildStatement(con, index), {}, e)) return false;
-        return true;
-      },
-      error);
+      ConnectionSettings::Of(like), QStringLiteral("IndexBuild%1").arg(builds++),
+      [&](QSqlDatabase& con, QString* e) { return BuildIndexesOn(con, missing, e); }, error);
 }
 
 }  // namespace qzm

@@ -29,8 +29,10 @@ QString IndexOn(QSqlDatabase& con, const QString& table, const QStringList& colu
 // The definitions whose tables exist in the file but that no index serves yet.
 bool MissingIndexes(QSqlDatabase& con, std::vector<IndexDefinition>* missing, QString* error);
 
-// Makes `missing` in the file of `like` (same file, user and options) through a connection of
-// its own, and returns when they are built.
+// Makes those of `missing` that the file of `con` still lacks, one build in the process at a
+// time; returns when they are built.
+bool BuildIndexesOn(QSqlDatabase& con, const std::vector<IndexDefinition>& missing, QString* error);
+// The same through a connection of its own to the file of `like` (same file, user, options).
 bool BuildIndexes(const QSqlDatabase& like, const std::vector<IndexDefinition>& missing,
                   QString* error);
 

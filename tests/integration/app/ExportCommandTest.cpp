@@ -170,6 +170,44 @@ TEST_F(ExportCommandTest, ReadsOnlyAndSpeaksTheInstallationsLanguage) {
   EXPECT_NE(back.at(back.rows - 1, 1).text, "Total");  // the Chinese caption
 }
 
+// Modification and change time of a file, to the nanosecond.
+std::pair<qint64, qint64> FileTimes(const QString& path) {
+  struct stat st {};
+  EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0) << path.toStdString();
+  return {st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec,
+          st.st_ctim.tv_sec * 1000000000LL + st.st_ctim.tv_nsec};
+}
+
+QByteArray FileBytes(const QString& path);
+
+// The export keeps the closed years' sums as the list window does: once they are kept, an
+// export opens no closed year's file (not even the engine's bookkeeping of an attachment
+// touches it) and writes the same list; a file changed since is read again.
+TEST_F(ExportCommandTest, KeepsTheClosedYearsSumsAndLeavesTheirFilesAlone) {
+  const QString file2024 = home.filePath("Data/2024.fdb");
+  const QString first = home.filePath("first.csv");
+  ASSERT_EQ(Export({"all", first}).code, 0);
+  const auto times = FileTimes(file2024);
+  for (const char* name : {"second.csv", "third.csv"}) {
+    SCOPED_TRACE(name);
+    const QString file = home.filePath(name);
+    const Outcome run = Export({"all", file});
+    ASSERT_EQ(run.code, 0) << run.err.toStdString();
+    EXPECT_EQ(FileTimes(file2024), times);
+    EXPECT_EQ(FileBytes(file), FileBytes(first));
+  }
+
+  QueryRows(file2024, "INSERT INTO DETAILHISTORY(MIID, MIDATE, MIPOWERKWHFIVE) VALUES(?,?,?)",
+            {QStringLiteral("A1B2"), QDateTime({2024, 7, 1}, {10, 0}), 1.0});
+  for (const QString& name : QSqlDatabase::connectionNames())
+    QSqlDatabase::database(name, false).close();
+  const QString changed = home.filePath("changed.xls");
+  ASSERT_EQ(Export({"all", changed}).code, 0);
+  const ReadSheet back = ReadBack(changed);
+  ASSERT_TRUE(back.error.isEmpty()) << back.error.toStdString();
+  EXPECT_EQ(back.at(4, 10).number, 4.75);  // 2024's total, with the new row
+}
+
 // Every file in a folder, hidden ones too: no temporary file may stay behind.
 QStringList AllFiles(const QString& folder) {
   return QDir(folder).entryList(

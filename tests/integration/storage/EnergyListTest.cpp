@@ -301,22 +301,10 @@ TEST_F(EnergyListTest, StaleDamagedOrMissingKeptSumsGiveTheFilesSums) {
   }
 }
 
-// Initialize System forgets the kept sums with the history; a reader that only reads (the
-// export) uses them but keeps nothing itself.
-TEST_F(EnergyListTest, InitializeSystemForgetsAndTheExportKeepsNothing) {
-  EnergyListReader onlyReads(state, *dm);
-  onlyReads.SetKeepsClosedYears(false);
-  EnergySums sums;
-  QString error;
-  ASSERT_EQ(onlyReads.ReadEnergy(0, 0, 2026, &sums, &error), EnergySource::Ok);
-  EXPECT_TRUE(KeptYears(install.SysDBFileName).empty());
-
-  const QStringList first = Dump(Read(0, 0));
-  const auto file2024 = IdentityOf(YearFile(2024));
-  ASSERT_EQ(onlyReads.ReadEnergy(0, 0, 2026, &sums, &error), EnergySource::Ok);
-  EXPECT_EQ(Dump(EnergySheet(0, 0, 2026, sums, EnergyTextsOf(state))), first);
-  EXPECT_EQ(IdentityOf(YearFile(2024)), file2024);
-
+// Initialize System forgets the kept sums with the history.
+TEST_F(EnergyListTest, InitializeSystemForgetsTheKeptSums) {
+  Read(0, 0);
+  ASSERT_EQ(KeptYears(install.SysDBFileName), (std::vector<int>{2018, 2024}));
   ASSERT_TRUE(settings->EraseAll()) << settings->LastError.toStdString();
   EXPECT_TRUE(KeptYears(install.SysDBFileName).empty());
   EXPECT_EQ(Read(0, 0).rows(), 3);  // headers and the total only

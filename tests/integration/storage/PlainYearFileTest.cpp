@@ -1,7 +1,8 @@
 // A year file that an earlier installation or a restored backup left: the plain history
 // tables without this station's indexes, per-day tables and triggers. It gives the charts,
-// the energy list and the start-up totals of the station's own file with the same rows; its
-// indexes are made on its first open in a run, and no read names an index it lacks.
+// the energy list and the start-up totals of the station's own file with the same rows; it
+// is converted to the station's layout on its first open in a run (YearFileConversionTest),
+// and no read names an index it lacks.
 
 #include "StorageFixture.h"
 
@@ -10,6 +11,7 @@
 #include "core/EnergyTable.h"
 #include "storage/EnergyListReader.h"
 #include "storage/HistoryReads.h"
+#include "storage/YearFileConverter.h"
 #include "support/DatabaseProbe.h"
 #include "support/PlainYearFile.h"
 
@@ -131,18 +133,23 @@ TEST_F(PlainYearFileTest, GivesTheChartsListAndTotalsOfTheStationsOwnFile) {
   const QStringList plain = Shown();
   EXPECT_EQ(plain, own);
 
-  // Each file's indexes were made once, and the status log said so.
+  // Each file was brought to the station's layout once, in the background, and the status
+  // log said so.
   for (int year : {2025, 2026}) {
-    EXPECT_EQ(Indexes(year), (QStringList{"IDX_DETAILHISTORY_DATE", "IDX_DETAILHISTORY_ID_DATE",
-                                          "IDX_TOTALPOWER_DATE"}));
+    ASSERT_TRUE(!dm->Conversions() || dm->Conversions()->Wait(60000));
+    QCoreApplication::processEvents();
+    const QStringList indexes = Indexes(year);
+    for (const char* index :
+         {"IDX_DETAILHISTORY_DATE", "IDX_DETAILHISTORY_ID_DATE", "IDX_TOTALPOWER_DATE"})
+      EXPECT_TRUE(indexes.contains(index)) << year << " " << index;
     const QString file = QDir::toNativeSeparators(YearFile(year));
-    EXPECT_EQ(LinesWith("Building the indexes of the history file " + file), 1) << year;
-    EXPECT_EQ(LinesWith("The indexes of the history file " + file + " were built in"), 1) << year;
+    EXPECT_EQ(LinesWith(file + " has the layout of an earlier installation"), 1) << year;
+    EXPECT_EQ(LinesWith(file + " was brought to the current layout in"), 1) << year;
   }
   Restart();
   ui.log.clear();
   EXPECT_EQ(Shown(), own);
-  EXPECT_EQ(LinesWith("indexes"), 0);
+  EXPECT_EQ(LinesWith("layout"), 0);
 
   // An index gone while the station runs is not made again in this run; the reads do without.
   dm->ConnectDetail(false);
