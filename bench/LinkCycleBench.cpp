@@ -11,6 +11,7 @@
 #include "support/SimProcess.h"
 
 #include "BenchClock.h"
+#include "BenchPlant.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -43,17 +44,7 @@ void BM_FiveMinuteCycle999(benchmark::State& state) {
 
   SharedState shared;
   shared.ModemID = "12345678";
-  QStringList list;
-  for (int n = 1; n <= kMaxInverters; ++n) {
-    const QString id = QStringLiteral("%1").arg(0x2000 + n, 4, 16, QLatin1Char('0')).toUpper();
-    shared.slot(n).InverterID = id;
-    shared.slot(n).InverterModel = ModelOfID(id);
-    list << id;
-  }
-  shared.MaxInverterNum = kMaxInverters;
-  shared.DayChartFrom = 1;
-  shared.DayChartTo = 24;
-  shared.bAutoPatrol = false;
+  const QStringList list = bench::ListPlant(shared, kMaxInverters);
   QStringList args = {"--home",      home.path(),    "--modem-id", "12345678",
                       "--inverters", list.join(','), "--sun-time", "12:00"};
   shared.iProtocol = ProtoUdp;

@@ -23,6 +23,7 @@
 #include "support/SimProcess.h"
 
 #include "BenchClock.h"
+#include "BenchPlant.h"
 
 #include <QElapsedTimer>
 
@@ -83,17 +84,7 @@ void BM_SerialCycle(benchmark::State& state) {
 
   SharedState shared;
   shared.ModemID = "12345678";
-  QStringList list;
-  for (int n = 1; n <= inverters; ++n) {
-    const QString id = QStringLiteral("%1").arg(0x2000 + n, 4, 16, QLatin1Char('0')).toUpper();
-    shared.slot(n).InverterID = id;
-    shared.slot(n).InverterModel = ModelOfID(id);
-    list << id;
-  }
-  shared.MaxInverterNum = inverters;
-  shared.DayChartFrom = 1;
-  shared.DayChartTo = 24;
-  shared.bAutoPatrol = false;
+  const QStringList list = bench::ListPlant(shared, inverters);
   shared.iProtocol = ProtoSerial;
   shared.BaudRate = kBaud;
   QStringList args = {"--home",      home.path(),    "--modem-id", "12345678",

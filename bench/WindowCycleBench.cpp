@@ -15,6 +15,7 @@
 #include "ui/main/TMainForm.h"
 
 #include "BenchClock.h"
+#include "BenchPlant.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -49,17 +50,7 @@ struct Plant {
     shared.ModemID = "12345678";
     shared.SysTitle = "Plant";
     shared.CompanyName = "Plant";
-    QStringList list;
-    for (int n = 1; n <= kMaxInverters; ++n) {
-      const QString id = QStringLiteral("%1").arg(0x2000 + n, 4, 16, QLatin1Char('0')).toUpper();
-      shared.slot(n).InverterID = id;
-      shared.slot(n).InverterModel = ModelOfID(id);
-      list << id;
-    }
-    shared.MaxInverterNum = kMaxInverters;
-    shared.DayChartFrom = 1;
-    shared.DayChartTo = 24;
-    shared.bAutoPatrol = false;
+    const QStringList list = bench::ListPlant(shared, kMaxInverters);
     shared.iProtocol = ProtoUdp;
     shared.HostIP = "127.0.0.1";
     shared.HostPort = SimProcess::FreeUdpPort();
