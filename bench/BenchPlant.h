@@ -3,6 +3,7 @@
 // models those IDs name, with the day chart over the whole day and no patrol.
 #include <QStringList>
 
+#include "core/Clock.h"
 #include "core/PlantState.h"
 #include "core/SharedState.h"
 
@@ -22,6 +23,15 @@ inline QStringList ListPlant(SharedState& shared, int inverters) {
   shared.DayChartTo = 24;
   shared.bAutoPatrol = false;
   return list;
+}
+
+// Noon on a summer day, the last cycle saved at 12:04: the cycle a benchmark starts by hand
+// is the 12:05 one.
+inline void SetBeforeTheNoonCycle(SharedState& shared, Clock& clock) {
+  clock.set(QDateTime(QDate(2026, 6, 15), QTime(12, 5, 0)));
+  shared.LastSaveDate = clock.today();
+  shared.LastSaveHour = 12;
+  shared.LastSaveMinute = 4;
 }
 
 }  // namespace qzm::bench

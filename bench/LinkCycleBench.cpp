@@ -61,10 +61,7 @@ void BM_FiveMinuteCycle999(benchmark::State& state) {
   }
 
   Clock clock;
-  clock.set(QDateTime(QDate(2026, 6, 15), QTime(12, 5, 0)));
-  shared.LastSaveDate = clock.today();
-  shared.LastSaveHour = 12;
-  shared.LastSaveMinute = 4;
+  bench::SetBeforeTheNoonCycle(shared, clock);
   QuietStation station;
   PlantModel plantModel(shared, clock, station.Ui(), station);
   DeviceLink link(shared, clock, calibration, station.Ui(), plantModel);

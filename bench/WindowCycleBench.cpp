@@ -59,10 +59,7 @@ struct Plant {
         "--home", home.path(), "--modem-id", "12345678", "--inverters", list.join(','),
         "--sun-time", "12:00", "--transport", "udp", "--listen-port",
         QString::number(shared.HostPort), "--reply-port", QString::number(shared.LocalHostPort)});
-    clock.set(QDateTime(QDate(2026, 6, 15), QTime(12, 5, 0)));
-    shared.LastSaveDate = clock.today();
-    shared.LastSaveHour = 12;
-    shared.LastSaveMinute = 4;
+    bench::SetBeforeTheNoonCycle(shared, clock);
   }
 };
 
