@@ -24,10 +24,7 @@ class PlainYearFileTest : public StorageTest {
  protected:
   void SetUp() override {
     StorageTest::SetUp();
-    for (const QString& id : kIds)
-      Exec(install.SysDBFileName,
-           "INSERT INTO DETAILLIST(MIID, MIPATROL, MIDATE, MIPOWERKWHDAY) VALUES(?, 1, ?, 9)",
-           {id, QDateTime(QDate(2026, 6, 15), QTime(9, 0))});
+    ListInverters(kIds);
   }
 
   // Five days of history up to today (15 June 2026) of two inverters and the plant, with

@@ -2,6 +2,7 @@
 
 #include "support/DatabaseProbe.h"
 
+#include <QDateTime>
 #include <QDirIterator>
 #include <QFile>
 
@@ -89,6 +90,13 @@ std::vector<QVariantList> StorageTest::Rows(const QString& file, const QString& 
 
 void StorageTest::Exec(const QString& file, const QString& sql, const QVariantList& values) {
   Rows(file, sql, values);
+}
+
+void StorageTest::ListInverters(const QStringList& ids) {
+  for (const QString& id : ids)
+    Exec(install.SysDBFileName,
+         "INSERT INTO DETAILLIST(MIID, MIPATROL, MIDATE, MIPOWERKWHDAY) VALUES(?, 1, ?, 9)",
+         {id, QDateTime(QDate(2026, 6, 15), QTime(9, 0))});
 }
 
 }  // namespace qzm::test

@@ -61,6 +61,8 @@ class StorageTest : public ::testing::Test {
   std::vector<QVariantList> Rows(const QString& file, const QString& sql,
                                  const QVariantList& values = {});
   void Exec(const QString& file, const QString& sql, const QVariantList& values = {});
+  // Lists the inverters in the system database, patrolled, each with 9 kWh on 15 June 2026.
+  void ListInverters(const QStringList& ids);
 
   QString YearFile(int year) const;
   void ApplyPaths();

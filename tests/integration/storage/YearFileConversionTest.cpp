@@ -54,10 +54,7 @@ class YearFileConversionTest : public StorageTest {
  protected:
   void SetUp() override {
     StorageTest::SetUp();
-    for (const QString& id : kIds)
-      Exec(install.SysDBFileName,
-           "INSERT INTO DETAILLIST(MIID, MIPATROL, MIDATE, MIPOWERKWHDAY) VALUES(?, 1, ?, 9)",
-           {id, QDateTime(QDate(2026, 6, 15), QTime(9, 0))});
+    ListInverters(kIds);
   }
   void TearDown() override {
     YearFileConverter::SetStepHook({});
