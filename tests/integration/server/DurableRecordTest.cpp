@@ -10,6 +10,7 @@
 
 #include "ServerStation.h"
 #include "station/RecordingWatch.h"
+#include "support/CheckedBuild.h"
 #include "support/DatabaseProbe.h"
 #include "support/Eventually.h"
 #include "support/PlantCycles.h"
@@ -19,7 +20,7 @@ namespace qzm::test {
 namespace {
 
 // A hand-over to the recording's threads: no database round trip fits in it.
-constexpr qint64 kAtOnceMs = 20;
+constexpr qint64 kAtOnceMs = 20 * kCheckedSlowdown;
 
 class DurableRecord : public ServerStation {
  protected:

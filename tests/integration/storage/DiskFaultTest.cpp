@@ -7,6 +7,7 @@
 
 #include <QFile>
 
+#include "support/CheckedBuild.h"
 #include "support/DatabaseProbe.h"
 #include "support/Eventually.h"
 #include "support/FullDisk.h"
@@ -17,7 +18,7 @@ namespace qzm::test {
 namespace {
 
 // A hand-over to the recording's threads: no disk or database work fits in it.
-constexpr qint64 kAtOnceMs = 20;
+constexpr qint64 kAtOnceMs = 20 * kCheckedSlowdown;
 // A 999-inverter cycle needs new pages of the year file; the disk holds the installation's
 // files and a few cycles, no more.
 constexpr int kInverters = 999;
