@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -428,7 +429,12 @@ INSTANTIATE_TEST_SUITE_P(Transports, ModemLoss, ::testing::Values(kMedia[0], kMe
 
 // A test program that aborts leaves no simulator behind.
 TEST(TestProcesses, EndWithTheTestThatStartedThem) {
+  // What the aborted program leaves in its temporary folder goes with the test's.
+  QTemporaryDir tmp;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("TMPDIR"), tmp.path());
   QProcess test;
+  test.setProcessEnvironment(env);
   test.start(QStringLiteral(ABORT_WITH_SIMULATOR), {});
   ASSERT_TRUE(test.waitForFinished(20000));
   EXPECT_EQ(test.exitStatus(), QProcess::CrashExit);
