@@ -22,12 +22,14 @@
 #include "SingleInstance.h"
 #include "Splash.h"
 #include "ViewerRefresh.h"
+#include "WebPasswordCommand.h"
 #include "core/CalibratedPower.h"
 #include "core/Calibration.h"
 #include "core/ResourceCopy.h"
 #include "station/Station.h"
 #include "station/StationConfig.h"
 #include "station/StationPublisher.h"
+#include "station/StationWeb.h"
 #include "storage/EmbeddedEngine.h"
 #include "storage/InstallationPaths.h"
 #include "ui/main/TMainForm.h"
@@ -63,6 +65,7 @@ struct Options {
   bool viewer = false;
   QString home;
   bool exportEnergy = false;
+  bool webPassword = false;
   QString period;
   QStringList files;
 };
@@ -84,8 +87,13 @@ Options parseOptions(const QStringList& arguments) {
   const QCommandLineOption viewer(
       QStringLiteral("viewer"),
       QStringLiteral("Only show the history on the database server: no modem, no writes."));
+  const QCommandLineOption webPassword(
+      QStringLiteral("web-password"),
+      QStringLiteral("Ask for the web page's password and store its hash in qzmsys.cfg [Web] "
+                     "(with the user given as FILE, else the configured one or admin), and end."));
   parser.addOption(headless);
   parser.addOption(viewer);
+  parser.addOption(webPassword);
   parser.addOption(home);
   parser.addOption(exportEnergy);
   parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("File of --export-energy."),
@@ -101,6 +109,7 @@ Options parseOptions(const QStringList& arguments) {
   o.headless = parser.isSet(headless);
   o.viewer = parser.isSet(viewer);
   o.exportEnergy = parser.isSet(exportEnergy);
+  o.webPassword = parser.isSet(webPassword);
   o.period = parser.value(exportEnergy);
   o.files = parser.positionalArguments();
   o.home = parser.isSet(home) ? parser.value(home) : QCoreApplication::applicationDirPath();
@@ -113,7 +122,7 @@ bool headlessRequested(int argc, char** argv) {
   for (int i = 1; i < argc; ++i)
     if (qstrcmp(argv[i], "--headless") == 0 || qstrcmp(argv[i], "--export-energy") == 0 ||
         qstrcmp(argv[i], "--help") == 0 || qstrcmp(argv[i], "-h") == 0 ||
-        qstrncmp(argv[i], "--export-energy=", 16) == 0)
+        qstrcmp(argv[i], "--web-password") == 0 || qstrncmp(argv[i], "--export-energy=", 16) == 0)
       return true;
   return false;
 }
@@ -134,6 +143,15 @@ std::unique_ptr<StationPublisher> publisherOf(Station& station, const MqttSettin
   auto publisher = std::make_unique<StationPublisher>(station, mqtt, state, clock, log);
   station.Listen(*publisher);
   return publisher;
+}
+
+// The web page, unless the configuration turns it off (Port=0).
+std::unique_ptr<StationWeb> webOf(Station& station, const WebSettings& web,
+                                  const SharedState& state, MessageUi& log) {
+  if (!web.Enabled()) return nullptr;
+  auto page = std::make_unique<StationWeb>(station, web, state, log);
+  station.Listen(*page);
+  return page;
 }
 
 // The calibration files the load could not take whole, named in the status log and on standard
@@ -200,6 +218,17 @@ int main(int argc, char** argv) {
     return RunEnergyExport(options.home, options.period, options.files.constFirst(), err);
   }
 
+  if (options.webPassword) {
+    ReleaseExitSignals();
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    if (options.files.size() > 1) {
+      err << "--web-password takes at most one USER\n";
+      return 2;
+    }
+    return RunWebPassword(options.home, options.files.value(0), stdin, out, err);
+  }
+
   QTextStream out(stdout);
   SharedState state;
   Clock clock;
@@ -250,6 +279,8 @@ int main(int argc, char** argv) {
   Station services(state, config, clock, calibration);
   // The message broker follows the station as a front end of its own.
   std::unique_ptr<StationPublisher> publisher;
+  // And so does the web page.
+  std::unique_ptr<StationWeb> web;
 
   SingleInstance instance(installation.HomeDir);
   switch (instance.claim()) {
@@ -277,6 +308,7 @@ int main(int argc, char** argv) {
     HeadlessStation station(state, services, headlessUi);
     services.Build(headlessUi.Ui(station), headlessUi);
     publisher = publisherOf(services, config.mqtt, state, clock, headlessUi);
+    web = webOf(services, config.web, state, headlessUi);
     // The database engine installs its own signal handlers on its first use, which would cut
     // the connections before the exit saves: ours go in after that and before the start-up.
     // A request to end that came before (held since main began) or during the start-up is
@@ -300,6 +332,7 @@ int main(int argc, char** argv) {
   TMainForm window(state, config, services, clock, CalibratedPower(calibration));
   services.Build(window.Ui(), window, &window.HostFields());
   publisher = publisherOf(services, config.mqtt, state, clock, window);
+  web = webOf(services, config.web, state, window);
   services.StartDatabaseEngine();  // see the headless start above
   OnExitSignal([&] {
     services.stopSending();

@@ -14,6 +14,7 @@ StationConfig ReadStationConfig(const QString& homeDir) {
   config.unlockByte = ReadUnlockByte(file, &config.problems);
   config.discoveryAddress = ReadDiscoveryAddress(file, &config.problems);
   config.mqtt = ReadMqttSettings(file, &config.problems);
+  config.web = ReadWebSettings(file, &config.problems);
   config.serviceMail =
       file.Value(QStringLiteral("System/ServiceEmail")).value_or(QString()).trimmed();
   return config;

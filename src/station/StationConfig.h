@@ -1,11 +1,13 @@
 #pragma once
 // What the installation's configuration file says, read once when the station starts and
 // handed to what uses it: the installation's files and database access, the link's unlock byte
-// and module-search address, the message broker, and the service mailbox of the window.
+// and module-search address, the message broker, the web page, and the service mailbox of the
+// window.
 
 #include "core/Installation.h"
 #include "link/FrameCodec.h"
 #include "publish/MqttSettings.h"
+#include "web/WebSettings.h"
 
 #include <QHostAddress>
 #include <QString>
@@ -18,6 +20,7 @@ struct StationConfig {
   int unlockByte = kDefaultUnlockByte;
   QHostAddress discoveryAddress{QHostAddress::Broadcast};
   MqttSettings mqtt;
+  WebSettings web;
   QString serviceMail;  // "Email To us...": empty when none is configured
   // Lines and values the station cannot use, to be named once at start-up.
   QStringList problems;
