@@ -23,9 +23,9 @@ void StationWeb::PlantLoaded() {
   WebPlant plant;
   Station& station = station_;
   plant.modemAnswering = [&station] { return station.modemAnswering(); };
+  // Behind is the station's judgement; the backlog is every record not yet written.
   plant.recording = [&station] {
-    const RecordingStatus& s = station.recording();
-    return WebPlant::Recording{s.behind, s.waiting};
+    return WebPlant::Recording{station.recording().behind, station.recorder().State().waiting};
   };
   // A read beside a running save would wait for it, holding the event loop.
   plant.history = [&station]() -> HistorySource* {

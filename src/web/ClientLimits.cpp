@@ -35,9 +35,18 @@ bool ClientCount::Admit(QTcpSocket* socket) {
   int& open = (*open_)[address];
   if (open >= kConnectionsPerClient) return false;
   ++open;
-  QObject::connect(socket, &QObject::destroyed, [counts = open_, address] {
-    if (--(*counts)[address] <= 0) counts->remove(address);
-  });
+  // A child, not a signal: the server takes every signal off a socket it hands to its
+  // WebSockets.
+  struct Held : QObject {
+    Held(QObject* socket, std::shared_ptr<QHash<QString, int>> counts, QString address)
+        : QObject(socket), counts(std::move(counts)), address(std::move(address)) {}
+    ~Held() override {
+      if (--(*counts)[address] <= 0) counts->remove(address);
+    }
+    std::shared_ptr<QHash<QString, int>> counts;
+    QString address;
+  };
+  new Held(socket, open_, address);
   return true;
 }
 

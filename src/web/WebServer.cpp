@@ -155,6 +155,11 @@ void WebServer::reply(const QHttpServerRequest& request, QTcpSocket* socket, con
 bool WebServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) {
   // Nothing more is answered on a connection whose wrong login waits for its answer.
   if (socket->property(kRefused).toBool()) return true;
+  // The live updates' handshake: the server hands the socket to its WebSockets after this,
+  // and the page's token is asked for there.
+  if (request.url().path() == QLatin1String("/live") &&
+      request.value("Upgrade").compare("websocket", Qt::CaseInsensitive) == 0)
+    return true;
   qsizetype headerBytes = 0;
   for (const auto& [key, value] : request.headers()) headerBytes += key.size() + value.size() + 4;
   if (headerBytes > kMaxHeaderBytes) {

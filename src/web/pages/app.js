@@ -21,6 +21,7 @@ async function loadTexts(lang) {
   document.querySelectorAll('[data-t]').forEach(e => { e.textContent = t(e.dataset.t); });
   if (state.plant) showPlant(state.plant);
   state.tiles.forEach(showTile);
+  showFaults();
 }
 
 function showPlant(p) {
