@@ -33,7 +33,7 @@ QTcpSocket* NextAdmitted(ClientCount& count, Next next) {
 bool ClientCount::Admit(QTcpSocket* socket) {
   const QString address = socket->peerAddress().toString();
   int& open = (*open_)[address];
-  if (open >= kConnectionsPerClient) return false;
+  if (open >= perClient) return false;
   ++open;
   // A child, not a signal: the server takes every signal off a socket it hands to its
   // WebSockets.

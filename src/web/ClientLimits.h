@@ -18,6 +18,7 @@ constexpr qint64 kMaxUnread = 16 * 1024;
 // Counts the open connections of each client address.
 class ClientCount {
  public:
+  int perClient = kConnectionsPerClient;
   // Whether `socket` may stay open; if so it is counted until it is destroyed.
   bool Admit(QTcpSocket* socket);
   int Of(const QHostAddress& address) const { return open_->value(address.toString()); }
@@ -29,7 +30,9 @@ class ClientCount {
 
 class LimitedTcpServer : public QTcpServer {
  public:
-  using QTcpServer::QTcpServer;
+  explicit LimitedTcpServer(int perClient, QObject* parent) : QTcpServer(parent) {
+    count_.perClient = perClient;
+  }
   QTcpSocket* nextPendingConnection() override;
 
  private:
@@ -38,7 +41,9 @@ class LimitedTcpServer : public QTcpServer {
 
 class LimitedSslServer : public QSslServer {
  public:
-  using QSslServer::QSslServer;
+  explicit LimitedSslServer(int perClient, QObject* parent) : QSslServer(parent) {
+    count_.perClient = perClient;
+  }
   QTcpSocket* nextPendingConnection() override;
 
  private:

@@ -68,14 +68,16 @@ void WebLive::admit(Client& client) {
 }
 
 QByteArray WebLive::hello() const {
+  if (!hello_.isEmpty()) return hello_;
   QJsonArray tiles;
   for (int n = 1; n <= state_.MaxInverterNum; ++n) tiles.append(TileJson(n, state_.slot(n)));
-  return QJsonDocument(QJsonObject{{QStringLiteral("type"), QStringLiteral("tiles")},
-                                   {QStringLiteral("all"), true},
-                                   {QStringLiteral("tiles"), tiles},
-                                   {QStringLiteral("plant"),
-                                    QJsonDocument::fromJson(api_.PlantBody()).object()}})
-      .toJson(QJsonDocument::Compact);
+  hello_ = QJsonDocument(QJsonObject{{QStringLiteral("type"), QStringLiteral("tiles")},
+                                     {QStringLiteral("all"), true},
+                                     {QStringLiteral("tiles"), tiles},
+                                     {QStringLiteral("plant"),
+                                      QJsonDocument::fromJson(api_.PlantBody()).object()}})
+               .toJson(QJsonDocument::Compact);
+  return hello_;
 }
 
 void WebLive::drop(QWebSocket* socket) {
@@ -96,6 +98,7 @@ void WebLive::broadcast(const QByteArray& message) {
 }
 
 void WebLive::tick() {
+  hello_.clear();
   const int count = state_.MaxInverterNum;
   if (sent_.size() != count + 1) {
     sent_.fill(Tile{}, count + 1);  // a changed list: every tile again

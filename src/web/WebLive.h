@@ -60,6 +60,7 @@ class WebLive : public QObject {
   std::vector<Client> clients_;
   QVector<Tile> sent_;
   QByteArray plantSent_;
+  mutable QByteArray hello_;  // the whole plant, built once for all who connect before a tick
   QDateTime cycleSeen_;
   bool cyclePending_ = false;
   QTimer timer_;

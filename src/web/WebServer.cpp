@@ -1,6 +1,7 @@
 #include "WebServer.h"
 
 #include "ClientLimits.h"
+
 #include "PasswordHash.h"
 #include "WebLive.h"
 
@@ -44,7 +45,8 @@ WebServer::WebServer(const WebSettings& settings, const SharedState& state, WebP
       api_(state, std::move(plant), std::move(chartJs)),
       token_(settings.HasLogin() ? RandomBytes(24).toHex() : QByteArray()),
       authKey_(RandomBytes(32)),
-      live_(std::make_unique<WebLive>(state, api_, token_)) {
+      live_(std::make_unique<WebLive>(state, api_, token_)),
+      perClient_(kConnectionsPerClient) {
   connect(this, &QAbstractHttpServer::newWebSocketConnection, this, [this] {
     while (hasPendingWebSocketConnections()) live_->Add(nextPendingWebSocketConnection());
   });
@@ -76,14 +78,14 @@ bool WebServer::Start(QString* problem) {
       *problem = QStringLiteral("not a PEM certificate and key");
       return false;
     }
-    auto* ssl = new LimitedSslServer(this);
+    auto* ssl = new LimitedSslServer(perClient_, this);
     QSslConfiguration config = QSslConfiguration::defaultConfiguration();
     config.setLocalCertificate(certificate);
     config.setPrivateKey(key);
     ssl->setSslConfiguration(config);
     server = ssl;
   } else {
-    server = new LimitedTcpServer(this);
+    server = new LimitedTcpServer(perClient_, this);
   }
   if (!server->listen(settings_.bind, static_cast<quint16>(settings_.port))) {
     *problem = server->errorString();

@@ -29,6 +29,8 @@ class WebServer : public QAbstractHttpServer {
             QObject* parent = nullptr);
   ~WebServer() override;
 
+  // Where many clients share one address (the benchmark's browsers on loopback); before Start.
+  void SetConnectionsPerClient(int n) { perClient_ = n; }
   // Listens as the settings say; false with the reason (the log line's text) otherwise.
   bool Start(QString* problem);
   quint16 Port() const { return port_; }
@@ -53,6 +55,7 @@ class WebServer : public QAbstractHttpServer {
   QSet<QByteArray> known_;  // logins already checked, as keyed hashes
   std::unique_ptr<WebLive> live_;
   quint16 port_ = 0;
+  int perClient_;
 };
 
 }  // namespace qzm
