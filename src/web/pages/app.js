@@ -91,6 +91,9 @@ function takeTiles(message) {
   message.tiles.forEach(x => { state.tiles.set(x.slot, x); showTile(x); });
   showFaults();
   if (message.plant) showPlant(message.plant);
+  // The inverter shown follows its answers too.
+  if (state.view === 'inverter' && message.tiles.some(x => x.id === state.inverter))
+    showInverterValues(state.inverter).catch(console.error);
 }
 
 async function connectLive() {
@@ -154,8 +157,7 @@ async function loadCharts(id) {
   chart('measure-chart', 'line', labels, sets);
 }
 
-async function showInverter(id) {
-  state.inverter = id;
+async function showInverterValues(id) {
   const x = await getJson('/api/inverters/' + encodeURIComponent(id));
   $('inv-title').textContent = x.id + ' ' + x.model;
   const rows = [['1236', t('state' + stateNumber[x.state])], ['1201', fixed(x.power_w, 2) + ' W'],
@@ -172,6 +174,11 @@ async function showInverter(id) {
     d.lastChild.textContent = v;
     panel.appendChild(d);
   });
+}
+
+async function showInverter(id) {
+  state.inverter = id;
+  await showInverterValues(id);
   await loadCharts(id);
 }
 
