@@ -1,6 +1,7 @@
 // The web page of the real station binary while it polls the simulator: every path of the
 // API and its errors, the values against the history the station wrote, the login with its
-// delay, the refusal to serve a LAN address without a login, and the page in a real browser.
+// delay over HTTPS, the live updates' token, the refusal to serve a LAN address without a login,
+// and the page in a real browser.
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
+#include <QWebSocket>
 
 #include <memory>
 
@@ -57,6 +59,8 @@ Answer Get(QNetworkAccessManager& net, const QString& url, const QByteArray& log
   QElapsedTimer timer;
   timer.start();
   QNetworkReply* reply = net.sendCustomRequest(request, method);
+  // The test's own certificate.
+  QObject::connect(reply, &QNetworkReply::sslErrors, reply, [reply] { reply->ignoreSslErrors(); });
   QEventLoop loop;
   QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
   QTimer::singleShot(15000, &loop, &QEventLoop::quit);
@@ -318,8 +322,20 @@ TEST_F(WebEndToEnd, LoginIsAskedForDelayedWhenWrongAndNeededBeyondLoopback) {
   EXPECT_FALSE(config.contains("Geheim"));
   EXPECT_TRUE(config.contains("PasswordHash=pbkdf2-sha256$"));
 
+  // Over HTTPS, with a certificate of the test's own.
+  QProcess openssl;
+  const QString cert = dir_.filePath(QStringLiteral("web.pem"));
+  const QString key = dir_.filePath(QStringLiteral("web.key"));
+  openssl.start(QStringLiteral("openssl"),
+                {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj",
+                 "/CN=127.0.0.1", "-keyout", key, "-out", cert});
+  ASSERT_TRUE(openssl.waitForFinished(30000));
+  ASSERT_EQ(openssl.exitCode(), 0) << openssl.readAllStandardError().toStdString();
+  SetWeb({{"Bind", "127.0.0.1"}, {"Certificate", cert}, {"Key", key}});
+  base_.replace(QLatin1String("http:"), QLatin1String("https:"));
+
   auto station = StartStation();
-  ASSERT_TRUE(station->WaitForLine(QStringLiteral("Web page at http://127.0.0.1:"), 30000))
+  ASSERT_TRUE(station->WaitForLine(QStringLiteral("Web page at https://127.0.0.1:"), 30000))
       << station->Lines().join('\n').toStdString();
   QNetworkAccessManager net;
   const QString url = base_ + "/api/plant";
@@ -328,7 +344,34 @@ TEST_F(WebEndToEnd, LoginIsAskedForDelayedWhenWrongAndNeededBeyondLoopback) {
   const Answer right = Get(net, url, "op:Geheim-123");
   EXPECT_EQ(right.status, 200);
   EXPECT_EQ(right.object()["modem_id"].toString(), kModem);
-  EXPECT_EQ(Get(net, base_ + "/api/live-token", "op:Geheim-123").status, 200);
+  const Answer token = Get(net, base_ + "/api/live-token", "op:Geheim-123");
+  EXPECT_EQ(token.status, 200);
+  EXPECT_EQ(Get(net, base_ + "/api/live-token").status, 401);
+
+  // The live updates: only a page that shows the token it was given hears the plant.
+  const auto live = [&](const QString& shown) {
+    QWebSocket ws;
+    QObject::connect(&ws, &QWebSocket::sslErrors, &ws, [&ws] { ws.ignoreSslErrors(); });
+    QString heard;
+    bool closed = false;
+    QObject::connect(&ws, &QWebSocket::textMessageReceived, [&](const QString& m) { heard = m; });
+    QObject::connect(&ws, &QWebSocket::disconnected, [&] { closed = true; });
+    QObject::connect(&ws, &QWebSocket::connected, [&] { ws.sendTextMessage(shown); });
+    ws.open(QUrl(QString(base_).replace(QLatin1String("https:"), QLatin1String("wss:")) +
+                 QStringLiteral("/live")));
+    QElapsedTimer t;
+    t.start();
+    while (heard.isEmpty() && !closed && t.elapsed() < 10000) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    return std::make_pair(heard, closed);
+  };
+  const auto [heard, closed] = live(token.object()["token"].toString());
+  EXPECT_TRUE(heard.contains(QLatin1String("\"tiles\""))) << heard.toStdString();
+  EXPECT_FALSE(closed);
+  const auto [wrongHeard, wrongClosed] = live(QStringLiteral("0123456789abcdef"));
+  EXPECT_TRUE(wrongHeard.isEmpty()) << wrongHeard.toStdString();
+  EXPECT_TRUE(wrongClosed);
 
   // A wrong login waits for its answer; the loop serves others meanwhile.
   for (const char* wrong : {"op:geheim-123", "admin:Geheim-123", "op:", "nonsense"}) {
@@ -339,6 +382,8 @@ TEST_F(WebEndToEnd, LoginIsAskedForDelayedWhenWrongAndNeededBeyondLoopback) {
     QElapsedTimer timer;
     timer.start();
     QNetworkReply* reply = other.get(request);
+    QObject::connect(reply, &QNetworkReply::sslErrors, reply,
+                     [reply] { reply->ignoreSslErrors(); });
     const Answer meanwhile = Get(net, url, "op:Geheim-123");
     EXPECT_EQ(meanwhile.status, 200);
     EXPECT_LT(meanwhile.ms, 500);
