@@ -99,9 +99,11 @@ bool WebServer::Start(QString* problem) {
 
 QString WebServer::Address() const {
   QString host = settings_.bind.toString();
-  if (settings_.bind == QHostAddress::Any || settings_.bind == QHostAddress::AnyIPv4)
+  // Every address: named by the one this machine reaches itself on.
+  if (settings_.bind == QHostAddress(QHostAddress::AnyIPv4) ||
+      settings_.bind == QHostAddress(QHostAddress::AnyIPv6))
     host = QStringLiteral("127.0.0.1");
-  if (settings_.bind.protocol() == QAbstractSocket::IPv6Protocol)
+  else if (settings_.bind.protocol() == QAbstractSocket::IPv6Protocol)
     host = QLatin1Char('[') + host + QLatin1Char(']');
   return QStringLiteral("%1://%2:%3/")
       .arg(settings_.Https() ? QStringLiteral("https") : QStringLiteral("http"), host)
