@@ -350,10 +350,11 @@ TEST_F(WebEndToEnd, LoginIsAskedForDelayedWhenWrongAndNeededBeyondLoopback) {
 
   // The live updates: only a page that shows the token it was given hears the plant.
   const auto live = [&](const QString& shown) {
-    QWebSocket ws;
-    QObject::connect(&ws, &QWebSocket::sslErrors, &ws, [&ws] { ws.ignoreSslErrors(); });
+    // Before the socket: its end is heard as it goes.
     QString heard;
     bool closed = false;
+    QWebSocket ws;
+    QObject::connect(&ws, &QWebSocket::sslErrors, &ws, [&ws] { ws.ignoreSslErrors(); });
     QObject::connect(&ws, &QWebSocket::textMessageReceived, [&](const QString& m) { heard = m; });
     QObject::connect(&ws, &QWebSocket::disconnected, [&] { closed = true; });
     QObject::connect(&ws, &QWebSocket::connected, [&] { ws.sendTextMessage(shown); });
