@@ -39,8 +39,10 @@ namespace {
 const QString kModem = QStringLiteral("12345678");
 const QStringList kInverters = {QStringLiteral("2001"), QStringLiteral("4A02"),
                                 QStringLiteral("D404")};
-// Before the 10:05 cycle, so a page loaded at the start sees the cycle come.
 const QString kFakeStart = QStringLiteral("2026-06-15 10:04:35");
+// Long enough before the 10:05 cycle for a browser to start and load the page on a busy
+// machine, so it sees the cycle come.
+const QString kBrowserStart = QStringLiteral("2026-06-15 10:04:15");
 const QString kCycleDone = QStringLiteral("Cycle 10:05: 3 of 3 inverters answered");
 
 struct Answer {
@@ -127,8 +129,8 @@ class WebEndToEnd : public ::testing::Test {
     ASSERT_TRUE(cfg.Save(&error)) << error.toStdString();
   }
 
-  std::unique_ptr<StationProcess> StartStation() {
-    auto station = std::make_unique<StationProcess>(home_, tmp_, kFakeStart);
+  std::unique_ptr<StationProcess> StartStation(const QString& fakeStart = kFakeStart) {
+    auto station = std::make_unique<StationProcess>(home_, tmp_, fakeStart);
     EXPECT_TRUE(station->Started());
     return station;
   }
@@ -401,7 +403,7 @@ TEST_F(WebEndToEnd, LoginIsAskedForDelayedWhenWrongAndNeededBeyondLoopback) {
 }
 
 TEST_F(WebEndToEnd, TheBrowserShowsThePlantAndFollowsACycle) {
-  auto station = StartStation();
+  auto station = StartStation(kBrowserStart);
   ASSERT_TRUE(station->WaitForLine(QStringLiteral("Web page at http://127.0.0.1:"), 30000))
       << station->Lines().join('\n').toStdString();
   const QString out = QStringLiteral(QZM_SCREENSHOT_DIR);
