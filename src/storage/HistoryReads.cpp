@@ -87,6 +87,19 @@ QSqlDatabase* HistoryReads::YearConnection(int year, QSqlDatabase& pastYears,
 
 ReadOutcome HistoryReads::ReadDay(const QDate& day, const QString& id, Measurement column,
                                   std::vector<TimedValue>* rows) {
+  return readDayColumn(day, id, ColumnName(column), QStringLiteral("MIPOWERFIVE"), rows);
+}
+
+ReadOutcome HistoryReads::ReadDayEnergy(const QDate& day, const QString& id,
+                                        std::vector<TimedValue>* rows) {
+  return readDayColumn(day, id, QStringLiteral("MIPOWERKWHFIVE"), QStringLiteral("MIPOWERKWHFIVE"),
+                       rows);
+}
+
+// The columns are the code's own, never outside input.
+ReadOutcome HistoryReads::readDayColumn(const QDate& day, const QString& id,
+                                        const QString& detailColumn, const QString& totalColumn,
+                                        std::vector<TimedValue>* rows) {
   rows->clear();
   ReadOutcome outcome;
   YearScope scope{YearConnection(day.year(), dm_.DayCon, &outcome), &dm_.DayCon};
@@ -96,14 +109,14 @@ ReadOutcome HistoryReads::ReadDay(const QDate& day, const QString& id, Measureme
   q.setForwardOnly(true);
   const QString mid = id.trimmed();
   const bool prepared =
-      mid.isEmpty()
-          ? q.prepare(QStringLiteral("SELECT MIDATE,AVG(MIPOWERFIVE) AS MIPOWER FROM TOTALPOWER "
-                                     "WHERE MIDATE >= ? AND MIDATE < ? "
-                                     "GROUP BY MIDATE ORDER BY MIDATE"))
-          : q.prepare(QStringLiteral("SELECT MIDATE,%1 AS MIPOWER FROM DETAILHISTORY "
-                                     "WHERE MIID = ? AND MIDATE >= ? AND MIDATE < ?%2 "
-                                     "ORDER BY MIDATE")
-                          .arg(ColumnName(column), OneInverterPlan(*scope.con)));
+      mid.isEmpty() ? q.prepare(QStringLiteral("SELECT MIDATE,AVG(%1) AS MIPOWER FROM TOTALPOWER "
+                                               "WHERE MIDATE >= ? AND MIDATE < ? "
+                                               "GROUP BY MIDATE ORDER BY MIDATE")
+                                    .arg(totalColumn))
+                    : q.prepare(QStringLiteral("SELECT MIDATE,%1 AS MIPOWER FROM DETAILHISTORY "
+                                               "WHERE MIID = ? AND MIDATE >= ? AND MIDATE < ?%2 "
+                                               "ORDER BY MIDATE")
+                                    .arg(detailColumn, OneInverterPlan(*scope.con)));
   if (!prepared) return Failed(*scope.con, q);
   if (!mid.isEmpty()) q.addBindValue(mid);
   q.addBindValue(Midnight(day));

@@ -21,6 +21,8 @@ class HistoryReads : public HistorySource {
 
   ReadOutcome ReadDay(const QDate& day, const QString& id, Measurement column,
                       std::vector<TimedValue>* rows) override;
+  ReadOutcome ReadDayEnergy(const QDate& day, const QString& id,
+                            std::vector<TimedValue>* rows) override;
   ReadOutcome ReadMonth(int year, int month, const QString& id, std::vector<double>* days) override;
   QString ReadError() const override { return LastError; }
 
@@ -29,6 +31,9 @@ class HistoryReads : public HistorySource {
  private:
   // The connection holding `year`, connected; nullptr when the year file cannot be had.
   QSqlDatabase* YearConnection(int year, QSqlDatabase& pastYears, ReadOutcome* outcome);
+  // One column of a day's rows: of the inverter's history, or of the plant's totals.
+  ReadOutcome readDayColumn(const QDate& day, const QString& id, const QString& detailColumn,
+                            const QString& totalColumn, std::vector<TimedValue>* rows);
   // A statement on `con` failed: the file and the engine's reason go into LastError.
   ReadOutcome Failed(const QSqlDatabase& con, const QSqlQuery& q);
 

@@ -263,7 +263,11 @@ WebReply WebApi::day(const QUrlQuery& query) const {
                      503);
   QJsonArray points;
   if (column == Measurement::AcPower) {
-    points = DayPoints(rows);
+    std::vector<TimedValue> energy;
+    if (history->ReadDayEnergy(date, id, &energy) != ReadOutcome::Ok)
+      return JsonReply(
+          QJsonObject{{QStringLiteral("error"), QStringLiteral("history not readable")}}, 503);
+    points = DayPoints(rows, energy);
   } else {
     for (const TimedValue& row : rows)
       points.append(

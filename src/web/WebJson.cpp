@@ -112,14 +112,14 @@ QJsonObject TileJson(int slotNumber, const InverterSlot& s) {
           {QStringLiteral("energy_today_kwh"), Kwh(s.KwhDay)}};
 }
 
-QJsonArray DayPoints(const std::vector<TimedValue>& power) {
+QJsonArray DayPoints(const std::vector<TimedValue>& power, const std::vector<TimedValue>& energy) {
+  QHash<QTime, double> kwh;
+  for (const TimedValue& row : energy) kwh.insert(row.time, row.value);
   QJsonArray points;
   for (const TimedValue& row : power)
-    points.append(
-        QJsonObject{{QStringLiteral("time"), row.time.toString(QStringLiteral("HH:mm"))},
-                    {QStringLiteral("power_w"), Two(row.value)},
-                    // The mean power of the five minutes before the point.
-                    {QStringLiteral("energy_kwh"), Kwh(row.value * 5.0 / 60.0 / 1000.0)}});
+    points.append(QJsonObject{{QStringLiteral("time"), row.time.toString(QStringLiteral("HH:mm"))},
+                              {QStringLiteral("power_w"), Two(row.value)},
+                              {QStringLiteral("energy_kwh"), Kwh(kwh.value(row.time))}});
   return points;
 }
 

@@ -38,8 +38,8 @@ QJsonObject InverterJson(const InverterSlot& slot, std::optional<double> totalKw
 // The few values a tile shows, for the live updates.
 QJsonObject TileJson(int slotNumber, const InverterSlot& slot);
 
-// One day's five-minute points: time, power and the energy of the interval.
-QJsonArray DayPoints(const std::vector<TimedValue>& power);
+// One day's five-minute points: time, power and the energy of the interval, as recorded.
+QJsonArray DayPoints(const std::vector<TimedValue>& power, const std::vector<TimedValue>& energy);
 // The energy of each day of a month (index 0 unused): [{day, energy_kwh}].
 QJsonArray MonthDays(int year, int month, const std::vector<double>& days);
 

@@ -290,10 +290,12 @@ TEST_F(WebEndToEnd, ApiGivesWhatTheHistoryHoldsAndNamesBadInput) {
     EXPECT_NEAR(x["power_w"].toDouble(), row[1].toDouble(), 0.005);
     EXPECT_NEAR(x["dc_voltage_v"].toDouble(), row[2].toDouble(), 0.005);
   }
-  const auto total = Rows(QStringLiteral("SELECT MIPOWERFIVE FROM TOTALPOWER"));
+  const auto total = Rows(QStringLiteral("SELECT MIPOWERFIVE, MIPOWERKWHFIVE FROM TOTALPOWER"));
   ASSERT_EQ(total.size(), 1u);
   EXPECT_NEAR(p["power_w"].toDouble(), total[0][0].toDouble(), 0.005);
   EXPECT_NEAR(points[0]["power_w"].toDouble(), total[0][0].toDouble(), 0.005);
+  EXPECT_GT(total[0][1].toDouble(), 0);
+  EXPECT_NEAR(points[0]["energy_kwh"].toDouble(), total[0][1].toDouble(), 0.00005);
 }
 
 TEST_F(WebEndToEnd, LoginIsAskedForDelayedWhenWrongAndNeededBeyondLoopback) {

@@ -24,6 +24,13 @@ class HistorySource {
   // mean of the rows of each time stamp); otherwise the column of that inverter's rows.
   virtual ReadOutcome ReadDay(const QDate& day, const QString& id, Measurement column,
                               std::vector<TimedValue>* rows) = 0;
+  // The energy (kWh) of each of the day's recorded five minutes, in time order; an empty id
+  // reads the plant's (the mean of the rows of each time stamp, as its power).
+  virtual ReadOutcome ReadDayEnergy(const QDate& /*day*/, const QString& /*id*/,
+                                    std::vector<TimedValue>* rows) {
+    rows->clear();
+    return ReadOutcome::Failed;
+  }
   // Energy (kWh) of each day of the month: (*days)[d] for day d, index 0 unused. An empty id
   // reads the plant.
   virtual ReadOutcome ReadMonth(int year, int month, const QString& id,
