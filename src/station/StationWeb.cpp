@@ -60,6 +60,10 @@ void StationWeb::PlantLoaded() {
       LogColour::Green);
 }
 
+void StationWeb::DayBegan() {
+  if (server_) server_->DayBegan();
+}
+
 void StationWeb::Ending() {
   server_.reset();
 }

@@ -24,6 +24,7 @@ class StationWeb : public StationEvents {
   ~StationWeb() override;
 
   void PlantLoaded() override;
+  void DayBegan() override;
   void Ending() override;
 
   // The page's address once it listens; empty otherwise.

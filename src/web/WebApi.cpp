@@ -132,7 +132,13 @@ PlantFacts WebApi::Facts() const {
     facts.recordingBehind = r.behind;
     facts.recordingWaiting = r.waiting;
   }
+  facts.dayWithoutCycle = dayBegan_ && state_.LastCycleEnd == cycleAtDayBegan_;
   return facts;
+}
+
+void WebApi::DayBegan() {
+  dayBegan_ = true;
+  cycleAtDayBegan_ = state_.LastCycleEnd;
 }
 
 QByteArray WebApi::PlantBody() const {
@@ -201,14 +207,15 @@ QHash<QString, double> WebApi::totals() const {
 
 WebReply WebApi::inverters() const {
   const QHash<QString, double> all = totals();
+  const bool night = Facts().dayWithoutCycle;
   QJsonArray list;
   for (int n = 1; n <= state_.MaxInverterNum; ++n) {
     const InverterSlot& s = state_.slot(n);
     const QString id = s.InverterID.trimmed();
     if (id.isEmpty()) continue;
     const auto total = all.constFind(id);
-    list.append(
-        InverterJson(s, total == all.constEnd() ? std::nullopt : std::optional<double>(*total)));
+    list.append(InverterJson(
+        s, total == all.constEnd() ? std::nullopt : std::optional<double>(*total), night));
   }
   return JsonReply(list);
 }
@@ -219,7 +226,8 @@ WebReply WebApi::inverter(const QString& id) const {
   const QHash<QString, double> all = totals();
   const auto total = all.constFind(id.toUpper());
   return JsonReply(InverterJson(
-      state_.slot(n), total == all.constEnd() ? std::nullopt : std::optional<double>(*total)));
+      state_.slot(n), total == all.constEnd() ? std::nullopt : std::optional<double>(*total),
+      Facts().dayWithoutCycle));
 }
 
 bool WebApi::listedId(const QUrlQuery& query, QString* id, WebReply* error) const {

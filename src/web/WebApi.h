@@ -32,6 +32,8 @@ class WebApi {
   WebReply Get(const QString& path, const QUrlQuery& query);
 
   PlantFacts Facts() const;
+  // Local midnight passed: no power is shown until the day's first cycle.
+  void DayBegan();
   QByteArray PlantBody() const;
 
  private:
@@ -55,6 +57,8 @@ class WebApi {
   mutable QDate pastDay_;
   mutable QHash<QString, double> pastKwh_;
   MetricsText metrics_;
+  bool dayBegan_ = false;
+  QDateTime cycleAtDayBegan_;  // the last cycle when the day began
 };
 
 WebReply JsonReply(const QJsonObject& object, int status = 200);

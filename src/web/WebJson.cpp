@@ -31,14 +31,15 @@ QString StateWord(const InverterSlot& slot) {
   return TextTable::text(Txt::StatusOn + std::clamp(slot.InverterStatus, 0, 3), 1).trimmed();
 }
 
-double SlotPowerW(const InverterSlot& slot) {
-  return slot.heard == Heard::Answering ? slot.PowerFive : 0.0;
+double SlotPowerW(const InverterSlot& slot, bool dayWithoutCycle) {
+  return slot.heard == Heard::Answering && !dayWithoutCycle ? slot.PowerFive : 0.0;
 }
 
-double PlantPowerW(const SharedState& state) {
+double PlantPowerW(const SharedState& state, bool dayWithoutCycle) {
   double sum = 0;  // x10000, rounded at each step as the plant's row is
   for (int n = 1; n <= state.MaxInverterNum; ++n)
-    sum = static_cast<double>(NearestEven(sum + SlotPowerW(state.slot(n)) * 10000.0));
+    sum = static_cast<double>(
+        NearestEven(sum + SlotPowerW(state.slot(n), dayWithoutCycle) * 10000.0));
   return sum / 10000.0;
 }
 
@@ -59,7 +60,7 @@ QJsonObject PlantJson(const SharedState& state, const PlantFacts& facts) {
       {QStringLiteral("recording"),
        facts.recordingBehind ? QStringLiteral("behind") : QStringLiteral("ok")},
       {QStringLiteral("recording_waiting"), facts.recordingWaiting},
-      {QStringLiteral("power_w"), Two(PlantPowerW(state))},
+      {QStringLiteral("power_w"), Two(PlantPowerW(state, facts.dayWithoutCycle))},
       {QStringLiteral("energy_today_kwh"), Kwh(state.PlantKwhDay)},
       {QStringLiteral("energy_month_kwh"), Kwh(state.PlantKwhMonth)},
       {QStringLiteral("energy_year_kwh"), Kwh(state.PlantKwhYear)},
@@ -80,7 +81,8 @@ QJsonObject PlantJson(const SharedState& state, const PlantFacts& facts) {
   };
 }
 
-QJsonObject InverterJson(const InverterSlot& s, std::optional<double> totalKwh) {
+QJsonObject InverterJson(const InverterSlot& s, std::optional<double> totalKwh,
+                         bool dayWithoutCycle) {
   const bool answering = s.heard == Heard::Answering;
   // A silent inverter's readings are gone: none is repeated as if it were current.
   const auto live = [answering](double value) {
@@ -91,7 +93,7 @@ QJsonObject InverterJson(const InverterSlot& s, std::optional<double> totalKwh) 
       {QStringLiteral("model"), ModelName(s.InverterModel)},
       {QStringLiteral("state"), StateWord(s)},
       {QStringLiteral("available"), answering},
-      {QStringLiteral("power_w"), Two(SlotPowerW(s))},
+      {QStringLiteral("power_w"), Two(SlotPowerW(s, dayWithoutCycle))},
       {QStringLiteral("energy_today_kwh"), Kwh(s.KwhDay)},
       {QStringLiteral("energy_total_kwh"), totalKwh ? QJsonValue(Kwh(*totalKwh)) : QJsonValue()},
       {QStringLiteral("dc_voltage_v"), live(FixedTwo(s.DcVoltage))},
@@ -103,12 +105,12 @@ QJsonObject InverterJson(const InverterSlot& s, std::optional<double> totalKwh) 
   };
 }
 
-QJsonObject TileJson(int slotNumber, const InverterSlot& s) {
+QJsonObject TileJson(int slotNumber, const InverterSlot& s, bool dayWithoutCycle) {
   return {{QStringLiteral("slot"), slotNumber},
           {QStringLiteral("id"), s.InverterID.trimmed()},
           {QStringLiteral("state"), StateWord(s)},
           {QStringLiteral("available"), s.heard == Heard::Answering},
-          {QStringLiteral("power_w"), Two(SlotPowerW(s))},
+          {QStringLiteral("power_w"), Two(SlotPowerW(s, dayWithoutCycle))},
           {QStringLiteral("energy_today_kwh"), Kwh(s.KwhDay)}};
 }
 

@@ -70,7 +70,8 @@ void WebLive::admit(Client& client) {
 QByteArray WebLive::hello() const {
   if (!hello_.isEmpty()) return hello_;
   QJsonArray tiles;
-  for (int n = 1; n <= state_.MaxInverterNum; ++n) tiles.append(TileJson(n, state_.slot(n)));
+  const bool night = api_.Facts().dayWithoutCycle;
+  for (int n = 1; n <= state_.MaxInverterNum; ++n) tiles.append(TileJson(n, state_.slot(n), night));
   hello_ = QJsonDocument(QJsonObject{{QStringLiteral("type"), QStringLiteral("tiles")},
                                      {QStringLiteral("all"), true},
                                      {QStringLiteral("tiles"), tiles},
@@ -103,16 +104,18 @@ void WebLive::tick() {
   if (sent_.size() != count + 1) {
     sent_.fill(Tile{}, count + 1);  // a changed list: every tile again
   }
+  const bool night = api_.Facts().dayWithoutCycle;
   QJsonArray tiles;
   for (int n = 1; n <= count; ++n) {
     const InverterSlot& s = state_.slot(n);
-    Tile now{SlotPowerW(s), s.KwhDay, s.InverterStatus, static_cast<int>(s.heard), s.InverterID};
+    Tile now{SlotPowerW(s, night), s.KwhDay, s.InverterStatus, static_cast<int>(s.heard),
+             s.InverterID};
     Tile& was = sent_[n];
     if (now.power == was.power && now.kwh == was.kwh && now.status == was.status &&
         now.heard == was.heard && now.id == was.id)
       continue;
     was = now;
-    tiles.append(TileJson(n, s));
+    tiles.append(TileJson(n, s, night));
   }
   const QByteArray plant = api_.PlantBody();
   if (!tiles.isEmpty() || plant != plantSent_) {

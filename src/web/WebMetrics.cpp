@@ -56,7 +56,7 @@ QByteArray MetricsText::Write(const SharedState& state, const PlantFacts& facts,
     Sample(out, f.name, {}, value);
   };
   plantGauge({"qzm_plant_power_watts", "gauge", "Output power of the plant."},
-             RoundTo(2, PlantPowerW(state)));
+             RoundTo(2, PlantPowerW(state, facts.dayWithoutCycle)));
   plantGauge({"qzm_plant_energy_today_kwh", "gauge", "Energy of the plant today."},
              RoundTo(4, state.PlantKwhDay));
   plantGauge({"qzm_plant_energy_kwh_total", "counter", "Lifetime energy of the plant."},
@@ -74,39 +74,39 @@ QByteArray MetricsText::Write(const SharedState& state, const PlantFacts& facts,
   struct PerInverter {
     Family family;
     bool live;
-    double (*value)(const InverterSlot&);
+    double (*value)(const InverterSlot&, bool dayWithoutCycle);
   };
   static const PerInverter kPer[] = {
       {{"qzm_inverter_power_watts", "gauge", "Output power of the inverter."},
        false,
-       [](const InverterSlot& s) { return RoundTo(2, SlotPowerW(s)); }},
+       [](const InverterSlot& s, bool night) { return RoundTo(2, SlotPowerW(s, night)); }},
       {{"qzm_inverter_energy_today_kwh", "gauge", "Energy of the inverter today."},
        false,
-       [](const InverterSlot& s) { return RoundTo(4, s.KwhDay); }},
+       [](const InverterSlot& s, bool) { return RoundTo(4, s.KwhDay); }},
       {{"qzm_inverter_dc_voltage_volts", "gauge", "DC input voltage."},
        true,
-       [](const InverterSlot& s) { return RoundTo(2, s.DcVoltage / 10000.0); }},
+       [](const InverterSlot& s, bool) { return RoundTo(2, s.DcVoltage / 10000.0); }},
       {{"qzm_inverter_dc_current_amperes", "gauge", "DC input current."},
        true,
-       [](const InverterSlot& s) { return RoundTo(2, s.DcCurrent / 10000.0); }},
+       [](const InverterSlot& s, bool) { return RoundTo(2, s.DcCurrent / 10000.0); }},
       {{"qzm_inverter_ac_voltage_volts", "gauge", "AC output voltage."},
        true,
-       [](const InverterSlot& s) { return RoundTo(2, s.AcVoltage / 10000.0); }},
+       [](const InverterSlot& s, bool) { return RoundTo(2, s.AcVoltage / 10000.0); }},
       {{"qzm_inverter_ac_current_amperes", "gauge", "AC output current."},
        true,
-       [](const InverterSlot& s) { return RoundTo(2, s.AcCurrent / 10000.0); }},
+       [](const InverterSlot& s, bool) { return RoundTo(2, s.AcCurrent / 10000.0); }},
       {{"qzm_inverter_temperature_celsius", "gauge", "Temperature of the inverter."},
        true,
-       [](const InverterSlot& s) { return static_cast<double>(s.Temperature); }},
+       [](const InverterSlot& s, bool) { return static_cast<double>(s.Temperature); }},
       {{"qzm_inverter_limit_percent", "gauge", "Output power limit."},
        false,
-       [](const InverterSlot& s) { return static_cast<double>(s.PowerTrack); }},
+       [](const InverterSlot& s, bool) { return static_cast<double>(s.PowerTrack); }},
       {{"qzm_inverter_state", "gauge", "0 on, 1 off, 2 fault, 3 null."},
        false,
-       [](const InverterSlot& s) { return static_cast<double>(s.InverterStatus); }},
+       [](const InverterSlot& s, bool) { return static_cast<double>(s.InverterStatus); }},
       {{"qzm_inverter_up", "gauge", "1 while the inverter answers."},
        false,
-       [](const InverterSlot& s) { return s.heard == Heard::Answering ? 1.0 : 0.0; }},
+       [](const InverterSlot& s, bool) { return s.heard == Heard::Answering ? 1.0 : 0.0; }},
   };
   for (const PerInverter& per : kPer) {
     Head(out, per.family);
@@ -114,7 +114,7 @@ QByteArray MetricsText::Write(const SharedState& state, const PlantFacts& facts,
       const InverterSlot& s = state.slot(n);
       const QString id = s.InverterID.trimmed();
       if (id.isEmpty() || (per.live && s.heard != Heard::Answering)) continue;
-      Sample(out, per.family.name, id, per.value(s));
+      Sample(out, per.family.name, id, per.value(s, facts.dayWithoutCycle));
     }
   }
   const Family total{"qzm_inverter_energy_kwh_total", "counter",

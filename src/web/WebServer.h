@@ -37,6 +37,7 @@ class WebServer : public QAbstractHttpServer {
   // The page's address, as the log and the demo print it.
   QString Address() const;
   WebLive& Live() { return *live_; }
+  void DayBegan() { api_.DayBegan(); }
 
  protected:
   bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;

@@ -51,6 +51,12 @@ TEST(WebFigures, AnsweringAndSilentInverters) {
   }
   EXPECT_DOUBLE_EQ(PlantPowerW(state), 123.456);
   EXPECT_EQ(AnsweringCount(state), 1);
+  // After midnight, before the day's first cycle: no power, the readings stay.
+  EXPECT_EQ(PlantPowerW(state, true), 0.0);
+  const QJsonObject night = InverterJson(state.slot(1), 10.0, true);
+  EXPECT_EQ(night["power_w"].toDouble(), 0.0);
+  EXPECT_EQ(night["dc_voltage_v"].toDouble(), 38.55);
+  EXPECT_EQ(TileJson(1, state.slot(1), true)["power_w"].toDouble(), 0.0);
 }
 
 double Sample(const QByteArray& text, const QByteArray& series) {
@@ -88,6 +94,11 @@ TEST(WebFigures, MetricsCountersNeverGoDown) {
   EXPECT_EQ(Sample(text, "qzm_inverter_energy_kwh_total{inverter=\"4A02\"}"), 8);
   EXPECT_EQ(Sample(text, "qzm_modem_up"), 0);
   EXPECT_EQ(Sample(text, "qzm_recording_backlog_cycles"), 3);
+  facts.dayWithoutCycle = true;
+  text = metrics.Write(state, facts, {});
+  EXPECT_EQ(Sample(text, "qzm_plant_power_watts"), 0);
+  EXPECT_EQ(Sample(text, "qzm_inverter_power_watts{inverter=\"2001\"}"), 0);
+  EXPECT_EQ(Sample(text, "qzm_plant_energy_kwh_total"), 50);
 }
 
 }  // namespace
