@@ -1,7 +1,10 @@
 #include "StationProcess.h"
+#include "core/ConfigFile.h"
 #include "support/ChildProcess.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 
 #include <algorithm>
 #include <utility>
@@ -10,6 +13,13 @@ namespace qzm::test {
 
 StationProcess::StationProcess(const QString& home, const QString& tmpDir, const QString& fakeStart,
                                const QString& display, const QProcessEnvironment& extra) {
+  // A test's station serves no web page unless the test sets one up: the stations of tests
+  // run side by side would contend for the page's default port.
+  const QString config = QDir(home).filePath(QStringLiteral("qzmsys.cfg"));
+  if (ConfigFile cfg(config); QFile::exists(config) && !cfg.Value(QStringLiteral("Web/Port"))) {
+    cfg.Set(QStringLiteral("Web/Port"), QStringLiteral("0"));
+    cfg.Save(nullptr);
+  }
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QStringLiteral("TMPDIR"), tmpDir);
   env.insert(extra);
