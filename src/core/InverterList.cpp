@@ -37,6 +37,7 @@ void ApplyInverterList(SharedState& state, const QString& modemId,
     s.PowerTrack = carried[k].track;
     s.KwhDay = carried[k].kwhDay;
     s.PatrolFlag = entries[k].patrol;
+    s.Group = entries[k].group;
     saved += entries[k].id;
   }
   state.MaxInverterNum = static_cast<int>(entries.size());

@@ -14,6 +14,7 @@ namespace qzm {
 struct InverterListEntry {
   QString id;  // a valid identity code, upper case
   bool patrol = true;
+  QString group{};  // compared within this group rather than the model; may be empty
 };
 
 // The inverter table and the list variables, to put back when the new list cannot be stored.

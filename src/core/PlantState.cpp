@@ -11,6 +11,7 @@ void PlantState::ResetInverters() {
     InverterSlot& s = slot(n);
     s.InverterID.clear();
     s.PowerFiveStr.clear();
+    s.Group.clear();
     s.InverterModel = 0;
     s.InverterStatus = StatusOn;
     s.DcCurrent = s.DcVoltage = s.AcCurrent = s.AcVoltage = 0;

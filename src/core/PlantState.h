@@ -39,6 +39,7 @@ struct InverterSlot {
   double KwhFive = 0;               // kWh of the last recording interval
   double KwhDay = 0;                // kWh of the current day
   bool PatrolFlag = true;           // include in the patrol
+  QString Group;                    // the installer's group (orientation, roof face); may be empty
   // The five-minute reading (PowerFive, KwhFive) that the last F5 outcome left is still to be
   // recorded. A cycle's record takes only due readings and clears their flag, so every
   // interval's energy is recorded exactly once.

@@ -51,6 +51,7 @@ ListSaveResult Station::saveInverterListAndConnect(const QString& modemId,
     return result;
   }
   result.saved = true;
+  health_->Reload();
   tell(&StationEvents::InverterListChanged);
   saveMStatus();
   if (state_.bFirstRun) {
@@ -73,6 +74,7 @@ void Station::initializeSystem() {
     screen.log.SetBusyCursor(true);
     disconnect();  // also ends the attempts to connect
     const bool ok = settings_->EraseAll();
+    health_->Reload();
     tell(&StationEvents::InverterListChanged);
     if (ok) {
       disconnect();

@@ -29,6 +29,12 @@ void Station::Build(const StationUi& ui, Dialogs& dialogs, ModuleFields* hostFie
   watch_->changed = [this] { tell(&StationEvents::RecordingChanged); };
   if (!viewer()) watch_->Start();
   reads_ = std::make_unique<HistoryReads>(state_, *dm_);
+  health_ = std::make_unique<PlantHealth>(state_, clock_, *dm_, config_.health);
+  recorder_->onCycleSaved = [this](const QDateTime& stamp) { health_->CycleSaved(stamp); };
+  health_->onChanged = [this] {
+    screen_->plant.ShowHealth(health_->snapshot());
+    tell(&StationEvents::HealthChanged);
+  };
   settings_ = std::make_unique<SettingsRecord>(state_, clock_, ui.log, *dm_, *recorder_);
   if (!hostFields) {
     ownHostFields_ = std::make_unique<StoredModuleFields>(state_, ui.log, *this, *this);
@@ -77,7 +83,10 @@ void Station::checkDate() {
   const RollOver r = plant_->CheckDate();
   if (r.day) screen_->charts.GetDayChart();
   if (r.month) screen_->charts.GetMonthChart();
-  if (r.day) tell(&StationEvents::DayBegan);
+  if (r.day) {
+    health_->Reload();
+    tell(&StationEvents::DayBegan);
+  }
 }
 
 void Station::phaseChanged(LinkPhase from, LinkPhase to) {
@@ -259,7 +268,10 @@ bool Station::loadSettings() {
   // What the load could not make or read is named once more in a box, as the load ends.
   for (const QString& warning : settings_->LoadWarnings)
     dialogs_->ShowBox(LangText(state_, Txt::SystemMessage), warning, BoxIcon::Warning);
-  if (ok) tell(&StationEvents::PlantLoaded);
+  if (ok) {
+    health_->Reload();
+    tell(&StationEvents::PlantLoaded);
+  }
   return ok;
 }
 QString Station::loadError() const {

@@ -12,6 +12,7 @@
 #include "link/ModuleDiscovery.h"
 #include "station/CommandRules.h"
 #include "station/Dialogs.h"
+#include "station/PlantHealth.h"
 #include "station/PlantModel.h"
 #include "station/RecordingWatch.h"
 #include "station/ServiceRefusals.h"
@@ -64,6 +65,8 @@ class Station : public LinkControl,
   DeviceLink& link() { return *link_; }
   TDM& dataModule() { return *dm_; }
   HistoryRecorder& recorder() { return *recorder_; }
+  // Each inverter's health against its peers, renewed after each cycle's save.
+  PlantHealth& health() { return *health_; }
   // Whether the history keeps up with the polling.
   const RecordingStatus& recording() const { return watch_->Status(); }
   // How long the exit waits for the history before it leaves the rest to the journal.
@@ -144,6 +147,7 @@ class Station : public LinkControl,
   std::unique_ptr<HistoryRecorder> recorder_;
   std::unique_ptr<RecordingWatch> watch_;
   std::unique_ptr<HistoryReads> reads_;
+  std::unique_ptr<PlantHealth> health_;
   std::unique_ptr<SettingsRecord> settings_;
   DiscoveryEndpoint discoveryEndpoint_;
   std::unique_ptr<ModuleFields> ownHostFields_;  // without a settings page

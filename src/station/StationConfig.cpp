@@ -1,6 +1,7 @@
 #include "StationConfig.h"
 
 #include "core/ConfigFile.h"
+#include "core/health/PlantHealthSnapshot.h"
 #include "link/LinkSettings.h"
 #include "storage/InstallationPaths.h"
 
@@ -15,6 +16,7 @@ StationConfig ReadStationConfig(const QString& homeDir) {
   config.discoveryAddress = ReadDiscoveryAddress(file, &config.problems);
   config.mqtt = ReadMqttSettings(file, &config.problems);
   config.web = ReadWebSettings(file, &config.problems);
+  config.health = ReadHealthSettings(file, &config.problems);
   config.serviceMail =
       file.Value(QStringLiteral("System/ServiceEmail")).value_or(QString()).trimmed();
   return config;

@@ -5,6 +5,7 @@
 // window.
 
 #include "core/Installation.h"
+#include "core/health/HealthRules.h"
 #include "link/FrameCodec.h"
 #include "publish/MqttSettings.h"
 #include "web/WebSettings.h"
@@ -21,7 +22,8 @@ struct StationConfig {
   QHostAddress discoveryAddress{QHostAddress::Broadcast};
   MqttSettings mqtt;
   WebSettings web;
-  QString serviceMail;  // "Email To us...": empty when none is configured
+  HealthSettings health;  // the installer's thresholds for the plant's health
+  QString serviceMail;    // "Email To us...": empty when none is configured
   // Lines and values the station cannot use, to be named once at start-up.
   QStringList problems;
 };

@@ -13,6 +13,8 @@ class StationEvents {
   virtual void InverterListChanged() {}
   // A poll cycle was completed and recorded.
   virtual void CycleRecorded() {}
+  // The plant's health was judged again (Station::health()).
+  virtual void HealthChanged() {}
   // Whether the history keeps up with the polling changed (Station::recording()).
   virtual void RecordingChanged() {}
   // The modem began or stopped answering (Station::modemAnswering()); the inverters' Heard

@@ -182,9 +182,11 @@ void HistoryRecorder::OnWriterEvent(const WriterEvent& e) {
     case WriterEvent::Committed:
       // The history rows and the plant's row went in together. A record that was already
       // there (left in the journal by a cut) says nothing.
-      if (e.rows > 0)
+      if (e.rows > 0) {
         for (int text : {Txt::DetailSaved, Txt::TotalsSaved})
           ui_.AddStatusLog(LangText(state_, text) + SaveTimeText(e.stamp), LogColour::Green);
+        if (onCycleSaved) onCycleSaved(e.stamp);
+      }
       break;
     case WriterEvent::WriteFailed: {
       LastError = e.database.isEmpty()

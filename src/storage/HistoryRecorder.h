@@ -55,6 +55,8 @@ class HistoryRecorder : public QObject, public Recording {
   // Tells whoever follows the recording that the writer's state may have changed (a commit,
   // a failure, the journal); the station decides what the operator is told.
   std::function<void()> onStateChanged;
+  // A cycle's rows went into the year file (not heard for a record that was there already).
+  std::function<void(const QDateTime& stamp)> onCycleSaved;
 
   // Waits until everything handed over is written (tests, tools); true when it was.
   bool Flush(int timeoutMs = 60000) { return writer_.Flush(timeoutMs); }

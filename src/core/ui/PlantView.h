@@ -4,6 +4,8 @@
 
 namespace qzm {
 
+struct PlantHealthSnapshot;
+
 class PlantView {
  public:
   virtual ~PlantView() = default;
@@ -20,6 +22,8 @@ class PlantView {
   virtual void ShowFirstPage() = 0;
   // Shows the option check boxes of the settings page from the settings variables.
   virtual void ShowOptionBoxes() = 0;
+  // The plant's health was judged again: the health view and the tiles' marks follow it.
+  virtual void ShowHealth(const PlantHealthSnapshot& /*health*/) {}
 };
 
 }  // namespace qzm

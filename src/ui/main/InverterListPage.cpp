@@ -425,7 +425,10 @@ void InverterListPage::btnSaveConnectClick() {
       return void(
           fail(kError, LangText(state_, Txt::BadIdAtLine) + QString::number(r), InverterIDList));
     }
-    entries.push_back({id.toUpper(), cellText(r, kColPatrol).trimmed() != QLatin1String("No")});
+    // An inverter kept in the list keeps its group.
+    const int kept = FindInverter(state_, id.toUpper());
+    entries.push_back({id.toUpper(), cellText(r, kColPatrol).trimmed() != QLatin1String("No"),
+                       kept > 0 ? state_.slot(kept).Group : QString()});
   }
 
   const ListSaveResult saved = setup_.saveInverterListAndConnect(modemID.toUpper(), entries);

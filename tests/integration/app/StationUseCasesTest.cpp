@@ -347,7 +347,8 @@ TEST_F(StationTest, InverterListSaveConnectsOrKeepsTheOldList) {
   h.state.slot(2).KwhDay = 2.5;
 
   ListSaveResult saved = h.station.saveInverterListAndConnect(
-      QStringLiteral("12345678"), {{QStringLiteral("4A02"), true}, {QStringLiteral("2001"), true}});
+      QStringLiteral("12345678"),
+      {{QStringLiteral("4A02"), true, {}}, {QStringLiteral("2001"), true, {}}});
   EXPECT_TRUE(saved.saved);
   EXPECT_EQ(h.state.slot(1).InverterID, QStringLiteral("4A02"));
   EXPECT_EQ(h.state.slot(1).KwhDay, 2.5);  // kept inverters keep today's energy
@@ -363,7 +364,7 @@ TEST_F(StationTest, InverterListSaveConnectsOrKeepsTheOldList) {
            QStringLiteral("ALTER TABLE DETAILLIST ADD CONSTRAINT NO_DEAD CHECK (MIID <> 'DEAD')"),
            {{}});
   saved = h.station.saveInverterListAndConnect(QStringLiteral("87654321"),
-                                               {{QStringLiteral("DEAD"), true}});
+                                               {{QStringLiteral("DEAD"), true, {}}});
   EXPECT_FALSE(saved.saved);
   EXPECT_FALSE(saved.error.isEmpty());
   EXPECT_EQ(h.state.MaxInverterNum, 2);

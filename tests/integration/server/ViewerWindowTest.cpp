@@ -86,7 +86,8 @@ TEST_F(ServerRecording, ViewerWindowNeverTalksToTheModemRefreshesAfterACycleAndW
 
   // Its saves are refused and its exit writes nothing.
   EXPECT_FALSE(
-      services.saveInverterListAndConnect(state.ModemID, {{QStringLiteral("2001"), true}}).saved);
+      services.saveInverterListAndConnect(state.ModemID, {{QStringLiteral("2001"), true, {}}})
+          .saved);
   EXPECT_FALSE(services.saveMStatus());
   state.iLanguage = state.iLanguage == 2 ? 3 : 2;
   EXPECT_TRUE(services.exitSaves());

@@ -215,6 +215,47 @@ TEST_F(DeviceTest, OnOffAndPowerLimitShapeTheReadings) {
       << "no DC voltage at night";
 }
 
+TEST_F(DeviceTest, PanelFaultsShapeThePowerAndTheAnswers) {
+  DeviceConfig config = Config();
+  QString error;
+  ASSERT_TRUE(config.faults.panels.AddDerate("4A07:70", &error));
+  ASSERT_TRUE(config.faults.panels.AddShade("2000:11:00-13:00", &error));
+  Device device = Make(config);
+  const auto power = [&device](const char* request, double minute) {
+    const std::optional<Answer> a = device.Handle(Bytes(request), minute);
+    return a ? Field(a->valuesLine, "POWER") : -1.0;
+  };
+  const struct {
+    const char* name;
+    const char* request;
+    double minute;
+    double share;  // of the fault-free power
+  } cases[] = {
+      {"derated", "F5123456784A0768", kNoon, 0.7},
+      {"derated in the morning too", "F5123456784A0768", 9 * 60, 0.7},
+      {"shaded", "F5123456782000 68", kNoon, PanelFaults::kShadedShare},
+      {"after the shade", "F5123456782000 68", 13 * 60 + 10, 1.0},
+      {"before the shade", "F5123456782000 68", 10 * 60 + 50, 1.0},
+  };
+  for (const auto& c : cases) {
+    const std::uint16_t id = QByteArray(c.request).mid(10, 4).toUShort(nullptr, 16);
+    const double want = SunCurve(230).At(id, true, 100, c.minute).power * c.share;
+    EXPECT_NEAR(power(c.request, c.minute), want, std::max(1.0, want * 0.03)) << c.name;
+  }
+
+  // An intermittent inverter misses about its share of the reads, and only its own.
+  DeviceConfig flaky = Config();
+  ASSERT_TRUE(flaky.faults.panels.AddIntermittent("2000:30", &error));
+  Device device2 = Make(flaky);
+  int missed = 0, otherMissed = 0;
+  for (int i = 0; i < 400; ++i) {
+    missed += !device2.Handle(Bytes("F5123456782000 68"), kNoon).has_value();
+    otherMissed += !device2.Handle(Bytes("F5123456784A0768"), kNoon).has_value();
+  }
+  EXPECT_NEAR(missed, 120, 40);
+  EXPECT_EQ(otherMissed, 0);
+}
+
 TEST_F(DeviceTest, FaultsAndWrongAddressesSilenceOrSpoilAnswers) {
   struct Case {
     const char* name;
@@ -294,13 +335,21 @@ TEST(FrameAssemblerTest, CutsAStreamIntoFramesAcrossChunks) {
 
 TEST(SimOptionsTest, ReadsTheContractOptions) {
   QString error;
-  const std::optional<SimOptions> o =
-      ParseSimOptions({"--modem-id",    "1234ABCD", "--inverters",   "2000:0,4A07:3,D0FF",
-                       "--transport",   "udp",      "--listen-port", "9982",
-                       "--reply-port",  "9983",     "--sun-time",    "13:30",
-                       "--silent",      "4A07",     "--garbage",     "D0FF",
-                       "--split-first", "2",        "--delay-ms",    "50"},
-                      &error);
+  const std::optional<SimOptions> o = ParseSimOptions({"--modem-id",     "1234ABCD",
+                                                       "--inverters",    "2000:0,4A07:3,D0FF",
+                                                       "--transport",    "udp",
+                                                       "--listen-port",  "9982",
+                                                       "--reply-port",   "9983",
+                                                       "--sun-time",     "13:30",
+                                                       "--silent",       "4A07",
+                                                       "--garbage",      "D0FF",
+                                                       "--split-first",  "2",
+                                                       "--delay-ms",     "50",
+                                                       "--derate",       "2000:70",
+                                                       "--shade",        "4A07:07:00-09:30",
+                                                       "--shade",        "4A07:17:00-18:00",
+                                                       "--intermittent", "D0FF:25"},
+                                                      &error);
   ASSERT_TRUE(o.has_value()) << error.toStdString();
   EXPECT_EQ(o->device.modemId, 0x1234ABCDu);
   ASSERT_EQ(o->device.inverters.size(), 3);
@@ -316,14 +365,22 @@ TEST(SimOptionsTest, ReadsTheContractOptions) {
   EXPECT_TRUE(o->device.faults.garbage.contains(0xD0FF));
   EXPECT_EQ(o->splitFirst, 2);
   EXPECT_EQ(o->delayMs, 50);
+  const PanelFaults& panels = o->device.faults.panels;
+  EXPECT_EQ(panels.derate.value(0x2000), 70);
+  ASSERT_EQ(panels.shade.value(0x4A07).size(), 2);
+  EXPECT_EQ(panels.shade.value(0x4A07)[0].fromMinute, 7 * 60);
+  EXPECT_EQ(panels.shade.value(0x4A07)[0].toMinute, 9 * 60 + 30);
+  EXPECT_EQ(panels.intermittent.value(0xD0FF), 25);
 }
 
 TEST(SimOptionsTest, RefusesBadValues) {
   const QStringList bad[] = {
-      {"--modem-id", "12345"},       {"--inverters", "2000:10"}, {"--inverters", "20000"},
-      {"--transport", "tcp"},        {"--transport", "udp"},  // no listen port
-      {"--transport", "tcp-client"},                          // no connect port
-      {"--sun-time", "25:00"},       {"--delay-ms", "-1"},       {"stray"},
+      {"--modem-id", "12345"},         {"--inverters", "2000:10"}, {"--inverters", "20000"},
+      {"--transport", "tcp"},          {"--transport", "udp"},  // no listen port
+      {"--transport", "tcp-client"},                            // no connect port
+      {"--sun-time", "25:00"},         {"--delay-ms", "-1"},       {"stray"},
+      {"--derate", "2000:101"},        {"--derate", "2000"},       {"--intermittent", "20:5"},
+      {"--shade", "2000:12:00-11:00"}, {"--shade", "2000:9-10"},
   };
   for (const QStringList& args : bad) {
     QString error;

@@ -24,7 +24,8 @@ TEST(InverterList, SlotsFollowTheEntriesAndKeptInvertersCarryStatusLimitAndEnerg
   SetInverter(state, 2, QStringLiteral("2001"), StatusOff);
   state.PlantKwhAll = 77;
   ApplyInverterList(state, QStringLiteral("12345678"),
-                    {{QStringLiteral("3000"), true}, {QStringLiteral("2000"), false}});
+                    {{QStringLiteral("3000"), true, QStringLiteral("east")},
+                     {QStringLiteral("2000"), false, {}}});
   EXPECT_EQ(state.MaxInverterNum, 2);
   EXPECT_EQ(state.slot(1).InverterID, QStringLiteral("3000"));
   EXPECT_EQ(state.slot(1).InverterStatus, StatusOn);  // new: On, 100 %, 0 kWh
@@ -34,6 +35,7 @@ TEST(InverterList, SlotsFollowTheEntriesAndKeptInvertersCarryStatusLimitAndEnerg
   EXPECT_EQ(state.slot(2).PowerTrack, 40);
   EXPECT_EQ(state.slot(2).KwhDay, 1.5);
   EXPECT_FALSE(state.slot(2).PatrolFlag);
+  EXPECT_EQ(state.slot(1).Group, QStringLiteral("east"));
   EXPECT_TRUE(state.slot(3).InverterID.isEmpty());
   EXPECT_EQ(state.PlantKwhAll, 77);
   EXPECT_EQ(state.SavedIDList, QStringLiteral("30002000"));
@@ -45,7 +47,7 @@ TEST(InverterList, RestorePutsTheTableBack) {
   SetInverter(state, 1, QStringLiteral("3000"), StatusFault);
   state.ModemID = QStringLiteral("87654321");
   const InverterTable before = TakeInverterTable(state);
-  ApplyInverterList(state, QStringLiteral("12345678"), {{QStringLiteral("2000"), true}});
+  ApplyInverterList(state, QStringLiteral("12345678"), {{QStringLiteral("2000"), true, {}}});
   RestoreInverterTable(state, before);
   EXPECT_EQ(state.slot(1).InverterID, QStringLiteral("3000"));
   EXPECT_EQ(state.slot(1).InverterStatus, StatusFault);

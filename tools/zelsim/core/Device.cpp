@@ -42,6 +42,16 @@ std::uint8_t RowByte(int row, std::uint8_t low) {
 
 }  // namespace
 
+Reading PanelReading(const SunCurve& sun, const PanelFaults& faults, std::uint16_t id, bool on,
+                     int limitPercent, double minuteOfDay) {
+  Reading r = sun.At(id, on, limitPercent, minuteOfDay);
+  const double share = faults.Share(id, minuteOfDay);
+  r.power *= share;
+  r.acCurrent *= share;
+  r.dcCurrent *= share;
+  return r;
+}
+
 Device::Device(DeviceConfig config, const CodeTables& tables, SunCurve sun)
     : cfg_(std::move(config)), tables_(tables), sun_(sun) {
   for (const InverterSpec& s : cfg_.inverters) inverters_.append(InverterState{s});
@@ -86,6 +96,9 @@ std::optional<Answer> Device::Dispatch(const FrameHead& head, double minuteOfDay
       if (!ownModem || (head.code != 0xF1 && !trailerOk)) return std::nullopt;
       InverterState* inv = Find(head.inverter);
       if (!inv || cfg_.faults.silent.contains(inv->spec.id)) return std::nullopt;
+      if ((head.code == 0xF2 || head.code == 0xF5) &&
+          cfg_.faults.panels.Misses(inv->spec.id, random_))
+        return std::nullopt;
       if (head.code == 0xF2) return Status(*inv, head, minuteOfDay);
       if (head.code == 0xF5) return FiveMinutes(*inv, head, minuteOfDay);
       if (head.code == 0xF1) {
@@ -148,7 +161,8 @@ QByteArray Device::Finish(QByteArray head, int extra, const QByteArray& data) co
 Answer Device::Status(const InverterState& inv, const FrameHead& head, double minuteOfDay) const {
   const int model = ModelOf(inv.spec.id);
   const int row = inv.spec.row;
-  const Reading r = sun_.At(inv.spec.id, inv.on, inv.limitPercent, minuteOfDay);
+  const Reading r =
+      PanelReading(sun_, cfg_.faults.panels, inv.spec.id, inv.on, inv.limitPercent, minuteOfDay);
   const CodeInverter enc(tables_, model, row);
 
   const int acVCode = enc.AcVoltageCode(ToFixed(r.acVoltage));
@@ -189,7 +203,8 @@ Answer Device::FiveMinutes(const InverterState& inv, const FrameHead& head,
   Fixed4 powerSum = 0, energy = 0;
   int count = 0;
   for (int n = 4; n >= 0; --n) {  // one sample per minute, oldest first
-    const Reading r = sun_.At(inv.spec.id, inv.on, inv.limitPercent, minuteOfDay - n);
+    const Reading r = PanelReading(sun_, cfg_.faults.panels, inv.spec.id, inv.on, inv.limitPercent,
+                                   minuteOfDay - n);
     const int vCode = enc.AcVoltageCode(ToFixed(r.acVoltage));
     const Fixed4 v = tables_.AcVoltage(model, vCode, row);
     // The station sums the power corrected by the entry of code 1023; aim the current so that

@@ -5,6 +5,7 @@
 
 #include "CodeTables.h"
 #include "Frame.h"
+#include "PanelFaults.h"
 #include "SunCurve.h"
 
 #include <QByteArray>
@@ -30,7 +31,12 @@ struct Faults {
   bool wrongEchoModem = false;    // the same for the modem's own answers (F6..FA, E4, FE)
   QSet<std::uint16_t> garbage;    // answer with random bytes
   bool f8AnswerFf00 = false;      // answer the connection test with FF 00 instead of FF FF
+  PanelFaults panels;             // derated, shaded and intermittent inverters
 };
+
+// What the inverter measures at this minute, its panel's faults included.
+Reading PanelReading(const SunCurve& sun, const PanelFaults& faults, std::uint16_t id, bool on,
+                     int limitPercent, double minuteOfDay);
 
 struct DeviceConfig {
   std::uint32_t modemId = 0x12345678;

@@ -89,6 +89,18 @@ std::optional<SimOptions> ParseSimOptions(const QStringList& args, QString* erro
   value("wrong-echo", "inverter IDs whose answers carry a wrong byte");
   flag("wrong-echo-modem", "the modem's own answers carry a wrong byte");
   value("garbage", "inverter IDs that answer with random bytes");
+  p.addOption(QCommandLineOption(QStringLiteral("derate"),
+                                 QStringLiteral("ID:PCT, an inverter producing PCT % of its "
+                                                "neighbours (repeatable)"),
+                                 QStringLiteral("value")));
+  p.addOption(QCommandLineOption(QStringLiteral("shade"),
+                                 QStringLiteral("ID:HH:MM-HH:MM, an inverter shaded meanwhile "
+                                                "every day (repeatable)"),
+                                 QStringLiteral("value")));
+  p.addOption(QCommandLineOption(QStringLiteral("intermittent"),
+                                 QStringLiteral("ID:PCT, an inverter missing PCT % of its reads "
+                                                "(repeatable)"),
+                                 QStringLiteral("value")));
   flag("f8-ff00", "answer the connection test with FF 00 in the inverter field");
   flag("split", "write every answer in two chunks");
   value("split-first", "write only the first N answers in two chunks");
@@ -205,6 +217,12 @@ std::optional<SimOptions> ParseSimOptions(const QStringList& args, QString* erro
       !ParseIdList(p.value("garbage"), &f.garbage, error)) {
     return std::nullopt;
   }
+  for (const QString& v : p.values("derate"))
+    if (!f.panels.AddDerate(v, error)) return std::nullopt;
+  for (const QString& v : p.values("shade"))
+    if (!f.panels.AddShade(v, error)) return std::nullopt;
+  for (const QString& v : p.values("intermittent"))
+    if (!f.panels.AddIntermittent(v, error)) return std::nullopt;
   if (p.isSet("split")) o.splitFirst = -1;
   if (p.isSet("split-first") && !ParseCount(p.value("split-first"), &o.splitFirst, error)) {
     return std::nullopt;

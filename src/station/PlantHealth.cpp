@@ -1,0 +1,118 @@
+#include "PlantHealth.h"
+
+#include "core/Clock.h"
+#include "core/health/HealthWords.h"
+#include "storage/DataModule.h"
+#include "storage/InverterHourReads.h"
+
+namespace qzm {
+
+int InvertersOnline(const PlantState& plant) {
+  int n = 0;
+  for (int i = 1; i <= plant.MaxInverterNum; ++i)
+    if (plant.slot(i).heard == Heard::Answering) ++n;
+  return n;
+}
+
+PlantHealth::PlantHealth(SharedState& state, Clock& clock, TDM& dm, HealthSettings settings)
+    : state_(state),
+      clock_(clock),
+      dm_(dm),
+      settings_(settings),
+      reader_(std::make_unique<InverterHourReader>(
+          [this](const InverterHourResult& r) { Arrived(r); })) {}
+
+PlantHealth::~PlantHealth() = default;
+
+void PlantHealth::Reload() {
+  ++generation_;
+  loaded_ = false;
+  stamps_.clear();
+  const QDate today = clock_.today();
+  input_ = {};
+  index_.clear();
+  for (int d = kDays - 1; d >= 0; --d) input_.days.push_back(today.addDays(-d));
+  for (int n = 1; n <= state_.MaxInverterNum; ++n) {
+    const InverterSlot& s = state_.slot(n);
+    if (s.InverterID.isEmpty()) continue;
+    index_.insert(s.InverterID, input_.inverters.size());
+    input_.inverters.push_back(
+        {s.InverterID, s.InverterModel, s.Group, std::vector<InverterDay>(input_.days.size())});
+  }
+  InverterHourRequest request;
+  request.tag = generation_;
+  request.from = QDateTime(input_.days.front(), QTime(0, 0));
+  request.to = QDateTime(today.addDays(1), QTime(0, 0));
+  const ConnectionSettings base = ConnectionSettings::Of(dm_.DetailCon);
+  for (int year = input_.days.front().year(); year <= today.year(); ++year) {
+    const QString file = dm_.ExistingYearFile(year);
+    if (file.isEmpty()) continue;
+    ConnectionSettings settings = base;
+    settings.file = file;
+    request.files.push_back(settings);
+  }
+  reader_->Read(std::move(request));
+}
+
+void PlantHealth::CycleSaved(const QDateTime& stamp) {
+  if (input_.days.empty() || clock_.today() != input_.days.back()) {
+    Reload();
+    return;
+  }
+  if (stamps_.count(stamp)) return;
+  InverterHourRequest request;
+  request.tag = generation_;
+  request.from = stamp;
+  request.to = stamp.addSecs(1);
+  ConnectionSettings settings = ConnectionSettings::Of(dm_.DetailCon);
+  settings.file = dm_.YearFilePath(stamp.date().year());
+  request.files.push_back(settings);
+  reader_->Read(std::move(request));
+}
+
+void PlantHealth::Arrived(const InverterHourResult& r) {
+  if (r.tag != generation_) return;
+  snapshot_.error = r.error;
+  if (!r.error.isEmpty()) {
+    if (onChanged) onChanged();
+    return;
+  }
+  // A cycle the week's read or an earlier cycle's read already had counts once.
+  std::set<QDateTime> fresh;
+  for (const QDateTime& stamp : r.stamps)
+    if (stamps_.insert(stamp).second) fresh.insert(stamp);
+  const bool whole = !loaded_;
+  loaded_ = true;
+  if (!whole && fresh.empty()) return;
+  const QDate first = input_.days.front();
+  for (const InverterHourRow& row : r.rows) {
+    const auto at = index_.constFind(row.id);
+    const qint64 d = first.daysTo(row.day);
+    if (at == index_.constEnd() || d < 0 || d >= static_cast<qint64>(input_.days.size())) continue;
+    input_.inverters[*at].days[static_cast<size_t>(d)].Add(row.hour, row.stats);
+  }
+  Judge();
+}
+
+void PlantHealth::Judge() {
+  snapshot_.inverters = JudgeHealth(input_, settings_);
+  snapshot_.judged = true;
+  snapshot_.rules = settings_;
+  snapshot_.at = clock_.now();
+  snapshot_.byClass = {};
+  for (const InverterHealth& h : snapshot_.inverters)
+    ++snapshot_.byClass[static_cast<size_t>(h.cls)];
+  snapshot_.low = snapshot_.count(HealthClass::Low) + snapshot_.count(HealthClass::Dead);
+  snapshot_.online = InvertersOnline(state_);
+  if (onChanged) onChanged();
+}
+
+QString PlantHealth::ReasonText(const InverterHealth& health) const {
+  return HealthReasonText(state_, health, settings_);
+}
+
+bool PlantHealth::Flush(int timeoutMs) {
+  return reader_->Flush(timeoutMs);
+}
+
+}  // namespace qzm
