@@ -20,7 +20,7 @@ inline constexpr int kLastText = 444;
 // The station's own texts (guidance the numbered table has no wording for) keep clear of
 // the table's numbers, so the table can stay exactly as it is.
 inline constexpr int kFirstOwnText = 1001;
-inline constexpr int kLastOwnText = 1499;
+inline constexpr int kLastOwnText = 1999;
 
 struct TextRow {
   int number = 0;

@@ -6,8 +6,12 @@
 #include "core/SharedState.h"
 #include "core/TextTable.h"
 #include "core/Texts.h"
+#include "core/health/HealthWords.h"
+#include "core/health/PlantHealthSnapshot.h"
 #include "core/ui/MessageUi.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 
 namespace qzm {
@@ -290,7 +294,7 @@ void PlantPublisher::publishStates() {
       // Summed as the plant's history row sums them: fixed point, rounded at each step.
       plantPower = static_cast<double>(NearestEven(plantPower + s.PowerFive * 10000.0));
     for (Field field : InverterFields()) {
-      if (field == Field::EnergyTotal) continue;  // publishTotals
+      if (field == Field::EnergyTotal || field == Field::Health) continue;  // their own
       if (field == Field::Power) {
         publish(topics_->State(id, field), powered ? SlotValue(s, field) : Number(0));
         continue;
@@ -303,7 +307,34 @@ void PlantPublisher::publishStates() {
   }
   publish(topics_->State(PlantNode(), Field::Power), Number(plantPower / 10000.0));
   publish(topics_->State(PlantNode(), Field::EnergyToday), Number(state_.PlantKwhDay));
+  publish(topics_->State(PlantNode(), Field::InvertersOnline), Number(InvertersOnline(state_)));
   publishTotals();
+  publishHealth();
+}
+
+void PlantPublisher::HealthChanged() {
+  publishHealth();
+}
+
+void PlantPublisher::publishHealth() {
+  const PlantHealthSnapshot* health = plant_.health ? plant_.health() : nullptr;
+  if (!connected() || !health || !health->judged) return;
+  // The reasons in English whatever the interface language, as the states are.
+  SystemSettings english = state_;
+  english.iLanguage = 1;
+  const QSet<QString> listed = listedInverters();
+  for (const InverterHealth& h : health->inverters) {
+    if (!listed.contains(h.id.trimmed())) continue;
+    publish(topics_->State(h.id, Field::Health), HealthClassName(h.cls).toUtf8());
+    const QJsonObject attributes{
+        {QStringLiteral("reason"), HealthReasonText(english, h, health->rules)},
+        {QStringLiteral("ratio"), Number(h.ratio).toDouble()},
+        {QStringLiteral("peers"), h.peerCount},
+        {QStringLiteral("judged_days"), h.judgedDays}};
+    publish(topics_->HealthAttributes(h.id),
+            QJsonDocument(attributes).toJson(QJsonDocument::Compact));
+  }
+  publish(topics_->State(PlantNode(), Field::InvertersLow), Number(health->low));
 }
 
 void PlantPublisher::HandleMessage(const QString& topic, const QByteArray& payload, bool retained) {

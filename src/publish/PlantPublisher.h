@@ -30,6 +30,7 @@ class Clock;
 class MessageUi;
 class SharedState;
 struct InverterSlot;
+struct PlantHealthSnapshot;
 
 class PlantPublisher : public QObject {
   Q_OBJECT
@@ -50,6 +51,8 @@ class PlantPublisher : public QObject {
     std::function<CommandOutcome(const QString& inverterId, int percent)> limitPower;
     std::function<CommandOutcome(const QString& inverterId, bool on)> switchInverter;
     std::function<RecordingFigures()> recording;
+    // The station's last judgement of each inverter's health (nullptr: none yet).
+    std::function<const PlantHealthSnapshot*()> health;
   };
 
   // How long after connecting configs left on the broker are looked for.
@@ -79,6 +82,8 @@ class PlantPublisher : public QObject {
   void ModemChanged();
   // Local midnight passed and the station restarted the day totals at 0.
   void DayBegan();
+  // The station judged the plant's health again.
+  void HealthChanged();
 
   // One message from the broker, as the client hands it over (the commands, the retained
   // totals, configs left on the broker, home automation's and our own status).
@@ -100,6 +105,7 @@ class PlantPublisher : public QObject {
   void publishStates();
   void publishTotals();
   void publishRecording();
+  void publishHealth();
   void clearRemoved();
   // Every state and config topic of the node gets an empty retained message, once.
   void clearNode(const QString& node);

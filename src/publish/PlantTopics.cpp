@@ -36,6 +36,9 @@ constexpr FieldInfo kFields[] = {
     {Field::Temperature, "temperature", "Temperature", "temperature", "\u00B0C", "measurement"},
     {Field::Limit, "limit", "Power limit", "", "%", "measurement"},
     {Field::State, "state", "State", "", "", ""},
+    {Field::Health, "health", "Health", "", "", ""},
+    {Field::InvertersOnline, "inverters_online", "Inverters online", "", "", "measurement"},
+    {Field::InvertersLow, "inverters_low", "Inverters low", "", "", "measurement"},
 };
 
 const FieldInfo& Info(Field field) {
@@ -53,14 +56,16 @@ QString FieldName(Field field) {
 }
 
 const std::vector<Field>& InverterFields() {
-  static const std::vector<Field> all = {
-      Field::Power,     Field::EnergyToday, Field::EnergyTotal, Field::DcVoltage, Field::DcCurrent,
-      Field::AcVoltage, Field::AcCurrent,   Field::Temperature, Field::Limit,     Field::State};
+  static const std::vector<Field> all = {Field::Power,     Field::EnergyToday, Field::EnergyTotal,
+                                         Field::DcVoltage, Field::DcCurrent,   Field::AcVoltage,
+                                         Field::AcCurrent, Field::Temperature, Field::Limit,
+                                         Field::State,     Field::Health};
   return all;
 }
 
 const std::vector<Field>& PlantFields() {
-  static const std::vector<Field> plant = {Field::Power, Field::EnergyToday, Field::EnergyTotal};
+  static const std::vector<Field> plant = {Field::Power, Field::EnergyToday, Field::EnergyTotal,
+                                           Field::InvertersOnline, Field::InvertersLow};
   return plant;
 }
 
@@ -145,6 +150,10 @@ QString PlantTopics::Available(const QString& inverter) const {
   return Base() + QLatin1Char('/') + inverter + QStringLiteral("/available");
 }
 
+QString PlantTopics::HealthAttributes(const QString& inverter) const {
+  return State(inverter, Field::Health) + QStringLiteral("/attributes");
+}
+
 QString PlantTopics::configTopic(const char* component, const QString& node,
                                  const QString& object) const {
   return settings_.discoveryPrefix + QLatin1Char('/') + QLatin1String(component) +
@@ -203,7 +212,7 @@ QStringList PlantTopics::StateTopics(const QString& node) const {
     return topics;
   }
   for (Field field : InverterFields()) topics << State(node, field);
-  topics << Available(node);
+  topics << Available(node) << HealthAttributes(node);
   return topics;
 }
 
@@ -235,6 +244,8 @@ QByteArray PlantTopics::ConfigPayload(const QString& node, Field field,
       Entity(QString::fromUtf8(info.caption), objectId(node) + QLatin1Char('_') + FieldName(field),
              availability, device(node, model));
   config.insert(QStringLiteral("state_topic"), State(node, field));
+  if (field == Field::Health)
+    config.insert(QStringLiteral("json_attributes_topic"), HealthAttributes(node));
   if (*info.deviceClass) config.insert(QStringLiteral("device_class"), info.deviceClass);
   if (*info.unit)
     config.insert(QStringLiteral("unit_of_measurement"), QString::fromUtf8(info.unit));
@@ -326,6 +337,9 @@ QByteArray SlotValue(const InverterSlot& s, Field field) {
           .trimmed()
           .toUtf8();
     case Field::EnergyTotal:
+    case Field::Health:
+    case Field::InvertersOnline:
+    case Field::InvertersLow:
       break;
   }
   return {};

@@ -7,9 +7,12 @@
 //   <prefix>/<modem>/recording                  ok / behind (the history and the polling)
 //   <prefix>/<modem>/recording/waiting          cycles not yet in the history
 //   <prefix>/<modem>/recording/oldest           the oldest of them (yyyy-MM-ddThh:mm:ss)
-//   <prefix>/<modem>/plant/<field>              power, energy_today, energy_total
+//   <prefix>/<modem>/plant/<field>              power, energy_today, energy_total,
+//                                               inverters_online, inverters_low
 //   <prefix>/<modem>/<inverter>/<field>         all fields below
 //   <prefix>/<modem>/<inverter>/available       online / offline (its last request answered)
+//   <prefix>/<modem>/<inverter>/health          ok / low / dead / intermittent / unknown
+//   <prefix>/<modem>/<inverter>/health/attributes  its reason, ratio to its peers, peers, days
 //   <prefix>/<modem>/<inverter>/limit/set       command: 0..100 (the ID in any case)
 //   <prefix>/<modem>/<inverter>/power/set       command: ON / OFF
 //   <discovery>/sensor/qzm_<modem>_<inverter or plant>/<field>/config
@@ -40,7 +43,10 @@ enum class Field {
   AcCurrent,
   Temperature,
   Limit,
-  State
+  State,
+  Health,
+  InvertersOnline,
+  InvertersLow
 };
 
 // The topic level of a field ("energy_today").
@@ -67,6 +73,7 @@ class PlantTopics {
   // node: an inverter ID or PlantNode().
   QString State(const QString& node, Field field) const;
   QString Available(const QString& inverter) const;
+  QString HealthAttributes(const QString& inverter) const;
   QString Config(const QString& node, Field field) const;
   QString ModemConfig() const;
   QString LimitConfig(const QString& inverter) const;
@@ -103,7 +110,8 @@ class PlantTopics {
 // trailing zeros ("230.5", "0", "12.3456").
 QByteArray Number(double value);
 
-// The value of a field of an inverter slot (energy_total is not the slot's: see the publisher).
+// The value of a field of an inverter slot (energy_total and health are not the slot's: see the
+// publisher).
 QByteArray SlotValue(const InverterSlot& slot, Field field);
 
 }  // namespace qzm

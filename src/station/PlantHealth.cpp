@@ -7,13 +7,6 @@
 
 namespace qzm {
 
-int InvertersOnline(const PlantState& plant) {
-  int n = 0;
-  for (int i = 1; i <= plant.MaxInverterNum; ++i)
-    if (plant.slot(i).heard == Heard::Answering) ++n;
-  return n;
-}
-
 PlantHealth::PlantHealth(SharedState& state, Clock& clock, TDM& dm, HealthSettings settings)
     : state_(state),
       clock_(clock),

@@ -26,9 +26,6 @@ class InverterHourReader;
 struct InverterHourResult;
 class TDM;
 
-// Inverters of the list whose last request was answered.
-int InvertersOnline(const PlantState& plant);
-
 class PlantHealth {
  public:
   // Days of history the health looks back on, today included.

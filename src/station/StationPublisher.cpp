@@ -23,6 +23,7 @@ StationPublisher::StationPublisher(Station& station, const MqttSettings& setting
   plant.switchInverter = [&station](const QString& id, bool on) {
     return station.switchInverter(id, on);
   };
+  plant.health = [&station] { return &station.health().snapshot(); };
   publisher_ = std::make_unique<PlantPublisher>(settings, state, clock, log, plant);
 }
 
@@ -45,6 +46,9 @@ void StationPublisher::ModemChanged() {
 }
 void StationPublisher::DayBegan() {
   publisher_->DayBegan();
+}
+void StationPublisher::HealthChanged() {
+  publisher_->HealthChanged();
 }
 void StationPublisher::Ending() {
   publisher_->Stop();

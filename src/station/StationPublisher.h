@@ -23,6 +23,7 @@ class StationPublisher : public StationEvents {
   void RecordingChanged() override;
   void ModemChanged() override;
   void DayBegan() override;
+  void HealthChanged() override;
   void Ending() override;
 
  private:

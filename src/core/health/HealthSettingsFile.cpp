@@ -31,6 +31,13 @@ void ReadValue(const ConfigFile& file, const char* key, T low, T high, T* value,
 
 }  // namespace
 
+int InvertersOnline(const PlantState& plant) {
+  int n = 0;
+  for (int i = 1; i <= plant.MaxInverterNum; ++i)
+    if (plant.slot(i).heard == Heard::Answering) ++n;
+  return n;
+}
+
 HealthSettings ReadHealthSettings(const ConfigFile& file, QStringList* problems) {
   HealthSettings s;
   double low = s.lowRatio * 100, intermittent = s.intermittentShare * 100;

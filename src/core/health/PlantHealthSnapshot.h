@@ -10,6 +10,7 @@
 #include <array>
 #include <vector>
 
+#include "core/PlantState.h"
 #include "core/health/HealthRules.h"
 
 namespace qzm {
@@ -33,6 +34,9 @@ struct PlantHealthSnapshot {
     return nullptr;
   }
 };
+
+// Inverters of the list whose last request was answered: the plant's inverters online.
+int InvertersOnline(const PlantState& plant);
 
 // Reads the installer's thresholds from the configuration ("Health/LowPercent",
 // "Health/LowDays", "Health/IntermittentPercent", "Health/MinPeers", "Health/MinDayKwh");

@@ -119,7 +119,7 @@ TEST_F(Publisher, CommandEntitiesAreOfferedOnlyWithCommands) {
     const QMap<QString, QByteArray> held = Held();
     for (const char* id : {"4A07", "2000", "D0FF"}) {
       SCOPED_TRACE(id);
-      EXPECT_EQ(held.keys().filter(kConfigs + id + "/").size(), 10);
+      EXPECT_EQ(held.keys().filter(kConfigs + id + "/").size(), 11);
       ASSERT_EQ(held.contains(number.arg(id)), commands);
       ASSERT_EQ(held.contains(onOff.arg(id)), commands);
       if (!commands) continue;

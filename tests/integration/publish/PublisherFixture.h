@@ -12,6 +12,7 @@
 
 #include "core/Clock.h"
 #include "core/SharedState.h"
+#include "core/health/PlantHealthSnapshot.h"
 #include "core/ui/SilentScreen.h"
 #include "publish/PlantPublisher.h"
 #include "support/MqttBroker.h"
@@ -87,6 +88,7 @@ class Publisher : public ::testing::Test {
       return outcome;
     };
     plant.recording = [this] { return recording; };
+    plant.health = [this] { return &health; };
     const qsizetype seen = probe.messages.size();
     auto publisher = std::make_unique<PlantPublisher>(settings, state, clock, screen, plant);
     publisher->Start();
@@ -118,6 +120,7 @@ class Publisher : public ::testing::Test {
   CommandOutcome outcome = CommandOutcome::Queued;
   QStringList calls;
   PlantPublisher::RecordingFigures recording;
+  PlantHealthSnapshot health;  // not judged yet
 };
 
 }  // namespace qzm::test

@@ -284,6 +284,58 @@ TEST_F(Publisher, TheRecordingStateFollowsTheStation) {
   EXPECT_FALSE(held.contains(kBase + "recording/oldest"));
 }
 
+TEST_F(Publisher, TheHealthFollowsTheStation) {
+  ASSERT_TRUE(broker.IsReady()) << broker.Error().toStdString();
+  const auto judged = [](const char* id, HealthClass c, HealthReason why, double ratio) {
+    InverterHealth h;
+    h.id = QString::fromLatin1(id);
+    h.cls = c;
+    h.reason = why;
+    h.ratio = ratio;
+    h.peerCount = 2;
+    h.judgedDays = 3;
+    h.reasonDay = QDate(2026, 6, 15);
+    return h;
+  };
+  health.judged = true;
+  health.inverters = {judged("4A07", HealthClass::Low, HealthReason::BelowPeers, 0.7),
+                      judged("2000", HealthClass::Ok, HealthReason::AtPeers, 1.01),
+                      judged("D0FF", HealthClass::Dead, HealthReason::NoEnergy, 0)};
+  health.low = 2;
+  Answered(1, 180, 30, 40);
+  Answered(2, 250, 31, 41);
+  auto publisher = Start();
+  probe.Pump(300);
+  QMap<QString, QByteArray> held = Held();
+  EXPECT_EQ(held.value(kBase + "4A07/health"), "low");
+  EXPECT_EQ(held.value(kBase + "2000/health"), "ok");
+  EXPECT_EQ(held.value(kBase + "D0FF/health"), "dead");
+  EXPECT_EQ(held.value(kBase + "plant/inverters_low"), "2");
+  EXPECT_EQ(held.value(kBase + "plant/inverters_online"), "2");
+  const QJsonObject why =
+      QJsonDocument::fromJson(held.value(kBase + "4A07/health/attributes")).object();
+  EXPECT_EQ(why["reason"].toString(),
+            "Below 80 % of its peers' median on the last 3 judged days (70 % on 2026-06-15).");
+  EXPECT_DOUBLE_EQ(why["ratio"].toDouble(), 0.7);
+  EXPECT_EQ(why["judged_days"].toInt(), 3);
+  const QJsonObject config =
+      QJsonDocument::fromJson(held.value(kConfigs + "4A07/health/config")).object();
+  EXPECT_EQ(config["state_topic"].toString(), kBase + "4A07/health");
+  EXPECT_EQ(config["json_attributes_topic"].toString(), kBase + "4A07/health/attributes");
+  EXPECT_EQ(QJsonDocument::fromJson(held.value(kConfigs + "plant/inverters_online/config"))
+                .object()["state_topic"]
+                .toString(),
+            kBase + "plant/inverters_online");
+
+  // The station judged again: the panel is back among its peers.
+  health.inverters[0] = judged("4A07", HealthClass::Ok, HealthReason::AtPeers, 0.95);
+  health.low = 1;
+  publisher->HealthChanged();
+  ASSERT_TRUE(probe.WaitFor([&] { return probe.latest.value(kBase + "4A07/health") == "ok"; }));
+  probe.Pump(200);
+  EXPECT_EQ(Held().value(kBase + "plant/inverters_low"), "1");
+}
+
 TEST_F(Publisher, DiscoveryConfigsFollowTheInverterList) {
   ASSERT_TRUE(broker.IsReady()) << broker.Error().toStdString();
   // Left by an earlier run for an inverter that is gone since.
@@ -293,8 +345,8 @@ TEST_F(Publisher, DiscoveryConfigsFollowTheInverterList) {
   probe.Pump(300);
   QMap<QString, QByteArray> held = Held();
   for (const char* id : {"4A07", "2000", "D0FF"})
-    EXPECT_EQ(held.keys().filter(kConfigs + id + "/").size(), 10) << id;
-  EXPECT_EQ(held.keys().filter(kConfigs + "plant/").size(), 3);
+    EXPECT_EQ(held.keys().filter(kConfigs + id + "/").size(), 11) << id;
+  EXPECT_EQ(held.keys().filter(kConfigs + "plant/").size(), 5);
   EXPECT_EQ(held.keys().filter("9999"), QStringList());
 
   // A live reading is available while the station runs and the inverter answers; the
@@ -330,7 +382,7 @@ TEST_F(Publisher, DiscoveryConfigsFollowTheInverterList) {
   probe.Pump(300);
   held = Held();
   EXPECT_EQ(held.keys().filter("D0FF"), QStringList());
-  EXPECT_EQ(held.keys().filter(kConfigs + "4A07/").size(), 10);
+  EXPECT_EQ(held.keys().filter(kConfigs + "4A07/").size(), 11);
 
   // Home automation restarted without its retained configs: it says so and gets them again.
   probe.Publish(kConfigs + "4A07/power/config", {}, true);
@@ -348,12 +400,13 @@ TEST_F(Publisher, ARemovedInverterIsClearedOnceTopicByTopic) {
 
   const auto topicsOf = [](const QString& id) {
     QStringList topics;
+    for (const char* field : {"power", "energy_today", "energy_total", "dc_voltage", "dc_current",
+                              "ac_voltage", "ac_current", "temperature", "limit", "state",
+                              "available", "health", "health/attributes"})
+      topics << kBase + id + "/" + field;
     for (const char* field :
          {"power", "energy_today", "energy_total", "dc_voltage", "dc_current", "ac_voltage",
-          "ac_current", "temperature", "limit", "state", "available"})
-      topics << kBase + id + "/" + field;
-    for (const char* field : {"power", "energy_today", "energy_total", "dc_voltage", "dc_current",
-                              "ac_voltage", "ac_current", "temperature", "limit", "state"})
+          "ac_current", "temperature", "limit", "state", "health"})
       topics << kConfigs + id + "/" + field + "/config";
     topics << kDiscovery + "number/qzm_12345678_" + id + "/limit/config"
            << kDiscovery + "switch/qzm_12345678_" + id + "/power/config";
@@ -379,7 +432,7 @@ TEST_F(Publisher, ARemovedInverterIsClearedOnceTopicByTopic) {
 
   auto publisher = Start();
   probe.Pump(300);
-  ASSERT_EQ(Held().keys().filter("D0FF").size(), 23);
+  ASSERT_EQ(Held().keys().filter("D0FF").size(), 24);
   // Taken off while the station runs.
   const qsizetype live = probe.messages.size();
   state.slot(3) = InverterSlot();
@@ -407,7 +460,7 @@ TEST_F(Publisher, ARemovedInverterIsClearedOnceTopicByTopic) {
   const QMap<QString, QByteArray> held = Held();
   EXPECT_EQ(held.keys().filter("2000"), QStringList());
   EXPECT_EQ(held.keys().filter("D0FF"), QStringList());
-  EXPECT_EQ(held.keys().filter("4A07").size(), 23);
+  EXPECT_EQ(held.keys().filter("4A07").size(), 24);
 }
 
 }  // namespace
