@@ -192,6 +192,7 @@ void InverterGrid::paintEvent(QPaintEvent* event) {
       TileLook look;
       look.connected = connected;
       look.patrolHighlight = highlight && k == hlSlot;
+      look.health = HealthOf(k);
       TSimpleGraphicCell::Draw(p, cell, s, look, power_(s));
     }
   }
@@ -306,6 +307,26 @@ void InverterGrid::contextMenuEvent(QContextMenuEvent* event) {
     emit chartSubjectChanged();
   }
   emit detailMenuRequested(event->globalPos());
+}
+
+HealthClass InverterGrid::HealthOf(int slot) const {
+  return slot >= 0 && slot < static_cast<int>(health_.size()) ? health_[static_cast<size_t>(slot)]
+                                                              : HealthClass::Ok;
+}
+
+void InverterGrid::SetHealth(const PlantHealthSnapshot& health) {
+  health_.resize(static_cast<size_t>(kMaxInverters) + 1, HealthClass::Ok);
+  for (int n = 1; n <= state_.MaxInverterNum; ++n) {
+    const QString& id = state_.slot(n).InverterID;
+    const size_t at = static_cast<size_t>(n - 1);
+    const InverterHealth* h = at < health.inverters.size() && health.inverters[at].id == id
+                                  ? &health.inverters[at]
+                                  : health.find(id);
+    const HealthClass c = h && health.judged ? h->cls : HealthClass::Ok;
+    if (health_[static_cast<size_t>(n)] == c) continue;
+    health_[static_cast<size_t>(n)] = c;
+    RefreshSingle(n);
+  }
 }
 
 }  // namespace qzm

@@ -8,6 +8,7 @@
 #include "SelectionState.h"
 #include "core/CalibratedPower.h"
 #include "core/SharedState.h"
+#include "core/health/PlantHealthSnapshot.h"
 #include "station/InverterCommands.h"
 #include "station/LinkControl.h"
 
@@ -44,6 +45,10 @@ class InverterGrid : public QAbstractScrollArea {
   bool RepaintDue() const { return !marked_.empty(); }
   // Clears the selected cell and the selected inverter.
   void ClearSelection();
+  // The health mark of each tile (slots in list order; an inverter the snapshot does not know
+  // is not marked). Repaints the tiles whose mark changed.
+  void SetHealth(const PlantHealthSnapshot& health);
+  HealthClass HealthOf(int slot) const;
 
   // Geometry (columns and rows count from 1; 0 is the fixed margin).
   int colCount() const { return colCount_; }
@@ -114,6 +119,7 @@ class InverterGrid : public QAbstractScrollArea {
   std::vector<int> marked_;
   std::vector<bool> markedFlag_;
   CoalescedRefresh* frame_ = nullptr;
+  std::vector<HealthClass> health_;  // by slot
 };
 
 }  // namespace qzm

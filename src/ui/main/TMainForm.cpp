@@ -7,6 +7,7 @@
 #include "ConnectingPanel.h"
 #include "FaultList.h"
 #include "FirstRunNotice.h"
+#include "HealthView.h"
 #include "InverterGrid.h"
 #include "InverterListPage.h"
 #include "LogPane.h"
@@ -111,6 +112,8 @@ TMainForm::TMainForm(SharedState& state, const StationConfig& config, StationAct
   tabStatusLog->setObjectName(QStringLiteral("RzPageControl4"));
   MemoStatus = new LogPane(state_, LogPane::kStatusLog);
   tabStatusLog->addTab(MemoStatus, QString());
+  healthView = new HealthView(state_);
+  tabStatusLog->addTab(healthView, QString());
   auto* lower = new QHBoxLayout;
   lower->addWidget(faults, 0);
   lower->addWidget(tabStatusLog, 1);
@@ -214,6 +217,12 @@ TMainForm::TMainForm(SharedState& state, const StationConfig& config, StationAct
     charts->FollowSelection();
   };
   hooks.refreshTile = [this](int slot) { DetailList->RefreshSingle(slot); };
+  // A row of the health view selects its inverter as a tile click does.
+  connect(healthView, &HealthView::inverterChosen, this, [this](int slot) {
+    DetailList->SetListSelect(slot);
+    charts->FollowSelection();
+    panelRefresh_->ShowSelection();
+  });
   hooks.settingsPageActive = [this] { return MainPageFrame->currentIndex() == kSetupPage; };
   servicePanels = new ServicePanels(state_, selection_, actions_.commands, actions_.debug, *this,
                                     *this, this, hooks);
@@ -259,6 +268,7 @@ void TMainForm::IniUILanguage() {
   toolBar->IniUILanguage();
   if (faults) faults->SetHeaderTexts();
   if (inverterList) inverterList->SetHeaderTexts();
+  if (healthView) ShowHealth(healthView->last());
   // The panels' words ("Status:", "Patrolling?", the fault list's tab) follow at once.
   if (!bFirstShow) {
     GetDetailListSelectionInfo();
@@ -444,6 +454,12 @@ void TMainForm::SetList() {
 void TMainForm::SetListClear() {
   DetailList->SetListClear(state_.MaxInverterNum);
   refreshFirstRunNotice();
+}
+
+void TMainForm::ShowHealth(const PlantHealthSnapshot& health) {
+  healthView->ShowHealth(health);
+  tabStatusLog->setTabText(tabStatusLog->indexOf(healthView), healthView->Caption());
+  DetailList->SetHealth(health);
 }
 
 void TMainForm::ShowOptionBoxes() {

@@ -33,6 +33,7 @@ namespace qzm {
 class ConnectingPanel;
 class FaultListPanel;
 class FirstRunNotice;
+class HealthView;
 class InverterGrid;
 class InverterListPage;
 class LogPane;
@@ -91,6 +92,8 @@ class TMainForm : public BorderlessWindow,
   void ClearGridSelection() override;
   void ShowFirstPage() override;
   void ShowOptionBoxes() override;
+  // The health view, its tab's caption and the tiles' marks follow the station's judgement.
+  void ShowHealth(const PlantHealthSnapshot& health) override;
   // Session.
   void DisconnectModem() override;
   void RequestClose() override;
@@ -136,6 +139,7 @@ class TMainForm : public BorderlessWindow,
   FaultListPanel* faults = nullptr;
   QTabWidget* tabStatusLog = nullptr;  // status log tab
   LogPane* MemoStatus = nullptr;
+  HealthView* healthView = nullptr;  // beside the status log
   SettingsPage* settings = nullptr;
   InverterListPage* inverterList = nullptr;
   QTabWidget* tabGroupLog = nullptr;  // group log tab

@@ -64,6 +64,27 @@ void textFromTop(QPainter& p, int M, int top, const QString& text, int pointSize
 
 }  // namespace
 
+QColor TSimpleGraphicCell::HealthColour(HealthClass c) {
+  switch (c) {
+    case HealthClass::Low:
+      return kHealthLow;
+    case HealthClass::Dead:
+      return kHealthDead;
+    case HealthClass::Intermittent:
+      return kHealthIntermittent;
+    case HealthClass::Unknown:
+      return kHealthUnknown;
+    case HealthClass::Ok:
+      break;
+  }
+  return kOn;
+}
+
+QString TSimpleGraphicCell::HealthLetter(HealthClass c) {
+  // The class's own name, not a translation: the mark is a symbol, the view says it in words.
+  return c == HealthClass::Unknown ? QStringLiteral("?") : HealthClassName(c).left(1).toUpper();
+}
+
 void TSimpleGraphicCell::Draw(QPainter& p, const QRect& cell, const InverterSlot& s,
                               const TileLook& look, Fixed4 power) {
   p.save();
@@ -123,6 +144,17 @@ void TSimpleGraphicCell::Draw(QPainter& p, const QRect& cell, const InverterSlot
               QStringLiteral("PV:") + Written(s.DcVoltage / 10000.0) + "V", small, w);
   centredText(p, M, B - 1, Written(RoundTo(2, static_cast<double>(power) / 10000)) + "W", small, w);
   textFromTop(p, M, T + 1, s.InverterID, 10, true, w);
+  if (look.health != HealthClass::Ok) {
+    // Beside the ID, where nothing else is drawn: the panel underperforms its peers.
+    const QRect mark(R - 12, T + 2, 11, 11);
+    p.fillRect(mark, HealthColour(look.health));
+    QFont font = tileFont(7, true);
+    p.setFont(font);
+    p.setPen(look.health == HealthClass::Intermittent || look.health == HealthClass::Low
+                 ? Qt::black
+                 : Qt::white);
+    p.drawText(mark, Qt::AlignCenter, HealthLetter(look.health));
+  }
   textFromTop(p, M, B - 43, QStringLiteral(" ADJ   PWR"), 7, false, w);
   textFromTop(p, M, B - 33, TileModelName(s.InverterModel), 9, false, w);
   p.restore();

@@ -3,6 +3,7 @@
 // It keeps no data of its own: everything comes from the record at paint time.
 
 #include "core/SharedState.h"
+#include "core/health/HealthRules.h"
 
 #include <QColor>
 #include <QRect>
@@ -13,7 +14,8 @@ namespace qzm {
 
 struct TileLook {
   bool connected = false;
-  bool patrolHighlight = false;  // the patrol is polling this tile right now
+  bool patrolHighlight = false;          // the patrol is polling this tile right now
+  HealthClass health = HealthClass::Ok;  // anything else is marked in the top right corner
 };
 
 class TSimpleGraphicCell {
@@ -25,6 +27,13 @@ class TSimpleGraphicCell {
   static inline const QColor kPatrol{0, 255, 0};
   static inline const QColor kGaugeFill{165, 165, 165};
   static inline const QColor kSilver{192, 192, 192};
+  static inline const QColor kHealthLow{255, 160, 0};
+  static inline const QColor kHealthDead{150, 0, 0};
+  static inline const QColor kHealthIntermittent{230, 220, 0};
+  static inline const QColor kHealthUnknown{90, 90, 90};
+  // The mark's colour and letter for a class other than ok.
+  static QColor HealthColour(HealthClass c);
+  static QString HealthLetter(HealthClass c);
 
   // cell: the grid cell's rectangle (the tile is drawn 1 pixel inside it); power: the
   // inverter's present output power, watts x10000.
