@@ -3,8 +3,10 @@
 // [width x height, e.g. 1024x700]. The last picture shows the page with the plant emptied.
 #include "UiFakes.h"
 #include "core/Texts.h"
+#include "core/health/PlantHealthSnapshot.h"
 #include "ui/charts/ChartViews.h"
 #include "ui/charts/MainCharts.h"
+#include "ui/main/HealthView.h"
 #include "ui/main/InverterGrid.h"
 #include "ui/main/LogPane.h"
 #include "ui/main/ServicePanels.h"
@@ -20,6 +22,43 @@
 
 using namespace qzm;
 using namespace qzm::test;
+
+namespace {
+
+// A week of the plant judged by the station's rules: a panel at 70 %, one dead for the last
+// two days, one missing a third of its reads, the others a few percent apart.
+PlantHealthSnapshot JudgedWeek(const SharedState& state) {
+  HealthInput input;
+  for (int d = 6; d >= 0; --d) input.days.push_back(QDate(2026, 6, 15).addDays(-d));
+  for (int k = 1; k <= state.MaxInverterNum; ++k) {
+    HealthSubject s{state.slot(k).InverterID, 1, {}, {}};
+    for (size_t d = 0; d < input.days.size(); ++d) {
+      InverterDay day;
+      const double dark = d == 3 ? 0.03 : 1.0;  // an overcast day is not judged
+      const double share = k == 5 ? 0.7 : k == 12 && d >= 5 ? 0.0 : 0.95 + 0.004 * (k % 13);
+      for (int h = 6; h < 20; ++h) {
+        HourStats hour;
+        const double w = 250 * std::sin(3.14159 * (h - 5.5) / 14) * share * dark;
+        hour.rows = 12;
+        hour.failed = k == 17 ? 4 : 0;
+        hour.kwh = w / 1000 * (12 - hour.failed) / 12;
+        hour.producing = w > 0 ? 12 : 0;
+        hour.peakW = w;
+        hour.peakAt = QTime(h, 30);
+        day.Add(h, hour);
+      }
+      s.days.push_back(day);
+    }
+    input.inverters.push_back(s);
+  }
+  PlantHealthSnapshot health;
+  health.judged = true;
+  health.inverters = JudgeHealth(input, health.rules);
+  for (const InverterHealth& h : health.inverters) ++health.byClass[static_cast<size_t>(h.cls)];
+  return health;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -100,6 +139,12 @@ int main(int argc, char** argv) {
   form.charts->ChartDay->Draw(day, 2, 1);
   QApplication::processEvents();
   form.grab().save(QDir(out).filePath(QStringLiteral("main-day.png")));
+  // The plant's health beside the status log, the marks on the tiles.
+  form.ShowHealth(JudgedWeek(state));
+  form.tabStatusLog->setCurrentWidget(form.healthView);
+  QApplication::processEvents();
+  form.grab().save(QDir(out).filePath(QStringLiteral("health.png")));
+  form.tabStatusLog->setCurrentIndex(0);
   form.MainPageFrame->setCurrentIndex(1);
   QApplication::processEvents();
   form.grab().save(QDir(out).filePath(QStringLiteral("setup.png")));

@@ -69,11 +69,10 @@ HealthView::HealthView(const SharedState& state, QWidget* parent) : QWidget(pare
   table->verticalHeader()->hide();
   table->verticalHeader()->setDefaultSectionSize(20);
   table->setShowGrid(false);
-  table->setColumnWidth(kColInverter, 70);
-  table->setColumnWidth(kColClass, 90);
-  table->setColumnWidth(kColReason, 330);
-  table->setColumnWidth(kColRatio, 70);
-  table->setColumnWidth(kColDays, 90);
+  table->setColumnWidth(kColInverter, 64);
+  table->setColumnWidth(kColClass, 84);
+  table->setColumnWidth(kColRatio, 64);
+  table->setColumnWidth(kColDays, 84);
   table->horizontalHeader()->setStretchLastSection(true);
   table->setItemDelegateForColumn(kColDays, new DayBars(HealthSettings{}.lowRatio, table));
   table->setStyleSheet(DarkPanelSheet(QStringLiteral(
@@ -107,8 +106,8 @@ void HealthView::ShowHealth(const PlantHealthSnapshot& health) {
   if (&health != &last_) last_ = health;
   table->setHorizontalHeaderLabels(
       {LangText(state_, Txt::HealthColInverter), LangText(state_, Txt::HealthColClass),
-       LangText(state_, Txt::HealthColReason), LangText(state_, Txt::HealthColRatio),
-       LangText(state_, Txt::HealthColDays)});
+       LangText(state_, Txt::HealthColRatio), LangText(state_, Txt::HealthColDays),
+       LangText(state_, Txt::HealthColReason)});
   static_cast<DayBars*>(table->itemDelegateForColumn(kColDays))->setLowRatio(last_.rules.lowRatio);
   notYet->setText(LangText(state_, Txt::HealthNotYet));
   notYet->setVisible(!last_.judged);
@@ -133,8 +132,10 @@ void HealthView::ShowHealth(const PlantHealthSnapshot& health) {
     slots_[i] = FindInverter(state_, h.id);
     cell(row, kColInverter, h.id);
     QTableWidgetItem* cls = cell(row, kColClass, HealthClassText(state_, h.cls));
-    cls->setForeground(h.cls == HealthClass::Ok ? QColor(192, 192, 192)
-                                                : TSimpleGraphicCell::HealthColour(h.cls));
+    // The mark's colour, but a dark red cannot be read on the dark panel.
+    cls->setForeground(h.cls == HealthClass::Ok     ? QColor(192, 192, 192)
+                       : h.cls == HealthClass::Dead ? QColor(255, 90, 90)
+                                                    : TSimpleGraphicCell::HealthColour(h.cls));
     QTableWidgetItem* reason = cell(row, kColReason, HealthReasonText(state_, h, last_.rules));
     reason->setToolTip(reason->text());
     cell(row, kColRatio,

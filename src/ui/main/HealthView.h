@@ -32,7 +32,8 @@ class HealthView : public QWidget {
   QTableWidget* table = nullptr;
   QLabel* notYet = nullptr;
 
-  enum Column { kColInverter, kColClass, kColReason, kColRatio, kColDays, kColumns };
+  // The reason comes last: it is the longest and may be cut, the bars should not be.
+  enum Column { kColInverter, kColClass, kColRatio, kColDays, kColReason, kColumns };
   // The days column's item holds the day ratios under this role (a judged day's ratio; -1 for
   // a day not judged).
   static constexpr int kDaysRole = Qt::UserRole + 1;
