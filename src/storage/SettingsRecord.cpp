@@ -7,6 +7,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -247,6 +248,46 @@ bool SettingsRecord::ReadInverterList() {
     if (!q.isNull(4) && limitRead && limit >= 0 && limit <= 100) s.PowerTrack = limit;
     state_.MaxInverterNum = k;
   }
+  return ReadInverterGroups();
+}
+
+// The installer's groups, kept beside the list: a system database from before groups has no
+// table for them, and its inverters are compared within their model.
+bool SettingsRecord::ReadInverterGroups() {
+  if (!HasTable(dm_.SysCon, kGroupTable)) return true;
+  QSqlQuery q(dm_.SysCon);
+  q.setForwardOnly(true);
+  if (!q.exec(QStringLiteral("SELECT MIID, MIGROUP FROM INVERTERGROUPS"))) {
+    LastError = q.lastError().text();
+    return false;
+  }
+  while (q.next())
+    if (const int slot = FindInverter(state_, q.value(0).toString().trimmed()); slot > 0)
+      state_.slot(slot).Group = q.value(1).toString().trimmed();
+  return true;
+}
+
+bool SettingsRecord::WriteInverterGroups(QString* error) {
+  QStringList ids;
+  QVariantList groups;
+  for (int n = 1; n <= state_.MaxInverterNum; ++n) {
+    const InverterSlot& s = state_.slot(n);
+    if (s.Group.trimmed().isEmpty()) continue;
+    ids << s.InverterID.trimmed();
+    groups << s.Group.trimmed().left(kGroupLength);
+  }
+  const bool table = HasTable(dm_.SysCon, kGroupTable);
+  if (!table && ids.isEmpty()) return true;
+  if (!table) {
+    *error = QStringLiteral("no table for the inverter groups");
+    return false;
+  }
+  if (!ExecBound(dm_.SysCon, QStringLiteral("DELETE FROM INVERTERGROUPS"), {}, error)) return false;
+  for (int i = 0; i < ids.size(); ++i)
+    if (!ExecBound(dm_.SysCon,
+                   QStringLiteral("INSERT INTO INVERTERGROUPS (MIID, MIGROUP) VALUES (?, ?)"),
+                   {ids[i], groups[i]}, error))
+      return false;
   return true;
 }
 
@@ -289,6 +330,20 @@ bool SettingsRecord::SaveSettings(const SettingsForm& form) {
 }
 
 bool SettingsRecord::SaveInverterList() {
+  // An earlier installation's system database gets the groups' table first, on its own: a
+  // table made in a transaction cannot take rows before that transaction ends.
+  const bool grouped = std::any_of(state_.Inverters.begin() + 1,
+                                   state_.Inverters.begin() + 1 + state_.MaxInverterNum,
+                                   [](const InverterSlot& s) { return !s.Group.isEmpty(); });
+  if (grouped && !WriteSystemDatabase([&](QString* error) {
+        return HasTable(dm_.SysCon, kGroupTable) ||
+               ExecBound(dm_.SysCon,
+                         QStringLiteral("CREATE TABLE INVERTERGROUPS (MIID VARCHAR(4) NOT NULL "
+                                        "PRIMARY KEY, MIGROUP VARCHAR(%1) NOT NULL)")
+                             .arg(kGroupLength),
+                         {}, error);
+      }))
+    return false;
   // The count and the list go together: a crash between two writes would leave them apart.
   const auto write = [&](QString* error) {
     return EnsureSettingsRow(dm_.SysCon, error) &&
@@ -299,7 +354,8 @@ bool SettingsRecord::SaveInverterList() {
                {state_.ModemID.trimmed(), state_.MaxInverterNum, state_.SavedIDList.trimmed()},
                error) &&
            WriteStatusList(dm_.SysCon, TakeStatusList(state_, clock_.now(), recorder_.TotalsLoaded),
-                           error);
+                           error) &&
+           WriteInverterGroups(error);
   };
   if (!WriteSystemDatabase(write)) return false;
   state_.bFirstRun = false;
@@ -311,6 +367,8 @@ bool SettingsRecord::ResetSettingsRow() {
     // The kept sums of closed years go with the history they were read from.
     return ExecBound(dm_.SysCon, kResetStatement, ResetValues(), error) &&
            ExecBound(dm_.SysCon, QStringLiteral("DELETE FROM DETAILLIST"), {}, error) &&
+           (!HasTable(dm_.SysCon, kGroupTable) ||
+            ExecBound(dm_.SysCon, QStringLiteral("DELETE FROM INVERTERGROUPS"), {}, error)) &&
            ClosedYearSums::Forget(dm_.SysCon, error);
   };
   return WriteSystemDatabase(write);
@@ -356,6 +414,7 @@ bool SettingsRecord::EraseAll() {
     InverterSlot& s = state_.slot(n);
     s.InverterID.clear();
     s.PowerFiveStr.clear();
+    s.Group.clear();
     s.InverterModel = 0;
     s.InverterStatus = StatusOn;
     s.ClearLiveValues();

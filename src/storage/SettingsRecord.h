@@ -54,6 +54,11 @@ class SettingsRecord {
   // The stored list: the DETAILLIST rows with a valid, not yet listed ID (at most 999) in ID
   // order; MaxInverterNum is their number.
   bool ReadInverterList();
+  bool ReadInverterGroups();
+  // Part of the list's transaction: the groups of the listed inverters, the table being there.
+  bool WriteInverterGroups(QString* error);
+  static inline const QString kGroupTable = QStringLiteral("INVERTERGROUPS");
+  static constexpr int kGroupLength = 40;
   // A settings row that gives another number of inverters than the stored list, or none.
   void ReportListMismatch();
   bool ResetSettingsRow();

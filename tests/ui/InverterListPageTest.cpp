@@ -183,6 +183,7 @@ TEST_F(InverterListTest, SaveHandsTheFilledRowsToTheStation) {
   Type(1, QStringLiteral("2000"));
   Type(3, QStringLiteral("2001"));
   page.TogglePatrol(3);
+  page.setCellText(3, InverterListPage::kColGroup, QStringLiteral(" east roof "));
   page.edtModemID->setText(QStringLiteral("1234abcd"));
   page.btnSaveConnectClick();
   EXPECT_TRUE(ui.boxes.empty());
@@ -192,6 +193,8 @@ TEST_F(InverterListTest, SaveHandsTheFilledRowsToTheStation) {
   EXPECT_TRUE(actions.savedList[0].patrol);
   EXPECT_EQ(actions.savedList[1].id, QStringLiteral("2001"));
   EXPECT_FALSE(actions.savedList[1].patrol);
+  EXPECT_EQ(actions.savedList[0].group, QString());
+  EXPECT_EQ(actions.savedList[1].group, QStringLiteral("east roof"));
 }
 
 TEST_F(InverterListTest, RefusedSavesChangeNothing) {
@@ -276,6 +279,7 @@ TEST_F(InverterListTest, PatrolButtonsAndToggleSkipEmptyRows) {
 TEST_F(InverterListTest, CancelRefillsFromTheInverterTable) {
   SetInverter(state, 1, QStringLiteral("2000"), StatusOn);
   state.slot(1).PatrolFlag = false;
+  state.slot(1).Group = QStringLiteral("west");
   state.ModemID = QStringLiteral("1234ABCD");
   Type(2, QStringLiteral("2001"));
   page.edtModemID->clear();
@@ -283,6 +287,7 @@ TEST_F(InverterListTest, CancelRefillsFromTheInverterTable) {
   EXPECT_EQ(page.edtModemID->text(), QStringLiteral("1234ABCD"));
   EXPECT_EQ(Id(1), QStringLiteral("2000"));
   EXPECT_EQ(page.cellText(1, 2), QStringLiteral("No"));
+  EXPECT_EQ(page.cellText(1, InverterListPage::kColGroup), QStringLiteral("west"));
   EXPECT_TRUE(Id(2).isEmpty());
 }
 

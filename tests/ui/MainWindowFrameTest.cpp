@@ -436,7 +436,8 @@ TEST_F(MainWindowFrameTest, LanguageSwitchReachesHeadersBoxButtonsAndTheNotice) 
     EXPECT_EQ(HeaderTexts(form.faults->FaultList),
               (QStringList{T(Txt::RowNumber), T(Txt::Model), T(Txt::Id)}));
     EXPECT_EQ(HeaderTexts(form.inverterList->InverterIDList),
-              (QStringList{T(Txt::RowNumber), T(Txt::Model), T(Txt::Patrolling), T(Txt::Id)}));
+              (QStringList{T(Txt::RowNumber), T(Txt::Model), T(Txt::Patrolling), T(Txt::Id),
+                           T(Txt::InverterGroup)}));
     // The patrol column shows its "Yes" and "No" in the language; the save still reads them.
     auto* words = qobject_cast<QStyledItemDelegate*>(
         form.inverterList->InverterIDList->itemDelegateForColumn(InverterListPage::kColPatrol));

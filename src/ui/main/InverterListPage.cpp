@@ -149,7 +149,7 @@ InverterListPage::InverterListPage(SharedState& state, LinkControl& link, SetupA
   auto* lblList = new QLabel(page);
   lblList->setObjectName(QStringLiteral("Label22"));
 
-  InverterIDList = new InverterIDTable(kRows, 4, page);
+  InverterIDList = new InverterIDTable(kRows, kColumns, page);
   InverterIDList->setObjectName(QStringLiteral("InverterIDList"));
   InverterIDList->setItemDelegateForColumn(kColPatrol, new PatrolWords(InverterIDList, state_));
   InverterIDList->verticalHeader()->hide();
@@ -157,15 +157,15 @@ InverterListPage::InverterListPage(SharedState& state, LinkControl& link, SetupA
   InverterIDList->setEditTriggers(QAbstractItemView::DoubleClicked |
                                   QAbstractItemView::EditKeyPressed |
                                   QAbstractItemView::AnyKeyPressed);
-  const int widths[4] = {91, 91, 94, 122};
-  for (int c = 0; c < 4; ++c) InverterIDList->setColumnWidth(c, widths[c]);
+  const int widths[kColumns] = {91, 91, 94, 122, 90};
+  for (int c = 0; c < kColumns; ++c) InverterIDList->setColumnWidth(c, widths[c]);
   InverterIDList->verticalHeader()->setDefaultSectionSize(20);
   filling_ = true;
   for (int r = 0; r < kRows; ++r) {
-    for (int c = 0; c < 4; ++c) {
+    for (int c = 0; c < kColumns; ++c) {
       auto* item = new QTableWidgetItem;
       item->setTextAlignment(Qt::AlignCenter);
-      if (c != kColID) item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+      if (c != kColID && c != kColGroup) item->setFlags(item->flags() & ~Qt::ItemIsEditable);
       if (c == kColNo) item->setBackground(QColor(224, 224, 224));
       InverterIDList->setItem(r, c, item);
     }
@@ -256,7 +256,8 @@ void InverterListPage::setCellText(int row, int col, const QString& text) {
 void InverterListPage::SetHeaderTexts() {
   InverterIDList->setHorizontalHeaderLabels(
       {LangText(state_, Txt::RowNumber), LangText(state_, Txt::Model),
-       LangText(state_, Txt::Patrolling), LangText(state_, Txt::Id)});
+       LangText(state_, Txt::Patrolling), LangText(state_, Txt::Id),
+       LangText(state_, Txt::InverterGroup)});
 }
 
 int InverterListPage::otherRowWith(const QString& id, int row) const {
@@ -268,7 +269,7 @@ int InverterListPage::otherRowWith(const QString& id, int row) const {
 InverterListPage::IdCheck InverterListPage::validateID(int row) {
   const QString text = cellText(row, kColID).trimmed().toUpper();
   if (otherRowWith(text, row)) {
-    for (int c = kColModel; c <= kColID; ++c) setCellText(row, c, QString());
+    for (int c = kColModel; c < kColumns; ++c) setCellText(row, c, QString());
     return IdCheck::Duplicate;
   }
   if (!IsValidInverterID(text)) return IdCheck::KeptAsTyped;
@@ -350,10 +351,10 @@ void InverterListPage::DeleteRow() {
   filling_ = true;
   InverterIDList->removeRow(current);
   InverterIDList->insertRow(kRows - 1);
-  for (int c = 0; c < 4; ++c) {
+  for (int c = 0; c < kColumns; ++c) {
     auto* item = new QTableWidgetItem;
     item->setTextAlignment(Qt::AlignCenter);
-    if (c != kColID) item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+    if (c != kColID && c != kColGroup) item->setFlags(item->flags() & ~Qt::ItemIsEditable);
     if (c == kColNo) item->setBackground(QColor(224, 224, 224));
     InverterIDList->setItem(kRows - 1, c, item);
   }
@@ -363,7 +364,7 @@ void InverterListPage::DeleteRow() {
 
 void InverterListPage::ClearList() {
   for (int r = 1; r <= kRows; ++r)
-    for (int c = kColModel; c <= kColID; ++c) setCellText(r, c, QString());
+    for (int c = kColModel; c < kColumns; ++c) setCellText(r, c, QString());
 }
 
 void InverterListPage::SetAllPatrol(bool on) {
@@ -379,6 +380,7 @@ void InverterListPage::FillFromInverterTable() {
     setCellText(i, kColModel, ModelName(ModelOfID(s.InverterID)));
     setCellText(i, kColPatrol, s.PatrolFlag ? QStringLiteral("Yes") : QStringLiteral("No"));
     setCellText(i, kColID, s.InverterID);
+    setCellText(i, kColGroup, s.Group);
   }
 }
 
@@ -425,10 +427,8 @@ void InverterListPage::btnSaveConnectClick() {
       return void(
           fail(kError, LangText(state_, Txt::BadIdAtLine) + QString::number(r), InverterIDList));
     }
-    // An inverter kept in the list keeps its group.
-    const int kept = FindInverter(state_, id.toUpper());
     entries.push_back({id.toUpper(), cellText(r, kColPatrol).trimmed() != QLatin1String("No"),
-                       kept > 0 ? state_.slot(kept).Group : QString()});
+                       cellText(r, kColGroup).trimmed().left(40)});
   }
 
   const ListSaveResult saved = setup_.saveInverterListAndConnect(modemID.toUpper(), entries);

@@ -47,6 +47,8 @@ class InverterListPage : public QWidget {
   static constexpr int kShownProblems = 8;  // named one by one after a paste
   static constexpr int kRows = 999;
   static constexpr int kColNo = 0, kColModel = 1, kColPatrol = 2, kColID = 3;
+  // The installer's group (orientation, roof face): its inverters are compared with each other.
+  static constexpr int kColGroup = 4, kColumns = 5;
 
   InverterListPage(SharedState& state, LinkControl& link, SetupActions& setup, MessageUi& ui,
                    Dialogs& dialogs, QWidget* parent = nullptr);

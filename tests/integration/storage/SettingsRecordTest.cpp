@@ -184,6 +184,40 @@ TEST_F(SettingsRecordTest, StoredPowerLimitsComeBackAfterARestart) {
 }
 
 // The number of inverters is the stored list's; a settings row that says otherwise is named.
+// An earlier installation's system database has no table for the groups: it loads as it was,
+// and the first list saved with a group makes it; the groups then come back with the list.
+TEST_F(SettingsRecordTest, GroupsAreStoredWithTheListOnEveryInstallation) {
+  const auto reload = [&] {
+    Restart();
+    state = SharedState();
+    ApplyPaths();
+    ASSERT_TRUE(settings->LoadSettings()) << settings->LastError.toStdString();
+    ASSERT_EQ(state.MaxInverterNum, 3);
+  };
+  const auto groups = [&] {
+    QStringList g;
+    for (const char* id : {"4A00", "2B00", "3C00"}) g << state.slot(FindInverter(state, id)).Group;
+    return g;
+  };
+  ASSERT_TRUE(settings->LoadSettings());
+  ApplyInverterList(state, "12345678", {{"4A00"}, {"2B00"}, {"3C00"}});
+  ASSERT_TRUE(settings->SaveInverterList()) << settings->LastError.toStdString();
+  reload();
+  EXPECT_EQ(groups(), (QStringList{"", "", ""}));
+
+  ApplyInverterList(state, "12345678",
+                    {{"4A00", true, "east"}, {"2B00", true, {}}, {"3C00", true, "west 'roof'"}});
+  ASSERT_TRUE(settings->SaveInverterList()) << settings->LastError.toStdString();
+  reload();
+  EXPECT_EQ(groups(), (QStringList{"east", "", "west 'roof'"}));
+
+  // A group taken away goes, and the list keeps its order and count.
+  ApplyInverterList(state, "12345678", {{"4A00", true, {}}, {"2B00", true, "east"}, {"3C00"}});
+  ASSERT_TRUE(settings->SaveInverterList()) << settings->LastError.toStdString();
+  reload();
+  EXPECT_EQ(groups(), (QStringList{"", "east", ""}));
+}
+
 TEST_F(SettingsRecordTest, InverterCountComesFromTheStoredList) {
   for (const char* id : {"2B00", "3C00", "4A00"})
     Exec(install.SysDBFileName, "INSERT INTO DETAILLIST(MIID, MIPATROL) VALUES(?, 1)", {id});
