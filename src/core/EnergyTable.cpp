@@ -38,11 +38,12 @@ EnergyLayout LayoutOf(int year, int month) {
 
 EnergyTexts EnergyTextsOf(const SystemSettings& settings) {
   return {LangText(settings, Txt::RowNumber), LangText(settings, Txt::Total),
-          LangText(settings, Txt::Subtotal)};
+          LangText(settings, Txt::Subtotal), LangText(settings, Txt::EnergyHealthColumn),
+          LangText(settings, Txt::EnergyToPeersColumn)};
 }
 
 Sheet EnergySheet(int year, int month, int lastYear, const EnergySums& sums,
-                  const EnergyTexts& texts) {
+                  const EnergyTexts& texts, const EnergyHealthByID* health) {
   const EnergyLayout layout = LayoutOf(year, month);
   int dataColumns = 12;
   if (layout == EnergyLayout::Days) dataColumns = QDate(year, month, 1).daysInMonth();
@@ -58,9 +59,9 @@ Sheet EnergySheet(int year, int month, int lastYear, const EnergySums& sums,
     return QString::compare(a, b, Qt::CaseInsensitive) < 0;
   });
 
-  const int C = dataColumns + 3;
+  const int sub = dataColumns + 2;
+  const int C = sub + 1 + (health ? 2 : 0);
   const int R = static_cast<int>(ids.size()) + 3;
-  const int sub = C - 1;
   const int total = R - 1;
   Sheet sheet(R, C);
 
@@ -69,6 +70,11 @@ Sheet EnergySheet(int year, int month, int lastYear, const EnergySums& sums,
   sheet.setText(0, 1, QStringLiteral("ID"), true);
   sheet.setText(0, sub, texts.subAmount, true);
   for (int c : {0, 1, sub}) sheet.merges << SheetMerge{0, 1, c, c};
+  if (health) {
+    sheet.setText(0, sub + 1, texts.health, true);
+    sheet.setText(0, sub + 2, texts.toPeers, true);
+    for (int c : {sub + 1, sub + 2}) sheet.merges << SheetMerge{0, 1, c, c};
+  }
   if (layout == EnergyLayout::Years) {
     for (int y = kFirstListYear; y <= lastYear; ++y) {
       SetHeaderNumber(sheet, 0, columnOf(y), y);
@@ -101,9 +107,17 @@ Sheet EnergySheet(int year, int month, int lastYear, const EnergySums& sums,
     }
     if (rowUnits > 0) SetUnits(sheet, row, sub, rowUnits);
     columnUnits[sub] += rowUnits;
+    if (health)
+      if (const auto h = health->constFind(ids.at(i)); h != health->constEnd()) {
+        sheet.setText(row, sub + 1, h->classText, true);
+        if (h->ratio) {
+          const int percent = static_cast<int>(std::lround(*h->ratio * 100));
+          sheet.setNumber(row, sub + 2, percent, QString::number(percent));
+        }
+      }
   }
   sheet.setText(total, 1, texts.total, true);
-  for (int c = kEnergyFixedColumns; c < C; ++c)
+  for (int c = kEnergyFixedColumns; c <= sub; ++c)
     if (columnUnits[c] > 0) SetUnits(sheet, total, c, columnUnits[c]);
 
   // Widths in characters: the longest text of each column and a little room.

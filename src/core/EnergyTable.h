@@ -13,6 +13,8 @@
 #include <QSet>
 #include <QString>
 
+#include <optional>
+
 #include "Sheet.h"
 
 namespace qzm {
@@ -51,12 +53,23 @@ struct EnergyTexts {
   QString no;         // Txt::RowNumber "No."
   QString total;      // Txt::Total "Total"
   QString subAmount;  // Txt::Subtotal "Sub Amount"
+  QString health{};   // Txt::EnergyHealthColumn
+  QString toPeers{};  // Txt::EnergyToPeersColumn
 };
+
+// An inverter's health as the station last judged it, for the two columns after "Sub Amount":
+// its class in words and its energy against its peers' median (none when no day was judged).
+struct EnergyHealth {
+  QString classText;
+  std::optional<double> ratio;
+};
+using EnergyHealthByID = QHash<QString, EnergyHealth>;
 EnergyTexts EnergyTextsOf(const SystemSettings& settings);
 
 // The table of a list. The ranges that span header cells are in sheet.merges; header rows
-// and the two fixed columns are centred.
+// and the two fixed columns are centred. With `health` the table ends in the columns
+// "Health" and "To peers %" (a whole percent); an inverter it does not know leaves them empty.
 Sheet EnergySheet(int year, int month, int lastYear, const EnergySums& sums,
-                  const EnergyTexts& texts);
+                  const EnergyTexts& texts, const EnergyHealthByID* health = nullptr);
 
 }  // namespace qzm

@@ -13,7 +13,10 @@ ReportWindows::ReportWindows(const SystemSettings& settings, const Clock& clock,
 
 void ReportWindows::OpenEnergyList(EnergySource* source) {
   if (!source) return;
-  if (!detailForm_) detailForm_ = new TDetailForm(settings_, *source, clock_, owner_);
+  if (!detailForm_) {
+    detailForm_ = new TDetailForm(settings_, *source, clock_, owner_);
+    detailForm_->healthOf = healthOf;
+  }
   const QDate today = clock_.today();
   detailForm_->ShowFor(today.year(), today.month());
 }

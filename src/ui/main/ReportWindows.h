@@ -3,10 +3,13 @@
 // opened once and brought up when asked for again.
 
 #include "core/Clock.h"
+#include "core/EnergyTable.h"
 #include "core/SystemSettings.h"
 
 #include <QPointer>
 #include <QString>
+
+#include <functional>
 
 class QWidget;
 
@@ -30,6 +33,9 @@ class ReportWindows {
   void OpenAbout();
   // An open energy list reads its year and month again (the viewer's refresh).
   void ReloadEnergyList();
+
+  // What the energy list's health columns show (set by the main window).
+  std::function<EnergyHealthByID()> healthOf;
 
   // The windows while open, else nullptr.
   TDetailForm* energyList() const;

@@ -21,6 +21,7 @@
 #include "ToolBar.h"
 #include "TrayIcon.h"
 #include "core/Texts.h"
+#include "core/health/HealthWords.h"
 #include "ui/frame/CaptionButton.h"
 
 #include <QApplication>
@@ -217,6 +218,15 @@ TMainForm::TMainForm(SharedState& state, const StationConfig& config, StationAct
     charts->FollowSelection();
   };
   hooks.refreshTile = [this](int slot) { DetailList->RefreshSingle(slot); };
+  reports_.healthOf = [this] {
+    EnergyHealthByID byId;
+    const PlantHealthSnapshot& h = healthView->last();
+    if (!h.judged) return byId;
+    for (const InverterHealth& i : h.inverters)
+      byId.insert(i.id, {HealthClassText(state_, i.cls),
+                         i.judgedDays > 0 ? std::optional<double>(i.ratio) : std::nullopt});
+    return byId;
+  };
   // A row of the health view selects its inverter as a tile click does.
   connect(healthView, &HealthView::inverterChosen, this, [this](int slot) {
     DetailList->SetListSelect(slot);

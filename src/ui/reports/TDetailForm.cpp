@@ -152,7 +152,9 @@ void TDetailForm::LoadDetail(int tYear, int tMonth) {
     warn(error);
     return;
   }
-  table_ = EnergySheet(tYear, tMonth, clock_.today().year(), sums, EnergyTextsOf(settings_));
+  const EnergyHealthByID health = healthOf ? healthOf() : EnergyHealthByID{};
+  table_ = EnergySheet(tYear, tMonth, clock_.today().year(), sums, EnergyTextsOf(settings_),
+                       healthOf ? &health : nullptr);
   ShowTable();
   bLoading = false;
 }

@@ -4,6 +4,8 @@
 // its export to an Excel 97-2003 workbook or a CSV file.
 
 #include "core/EnergyTable.h"
+
+#include <functional>
 #include "ui/frame/BorderlessWindow.h"
 
 class QComboBox;
@@ -37,6 +39,10 @@ class TDetailForm : public BorderlessWindow {
   // Writes the table to a file (.xls or .csv by its extension); a failure shows a message
   // box and leaves an existing file as it was.
   bool ExportTo(const QString& path);
+
+  // The station's judgement of each inverter's health, for the list's health columns (none:
+  // the list has no such columns).
+  std::function<EnergyHealthByID()> healthOf;
 
   // The table as loaded (also what the exports write).
   const Sheet& table() const { return table_; }

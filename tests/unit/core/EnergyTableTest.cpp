@@ -102,3 +102,35 @@ TEST(EnergyTableTest, RowsInIdOrderWithColumnTotals) {
 
 }  // namespace
 }  // namespace qzm
+
+namespace qzm {
+namespace {
+
+TEST(EnergyTableTest, HealthColumnsFollowTheSubAmount) {
+  EnergySums sums;
+  for (const char* id : {"2001", "2002", "2003"}) {
+    sums.ids.insert(id);
+    sums.kwh[id] = {{1, 1.5}};
+  }
+  const EnergyTexts texts{"No.", "Total", "Sub Amount", "Health", "To peers %"};
+  const EnergyHealthByID health = {{"2001", {"low", 0.694}}, {"2002", {"unknown", std::nullopt}}};
+  const Sheet s = EnergySheet(2026, 0, 2026, sums, texts, &health);
+  ASSERT_EQ(s.columns(), 2 + 12 + 1 + 2);
+  EXPECT_EQ(s.at(0, 15).text, "Health");
+  EXPECT_EQ(s.at(0, 16).text, "To peers %");
+  const struct {
+    int row;
+    const char *cls, *ratio;
+  } rows[] = {{2, "low", "69"}, {3, "unknown", ""}, {4, "", ""}, {5, "", ""}};
+  for (const auto& r : rows) {
+    EXPECT_EQ(s.at(r.row, 15).text, r.cls) << r.row;
+    EXPECT_EQ(s.at(r.row, 16).text, r.ratio) << r.row;
+  }
+  EXPECT_EQ(s.at(5, 14).text, "4.5") << "the totals stay where they were";
+  EXPECT_EQ(s.at(2, 16).kind, SheetCell::Number);
+  // Without the station's judgement the list ends at the sub amount, as before.
+  EXPECT_EQ(EnergySheet(2026, 0, 2026, sums, texts).columns(), 15);
+}
+
+}  // namespace
+}  // namespace qzm
