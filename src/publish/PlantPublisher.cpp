@@ -323,14 +323,25 @@ void PlantPublisher::publishHealth() {
   SystemSettings english = state_;
   english.iLanguage = 1;
   const QSet<QString> listed = listedInverters();
-  for (const InverterHealth& h : health->inverters) {
+  for (size_t i = 0; i < health->inverters.size(); ++i) {
+    const InverterHealth& h = health->inverters[i];
     if (!listed.contains(h.id.trimmed())) continue;
     publish(topics_->State(h.id, Field::Health), HealthClassName(h.cls).toUtf8());
-    const QJsonObject attributes{
-        {QStringLiteral("reason"), HealthReasonText(english, h, health->rules)},
-        {QStringLiteral("ratio"), Number(h.ratio).toDouble()},
-        {QStringLiteral("peers"), h.peerCount},
-        {QStringLiteral("judged_days"), h.judgedDays}};
+    QJsonObject attributes{{QStringLiteral("reason"), HealthReasonText(english, h, health->rules)},
+                           {QStringLiteral("ratio"), Number(h.ratio).toDouble()},
+                           {QStringLiteral("peers"), h.peerCount},
+                           {QStringLiteral("judged_days"), h.judgedDays}};
+    if (i < health->ageing.size()) {
+      // How the panel ages: this month so far against the same days a year before.
+      const InverterAgeing& a = health->ageing[i];
+      attributes.insert(QStringLiteral("month_peak_w"), Number(a.peakW).toDouble());
+      attributes.insert(QStringLiteral("month_energy_kwh"), Number(a.kwh).toDouble());
+      if (a.peakWLastYear && a.kwhLastYear) {
+        attributes.insert(QStringLiteral("last_year_peak_w"), Number(*a.peakWLastYear).toDouble());
+        attributes.insert(QStringLiteral("last_year_energy_kwh"),
+                          Number(*a.kwhLastYear).toDouble());
+      }
+    }
     publish(topics_->HealthAttributes(h.id),
             QJsonDocument(attributes).toJson(QJsonDocument::Compact));
   }

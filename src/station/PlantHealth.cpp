@@ -1,9 +1,11 @@
 #include "PlantHealth.h"
 
 #include "core/Clock.h"
+
+#include <algorithm>
+
 #include "core/health/HealthWords.h"
 #include "storage/DataModule.h"
-#include "storage/InverterHourReads.h"
 
 namespace qzm {
 
@@ -37,13 +39,26 @@ void PlantHealth::Reload() {
   request.from = QDateTime(input_.days.front(), QTime(0, 0));
   request.to = QDateTime(today.addDays(1), QTime(0, 0));
   const ConnectionSettings base = ConnectionSettings::Of(dm_.DetailCon);
-  for (int year = input_.days.front().year(); year <= today.year(); ++year) {
-    const QString file = dm_.ExistingYearFile(year);
-    if (file.isEmpty()) continue;
+  const auto fileOf = [&](int year) {
     ConnectionSettings settings = base;
-    settings.file = file;
-    request.files.push_back(settings);
-  }
+    settings.file = dm_.ExistingYearFile(year);
+    return settings;
+  };
+  for (int year = input_.days.front().year(); year <= today.year(); ++year)
+    if (ConnectionSettings file = fileOf(year); !file.file.isEmpty()) request.files.push_back(file);
+  // Ageing: this month's days before today, and the same days a year before.
+  const QDate monthStart(today.year(), today.month(), 1);
+  monthPast_.clear();
+  lastYear_.clear();
+  lastYearRead_ = false;
+  if (ConnectionSettings file = fileOf(today.year()); !file.file.isEmpty())
+    request.periods.push_back(
+        {file, QDateTime(monthStart, QTime(0, 0)), QDateTime(today, QTime(0, 0))});
+  else
+    request.periods.emplace_back();  // keeps the places: nothing is read for it
+  if (ConnectionSettings file = fileOf(today.year() - 1); !file.file.isEmpty())
+    request.periods.push_back({file, QDateTime(monthStart.addYears(-1), QTime(0, 0)),
+                               QDateTime(today.addYears(-1).addDays(1), QTime(0, 0))});
   reader_->Read(std::move(request));
 }
 
@@ -76,6 +91,11 @@ void PlantHealth::Arrived(const InverterHourResult& r) {
     if (stamps_.insert(stamp).second) fresh.insert(stamp);
   const bool whole = !loaded_;
   loaded_ = true;
+  if (whole && r.periods.size() >= 1) monthPast_ = r.periods[0];
+  if (whole && r.periods.size() >= 2) {
+    lastYear_ = r.periods[1];
+    lastYearRead_ = !lastYear_.isEmpty();
+  }
   if (!whole && fresh.empty()) return;
   const QDate first = input_.days.front();
   for (const InverterHourRow& row : r.rows) {
@@ -96,6 +116,20 @@ void PlantHealth::Judge() {
   for (const InverterHealth& h : snapshot_.inverters)
     ++snapshot_.byClass[static_cast<size_t>(h.cls)];
   snapshot_.low = snapshot_.count(HealthClass::Low) + snapshot_.count(HealthClass::Dead);
+  snapshot_.ageing.assign(input_.inverters.size(), {});
+  for (size_t i = 0; i < input_.inverters.size(); ++i) {
+    const HealthSubject& s = input_.inverters[i];
+    InverterAgeing& a = snapshot_.ageing[i];
+    const InverterDay& today = s.days.back();
+    const InverterPeriod past = monthPast_.value(s.id);
+    a.kwh = past.kwh + today.Kwh();
+    a.peakW = std::max(past.peakW, today.PeakW());
+    if (const auto last = lastYear_.constFind(s.id);
+        lastYearRead_ && last != lastYear_.constEnd()) {
+      a.kwhLastYear = last->kwh;
+      a.peakWLastYear = last->peakW;
+    }
+  }
   snapshot_.online = InvertersOnline(state_);
   if (onChanged) onChanged();
 }

@@ -18,12 +18,12 @@
 
 #include "core/SharedState.h"
 #include "core/health/PlantHealthSnapshot.h"
+#include "storage/InverterHourReads.h"
 
 namespace qzm {
 
 class Clock;
-class InverterHourReader;
-struct InverterHourResult;
+
 class TDM;
 
 class PlantHealth {
@@ -61,6 +61,10 @@ class PlantHealth {
   HealthInput input_;
   QHash<QString, size_t> index_;  // inverter ID -> input_.inverters
   std::set<QDateTime> stamps_;    // cycles already counted
+  // This month's days before today, and the same days a year before (when that file exists);
+  // today's part comes from input_.
+  QHash<QString, InverterPeriod> monthPast_, lastYear_;
+  bool lastYearRead_ = false;
   PlantHealthSnapshot snapshot_;
 };
 

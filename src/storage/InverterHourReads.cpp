@@ -66,6 +66,23 @@ bool ReadInverterHours(QSqlDatabase& con, const QDateTime& from, const QDateTime
   return true;
 }
 
+bool ReadInverterPeriods(QSqlDatabase& con, const QDateTime& from, const QDateTime& to,
+                         QHash<QString, InverterPeriod>* periods, QString* error) {
+  QSqlQuery q(con);
+  q.setForwardOnly(true);
+  if (!q.prepare(QStringLiteral("SELECT MIID, SUM(MIPOWERKWHFIVE), MAX(MIPOWERFIVE) FROM "
+                                "DETAILHISTORY WHERE MIDATE >= ? AND MIDATE < ? AND MIID IS NOT "
+                                "NULL GROUP BY MIID")))
+    return Failed(q, error);
+  q.addBindValue(from);
+  q.addBindValue(to);
+  if (!q.exec()) return Failed(q, error);
+  while (q.next())
+    periods->insert(q.value(0).toString().trimmed(),
+                    {q.value(1).toDouble(), q.value(2).toDouble()});
+  return true;
+}
+
 InverterHourReader::InverterHourReader(Done done)
     : done_(std::move(done)), thread_([this] { Run(); }) {}
 
@@ -103,6 +120,19 @@ void InverterHourReader::Run() {
   // One attachment per file, kept while the reader lives: attaching costs more than a
   // cycle's read.
   std::map<QString, QString> names;
+  const auto attached = [&](const ConnectionSettings& file) {
+    QString& name = names[file.file];
+    if (name.isEmpty()) {
+      name = prefix + QString::number(names.size());
+      QSqlDatabase con = QSqlDatabase::addDatabase(file.driver, name);
+      con.setDatabaseName(file.file);
+      con.setUserName(file.user);
+      con.setPassword(file.password);
+      con.setConnectOptions(file.options);
+      con.setPort(file.port);
+    }
+    return QSqlDatabase::database(name, false);
+  };
   for (;;) {
     InverterHourRequest request;
     {
@@ -117,17 +147,7 @@ void InverterHourReader::Run() {
     result.from = request.from;
     result.to = request.to;
     for (const ConnectionSettings& file : request.files) {
-      QString& name = names[file.file];
-      if (name.isEmpty()) {
-        name = prefix + QString::number(names.size());
-        QSqlDatabase con = QSqlDatabase::addDatabase(file.driver, name);
-        con.setDatabaseName(file.file);
-        con.setUserName(file.user);
-        con.setPassword(file.password);
-        con.setConnectOptions(file.options);
-        con.setPort(file.port);
-      }
-      QSqlDatabase con = QSqlDatabase::database(name, false);
+      QSqlDatabase con = attached(file);
       if (!con.isOpen() && !con.open()) {
         result.error = con.lastError().text();
         break;
@@ -144,6 +164,18 @@ void InverterHourReader::Run() {
       if (!ok) {
         con.close();
         break;
+      }
+    }
+    for (const PeriodRequest& period : request.periods) {
+      result.periods.emplace_back();
+      if (!result.error.isEmpty()) break;
+      if (period.file.file.isEmpty()) continue;
+      QSqlDatabase con = attached(period.file);
+      if (!con.isOpen() && !con.open()) continue;  // that year has no history to compare with
+      QString error;
+      if (!ReadInverterPeriods(con, period.from, period.to, &result.periods.back(), &error)) {
+        result.periods.back().clear();
+        con.close();
       }
     }
     QMetaObject::invokeMethod(

@@ -7,6 +7,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QObject>
 #include <QSqlDatabase>
 #include <QString>
@@ -37,10 +38,25 @@ bool ReadInverterHours(QSqlDatabase& con, const QDateTime& from, const QDateTime
                        std::vector<InverterHourRow>* rows, std::set<QDateTime>* stamps,
                        QString* error);
 
+// Each inverter's energy and highest power over [from, to).
+struct InverterPeriod {
+  double kwh = 0;
+  double peakW = 0;
+};
+bool ReadInverterPeriods(QSqlDatabase& con, const QDateTime& from, const QDateTime& to,
+                         QHash<QString, InverterPeriod>* periods, QString* error);
+
+struct PeriodRequest {
+  ConnectionSettings file;  // none: nothing is read
+  QDateTime from, to;
+};
+
 struct InverterHourRequest {
   int tag = 0;                            // handed back with the result
   std::vector<ConnectionSettings> files;  // each read in turn (a range across New Year)
   QDateTime from, to;
+  // Read after the hours, each on its own (a period of another year's file).
+  std::vector<PeriodRequest> periods;
 };
 
 struct InverterHourResult {
@@ -48,6 +64,8 @@ struct InverterHourResult {
   QDateTime from, to;
   std::vector<InverterHourRow> rows;
   std::set<QDateTime> stamps;
+  // As asked for; empty for a file that could not be read.
+  std::vector<QHash<QString, InverterPeriod>> periods;
   QString error;
 };
 

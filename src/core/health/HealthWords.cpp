@@ -11,6 +11,17 @@ QString PercentText(double share) {
   return QString::number(static_cast<long long>(std::lround(share * 100)));
 }
 
+QString AgeingText(const SystemSettings& settings, const InverterAgeing& a) {
+  const auto number = [](double v, int decimals) { return QString::number(v, 'f', decimals); };
+  std::vector<std::pair<QString, QString>> values = {{QStringLiteral("p%"), number(a.peakW, 0)},
+                                                     {QStringLiteral("e%"), number(a.kwh, 2)}};
+  if (!a.kwhLastYear || !a.peakWLastYear)
+    return TextTable::fill(LangText(settings, Txt::HealthAgeingNoHistory), values);
+  values.push_back({QStringLiteral("q%"), number(*a.peakWLastYear, 0)});
+  values.push_back({QStringLiteral("f%"), number(*a.kwhLastYear, 2)});
+  return TextTable::fill(LangText(settings, Txt::HealthAgeing), values);
+}
+
 QString HealthClassText(const SystemSettings& settings, HealthClass c) {
   switch (c) {
     case HealthClass::Ok:

@@ -6,12 +6,16 @@
 
 #include "core/SystemSettings.h"
 #include "core/health/HealthRules.h"
+#include "core/health/PlantHealthSnapshot.h"
 
 namespace qzm {
 
 QString HealthClassText(const SystemSettings& settings, HealthClass c);
 QString HealthReasonText(const SystemSettings& settings, const InverterHealth& health,
                          const HealthSettings& rules);
+
+// This month's peak and energy against the same days a year before.
+QString AgeingText(const SystemSettings& settings, const InverterAgeing& ageing);
 
 // A share as whole percent: 0.734 -> "73".
 QString PercentText(double share);

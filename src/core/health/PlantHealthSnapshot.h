@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <array>
+#include <optional>
 #include <vector>
 
 #include "core/PlantState.h"
@@ -17,11 +18,21 @@ namespace qzm {
 
 class ConfigFile;
 
+// How an inverter ages: this month so far against the same days of the month a year before,
+// where the history has them.
+struct InverterAgeing {
+  double kwh = 0;
+  double peakW = 0;
+  std::optional<double> kwhLastYear;
+  std::optional<double> peakWLastYear;
+};
+
 struct PlantHealthSnapshot {
   bool judged = false;                    // the week's history has been read
   QDateTime at;                           // when it was judged
   HealthSettings rules;                   // the thresholds it was judged by
   std::vector<InverterHealth> inverters;  // in list order
+  std::vector<InverterAgeing> ageing;     // as inverters
   std::array<int, 5> byClass{};           // indexed by HealthClass
   int online = 0;                         // inverters answering when it was judged
   int low = 0;                            // inverters below their peers: low or dead

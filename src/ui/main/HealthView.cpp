@@ -130,7 +130,12 @@ void HealthView::ShowHealth(const PlantHealthSnapshot& health) {
     const InverterHealth& h = rows[i];
     const int row = static_cast<int>(i);
     slots_[i] = FindInverter(state_, h.id);
-    cell(row, kColInverter, h.id);
+    QTableWidgetItem* id = cell(row, kColInverter, h.id);
+    const auto at = std::find_if(last_.inverters.begin(), last_.inverters.end(),
+                                 [&](const InverterHealth& i) { return i.id == h.id; });
+    const size_t index = static_cast<size_t>(at - last_.inverters.begin());
+    id->setToolTip(index < last_.ageing.size() ? AgeingText(state_, last_.ageing[index])
+                                               : QString());
     QTableWidgetItem* cls = cell(row, kColClass, HealthClassText(state_, h.cls));
     // The mark's colour, but a dark red cannot be read on the dark panel.
     cls->setForeground(h.cls == HealthClass::Ok     ? QColor(192, 192, 192)

@@ -142,5 +142,35 @@ TEST_F(PlantHealthTest, FindsTheDeratedAndTheDeadPanelAndNoOther) {
   }
 }
 
+// How the panels age: this month so far against the same days a year before, read from last
+// year's file. One inverter has lost a fifth of its power since.
+TEST_F(PlantHealthTest, ThisMonthIsSetAgainstTheSameDaysAYearBefore) {
+  const QDate lastYear(2025, 6, 12), thisYear(2026, 6, 12);
+  health->Reload();
+  Day(lastYear);
+  EXPECT_TRUE(health->snapshot().ageing.at(0).kwh > 0);
+  EXPECT_FALSE(health->snapshot().ageing.at(0).kwhLastYear) << "no file of 2024";
+  const std::vector<InverterHealth> before = health->snapshot().inverters;
+  std::vector<double> kwhBefore;
+  for (const DayHealth& d : {before[0].days.back(), before[1].days.back()})
+    kwhBefore.push_back(d.kwh);
+
+  QString error;
+  ASSERT_TRUE(faults.AddDerate(IdOf(2) + QStringLiteral(":80"), &error));
+  Day(thisYear);
+  const PlantHealthSnapshot& s = health->snapshot();
+  ASSERT_EQ(s.ageing.size(), static_cast<size_t>(kInverters));
+  for (int n : {0, 1}) {
+    SCOPED_TRACE(n);
+    const InverterAgeing& a = s.ageing[static_cast<size_t>(n)];
+    ASSERT_TRUE(a.kwhLastYear && a.peakWLastYear);
+    EXPECT_NEAR(*a.kwhLastYear, kwhBefore[static_cast<size_t>(n)], 1e-3);
+    EXPECT_NEAR(a.kwh, s.inverters[static_cast<size_t>(n)].days.back().kwh, 1e-3);
+    EXPECT_NEAR(a.peakW, s.inverters[static_cast<size_t>(n)].days.back().peakW, 1e-6);
+    EXPECT_NEAR(a.peakW / *a.peakWLastYear, n == 1 ? 0.8 : 1.0, 0.01);
+    EXPECT_NEAR(a.kwh / *a.kwhLastYear, n == 1 ? 0.8 : 1.0, 0.01);
+  }
+}
+
 }  // namespace
 }  // namespace qzm::test
