@@ -92,6 +92,7 @@ InverterHourReader::~InverterHourReader() {
     stop_ = true;
     queue_.clear();
   }
+  cancel_.Cancel();
   wake_.notify_all();
   thread_.join();
 }
@@ -158,8 +159,12 @@ void InverterHourReader::Run() {
         con.close();  // attached again at the next request
         break;
       }
-      const bool ok = ReadInverterHours(con, request.from, request.to, &result.rows, &result.stamps,
-                                        &result.error);
+      // Attached first: a cut asked for after this check reaches the running statement.
+      cancel_.Attach(con);
+      const bool ok =
+          !cancel_.Cancelled() && ReadInverterHours(con, request.from, request.to, &result.rows,
+                                                    &result.stamps, &result.error);
+      cancel_.Detach();
       con.rollback();
       if (!ok) {
         con.close();
@@ -173,7 +178,11 @@ void InverterHourReader::Run() {
       QSqlDatabase con = attached(period.file);
       if (!con.isOpen() && !con.open()) continue;  // that year has no history to compare with
       QString error;
-      if (!ReadInverterPeriods(con, period.from, period.to, &result.periods.back(), &error)) {
+      cancel_.Attach(con);
+      const bool ok = !cancel_.Cancelled() && ReadInverterPeriods(con, period.from, period.to,
+                                                                  &result.periods.back(), &error);
+      cancel_.Detach();
+      if (!ok) {
         result.periods.back().clear();
         con.close();
       }

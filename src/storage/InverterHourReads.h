@@ -22,6 +22,7 @@
 
 #include "core/health/InverterDay.h"
 #include "storage/DataModule.h"
+#include "storage/YearFileConversion.h"
 
 namespace qzm {
 
@@ -76,6 +77,7 @@ class InverterHourReader : public QObject {
   // Called in the owner's thread for each request, in order.
   using Done = std::function<void(const InverterHourResult&)>;
   explicit InverterHourReader(Done done);
+  // Cuts a read under way, inside its statement, and waits for the thread.
   ~InverterHourReader() override;
 
   void Read(InverterHourRequest request);
@@ -91,6 +93,8 @@ class InverterHourReader : public QObject {
   std::deque<InverterHourRequest> queue_;
   bool stop_ = false;
   int asked_ = 0, answered_ = 0;
+  // Cuts a read under way when the reader goes (a week of 999 inverters takes seconds).
+  ConversionCancel cancel_;
   std::thread thread_;
 };
 

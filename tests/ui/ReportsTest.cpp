@@ -23,6 +23,7 @@
 #include "UiFakes.h"
 #include "core/Clock.h"
 #include "core/Texts.h"
+#include "core/health/PlantHealthSnapshot.h"
 #include "storage/DataModule.h"
 #include "storage/EnergyListReader.h"
 #include "storage/InstallationPaths.h"
@@ -269,6 +270,35 @@ TEST_F(ReportsTest, ExportAsksBeforeReplacingAndWritesTheTable) {
 // An export that the disk or the device refuses says so with the reason, through the
 // dialog as through ExportTo; no file is left, and a link to /dev/full stays a link to the
 // device.
+// The station's judgement ends the list and its export in two columns; the list read before
+// any judgement has none.
+TEST_F(ReportsTest, HealthColumnsFollowTheStationsJudgement) {
+  PlantHealthSnapshot health;
+  health.judged = true;
+  InverterHealth low;
+  low.id = "A1B2";
+  low.cls = HealthClass::Low;
+  low.judgedDays = 3;
+  low.ratio = 0.714;
+  health.inverters = {low};
+  form->ShowHealth(health);
+  TDetailForm* list = Open();
+  ASSERT_TRUE(list);
+  ASSERT_EQ(list->DataList->columnCount(), 36);
+  EXPECT_EQ(list->DataList->item(0, 34)->text(), LangText(state, Txt::EnergyHealthColumn));
+  EXPECT_EQ(list->DataList->item(0, 35)->text(), LangText(state, Txt::EnergyToPeersColumn));
+  EXPECT_EQ(list->DataList->item(2, 34)->text(), "low");
+  EXPECT_EQ(list->DataList->item(2, 35)->text(), "71");
+  EXPECT_EQ(list->DataList->item(4, 33)->text(), "1.75") << "the total stays in its place";
+
+  const QString target = home.filePath("list.csv");
+  ASSERT_TRUE(list->ExportTo(target));
+  const QStringList lines = QString::fromUtf8(FileBytes(target)).split(QLatin1Char('\n'));
+  ASSERT_GT(lines.size(), 2);
+  EXPECT_TRUE(lines[2].contains("A1B2")) << lines[2].toStdString();
+  EXPECT_TRUE(lines[2].contains("low")) << lines[2].toStdString();
+}
+
 TEST_F(ReportsTest, ExportOntoAFullDiskSaysWhy) {
   TDetailForm* list = Open();
   ASSERT_TRUE(list);

@@ -152,9 +152,10 @@ void TDetailForm::LoadDetail(int tYear, int tMonth) {
     warn(error);
     return;
   }
+  // Before the station has judged anything the list has no health columns.
   const EnergyHealthByID health = healthOf ? healthOf() : EnergyHealthByID{};
   table_ = EnergySheet(tYear, tMonth, clock_.today().year(), sums, EnergyTextsOf(settings_),
-                       healthOf ? &health : nullptr);
+                       health.isEmpty() ? nullptr : &health);
   ShowTable();
   bLoading = false;
 }

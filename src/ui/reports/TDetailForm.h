@@ -40,8 +40,8 @@ class TDetailForm : public BorderlessWindow {
   // box and leaves an existing file as it was.
   bool ExportTo(const QString& path);
 
-  // The station's judgement of each inverter's health, for the list's health columns (none:
-  // the list has no such columns).
+  // The station's judgement of each inverter's health, for the list's health columns (none,
+  // or nothing judged yet: the list has no such columns).
   std::function<EnergyHealthByID()> healthOf;
 
   // The table as loaded (also what the exports write).
