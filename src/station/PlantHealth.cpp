@@ -20,8 +20,9 @@ PlantHealth::PlantHealth(SharedState& state, Clock& clock, TDM& dm, HealthSettin
 PlantHealth::~PlantHealth() = default;
 
 void PlantHealth::Reload() {
-  ++generation_;
+  wholeTag_ = ++lastTag_;
   loaded_ = false;
+  wholePending_ = true;
   stamps_.clear();
   const QDate today = clock_.today();
   input_ = {};
@@ -35,7 +36,7 @@ void PlantHealth::Reload() {
         {s.InverterID, s.InverterModel, s.Group, std::vector<InverterDay>(input_.days.size())});
   }
   InverterHourRequest request;
-  request.tag = generation_;
+  request.tag = wholeTag_;
   request.from = QDateTime(input_.days.front(), QTime(0, 0));
   request.to = QDateTime(today.addDays(1), QTime(0, 0));
   const ConnectionSettings base = ConnectionSettings::Of(dm_.DetailCon);
@@ -63,13 +64,14 @@ void PlantHealth::Reload() {
 }
 
 void PlantHealth::CycleSaved(const QDateTime& stamp) {
-  if (input_.days.empty() || clock_.today() != input_.days.back()) {
+  // A new day, or a week's read that failed: the week is read again, this cycle with it.
+  if (input_.days.empty() || clock_.today() != input_.days.back() || (!loaded_ && !wholePending_)) {
     Reload();
     return;
   }
   if (stamps_.count(stamp)) return;
   InverterHourRequest request;
-  request.tag = generation_;
+  request.tag = ++lastTag_;
   request.from = stamp;
   request.to = stamp.addSecs(1);
   ConnectionSettings settings = ConnectionSettings::Of(dm_.DetailCon);
@@ -79,17 +81,21 @@ void PlantHealth::CycleSaved(const QDateTime& stamp) {
 }
 
 void PlantHealth::Arrived(const InverterHourResult& r) {
-  if (r.tag != generation_) return;
+  // Reads asked for before the last week's read belong to another list or day.
+  if (r.tag < wholeTag_) return;
+  const bool whole = r.tag == wholeTag_;
+  if (whole) wholePending_ = false;
   snapshot_.error = r.error;
   if (!r.error.isEmpty()) {
     if (onChanged) onChanged();
     return;
   }
+  // A cycle's rows count only on top of the week's: without it they wait for the next read.
+  if (!whole && !loaded_) return;
   // A cycle the week's read or an earlier cycle's read already had counts once.
   std::set<QDateTime> fresh;
   for (const QDateTime& stamp : r.stamps)
     if (stamps_.insert(stamp).second) fresh.insert(stamp);
-  const bool whole = !loaded_;
   loaded_ = true;
   if (whole && r.periods.size() >= 1) monthPast_ = r.periods[0];
   if (whole && r.periods.size() >= 2) {

@@ -56,8 +56,10 @@ class PlantHealth {
   TDM& dm_;
   HealthSettings settings_;
   std::unique_ptr<InverterHourReader> reader_;
-  int generation_ = 0;  // of the last Reload; older reads are dropped
-  bool loaded_ = false;
+  int lastTag_ = 0;   // of the last read asked for
+  int wholeTag_ = 0;  // of the last week's read; reads asked for before it are dropped
+  bool wholePending_ = false;
+  bool loaded_ = false;  // the week's read is in
   HealthInput input_;
   QHash<QString, size_t> index_;  // inverter ID -> input_.inverters
   std::set<QDateTime> stamps_;    // cycles already counted
