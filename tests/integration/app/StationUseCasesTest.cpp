@@ -630,6 +630,35 @@ TEST_F(StationTest, TheStationSaysWhenTheHistoryFallsBehindAndCatchesUp) {
             1);
 }
 
+// The station judges the plant's health from the history once the plant is loaded, and again
+// after each cycle the writer saved; the front ends that follow it hear each judgement.
+TEST_F(StationTest, FollowersHearTheHealthAfterEachSavedCycle) {
+  Configure();
+  struct Listener : StationEvents {
+    void HealthChanged() override { ++judged; }
+    int judged = 0;
+  } listener;
+  Headless h(home);
+  h.station.Listen(listener);
+  ASSERT_TRUE(h.station.loadSettings());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return listener.judged == 1; }, 20000));
+  const PlantHealthSnapshot& health = h.station.health().snapshot();
+  ASSERT_TRUE(health.judged);
+  ASSERT_EQ(health.inverters.size(), static_cast<size_t>(h.state.MaxInverterNum));
+  EXPECT_EQ(health.inverters[0].id, h.state.slot(1).InverterID);
+  EXPECT_EQ(health.inverters[0].days.back().day, kNoon.date());
+  const double before = health.inverters[0].days.back().kwh;
+
+  h.state.slot(1).PowerFive = 150;
+  h.state.slot(1).KwhFive = 0.0125;
+  h.state.slot(1).PowerFiveStr = QString(40, QLatin1Char('1'));
+  h.state.slot(1).RecordDue = true;
+  h.station.recorder().SaveCycle(kNoon.addSecs(300));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return listener.judged == 2; }, 20000));
+  EXPECT_NEAR(h.station.health().snapshot().inverters[0].days.back().kwh, before + 0.0125, 1e-9);
+  EXPECT_EQ(h.station.health().snapshot().inverters[0].days.back().peakW, 150);
+}
+
 // The front ends that follow the station hear the modem go and come back, once each, after
 // the inverters' readings have followed it, and hear midnight, after the day totals restart.
 TEST_F(StationTest, FollowersHearTheModemAndTheDayChange) {
