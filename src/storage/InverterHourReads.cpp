@@ -115,6 +115,20 @@ bool InverterHourReader::Flush(int timeoutMs) {
   return true;
 }
 
+void InverterHourReader::Deliver() {
+  for (;;) {
+    InverterHourResult result;
+    {
+      std::lock_guard lock(mutex_);
+      if (results_.empty()) return;
+      result = std::move(results_.front());
+      results_.pop_front();
+    }
+    ++answered_;
+    done_(result);
+  }
+}
+
 void InverterHourReader::Run() {
   static std::atomic<int> readers{0};
   const QString prefix = QStringLiteral("InverterHours%1_").arg(readers++);
@@ -187,13 +201,13 @@ void InverterHourReader::Run() {
         con.close();
       }
     }
-    QMetaObject::invokeMethod(
-        this,
-        [this, result = std::move(result)] {
-          ++answered_;
-          done_(result);
-        },
-        Qt::QueuedConnection);
+    // Handed over under the lock and only announced through the event loop, so the owner's
+    // thread takes the result under the same lock.
+    {
+      std::lock_guard lock(mutex_);
+      results_.push_back(std::move(result));
+    }
+    QMetaObject::invokeMethod(this, "Deliver", Qt::QueuedConnection);
   }
   for (const auto& [file, name] : names) {
     { QSqlDatabase::database(name, false).close(); }

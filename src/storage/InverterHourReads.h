@@ -84,6 +84,10 @@ class InverterHourReader : public QObject {
   // Waits until every request so far has been answered in the owner's thread (tests, tools).
   bool Flush(int timeoutMs);
 
+ private slots:
+  // The results the thread has handed over, in order.
+  void Deliver();
+
  private:
   void Run();
 
@@ -91,6 +95,7 @@ class InverterHourReader : public QObject {
   std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<InverterHourRequest> queue_;
+  std::deque<InverterHourResult> results_;
   bool stop_ = false;
   int asked_ = 0, answered_ = 0;
   // Cuts a read under way when the reader goes (a week of 999 inverters takes seconds).
