@@ -134,19 +134,21 @@ void InverterHourReader::Run() {
   const QString prefix = QStringLiteral("InverterHours%1_").arg(readers++);
   // One attachment per file, kept while the reader lives: attaching costs more than a
   // cycle's read.
-  std::map<QString, QString> names;
-  const auto attached = [&](const ConnectionSettings& file) {
-    QString& name = names[file.file];
+  // The handles are kept too: each look-up by name would take the process-wide list of
+  // connections that the owner's thread uses as well.
+  std::map<QString, std::pair<QString, QSqlDatabase>> names;
+  const auto attached = [&](const ConnectionSettings& file) -> QSqlDatabase& {
+    auto& [name, con] = names[file.file];
     if (name.isEmpty()) {
       name = prefix + QString::number(names.size());
-      QSqlDatabase con = QSqlDatabase::addDatabase(file.driver, name);
+      con = QSqlDatabase::addDatabase(file.driver, name);
       con.setDatabaseName(file.file);
       con.setUserName(file.user);
       con.setPassword(file.password);
       con.setConnectOptions(file.options);
       con.setPort(file.port);
     }
-    return QSqlDatabase::database(name, false);
+    return con;
   };
   for (;;) {
     InverterHourRequest request;
@@ -162,7 +164,7 @@ void InverterHourReader::Run() {
     result.from = request.from;
     result.to = request.to;
     for (const ConnectionSettings& file : request.files) {
-      QSqlDatabase con = attached(file);
+      QSqlDatabase& con = attached(file);
       if (!con.isOpen() && !con.open()) {
         result.error = con.lastError().text();
         break;
@@ -189,7 +191,7 @@ void InverterHourReader::Run() {
       result.periods.emplace_back();
       if (!result.error.isEmpty()) break;
       if (period.file.file.isEmpty()) continue;
-      QSqlDatabase con = attached(period.file);
+      QSqlDatabase& con = attached(period.file);
       if (!con.isOpen() && !con.open()) continue;  // that year has no history to compare with
       QString error;
       cancel_.Attach(con);
@@ -209,9 +211,10 @@ void InverterHourReader::Run() {
     }
     QMetaObject::invokeMethod(this, "Deliver", Qt::QueuedConnection);
   }
-  for (const auto& [file, name] : names) {
-    { QSqlDatabase::database(name, false).close(); }
-    QSqlDatabase::removeDatabase(name);
+  for (auto& [file, named] : names) {
+    named.second.close();
+    named.second = QSqlDatabase();
+    QSqlDatabase::removeDatabase(named.first);
   }
 }
 
