@@ -1,5 +1,6 @@
 #include "StationWeb.h"
 
+#include "PlantHealth.h"
 #include "Station.h"
 #include "core/TextTable.h"
 #include "core/Texts.h"
@@ -38,6 +39,7 @@ void StationWeb::PlantLoaded() {
     QString error;
     return !station.saveRunning() && station.recorder().PastInverterEnergy(day, kwh, &error);
   };
+  plant.health = [&station] { return &station.health().snapshot(); };
   const QString where = QStringLiteral("%1:%2").arg(settings_.bind.toString()).arg(settings_.port);
   if (!settings_.MayListen()) {
     log_.AddStatusLog(

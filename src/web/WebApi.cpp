@@ -1,4 +1,5 @@
 #include "WebApi.h"
+#include "WebHealth.h"
 
 #include "WebJson.h"
 #include "core/Conversions.h"
@@ -163,6 +164,7 @@ WebReply WebApi::Get(const QString& path, const QUrlQuery& query) {
   if (path == QLatin1String("/api/energy.csv")) return energy(query, QStringLiteral("csv"));
   if (path == QLatin1String("/api/energy.xls")) return energy(query, QStringLiteral("xls"));
   if (path == QLatin1String("/api/texts")) return texts(query);
+  if (path == QLatin1String("/api/health")) return health(query);
   if (path == QLatin1String("/metrics"))
     return {200,
             "text/plain; version=0.0.4; charset=utf-8",
@@ -337,17 +339,24 @@ WebReply WebApi::energy(const QUrlQuery& query, const QString& format) const {
   return JsonReply(SheetJson(sheet, period));
 }
 
-WebReply WebApi::texts(const QUrlQuery& query) const {
-  // The installation's language unless the page asks for another: 1 English, 2 simplified,
-  // 3 traditional Chinese.
-  int language = state_.iLanguage;
+bool WebApi::language(const QUrlQuery& query, int* language, WebReply* error) const {
+  // 1 English, 2 simplified, 3 traditional Chinese.
+  *language = state_.iLanguage;
   if (query.hasQueryItem(QStringLiteral("lang"))) {
     bool ok = false;
-    language = query.queryItemValue(QStringLiteral("lang")).toInt(&ok);
-    if (!ok || language < 1 || language > 3)
-      return BadParameter(QStringLiteral("lang"), QStringLiteral("1, 2 or 3"));
+    *language = query.queryItemValue(QStringLiteral("lang")).toInt(&ok);
+    if (!ok || *language < 1 || *language > 3) {
+      *error = BadParameter(QStringLiteral("lang"), QStringLiteral("1, 2 or 3"));
+      return false;
+    }
   }
-  if (language < 1 || language > 3) language = 1;
+  if (*language < 1 || *language > 3) *language = 1;
+  return true;
+}
+
+WebReply WebApi::texts(const QUrlQuery& query) const {
+  int language = 1;
+  if (WebReply error; !this->language(query, &language, &error)) return error;
   QJsonObject words;
   for (int n = kFirstWebText; n <= kLastWebText; ++n) {
     const QString text = TextTable::text(n, language);
@@ -359,6 +368,16 @@ WebReply WebApi::texts(const QUrlQuery& query) const {
   words.insert(QStringLiteral("kwh"), TextTable::text(Txt::Kwh, language));
   return JsonReply(
       QJsonObject{{QStringLiteral("lang"), language}, {QStringLiteral("texts"), words}});
+}
+
+WebReply WebApi::health(const QUrlQuery& query) const {
+  int language = 1;
+  if (WebReply error; !this->language(query, &language, &error)) return error;
+  const PlantHealthSnapshot* snapshot = plant_.health ? plant_.health() : nullptr;
+  SystemSettings words = state_;
+  words.iLanguage = language;
+  const int online = InvertersOnline(state_);
+  return JsonReply(HealthJson(snapshot ? *snapshot : PlantHealthSnapshot{}, words, online));
 }
 
 }  // namespace qzm

@@ -43,6 +43,9 @@ class WebApi {
   WebReply month(const QUrlQuery& query) const;
   WebReply energy(const QUrlQuery& query, const QString& format) const;
   WebReply texts(const QUrlQuery& query) const;
+  WebReply health(const QUrlQuery& query) const;
+  // The page's language: the installation's unless `lang` asks for another.
+  bool language(const QUrlQuery& query, int* language, WebReply* error) const;
   WebReply resource(const QString& name, const QByteArray& type) const;
   WebReply chartJs() const;
   // The lifetime energy of every inverter: the recorded days before today and today's.

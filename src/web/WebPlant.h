@@ -13,6 +13,7 @@ namespace qzm {
 
 class EnergySource;
 class HistorySource;
+struct PlantHealthSnapshot;
 
 struct WebPlant {
   struct Recording {
@@ -27,6 +28,8 @@ struct WebPlant {
   // Each inverter's recorded energy of the days before `day` (kWh by ID); false when the
   // history cannot be read just now.
   std::function<bool(const QDate& day, QHash<QString, double>* kwh)> pastEnergy;
+  // What the station last judged of each inverter's health against its peers.
+  std::function<const PlantHealthSnapshot*()> health;
 };
 
 }  // namespace qzm

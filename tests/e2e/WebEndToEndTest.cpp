@@ -216,6 +216,23 @@ TEST_F(WebEndToEnd, ApiGivesWhatTheHistoryHoldsAndNamesBadInput) {
   EXPECT_TRUE(metrics.type.startsWith("text/plain; version=0.0.4"));
   EXPECT_TRUE(metrics.body.contains("\nqzm_inverter_power_watts{inverter=\"2001\"} "));
   EXPECT_TRUE(metrics.body.contains("\nqzm_modem_up 1\n"));
+  // The health the station judged: every inverter with its class and the reason in words.
+  Answer health;
+  for (int i = 0; i < 100; ++i) {
+    health = Get(net, base_ + "/api/health?lang=1");
+    if (health.object()["judged"].toBool()) break;
+    QThread::msleep(100);
+  }
+  ASSERT_EQ(health.status, 200);
+  EXPECT_EQ(health.object()["online"].toInt(), 3);
+  const QJsonArray judged = health.object()["inverters"].toArray();
+  EXPECT_EQ(judged.size(), 3);
+  for (const QJsonValue& v : judged) {
+    EXPECT_TRUE(kInverters.contains(v["id"].toString()));
+    EXPECT_TRUE(QStringList({"ok", "low", "dead", "intermittent", "unknown"})
+                    .contains(v["class"].toString()));
+    EXPECT_FALSE(v["reason"].toString().isEmpty());
+  }
   for (const char* page : {"/", "/app.js", "/style.css", "/chart.js", "/api/texts?lang=3"})
     EXPECT_EQ(Get(net, base_ + page).status, 200) << page;
 
@@ -238,6 +255,7 @@ TEST_F(WebEndToEnd, ApiGivesWhatTheHistoryHoldsAndNamesBadInput) {
       {"/api/energy?period=26", 400, "period"},
       {"/api/energy.csv?period=1999", 400, "period"},
       {"/api/texts?lang=9", 400, "lang"},
+      {"/api/health?lang=x", 400, "lang"},
   };
   for (const Bad& b : bad) {
     SCOPED_TRACE(b.path);

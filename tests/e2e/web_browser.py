@@ -65,6 +65,17 @@ def main():
         tiles = wait_for('tiles showing the powers of the API', tiles_match, 5)
         if not any(p > 0 for p in tiles.values()):
             fail('no tile shows power: %s' % tiles)
+        # The health the station judged: a mark on each tile not in line with its peers.
+        def health_marked():
+            health = js("return fetch('/api/health').then(r => r.json())")
+            if not health['judged']:
+                return None
+            to_check = sorted(x['id'] for x in health['inverters'] if x['class'] != 'ok')
+            marked = sorted(js("return [...document.querySelectorAll('.tile')]"
+                               ".filter(e => e.querySelector('.mark')).map(e => e.dataset.id)"))
+            title = js("return document.getElementById('health-title').textContent")
+            return marked == to_check and title == health['title']
+        wait_for('the health marks of the API', health_marked, 20)
         with open(os.path.join(outdir, 'tiles.json'), 'w') as f:
             json.dump(tiles, f)
         driver.save_screenshot(os.path.join(outdir, 'plant-desktop.png'))

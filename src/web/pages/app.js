@@ -2,7 +2,7 @@
 // The station's page: the plant, one inverter, the energy list. Reads the JSON API, follows
 // the live updates; sends no command.
 
-const state = { texts: {}, plant: null, tiles: new Map(), charts: {}, view: '', live: null };
+const state = { texts: {}, plant: null, tiles: new Map(), charts: {}, view: '', live: null, health: new Map() };
 
 function t(key) { return state.texts[key] || ''; }
 function $(id) { return document.getElementById(id); }
@@ -61,10 +61,47 @@ function showTile(tile) {
   e.className = 'tile s' + stateNumber[tile.state] + (tile.available ? '' : ' silent');
   e.dataset.id = tile.id;
   e.dataset.power = tile.power_w;
+  // An inverter that is not in line with its peers carries the window's mark.
+  const health = state.health.get(tile.id);
+  const mark = health ? healthMark[health.class] : undefined;
   e.querySelector('.id').textContent = tile.id;
+  if (mark) {
+    const m = document.createElement('span');
+    m.className = 'mark';
+    m.textContent = mark;
+    m.title = health.class_text + ': ' + health.reason;
+    e.querySelector('.id').appendChild(m);
+  }
   e.querySelector('.power').textContent = fixed(tile.power_w, 2) + ' W';
   e.querySelector('.state').textContent =
     t('state' + stateNumber[tile.state]) + (tile.available ? '' : ' (' + t('1241') + ')');
+}
+
+const healthMark = { low: 'L', dead: 'D', intermittent: 'I', unknown: '?' };
+
+// The station's judgement of each inverter against its peers: the ones to check, worst first.
+async function loadHealth() {
+  const h = await getJson('/api/health?lang=' + $('lang').value);
+  state.health = new Map(h.inverters.map(x => [x.id, x]));
+  state.healthLabel = h.label;
+  $('health-title').textContent = h.title;
+  const list = $('health');
+  list.textContent = '';
+  if (h.not_yet) {
+    const li = document.createElement('li');
+    li.textContent = h.not_yet;
+    list.appendChild(li);
+  }
+  h.inverters.filter(x => x.class !== 'ok').forEach(x => {
+    const li = document.createElement('li');
+    const a = document.createElement('a');
+    a.href = '#/inverter/' + x.id;
+    a.textContent = x.id + ' ' + x.class_text;
+    li.appendChild(a);
+    li.appendChild(document.createTextNode(': ' + x.reason));
+    list.appendChild(li);
+  });
+  state.tiles.forEach(showTile);
 }
 
 function showFaults() {
@@ -107,6 +144,7 @@ async function connectLive() {
     if (m.type === 'tiles') takeTiles(m);
     if (m.type === 'cycle') {
       document.body.dataset.cycle = m.last_cycle;
+      loadHealth().catch(console.error);
       if (state.view === 'inverter') loadCharts(state.inverter);
     }
   };
@@ -165,12 +203,14 @@ async function showInverterValues(id) {
                 ['1230', fixed(x.dc_voltage_v, 2) + ' V'], ['1231', fixed(x.dc_current_a, 2) + ' A'],
                 ['1232', fixed(x.ac_voltage_v, 2) + ' V'], ['1233', fixed(x.ac_current_a, 2) + ' A'],
                 ['1234', x.temperature_c === null ? '-' : x.temperature_c + ' °C'], ['1235', x.limit_pct + ' %']];
+  const health = state.health.get(x.id);
+  if (health) rows.push([state.healthLabel, health.class_text + ': ' + health.reason]);
   const panel = $('inv-values');
   panel.textContent = '';
   rows.forEach(([k, v]) => {
     const d = document.createElement('div');
     d.innerHTML = '<span></span>: <b></b>';
-    d.firstChild.textContent = t(k);
+    d.firstChild.textContent = /^\d+$/.test(k) ? t(k) : k;
     d.lastChild.textContent = v;
     panel.appendChild(d);
   });
@@ -217,13 +257,17 @@ function route() {
 async function start() {
   const lang = localStorage.getItem('qzm-lang');
   await loadTexts(lang);
-  $('lang').onchange = () => { localStorage.setItem('qzm-lang', $('lang').value); loadTexts($('lang').value); };
+  $('lang').onchange = () => {
+    localStorage.setItem('qzm-lang', $('lang').value);
+    loadTexts($('lang').value).then(loadHealth).catch(console.error);
+  };
   $('energy-kind').onchange = () => { $('energy-period').value = ''; showEnergy().catch(console.error); };
   $('energy-form').onsubmit = ev => { ev.preventDefault(); showEnergy().catch(console.error); };
   showPlant(await getJson('/api/plant'));
   const list = await getJson('/api/inverters');
   takeTiles({ all: true, tiles: list.map((x, i) => ({ slot: i + 1, id: x.id, state: x.state, available: x.available,
                                                        power_w: x.power_w, energy_today_kwh: x.energy_today_kwh })) });
+  await loadHealth();
   window.addEventListener('hashchange', route);
   route();
   connectLive();
