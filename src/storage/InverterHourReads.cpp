@@ -14,10 +14,12 @@ namespace qzm {
 namespace {
 
 // The hour's peak time is the first row reaching the hour's highest power, found by a window
-// over the same partition. A failed read leaves its row without the reading's data.
+// over the same partition. A failed read leaves its row without the reading's data, power
+// or energy; a row with power holds a reading, whatever recorded it.
 const char* const kHoursSql =
     "SELECT MIID, D, H, SUM(K), MAX(P), MIN(CASE WHEN P = PMAX THEN MIDATE END), COUNT(*), "
-    "SUM(CASE WHEN P > 0 THEN 1 ELSE 0 END), SUM(CASE WHEN S = '' THEN 1 ELSE 0 END) "
+    "SUM(CASE WHEN P > 0 THEN 1 ELSE 0 END), "
+    "SUM(CASE WHEN S = '' AND P = 0 AND K = 0 THEN 1 ELSE 0 END) "
     "FROM (SELECT MIID, CAST(MIDATE AS DATE) D, EXTRACT(HOUR FROM MIDATE) H, MIDATE, "
     "COALESCE(MIPOWERFIVE, 0) P, COALESCE(MIPOWERKWHFIVE, 0) K, COALESCE(MIPOWERFIVESTR, '') S, "
     "MAX(COALESCE(MIPOWERFIVE, 0)) OVER (PARTITION BY MIID, CAST(MIDATE AS DATE), "

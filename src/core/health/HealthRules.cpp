@@ -3,6 +3,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <array>
 
 namespace qzm {
 
@@ -150,6 +151,13 @@ QString HealthClassName(HealthClass c) {
 
 std::vector<InverterHealth> JudgeHealth(const HealthInput& input, const HealthSettings& settings) {
   const size_t dayCount = input.days.size();
+  // The hours of each day at which some inverter of the plant produced. A read that fails
+  // while the whole plant sleeps (inverters switch off at night) says nothing of the inverter.
+  std::vector<std::array<bool, 24>> daylight(dayCount, std::array<bool, 24>{});
+  for (const HealthSubject& s : input.inverters)
+    for (size_t d = 0; d < dayCount && d < s.days.size(); ++d)
+      for (size_t hour = 0; hour < 24; ++hour)
+        if (s.days[d].hours[hour].producing > 0) daylight[d][hour] = true;
   std::vector<InverterHealth> out(input.inverters.size());
   QHash<QString, std::vector<size_t>> groups;
   for (size_t i = 0; i < input.inverters.size(); ++i) {
@@ -167,8 +175,13 @@ std::vector<InverterHealth> JudgeHealth(const HealthInput& input, const HealthSe
       day.peakW = stats.PeakW();
       day.peakAt = stats.PeakAt();
       day.productionHours = stats.ProductionHours();
-      const int rows = stats.Rows();
-      day.failedShare = rows >= kMinRowsForShare ? static_cast<double>(stats.Failed()) / rows : -1;
+      int rows = 0, failed = 0;
+      for (size_t hour = 0; hour < 24; ++hour) {
+        if (!daylight[d][hour]) continue;
+        rows += stats.hours[hour].rows;
+        failed += stats.hours[hour].failed;
+      }
+      day.failedShare = rows >= kMinRowsForShare ? static_cast<double>(failed) / rows : -1;
     }
     const QString key =
         s.group.isEmpty() ? QStringLiteral("m%1").arg(s.model) : QStringLiteral("g") + s.group;

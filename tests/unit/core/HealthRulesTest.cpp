@@ -140,6 +140,16 @@ TEST(HealthRules, ClassesAgainstPeers) {
        [](Plant& p, HealthSettings&) { p.at(0).days[2] = SunDay(1, 0.34); },
        {{0, HealthClass::Intermittent}},
        HealthReason::FailedReads},
+      {"every read failed while the whole plant slept",
+       8,
+       3,
+       [](Plant& p, HealthSettings&) {
+         for (int n = 0; n < 8; ++n)
+           for (int hour : {0, 1, 2, 3, 21, 22, 23})
+             p.at(n).days[2].Add(hour, {0, 0, {}, 12, 0, 12});
+       },
+       {},
+       HealthReason::AtPeers},
       {"a tenth of the reads failed",
        8,
        3,
