@@ -1,4 +1,5 @@
 #include "WebHealth.h"
+#include "WebJson.h"
 
 #include <QJsonArray>
 
@@ -13,29 +14,22 @@ namespace qzm {
 
 namespace {
 
-// Rounded as the window rounds: kWh and shares to 4 places, watts and hours to 2.
-QJsonValue Kwh(double kwh) {
-  return RoundTo(4, kwh);
-}
-QJsonValue Watts(double w) {
-  return RoundTo(2, w);
-}
-QJsonValue Share(double share) {
+// A share of the peers' median, to 4 places like the energies.
+double Share(double share) {
   return RoundTo(4, share);
 }
-template <typename T>
-QJsonValue Maybe(const std::optional<T>& v, QJsonValue (*as)(double)) {
-  return v ? as(*v) : QJsonValue(QJsonValue::Null);
+QJsonValue Maybe(const std::optional<double>& v, double (*as)(double)) {
+  return v ? QJsonValue(as(*v)) : QJsonValue(QJsonValue::Null);
 }
 
 QJsonObject DayJson(const DayHealth& d) {
   return {{QStringLiteral("date"), d.day.toString(Qt::ISODate)},
-          {QStringLiteral("energy_kwh"), Kwh(d.kwh)},
-          {QStringLiteral("peak_w"), Watts(d.peakW)},
+          {QStringLiteral("energy_kwh"), RoundedKwh(d.kwh)},
+          {QStringLiteral("peak_w"), RoundedTwo(d.peakW)},
           {QStringLiteral("peak_at"), d.peakAt.isValid()
                                           ? QJsonValue(d.peakAt.toString(QStringLiteral("HH:mm")))
                                           : QJsonValue(QJsonValue::Null)},
-          {QStringLiteral("production_hours"), RoundTo(2, d.productionHours)},
+          {QStringLiteral("production_hours"), RoundedTwo(d.productionHours)},
           {QStringLiteral("judged"), d.judged},
           {QStringLiteral("to_peers"), d.judged ? Share(d.ratio) : QJsonValue(QJsonValue::Null)}};
 }
@@ -66,11 +60,12 @@ QJsonObject HealthJson(const PlantHealthSnapshot& health, const SystemSettings& 
     const size_t index = static_cast<size_t>(at - health.inverters.begin());
     if (index < health.ageing.size()) {
       const InverterAgeing& a = health.ageing[index];
-      one.insert(QStringLiteral("ageing"),
-                 QJsonObject{{QStringLiteral("month_kwh"), Kwh(a.kwh)},
-                             {QStringLiteral("month_peak_w"), Watts(a.peakW)},
-                             {QStringLiteral("last_year_kwh"), Maybe(a.kwhLastYear, Kwh)},
-                             {QStringLiteral("last_year_peak_w"), Maybe(a.peakWLastYear, Watts)}});
+      one.insert(
+          QStringLiteral("ageing"),
+          QJsonObject{{QStringLiteral("month_kwh"), RoundedKwh(a.kwh)},
+                      {QStringLiteral("month_peak_w"), RoundedTwo(a.peakW)},
+                      {QStringLiteral("last_year_kwh"), Maybe(a.kwhLastYear, RoundedKwh)},
+                      {QStringLiteral("last_year_peak_w"), Maybe(a.peakWLastYear, RoundedTwo)}});
     }
     inverters.append(one);
   }

@@ -15,17 +15,18 @@ namespace qzm {
 
 namespace {
 
-double Kwh(double kwh) {
-  return RoundTo(4, kwh);
-}
-double Two(double x) {
-  return RoundTo(2, x);
-}
 double FixedTwo(Fixed4 x) {
   return RoundTo(2, static_cast<double>(x) / 10000.0);
 }
 
 }  // namespace
+
+double RoundedKwh(double kwh) {
+  return RoundTo(4, kwh);
+}
+double RoundedTwo(double x) {
+  return RoundTo(2, x);
+}
 
 QString StateWord(const InverterSlot& slot) {
   return TextTable::text(Txt::StatusOn + std::clamp(slot.InverterStatus, 0, 3), 1).trimmed();
@@ -60,11 +61,11 @@ QJsonObject PlantJson(const SharedState& state, const PlantFacts& facts) {
       {QStringLiteral("recording"),
        facts.recordingBehind ? QStringLiteral("behind") : QStringLiteral("ok")},
       {QStringLiteral("recording_waiting"), facts.recordingWaiting},
-      {QStringLiteral("power_w"), Two(PlantPowerW(state, facts.dayWithoutCycle))},
-      {QStringLiteral("energy_today_kwh"), Kwh(state.PlantKwhDay)},
-      {QStringLiteral("energy_month_kwh"), Kwh(state.PlantKwhMonth)},
-      {QStringLiteral("energy_year_kwh"), Kwh(state.PlantKwhYear)},
-      {QStringLiteral("energy_total_kwh"), Kwh(state.PlantKwhAll)},
+      {QStringLiteral("power_w"), RoundedTwo(PlantPowerW(state, facts.dayWithoutCycle))},
+      {QStringLiteral("energy_today_kwh"), RoundedKwh(state.PlantKwhDay)},
+      {QStringLiteral("energy_month_kwh"), RoundedKwh(state.PlantKwhMonth)},
+      {QStringLiteral("energy_year_kwh"), RoundedKwh(state.PlantKwhYear)},
+      {QStringLiteral("energy_total_kwh"), RoundedKwh(state.PlantKwhAll)},
       {QStringLiteral("last_cycle"), state.LastCycleEnd.isValid()
                                          ? QJsonValue(state.LastCycleEnd.toString(Qt::ISODate))
                                          : QJsonValue()},
@@ -93,9 +94,10 @@ QJsonObject InverterJson(const InverterSlot& s, std::optional<double> totalKwh,
       {QStringLiteral("model"), ModelName(s.InverterModel)},
       {QStringLiteral("state"), StateWord(s)},
       {QStringLiteral("available"), answering},
-      {QStringLiteral("power_w"), Two(SlotPowerW(s, dayWithoutCycle))},
-      {QStringLiteral("energy_today_kwh"), Kwh(s.KwhDay)},
-      {QStringLiteral("energy_total_kwh"), totalKwh ? QJsonValue(Kwh(*totalKwh)) : QJsonValue()},
+      {QStringLiteral("power_w"), RoundedTwo(SlotPowerW(s, dayWithoutCycle))},
+      {QStringLiteral("energy_today_kwh"), RoundedKwh(s.KwhDay)},
+      {QStringLiteral("energy_total_kwh"),
+       totalKwh ? QJsonValue(RoundedKwh(*totalKwh)) : QJsonValue()},
       {QStringLiteral("dc_voltage_v"), live(FixedTwo(s.DcVoltage))},
       {QStringLiteral("dc_current_a"), live(FixedTwo(s.DcCurrent))},
       {QStringLiteral("ac_voltage_v"), live(FixedTwo(s.AcVoltage))},
@@ -110,8 +112,8 @@ QJsonObject TileJson(int slotNumber, const InverterSlot& s, bool dayWithoutCycle
           {QStringLiteral("id"), s.InverterID.trimmed()},
           {QStringLiteral("state"), StateWord(s)},
           {QStringLiteral("available"), s.heard == Heard::Answering},
-          {QStringLiteral("power_w"), Two(SlotPowerW(s, dayWithoutCycle))},
-          {QStringLiteral("energy_today_kwh"), Kwh(s.KwhDay)}};
+          {QStringLiteral("power_w"), RoundedTwo(SlotPowerW(s, dayWithoutCycle))},
+          {QStringLiteral("energy_today_kwh"), RoundedKwh(s.KwhDay)}};
 }
 
 QJsonArray DayPoints(const std::vector<TimedValue>& power, const std::vector<TimedValue>& energy) {
@@ -120,8 +122,8 @@ QJsonArray DayPoints(const std::vector<TimedValue>& power, const std::vector<Tim
   QJsonArray points;
   for (const TimedValue& row : power)
     points.append(QJsonObject{{QStringLiteral("time"), row.time.toString(QStringLiteral("HH:mm"))},
-                              {QStringLiteral("power_w"), Two(row.value)},
-                              {QStringLiteral("energy_kwh"), Kwh(kwh.value(row.time))}});
+                              {QStringLiteral("power_w"), RoundedTwo(row.value)},
+                              {QStringLiteral("energy_kwh"), RoundedKwh(kwh.value(row.time))}});
   return points;
 }
 
@@ -132,7 +134,8 @@ QJsonArray MonthDays(int year, int month, const std::vector<double>& days) {
     list.append(QJsonObject{
         {QStringLiteral("day"), QDate(year, month, d).toString(Qt::ISODate)},
         {QStringLiteral("energy_kwh"),
-         Kwh(static_cast<std::size_t>(d) < days.size() ? days[static_cast<std::size_t>(d)] : 0)}});
+         RoundedKwh(static_cast<std::size_t>(d) < days.size() ? days[static_cast<std::size_t>(d)]
+                                                              : 0)}});
   return list;
 }
 

@@ -27,6 +27,10 @@ struct PlantFacts {
   bool dayWithoutCycle = false;
 };
 
+// The window's rounding: kWh to 4 places; watts, volts, amperes and hours to 2.
+double RoundedKwh(double kwh);
+double RoundedTwo(double x);
+
 // The station's status word of an inverter ("On", "Off", "Fault", "Null"), in English.
 QString StateWord(const InverterSlot& slot);
 // Its output power as the history row holds it: 0 unless it answered (and a cycle ran today).
